@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, then configures and builds into build/ (or $BKN_BUILD_DIR).
+# Extra arguments go to CMake's configure step.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cache="$(bash "$here/scripts/install-deps.sh" | tail -n 1)"
+build="${BKN_BUILD_DIR:-$here/build}"
+export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}"
+cmake -S "$here" -B "$build" -G Ninja -DBKN_DEPS_CACHE="$cache" "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)"

@@ -1,0 +1,40 @@
+#pragma once
+// Find-or-add table of definition records with case-insensitive ids.
+
+#include "data/ini.h"
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace bkn {
+
+template <class T>
+class DefTable {
+public:
+    // Records never move once added: the world and other records point at them.
+    std::deque<T> records;
+
+    T& findOrAdd(std::string_view id) {
+        if (T* found = find(id)) return *found;
+        T& record = records.emplace_back();
+        record.id = std::string(id);
+        index.emplace(toLowerAscii(id), &record);
+        return record;
+    }
+    T* find(std::string_view id) const {
+        auto it = index.find(toLowerAscii(id));
+        return it == index.end() ? nullptr : it->second;
+    }
+    size_t size() const { return records.size(); }
+    auto   begin() { return records.begin(); }
+    auto   end() { return records.end(); }
+    auto   begin() const { return records.begin(); }
+    auto   end() const { return records.end(); }
+
+private:
+    std::unordered_map<std::string, T*> index;  // lower-cased id -> first record with it
+};
+
+}  // namespace bkn

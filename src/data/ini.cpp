@@ -1,0 +1,125 @@
+#include "data/ini.h"
+
+#include "data/folders.h"
+
+#include <fstream>
+
+namespace bkn {
+
+namespace {
+
+// POSIX-locale classes, whatever the process locale says.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string_view trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b])) ++b;
+    while (e > b && isSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// A ';' always starts a comment; a '#' does unless a hex digit follows it,
+// so colours like #ff8800 and names like Dog#1 survive.
+size_t commentStart(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == ';') return i;
+        if (line[i] == '#' && !(i + 1 < line.size() && isHexDigit(line[i + 1]))) return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+const IniEntry* IniSection::findEntry(std::string_view name) const {
+    for (const IniEntry& e : entries)
+        if (equalsNoCase(e.key, name)) return &e;
+    return nullptr;
+}
+
+std::string IniSection::where(int lineNumber) const {
+    return file + ":" + std::to_string(lineNumber);
+}
+
+bool IniSection::fromUserFolder() const {
+    const std::string& user = userFolderPath();
+    return !user.empty() && file.compare(0, user.size(), user) == 0;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldCase(a[i]) != foldCase(b[i])) return false;
+    return true;
+}
+
+std::string toLowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = foldCase(c);
+    return out;
+}
+
+std::vector<std::string> splitValueWords(std::string_view text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (isSpace(text[i]) || text[i] == ',')) ++i;
+        size_t start = i;
+        while (i < text.size() && !isSpace(text[i]) && text[i] != ',') ++i;
+        if (i > start) words.emplace_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSection>& sections,
+              std::string& error) {
+    std::string raw;
+    int lineNumber = 0;
+    bool haveSection = false;
+    auto fail = [&](const char* message) {
+        error = fileName + ":" + std::to_string(lineNumber) + message;
+        return false;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        std::string_view line = raw;
+        size_t cut = commentStart(line);
+        if (cut != std::string_view::npos) line = line.substr(0, cut);
+        line = trim(line);
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') return fail(": unterminated section header");
+            std::vector<std::string> words = splitValueWords(line.substr(1, line.size() - 2));
+            if (words.empty() || words.size() > 2) return fail(": expected [Type] or [Type Id]");
+            IniSection& s = sections.emplace_back();
+            s.type = std::move(words[0]);
+            if (words.size() == 2) s.id = std::move(words[1]);
+            s.file = fileName;
+            s.line = lineNumber;
+            haveSection = true;
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos || !haveSection)
+            return fail(": expected 'Key = value' inside a section");
+        sections.back().entries.push_back(
+            {std::string(trim(line.substr(0, eq))), std::string(trim(line.substr(eq + 1))), lineNumber});
+    }
+    return true;
+}
+
+bool readIniFile(const std::string& path, std::vector<IniSection>& sections, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return parseIni(in, name, sections, error);
+}
+
+}  // namespace bkn

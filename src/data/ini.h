@@ -1,0 +1,39 @@
+#pragma once
+// The INI dialect of every data, map, mission and settings file.
+
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bkn {
+
+// One "Key = value" line.
+struct IniEntry {
+    std::string key;    // trimmed, case kept
+    std::string value;  // trimmed, may be empty or contain '='
+    int         line = 0;
+};
+
+// One section header with the entries under it.
+struct IniSection {
+    std::string           type;
+    std::string           id;    // empty for a one-word header
+    std::string           file;  // names the file in messages; full path for user files
+    int                   line = 0;
+    std::vector<IniEntry> entries;
+
+    const IniEntry* findEntry(std::string_view name) const;
+    std::string     where(int lineNumber) const;  // "file:line"
+    bool            fromUserFolder() const;       // file lies under the user folder
+};
+
+bool readIniFile(const std::string& path, std::vector<IniSection>& sections, std::string& error);
+bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSection>& sections,
+              std::string& error);
+
+bool                     equalsNoCase(std::string_view a, std::string_view b);
+std::string              toLowerAscii(std::string_view text);
+std::vector<std::string> splitValueWords(std::string_view text);
+
+}  // namespace bkn

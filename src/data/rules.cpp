@@ -1,0 +1,32 @@
+#include "data/rules.h"
+
+#include "mission/mission_reader.h"
+
+namespace bkn {
+
+Rules& rules() {
+    static Rules instance;  // constructed once, thread-safe
+    return instance;
+}
+
+WeatherDef* Rules::findWeather(std::string_view id) const {
+    if (WeatherDef* w = weathers.find(id)) return w;
+    if (id.empty() && !weatherOrder.empty()) return weatherOrder.front();
+    return nullptr;
+}
+
+BuildingDef* Rules::startBuildingFor(const FactionDef* faction) const {
+    if (faction && faction->StartBuilding) return faction->StartBuilding;
+    return game.StartBuilding;
+}
+
+const std::vector<UnitShare>& Rules::armyUnitsFor(const FactionDef* faction) const {
+    if (faction && !faction->ArmyUnit.empty()) return faction->ArmyUnit;
+    return ai.ArmyUnit;
+}
+
+bool Rules::readMissionSections(Rules& target, const std::vector<IniSection>& sections, std::string& error) {
+    return bkn::readMissionSections(target, sections, error);
+}
+
+}  // namespace bkn

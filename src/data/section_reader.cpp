@@ -1,0 +1,204 @@
+#include "data/section_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace bkn {
+
+// ---------------------------------------------------------------------------
+// Number texts
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// strtof in the "C" locale: decimal, hex floats, inf, infinity, nan.
+// `used` tells how many bytes were read.
+float readFloatPrefix(const std::string& text, size_t& used) {
+    if (text.empty() || text[0] == ' ' || (text[0] >= '\t' && text[0] <= '\r')) {
+        used = 0;  // strtof would skip white space; a number must start at once
+        return 0.0f;
+    }
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    float v = std::strtof(begin, &end);
+    used = size_t(end - begin);
+    return v;
+}
+
+// Optional sign and decimal digits only.
+bool isWholeNumberText(const std::string& text) {
+    size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+    if (i >= text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// Whole numbers read exactly, clamped to [lo, hi] instead of wrapping.
+int64_t readWholeClamped(const std::string& text, int64_t lo, int64_t hi) {
+    bool negative = text[0] == '-';
+    size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > (int64_t(1) << 40)) break;  // far beyond any range asked for
+    }
+    if (negative) v = -v;
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+int32_t roundToInt(float f) {
+    if (std::isnan(f)) return 0;
+    double r = std::round(double(f));  // halves away from zero
+    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return int32_t(r);
+}
+
+}  // namespace
+
+bool parseFloatText(const std::string& text, float& value) {
+    size_t used = 0;
+    float v = readFloatPrefix(text, used);
+    if (used == 0 || used != text.size()) return false;
+    value = v;
+    return true;
+}
+
+bool parseHexColour(const std::string& text, glm::vec4& colour) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    std::string digits = text.substr(1);
+    const char* begin = digits.c_str();
+    char* end = nullptr;
+    long v = std::strtol(begin, &end, 16);
+    if (end == begin || *end != '\0') return false;
+    colour = glm::vec4(float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f,
+                       float(v & 0xFF) / 255.0f, 1.0f);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// SectionReader
+// ---------------------------------------------------------------------------
+
+const IniEntry* SectionReader::find(std::string_view key) {
+    askedKeys.insert(toLowerAscii(key));
+    return section.findEntry(key);
+}
+
+std::vector<const IniEntry*> SectionReader::findAll(std::string_view key) {
+    askedKeys.insert(toLowerAscii(key));
+    std::vector<const IniEntry*> out;
+    for (const IniEntry& e : section.entries)
+        if (equalsNoCase(e.key, key)) out.push_back(&e);
+    return out;
+}
+
+std::string SectionReader::getString(std::string_view key, const std::string& def) {
+    const IniEntry* e = find(key);
+    return e ? e->value : def;
+}
+
+bool SectionReader::parseBool(const std::string& text, bool& value) const {
+    if (equalsNoCase(text, "yes") || equalsNoCase(text, "true") || text == "1") {
+        value = true;
+        return true;
+    }
+    if (equalsNoCase(text, "no") || equalsNoCase(text, "false") || text == "0") {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+bool SectionReader::getBool(std::string_view key, bool def) {
+    const IniEntry* e = find(key);
+    if (!e) return def;
+    bool v = def;
+    if (!parseBool(e->value, v)) {
+        entryError(*e, "expected yes/no");
+        return def;
+    }
+    return v;
+}
+
+float SectionReader::parseNumber(const std::string& text, const IniEntry& entry) {
+    size_t used = 0;
+    float v = readFloatPrefix(text, used);
+    if (used == 0 || used != text.size()) entryError(entry, "'" + text + "' is not a number");
+    return v;
+}
+
+int32_t SectionReader::parseInt(const std::string& text, const IniEntry& entry) {
+    // A whole number is read exactly: through a float it would lose its low
+    // bits above 2^24 and wrap at 2^31.
+    if (isWholeNumberText(text))
+        return int32_t(readWholeClamped(text, std::numeric_limits<int32_t>::min(),
+                                        std::numeric_limits<int32_t>::max()));
+    return roundToInt(parseNumber(text, entry));
+}
+
+float SectionReader::getNumber(std::string_view key, float def) {
+    const IniEntry* e = find(key);
+    return e ? parseNumber(e->value, *e) : def;
+}
+
+int32_t SectionReader::getInt(std::string_view key, int32_t def) {
+    const IniEntry* e = find(key);
+    return e ? parseInt(e->value, *e) : def;
+}
+
+uint32_t SectionReader::getUint(std::string_view key, uint32_t def) {
+    const IniEntry* e = find(key);
+    if (!e) return def;
+    if (isWholeNumberText(e->value))
+        return uint32_t(readWholeClamped(e->value, 0, std::numeric_limits<uint32_t>::max()));
+    float f = parseNumber(e->value, *e);
+    if (std::isnan(f) || f <= 0.0f) return 0;
+    double r = std::round(double(f));
+    return r >= 4294967295.0 ? std::numeric_limits<uint32_t>::max() : uint32_t(r);
+}
+
+std::pair<float, float> SectionReader::getTwoNumbers(std::string_view key, std::pair<float, float> def) {
+    const IniEntry* e = find(key);
+    if (!e) return def;
+    std::vector<std::string> words = splitValueWords(e->value);
+    if (words.size() != 2) {
+        entryError(*e, "expected two numbers");
+        return def;
+    }
+    return {parseNumber(words[0], *e), parseNumber(words[1], *e)};
+}
+
+glm::vec3 SectionReader::getColour(std::string_view key, glm::vec3 def, bool byteForm) {
+    const IniEntry* e = find(key);
+    if (!e) return def;
+    std::vector<std::string> words = splitValueWords(e->value);
+    if (words.size() != 3) {
+        entryError(*e, byteForm ? "expected r g b (0..255)" : "expected three numbers");
+        return def;
+    }
+    glm::vec3 c(parseNumber(words[0], *e), parseNumber(words[1], *e), parseNumber(words[2], *e));
+    if (byteForm) c /= 255.0f;
+    return c;
+}
+
+void SectionReader::checkUnknownKeys() {
+    for (const IniEntry& e : section.entries)
+        if (!askedKeys.count(toLowerAscii(e.key))) entryError(e, "unknown key");
+}
+
+void SectionReader::entryError(const IniEntry& entry, const std::string& message) {
+    fail(entry.line, entry.key + ": " + message);
+}
+
+void SectionReader::fail(int line, const std::string& message) {
+    if (!error.empty()) return;
+    error = section.where(line) + " [" + section.type;
+    if (!section.id.empty()) error += " " + section.id;
+    error += "] " + message;
+}
+
+}  // namespace bkn

@@ -1,0 +1,52 @@
+#pragma once
+// Typed reading of one parsed section, keeping only the first error of a load.
+
+#include "data/ini.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace bkn {
+
+class SectionReader {
+public:
+    SectionReader(const IniSection& section, std::string& error) : section(section), error(error) {}
+
+    const IniEntry*              find(std::string_view key);
+    std::vector<const IniEntry*> findAll(std::string_view key);
+
+    std::string             getString(std::string_view key, const std::string& def);
+    bool                    getBool(std::string_view key, bool def);
+    float                   getNumber(std::string_view key, float def);
+    int32_t                 getInt(std::string_view key, int32_t def);
+    uint32_t                getUint(std::string_view key, uint32_t def);  // whole numbers 0..2^32-1, exact
+    std::pair<float, float> getTwoNumbers(std::string_view key, std::pair<float, float> def);
+    glm::vec3               getColour(std::string_view key, glm::vec3 def, bool byteForm);
+
+    void checkUnknownKeys();
+
+    float   parseNumber(const std::string& text, const IniEntry& entry);  // reports, returns partial value
+    int32_t parseInt(const std::string& text, const IniEntry& entry);     // exact for whole numbers, clamped
+    bool    parseBool(const std::string& text, bool& value) const;        // false: not yes/no
+    void    entryError(const IniEntry& entry, const std::string& message);
+    void    fail(int line, const std::string& message);
+    bool    failed() const { return !error.empty(); }
+
+    const IniSection&     section;
+    std::string&          error;  // the load's shared error text
+    std::set<std::string> askedKeys;
+};
+
+// Reads '#rrggbb'; false leaves colour unchanged.
+bool parseHexColour(const std::string& text, glm::vec4& colour);
+
+// Number reading without a reader: whole text as a float, or false.
+bool parseFloatText(const std::string& text, float& value);
+
+}  // namespace bkn

@@ -1,0 +1,176 @@
+#include "data/startup_load.h"
+
+#include "data/folders.h"
+#include "data/rules.h"
+
+#include <SDL3/SDL_log.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace bkn {
+
+namespace fs = std::filesystem;
+
+const char* const kDataFiles[17] = {
+    "sounds.ini",    "voices.ini", "maps.ini",     "models.ini", "weapons.ini", "units.ini",
+    "buildings.ini", "rules.ini",  "terrain.ini",  "wildlife.ini", "sky.ini",   "factions.ini",
+    "zoning.ini",    "ai.ini",     "prefabs.ini",  "citykit.ini", "kremlin.ini",
+};
+
+// ---------------------------------------------------------------------------
+// Folder scans
+// ---------------------------------------------------------------------------
+
+std::vector<std::string> listMapFolders(const std::string& folder) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder) / "maps", ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statError;
+        if (!it->is_directory(statError)) continue;
+        fs::path file = it->path() / "map.ini";
+        if (fs::exists(file, statError)) found.push_back(file);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (const fs::path& p : found) out.push_back(p.string());
+    return out;
+}
+
+std::vector<std::string> listMissionFiles(const std::string& folder) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder) / "missions", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code statError;
+        if (it->is_regular_file(statError) && it->path().extension() == ".ini") found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (const fs::path& p : found) out.push_back(p.string());
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// User files
+// ---------------------------------------------------------------------------
+
+void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFile) {
+    std::vector<IniSection> own;
+    std::string error;
+    if (!readIniFile(path, own, error)) {
+        load.leftOut.push_back(path + ": " + error);
+        return;
+    }
+    for (IniSection& s : own) s.file = path;
+    for (const IniSection& s : own) {
+        const bool allowed = isMapFile ? equalsNoCase(s.type, "Map")
+                                       : (equalsNoCase(s.type, "Mission") || equalsNoCase(s.type, "Trigger") ||
+                                          equalsNoCase(s.type, "Campaign"));
+        if (!allowed) {
+            load.leftOut.push_back(s.where(s.line) + ": [" + s.type + "] isn't read from your own folder");
+            return;
+        }
+    }
+    for (const IniSection& s : own) {
+        if (equalsNoCase(s.type, "Trigger")) continue;
+        for (const IniSection& other : load.sections) {
+            if (equalsNoCase(other.type, s.type) && equalsNoCase(other.id, s.id)) {
+                load.leftOut.push_back(s.where(s.line) + ": [" + s.type + " " + s.id + "] is already " +
+                                       other.where(other.line));
+                return;
+            }
+        }
+    }
+    load.ranges.emplace_back(load.sections.size(), load.sections.size() + own.size());
+    for (IniSection& s : own) load.sections.push_back(std::move(s));
+}
+
+// ---------------------------------------------------------------------------
+// Fingerprint
+// ---------------------------------------------------------------------------
+
+uint64_t fingerprintSections(const std::vector<IniSection>& sections, size_t count) {
+    // FNV-1a with a start value of our own; installations that must agree on
+    // a data set share it.
+    uint64_t h = 0x42726B6E51756C6DULL;
+    auto bytes = [&h](const std::string& text) {
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+    };
+    auto separator = [&h]() { h = (h ^ 0xFFu) * 1099511628211ULL; };
+    for (size_t i = 0; i < count && i < sections.size(); ++i) {
+        const IniSection& s = sections[i];
+        bytes(s.type);
+        separator();
+        bytes(s.id);
+        separator();
+        for (const IniEntry& e : s.entries) {
+            bytes(e.key);
+            separator();
+            bytes(e.value);
+            separator();
+        }
+    }
+    return h;
+}
+
+// ---------------------------------------------------------------------------
+// The load
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool loadsAlone(const std::vector<IniSection>& sections, const std::string& dataFolder, std::string& error) {
+    Rules scratch;
+    return Rules::loadSections(scratch, sections, dataFolder, error);
+}
+
+}  // namespace
+
+bool Rules::loadAll(Rules& target, const std::string& dataFolder, std::string& error) {
+    error.clear();
+    std::vector<IniSection> sections;
+    for (const char* name : kDataFiles)
+        if (!readIniFile((fs::path(dataFolder) / name).string(), sections, error)) return false;
+    for (const std::string& path : listMapFolders(dataFolder))
+        if (!readIniFile(path, sections, error)) return false;
+    for (const std::string& path : listMissionFiles(dataFolder))
+        if (!readIniFile(path, sections, error)) return false;
+    const size_t dataSectionCount = sections.size();
+
+    std::vector<std::string> leftOut;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    const std::string& user = userFolderPath();
+    if (!user.empty()) {
+        UserFileLoad userLoad{sections, leftOut, ranges};
+        for (const std::string& path : listMapFolders(user)) readUserDataFile(userLoad, path, true);
+        for (const std::string& path : listMissionFiles(user)) readUserDataFile(userLoad, path, false);
+    }
+
+    if (!loadsAlone(sections, dataFolder, error)) {
+        if (ranges.empty()) return false;
+        // Keep the data, then each user file that still loads with what was kept.
+        std::vector<IniSection> kept(sections.begin(), sections.begin() + std::ptrdiff_t(dataSectionCount));
+        if (!loadsAlone(kept, dataFolder, error)) return false;
+        for (const auto& [first, end] : ranges) {
+            std::vector<IniSection> candidate = kept;
+            candidate.insert(candidate.end(), sections.begin() + std::ptrdiff_t(first),
+                             sections.begin() + std::ptrdiff_t(end));
+            std::string candidateError;
+            if (loadsAlone(candidate, dataFolder, candidateError)) kept = std::move(candidate);
+            else leftOut.push_back(candidateError);
+        }
+        sections = std::move(kept);
+        error.clear();
+    }
+
+    for (const std::string& message : leftOut)
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Your maps and missions: left out: %s", message.c_str());
+    target.dataFolder = dataFolder;
+    target.dataFingerprint = fingerprintSections(sections, dataSectionCount);
+    const bool ok = loadSections(target, sections, dataFolder, error);
+    target.leftOutUserFiles = leftOut;
+    return ok;
+}
+
+}  // namespace bkn

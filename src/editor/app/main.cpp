@@ -1,0 +1,39 @@
+// Program entry of the map editor. The editor's windows are not built yet:
+// this runs the start-up data load and reports how it went.
+
+#include "data/folders.h"
+#include "data/rules.h"
+#include "game/user_folder.h"
+
+#include <SDL3/SDL.h>
+#include <SDL3/SDL_main.h>
+
+#include <cstdio>
+
+namespace bkn {
+
+int editorMain(int argc, char** argv) {
+    const std::string dataFolder = findDataFolder();
+    if (dataFolder.empty()) {
+        std::fprintf(stderr, "Data error: %s\n",
+                     "Could not find the data/ folder (looked next to the executable and above it).");
+        return 1;
+    }
+    setUserFolder(userFolder(dataFolder));
+    std::string error;
+    if (!Rules::loadAll(rules(), dataFolder, error)) {
+        std::fprintf(stderr, "Data error: %s\n", error.c_str());
+        return 1;
+    }
+    const Rules& r = rules();
+    std::printf("Data folder %s loaded: %zu units, %zu structures, %zu maps (fingerprint %016llx)\n",
+                dataFolder.c_str(), r.units.size(), r.buildings.size(), r.maps.size(),
+                static_cast<unsigned long long>(r.dataFingerprint));
+    for (const std::string& message : r.leftOutUserFiles) std::printf("Left out: %s\n", message.c_str());
+    std::printf("The editor's windows are not built yet.\n");
+    return 0;
+}
+
+}  // namespace bkn
+
+int main(int argc, char** argv) { return SDL_RunApp(argc, argv, bkn::editorMain, nullptr); }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace bkn {
+
+// The user folder for a data folder: BKN_USERDIR ("none" for no user folder),
+// else none beside a development checkout, else Documents/Quillmoor. Empty: none.
+std::string userFolder(const std::string& dataFolder);
+
+}  // namespace bkn

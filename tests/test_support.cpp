@@ -1,0 +1,43 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+
+#include <unistd.h>
+
+namespace bkn::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    root = fs::temp_directory_path() /
+           ("bkn-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root);
+    fs::create_directories(root);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+std::string TempDir::write(const std::string& relative, const std::string& text) const {
+    fs::path p = root / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+    return p.string();
+}
+
+std::string sourceDir() { return BKN_SOURCE_DIR; }
+std::string shippedDataDir() { return std::string(BKN_SOURCE_DIR) + "/data"; }
+
+std::string copyShippedData(const TempDir& dir) {
+    fs::path target = dir.path() / "data";
+    fs::copy(shippedDataDir(), target, fs::copy_options::recursive);
+    return target.string();
+}
+
+}  // namespace bkn::test

@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers shared by the tests: temporary folders and text files.
+
+#include <filesystem>
+#include <string>
+
+namespace bkn::test {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return root; }
+    std::string                  str() const { return root.string(); }
+    // Writes text to a file below the folder, making folders on the way.
+    std::string write(const std::string& relative, const std::string& text) const;
+
+private:
+    std::filesystem::path root;
+};
+
+std::string sourceDir();  // the repository
+std::string shippedDataDir();
+
+// Copies the shipped data folder into dir/data and returns that path.
+std::string copyShippedData(const TempDir& dir);
+
+}  // namespace bkn::test
