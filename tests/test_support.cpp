@@ -40,4 +40,17 @@ std::string copyShippedData(const TempDir& dir) {
     return target.string();
 }
 
+std::string writeMinimalData(const TempDir& dir, const std::string& folder) {
+    static const char* const files[] = {
+        "sounds.ini",    "voices.ini", "maps.ini",    "models.ini",   "weapons.ini", "units.ini",
+        "buildings.ini", "rules.ini",  "terrain.ini", "wildlife.ini", "sky.ini",     "factions.ini",
+        "zoning.ini",    "ai.ini",     "prefabs.ini", "citykit.ini",  "kremlin.ini",
+    };
+    for (const char* name : files) dir.write(folder + "/" + name, "; nothing here\n");
+    dir.write(folder + "/models.ini", "[Model HQ]\n");
+    dir.write(folder + "/buildings.ini", "[Building HQ]\n");
+    dir.write(folder + "/rules.ini", "; rules\n[Rules]\nStartBuilding = HQ\n");
+    return (dir.path() / folder).string();
+}
+
 }  // namespace bkn::test

@@ -29,4 +29,8 @@ std::string shippedDataDir();
 // Copies the shipped data folder into dir/data and returns that path.
 std::string copyShippedData(const TempDir& dir);
 
+// Writes the smallest data folder that loads (the 17 required files, one
+// structure as the start building) into dir/<folder> and returns its path.
+std::string writeMinimalData(const TempDir& dir, const std::string& folder = "data");
+
 }  // namespace bkn::test

@@ -1,0 +1,128 @@
+#include "data/ini.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace bkn {
+namespace {
+
+bool parseText(const std::string& text, std::vector<IniSection>& sections, std::string& error) {
+    std::istringstream in(text);
+    return parseIni(in, "units.ini", sections, error);
+}
+
+TEST(IniDialect, CommentsKeepColoursAndHashNames) {
+    struct Case {
+        std::string line;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"Colour = #ff8800 ; orange", "#ff8800"},
+        {"Colour = #ff8800 # orange", "#ff8800"},
+        {"Colour = #ff8800#aa", "#ff8800#aa"},
+        {"Colour = #zz", ""},
+        {"Name = Dog#1", "Dog#1"},
+        {"Name = A;B", "A"},
+        {"Name = trailing#", "trailing"},
+        {"Speed = = 5", "= 5"},
+        {"Speed =", ""},
+        {"Speed = 5\r", "5"},
+    };
+    for (const Case& c : cases) {
+        std::vector<IniSection> sections;
+        std::string error;
+        ASSERT_TRUE(parseText("[Unit Tank]\n" + c.line + "\n", sections, error)) << c.line << ": " << error;
+        ASSERT_EQ(sections.size(), 1u);
+        ASSERT_EQ(sections[0].entries.size(), 1u) << c.line;
+        EXPECT_EQ(sections[0].entries[0].value, c.value) << c.line;
+        EXPECT_EQ(sections[0].entries[0].line, 2);
+    }
+}
+
+TEST(IniDialect, ErrorsNameFileLineAndFault) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"Speed = 5\n", "units.ini:1: expected 'Key = value' inside a section"},
+        {"[Unit Tank]\njust words\n", "units.ini:2: expected 'Key = value' inside a section"},
+        {"[Unit Tank Extra]\n", "units.ini:1: expected [Type] or [Type Id]"},
+        {"[]\n", "units.ini:1: expected [Type] or [Type Id]"},
+        {"[Unit\n", "units.ini:1: unterminated section header"},
+        {"[Unit] x\n", "units.ini:1: unterminated section header"},
+        {"; note\n\n# more\n[Unit A]\nX = 1\n[Bad\n", "units.ini:6: unterminated section header"},
+        {"\xEF\xBB\xBF[Unit A]\n", "units.ini:1: expected 'Key = value' inside a section"},
+    };
+    for (const Case& c : cases) {
+        std::vector<IniSection> sections;
+        std::string error;
+        EXPECT_FALSE(parseText(c.text, sections, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(IniDialect, HeadersSplitLikeValueWords) {
+    std::vector<IniSection> sections;
+    std::string error;
+    ASSERT_TRUE(parseText("[Unit Tank]\n[Unit,Tank]\n[ Unit  Tank ] ; note\n[Rules]\nA = 1\nA = 2\nlast = x", sections,
+                          error))
+        << error;
+    ASSERT_EQ(sections.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sections[i].type, "Unit");
+        EXPECT_EQ(sections[i].id, "Tank");
+        EXPECT_EQ(sections[i].line, i + 1);
+    }
+    EXPECT_EQ(sections[3].id, "");
+    ASSERT_EQ(sections[3].entries.size(), 3u);  // repeats kept, last line without a line feed read
+    EXPECT_EQ(sections[3].findEntry("a")->value, "1");
+    EXPECT_EQ(sections[3].findEntry("LAST")->value, "x");
+    EXPECT_EQ(sections[3].findEntry("missing"), nullptr);
+    EXPECT_EQ(sections[3].where(-4), "units.ini:-4");
+}
+
+TEST(IniDialect, BlankAndCommentOnlyFileHasNoSections) {
+    std::vector<IniSection> sections;
+    std::string error;
+    EXPECT_TRUE(parseText("\n; a\n   # b\n\t\n", sections, error));
+    EXPECT_TRUE(sections.empty());
+}
+
+TEST(IniDialect, SectionsBeforeAnErrorStayAndAFileCannotBorrowTheLastHeader) {
+    std::vector<IniSection> sections;
+    std::string error;
+    ASSERT_TRUE(parseText("[Unit A]\n", sections, error));
+    // A second file must open its own section before its first entry.
+    std::istringstream second("X = 1\n");
+    EXPECT_FALSE(parseIni(second, "b.ini", sections, error));
+    EXPECT_EQ(error, "b.ini:1: expected 'Key = value' inside a section");
+    EXPECT_EQ(sections.size(), 1u);
+}
+
+TEST(IniDialect, ReadIniFileNamesTheFileByItsLastComponent) {
+    std::vector<IniSection> sections;
+    std::string error;
+    EXPECT_FALSE(readIniFile("/no/such/dir/units.ini", sections, error));
+    EXPECT_EQ(error, "cannot open /no/such/dir/units.ini");
+    EXPECT_TRUE(sections.empty());
+}
+
+TEST(IniText, EqualsNoCaseFoldsOnlyAsciiLetters) {
+    EXPECT_TRUE(equalsNoCase("Tank", "TANK"));
+    EXPECT_FALSE(equalsNoCase("Tank", "Tank "));
+    EXPECT_TRUE(equalsNoCase("\xC4", "\xC4"));
+    EXPECT_FALSE(equalsNoCase("\xC4", "\xE4"));  // bytes above 0x7F compare exactly
+    EXPECT_FALSE(equalsNoCase("[", "{"));
+}
+
+TEST(IniText, SplitValueWordsDropsSeparators) {
+    EXPECT_EQ(splitValueWords("Tank, Jeep  Truck"), (std::vector<std::string>{"Tank", "Jeep", "Truck"}));
+    EXPECT_EQ(splitValueWords(" ,a,,b ,"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(splitValueWords(" , ,\t").empty());
+    EXPECT_TRUE(splitValueWords("").empty());
+}
+
+}  // namespace
+}  // namespace bkn

@@ -1,0 +1,103 @@
+#include "data/rules.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace bkn {
+namespace {
+
+std::vector<IniSection> parse(const std::string& file, const std::string& text) {
+    std::vector<IniSection> sections;
+    std::string error;
+    std::istringstream in(text);
+    EXPECT_TRUE(parseIni(in, file, sections, error)) << error;
+    return sections;
+}
+
+std::vector<IniSection> baseSections() {
+    std::vector<IniSection> s = parse("models.ini", "[Model HQ]\n");
+    for (IniSection& x : parse("buildings.ini", "[Building HQ]\n")) s.push_back(x);
+    for (IniSection& x : parse("rules.ini", "[Rules]\nStartBuilding = HQ\n")) s.push_back(x);
+    return s;
+}
+
+std::string loadError(std::vector<IniSection> extra, bool withBase = true) {
+    std::vector<IniSection> sections = withBase ? baseSections() : std::vector<IniSection>{};
+    for (IniSection& x : extra) sections.push_back(x);
+    Rules r;
+    std::string error = "stale";
+    const bool ok = Rules::loadSections(r, sections, "", error);
+    EXPECT_EQ(ok, error.empty()) << error;
+    return error;
+}
+
+TEST(SectionLoader, HeaderChecksOfPassOne) {
+    struct Case {
+        std::string file, text, error;
+    };
+    const Case cases[] = {
+        {"weapons.ini", "; weapons\n\n[Weapon]\n", "weapons.ini:3: [Weapon] needs an id, e.g. [Weapon Name]"},
+        {"weapons.ini", "[weapon]\n", "weapons.ini:1: [weapon] needs an id, e.g. [weapon Name]"},
+        {"weapons.ini", "[Weapons Gun]\n", "weapons.ini:1: unknown section type [Weapons]"},
+        {"missions.ini", "[Trigger]\n", "missions.ini:1: [Trigger] needs an id, e.g. [Trigger Name]"},
+        {"rules.ini", "[Rules Extra]\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(loadError(parse(c.file, c.text)), c.error) << c.text;
+}
+
+TEST(SectionLoader, StartBuildingIsRequiredSomewhere) {
+    EXPECT_EQ(loadError({}, false), "rules.ini: no StartBuilding in [Rules] and no factions defined");
+}
+
+TEST(SectionLoader, MissionsNeedTheirMissionAndCampaignsTheirMissions) {
+    EXPECT_EQ(loadError(parse("a.ini", "[Trigger T]\n")),
+              "a.ini:1 [Trigger T] a [Trigger] belongs to the [Mission] before it in the same file");
+    auto s = parse("a.ini", "[Mission One]\n[Trigger T]\n");
+    for (IniSection& x : parse("b.ini", "[Trigger U]\n")) s.push_back(x);
+    EXPECT_EQ(loadError(s), "b.ini:1 [Trigger U] a [Trigger] belongs to the [Mission] before it in the same file");
+    EXPECT_EQ(loadError(parse("c.ini", "[Campaign C]\nMission = Nope\n")),
+              "c.ini:2 [Campaign C] Mission = Nope: no such mission");
+    EXPECT_EQ(loadError(parse("c.ini", "[Campaign C]\nMission = one\n[Mission One]\n")), "");
+}
+
+TEST(SectionLoader, MapListsFollowHiddenAndDefault) {
+    auto s = baseSections();
+    for (IniSection& x : parse("maps.ini", "[Map A]\nHidden = yes\n[Map B]\n[Map C]\nDefault = yes\n[Map D]\n"))
+        s.push_back(x);
+    Rules r;
+    std::string error;
+    ASSERT_TRUE(Rules::loadSections(r, s, "", error)) << error;
+    auto ids = [](const std::vector<MapDef*>& maps) {
+        std::string out;
+        for (const MapDef* m : maps) out += m->id;
+        return out;
+    };
+    EXPECT_EQ(ids(r.mapOrder), "ABCD");
+    EXPECT_EQ(ids(r.menuMaps), "CBD");
+    EXPECT_EQ(ids(r.builtInMenuMaps), "CBD");
+}
+
+TEST(SectionLoader, MenuBattleMustNameAMap) {
+    EXPECT_EQ(loadError(parse("rules.ini", "[MenuBattle]\nMap = Nowhere\n")),
+              "rules.ini: [MenuBattle] Map = Nowhere: no such map");
+}
+
+TEST(SectionLoader, ReloadKeepsRecordsWhereTheyAre) {
+    Rules r;
+    std::string error;
+    auto s = baseSections();
+    for (IniSection& x : parse("maps.ini", "[Map Alpha]\n[Map Beta]\n")) s.push_back(x);
+    ASSERT_TRUE(Rules::loadSections(r, s, "", error)) << error;
+    const BuildingDef* hq = r.findBuilding("HQ");
+    const MapDef* beta = r.findMap("beta");
+    for (int i = 0; i < 10000; ++i) r.maps.findOrAdd("Extra" + std::to_string(i));
+    ASSERT_TRUE(Rules::loadSections(r, baseSections(), "", error)) << error;  // Beta's section is gone
+    EXPECT_EQ(r.findBuilding("hq"), hq);
+    EXPECT_EQ(r.findMap("Beta"), beta);
+    EXPECT_TRUE(r.mapOrder.empty());  // order lists are rebuilt from this load alone
+}
+
+}  // namespace
+}  // namespace bkn
