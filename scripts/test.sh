@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the normal build, then
+# the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a short run of every fuzz target (BKN_FUZZ_SECONDS each, default 15).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BKN_BUILD_DIR:-$here/build}"
+jobs="$(nproc)"
+
+echo "== build and tests"
 BKN_BUILD_DIR="$build" bash "$here/scripts/build.sh"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+echo "== tests under the address and undefined-behaviour sanitizers"
+BKN_BUILD_DIR="$build-asan" bash "$here/scripts/build.sh" -DBKN_SANITIZE=ON -DBKN_BENCH=OFF
+(cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j "$jobs" --timeout 900)
+
+echo "== fuzz targets, ${BKN_FUZZ_SECONDS:-15} s each"
+BKN_FUZZ_BUILD_DIR="$build-fuzz" bash "$here/scripts/fuzz.sh" "${BKN_FUZZ_SECONDS:-15}"

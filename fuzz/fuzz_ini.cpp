@@ -1,0 +1,28 @@
+// The INI parser and the section reader's value getters on any bytes.
+
+#include "data/section_reader.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace bkn;
+    std::vector<IniSection> sections;
+    fuzz::parseText(fuzz::textOf(data, size), "units.ini", sections);
+    std::string error;
+    for (const IniSection& s : sections) {
+        SectionReader r(s, error);
+        for (const IniEntry& e : s.entries) {
+            r.getNumber(e.key, 0.0f);
+            r.getInt(e.key, 0);
+            r.getUint(e.key, 0);
+            r.getBool(e.key, false);
+            r.getTwoNumbers(e.key, {0.0f, 0.0f});
+            r.getColour(e.key, glm::vec3(0.0f), true);
+            glm::vec4 c;
+            parseHexColour(e.value, c);
+            splitValueWords(e.value);
+        }
+        r.checkUnknownKeys();
+        error.clear();
+    }
+    return 0;
+}
