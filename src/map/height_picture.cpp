@@ -1,0 +1,138 @@
+#include "map/height_picture.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+// Debian's stb_image_write.h keeps its zlib compressor out of the public part;
+// the library exports it all the same.
+extern "C" unsigned char* stbi_zlib_compress(unsigned char* data, int data_len, int* out_len, int quality);
+
+namespace bkn {
+
+namespace {
+
+uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
+    static const auto table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// Largest side the import resamples onto; a bigger request is a mistake, not a map.
+constexpr int kMaxGridSide = 1 << 15;
+
+}  // namespace
+
+void appendBigEndian32(std::vector<uint8_t>& buffer, uint32_t value) {
+    buffer.push_back(uint8_t(value >> 24));
+    buffer.push_back(uint8_t(value >> 16));
+    buffer.push_back(uint8_t(value >> 8));
+    buffer.push_back(uint8_t(value));
+}
+
+void appendPngChunk(std::vector<uint8_t>& buffer, const char type[4], const uint8_t* data, size_t length) {
+    appendBigEndian32(buffer, uint32_t(length));
+    const size_t typeAt = buffer.size();
+    buffer.insert(buffer.end(), type, type + 4);
+    if (length > 0) buffer.insert(buffer.end(), data, data + length);
+    appendBigEndian32(buffer, crc32(buffer.data() + typeAt, length + 4));
+}
+
+bool writeGrey16Png(const std::string& path, int width, int height, const std::vector<uint16_t>& samples) {
+    if (width <= 0 || height <= 0 || samples.size() != size_t(width) * size_t(height)) return false;
+    std::vector<uint8_t> raw;
+    raw.reserve((size_t(width) * 2 + 1) * size_t(height));
+    for (int row = 0; row < height; ++row) {
+        raw.push_back(0);
+        for (int col = 0; col < width; ++col) {
+            const uint16_t s = samples[size_t(row) * size_t(width) + size_t(col)];
+            raw.push_back(uint8_t(s >> 8));
+            raw.push_back(uint8_t(s & 0xFF));
+        }
+    }
+    int packedLength = 0;
+    unsigned char* packed = stbi_zlib_compress(raw.data(), int(raw.size()), &packedLength, 8);
+    if (!packed) return false;
+
+    std::vector<uint8_t> file = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    appendBigEndian32(header, uint32_t(width));
+    appendBigEndian32(header, uint32_t(height));
+    header.insert(header.end(), {16, 0, 0, 0, 0});
+    appendPngChunk(file, "IHDR", header.data(), header.size());
+    appendPngChunk(file, "IDAT", packed, size_t(packedLength));
+    appendPngChunk(file, "IEND", nullptr, 0);
+    std::free(packed);
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    return !out.fail() && !out.bad();
+}
+
+bool writeHeightPng(const std::string& path, const std::vector<float>& heights, int width, int height, float& low,
+                    float& high) {
+    if (heights.empty() || width <= 0 || height <= 0 || heights.size() != size_t(width) * size_t(height))
+        return false;
+    const auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
+    low = *lo;
+    high = std::max(low + 0.01f, *hi);
+    std::vector<uint16_t> samples(heights.size());
+    for (size_t i = 0; i < heights.size(); ++i) {
+        const float t = (heights[i] - low) / (high - low) * 65535.0f;
+        samples[i] = uint16_t(std::clamp(std::nearbyint(t), 0.0f, 65535.0f));
+    }
+    return writeGrey16Png(path, width, height, samples);
+}
+
+bool loadHeightImage(const std::string& path, int columns, int rows, float low, float high,
+                     std::vector<float>& heights, std::string& error) {
+    if (columns < 1 || rows < 1 || columns > kMaxGridSide || rows > kMaxGridSide) {
+        error = "can't import " + path + ": the grid of " + std::to_string(columns) + " x " +
+                std::to_string(rows) + " is not 1.." + std::to_string(kMaxGridSide) + " per side";
+        return false;
+    }
+    int width = 0, height = 0, channels = 0;
+    stbi_us* pixels = stbi_load_16(path.c_str(), &width, &height, &channels, 1);
+    if (!pixels || width < 2 || height < 2) {
+        if (pixels) stbi_image_free(pixels);
+        error = "can't read " + path + " as a picture";
+        return false;
+    }
+    heights.assign(size_t(rows) * size_t(columns), low);
+    auto pixel = [&](int y, int x) {
+        y = std::clamp(y, 0, height - 1);
+        x = std::clamp(x, 0, width - 1);
+        return float(pixels[size_t(y) * size_t(width) + size_t(x)]) / 65535.0f;
+    };
+    for (int r = 0; r < rows; ++r) {
+        const float fy = float(r) / float(std::max(rows - 1, 1)) * float(height - 1);
+        const int iy = int(fy);
+        const float ty = fy - float(iy);
+        for (int c = 0; c < columns; ++c) {
+            const float fx = float(c) / float(std::max(columns - 1, 1)) * float(width - 1);
+            const int ix = int(fx);
+            const float tx = fx - float(ix);
+            const float top = pixel(iy, ix) * (1.0f - tx) + pixel(iy, ix + 1) * tx;
+            const float bottom = pixel(iy + 1, ix) * (1.0f - tx) + pixel(iy + 1, ix + 1) * tx;
+            const float g = top * (1.0f - ty) + bottom * ty;
+            heights[size_t(r) * size_t(columns) + size_t(c)] = g * (high - low) + low;
+        }
+    }
+    stbi_image_free(pixels);
+    return true;
+}
+
+}  // namespace bkn
