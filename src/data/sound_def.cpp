@@ -4,15 +4,51 @@
 #include "data/section_reader.h"
 #include "data/section_readers.h"
 
+#include <algorithm>
+
 namespace bkn {
 
-// Not read yet: the section is accepted and passed over.
-void readBuildTabSection(SectionLoad&, const IniSection&) {}
+void readBuildTabSection(SectionLoad& load, const IniSection& section) {
+    BuildTabDef& tab = load.rules.buildTabs.findOrAdd(section.id);
+    SectionReader reader(section, load.error);
+    tab.name = reader.getString("Name", section.id);
+    reader.checkUnknownKeys();
+}
 
-// Not read yet: the section is accepted and passed over.
-void readSoundSection(SectionLoad&, const IniSection&) {}
+void readSoundSection(SectionLoad& load, const IniSection& section) {
+    SoundDef& sound = load.rules.sounds.findOrAdd(section.id);
+    SectionReader reader(section, load.error);
+    sound.files.clear();
+    for (const IniEntry* e : reader.findAll("File")) sound.files.push_back(dataFilePath(reader, load.dataFolder, *e));
+    if (sound.files.empty()) reader.fail(section.line, "File is required");
 
-// Not read yet: the section is accepted and passed over.
-void readVoiceSetSection(SectionLoad&, const IniSection&) {}
+    sound.volume = reader.getNumber("Volume", 1.0f);
+    sound.start = reader.getNumber("Start", 0.0f);
+    sound.length = reader.getNumber("Length", 0.0f);
+    sound.fadeOut = std::max(reader.getNumber("FadeOut", 0.0f), 0.0f);
+    sound.pitch = reader.getNumber("Pitch", 1.0f);
+    sound.pitchVariation = reader.getNumber("PitchVariation", 0.05f);
+    sound.range = reader.getNumber("Range", 150.0f);
+    sound.maxInstances = std::max(reader.getInt("MaxInstances", 4), 1);
+    sound.muffle = std::max(reader.getNumber("Muffle", 0.0f), 0.0f);
+    reader.checkUnknownKeys();
+}
+
+void readVoiceSetSection(SectionLoad& load, const IniSection& section) {
+    VoiceSetDef& voices = load.rules.voiceSets.findOrAdd(section.id);
+    SectionReader reader(section, load.error);
+    static constexpr const char* kKeys[] = {"Select", "Move", "Attack"};
+    for (size_t i = 0; i < 3; ++i) {
+        std::vector<SoundDef*>& list = voices.lists[i];
+        list.clear();
+        for (const IniEntry* e : reader.findAll(kKeys[i])) {
+            for (const std::string& word : splitValueWords(e->value)) {
+                if (SoundDef* sound = load.rules.findSound(word)) list.push_back(sound);
+                else reader.entryError(*e, "no [Sound " + word + "]");
+            }
+        }
+    }
+    reader.checkUnknownKeys();
+}
 
 }  // namespace bkn

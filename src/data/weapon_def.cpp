@@ -1,18 +1,144 @@
 #include "data/weapon_def.h"
 
+#include "data/def_reading.h"
 #include "data/rules.h"
 #include "data/section_reader.h"
 #include "data/section_readers.h"
 
+#include <algorithm>
+
 namespace bkn {
 
-// Not read yet: the section is accepted and passed over.
-void readDamageTypesSection(SectionLoad&, const IniSection&) {}
+bool WeaponDef::canHit(TargetClass target) const {
+    switch (target) {
+    case TargetClass::Ground: return hitsGround;
+    case TargetClass::Helicopter: return hitsHelicopters;
+    case TargetClass::Jet: return hitsHelicopters && hitsJets;
+    case TargetClass::Missile: return hitsMissiles;
+    case TargetClass::Ship: return hitsShips;
+    }
+    return false;
+}
 
-// Not read yet: the section is accepted and passed over.
-void readArmorSection(SectionLoad&, const IniSection&) {}
+int32_t damageTypeIndex(const std::vector<std::string>& damageTypes, const std::string& name) {
+    for (size_t i = 0; i < damageTypes.size(); ++i)
+        if (equalsNoCase(damageTypes[i], name)) return int32_t(i);
+    return -1;
+}
 
-// Not read yet: the section is accepted and passed over.
-void readWeaponSection(SectionLoad&, const IniSection&) {}
+namespace {
+
+const IniSection* firstDamageTypesSection(const std::vector<IniSection>& sections) {
+    for (const IniSection& s : sections)
+        if (equalsNoCase(s.type, "DamageTypes")) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+// A load without [DamageTypes] has no damage types, also on a reload into
+// a database that had some: the readers after it start from an empty list.
+void forgetDamageTypesWithoutSection(SectionLoad& load) {
+    if (!firstDamageTypesSection(load.sections)) load.rules.damageTypes.clear();
+}
+
+// The list starts afresh at the first [DamageTypes] of the load; the last Types wins.
+void readDamageTypesSection(SectionLoad& load, const IniSection& section) {
+    SectionReader reader(section, load.error);
+    if (firstDamageTypesSection(load.sections) == &section) load.rules.damageTypes.clear();
+    if (const IniEntry* e = reader.find("Types")) load.rules.damageTypes = splitValueWords(e->value);
+    reader.checkUnknownKeys();
+}
+
+void readArmorSection(SectionLoad& load, const IniSection& section) {
+    forgetDamageTypesWithoutSection(load);
+    ArmorDef& armor = load.rules.armors.findOrAdd(section.id);
+    SectionReader reader(section, load.error);
+    const std::vector<std::string>& types = load.rules.damageTypes;
+    armor.multipliers.assign(types.size(), 1.0f);
+    for (const IniEntry& e : section.entries) {
+        const int32_t index = damageTypeIndex(types, e.key);
+        if (index < 0) {
+            reader.entryError(e, "not a damage type (see [DamageTypes])");
+            continue;
+        }
+        armor.multipliers[size_t(index)] = reader.getNumber(e.key, 1.0f);
+    }
+    reader.checkUnknownKeys();
+}
+
+namespace {
+
+void readTargets(SectionReader& reader, WeaponDef& w) {
+    w.hitsGround = w.hitsHelicopters = w.hitsJets = w.hitsMissiles = w.shipsOnly = w.hitsShips = false;
+    const IniEntry* entry = reader.find("Targets");
+    const std::vector<std::string> words = entry ? splitValueWords(entry->value) : std::vector<std::string>{"Ground"};
+    bool ships = false;
+    for (const std::string& word : words) {
+        const bool both = equalsNoCase(word, "Both");
+        if (equalsNoCase(word, "Ground") || both) w.hitsGround = true;
+        if (equalsNoCase(word, "Air") || both) w.hitsHelicopters = w.hitsJets = true;
+        if (equalsNoCase(word, "Ships")) ships = true;
+        else if (equalsNoCase(word, "Helicopters")) w.hitsHelicopters = true;
+        else if (equalsNoCase(word, "Missiles")) w.hitsMissiles = true;
+        else if (!equalsNoCase(word, "Ground") && !equalsNoCase(word, "Air") && !both)
+            reader.entryError(*entry, "'" + word + "': expected Ground, Ships, Air, Helicopters, Both or Missiles");
+    }
+    if (ships && !w.hitsGround) {
+        w.shipsOnly = w.hitsShips = w.hitsGround = true;
+        return;
+    }
+    w.shipsOnly = false;
+    w.hitsShips = ships;
+    if (!w.hitsGround && !w.hitsHelicopters && !w.hitsMissiles) reader.fail(reader.section.line, "Targets is empty");
+}
+
+}  // namespace
+
+void readWeaponSection(SectionLoad& load, const IniSection& section) {
+    forgetDamageTypesWithoutSection(load);
+    WeaponDef& w = load.rules.weapons.findOrAdd(section.id);
+    SectionReader reader(section, load.error);
+
+    w.Name = reader.getString("Name", section.id);
+    w.DamageType = 0;
+    if (const IniEntry* e = reader.find("DamageType")) {
+        w.DamageType = damageTypeIndex(load.rules.damageTypes, e->value);
+        if (w.DamageType < 0) reader.entryError(*e, "not a damage type (see [DamageTypes])");
+    }
+    w.Range = reader.getNumber("Range", 40.0f);
+    w.MinRange = reader.getNumber("MinRange", 0.0f);
+    w.Salvo = std::max(reader.getInt("Salvo", 1), 1);
+    w.SalvoInterval = std::max(reader.getNumber("SalvoInterval", 0.3f), 1.0f / 30.0f);
+    w.Arc = reader.getBool("Arc", false);
+    readTargets(reader, w);
+
+    const std::string projectile = reader.getString("Projectile", "Shell");
+    if (equalsNoCase(projectile, "Shell")) w.Projectile = ProjectileKind::Shell;
+    else if (equalsNoCase(projectile, "Bullet")) w.Projectile = ProjectileKind::Bullet;
+    else if (equalsNoCase(projectile, "Rocket")) w.Projectile = ProjectileKind::Rocket;
+    else if (equalsNoCase(projectile, "Artillery")) w.Projectile = ProjectileKind::Artillery;
+    else reader.fail(section.line, "Projectile must be Shell, Bullet, Rocket or Artillery");
+
+    w.Damage = reader.getNumber("Damage", 10.0f);
+    w.Reload = reader.getNumber("Reload", 2.0f);
+    w.ProjectileSpeed = reader.getNumber("ProjectileSpeed", 80.0f);
+    w.Splash = reader.getNumber("Splash", 1.0f);
+    w.TurretTurnRate = reader.getNumber("TurretTurnRate", 2.0f);
+    w.Accuracy = std::clamp(reader.getNumber("Accuracy", 0.9f), 0.0f, 1.0f);
+
+    w.Guided = reader.getBool("Guided", false);
+    w.Ammo = std::max(reader.getInt("Ammo", 0), 0);
+    w.Interceptable = reader.getBool("Interceptable", false);
+    w.MissileHealth = reader.getNumber("MissileHealth", 10.0f);
+    w.SeaSkim = reader.getBool("SeaSkim", false);
+    w.RadarBonus = std::max(reader.getNumber("RadarBonus", 1.0f), 0.0f);
+    w.Shockwave = reader.getNumber("Shockwave", -1.0f);
+    w.MuzzleShockwave = std::max(reader.getNumber("MuzzleShockwave", 0.0f), 0.0f);
+
+    w.FireSound = readSoundRef(reader, load.rules, "FireSound");
+    w.ImpactSound = readSoundRef(reader, load.rules, "ImpactSound");
+    reader.checkUnknownKeys();
+}
 
 }  // namespace bkn
