@@ -1,0 +1,275 @@
+// Navigation grid: build, cell classification, the derived layers and cell queries.
+//
+// [SECTION] Classification
+// [SECTION] Build and rebuild
+// [SECTION] Refresh of the derived layers
+// [SECTION] Cell queries
+
+#include "terrain/nav_grid.h"
+
+#include "terrain/terrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bkn {
+
+namespace {
+
+constexpr float kSteepNormalY      = 0.85f;
+constexpr float kDeepWater         = 3.0f;
+constexpr float kShipDeckClearance = 5.0f;
+constexpr float kDeepDeckClearance = 14.0f;
+constexpr float kWaterStep         = 1.0f;
+constexpr int   kFordChannel       = 10;
+
+// Hull radius in metres to whole cells: up to half a cell needs none.
+int32_t clearanceCells(float radius, float cellSize) {
+    const float cells = std::ceil(radius / cellSize - 0.5f);
+    if (!(cells > 0.0f)) return 0;
+    return cells > 64.0f ? 64 : static_cast<int32_t>(cells);
+}
+
+void setTerrainBlocked(NavClassGrid& g, size_t index, bool isBlocked) {
+    const uint8_t value = isBlocked ? 1 : 0;
+    if (g.terrainBlocked[index] == value) return;
+    g.passableCount += isBlocked ? -1 : 1;
+    g.terrainBlocked[index] = value;
+}
+
+}  // namespace
+
+// ============================================================================
+// [SECTION] Classification
+// ============================================================================
+
+void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
+    if (!inGrid(c, r)) return;
+    const size_t index = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
+    const float  px    = (static_cast<float>(c) + 0.5f) * cellSize;
+    const float  pz    = (static_cast<float>(r) + 0.5f) * cellSize;
+
+    const bool steep = terrain.normalAt(px, pz).y < kSteepNormalY;
+
+    const int32_t cornerCol[4] = {c, c + 1, c, c + 1};
+    const int32_t cornerRow[4] = {r, r, r + 1, r + 1};
+    bool  wet = false, submerged = true, fordPaint = false, fordShallow = true;
+    float deckClearance = 1e30f;
+    float lowestWater = 0.0f, highestWater = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        const float water   = terrain.vertexWaterLevel(cornerCol[k], cornerRow[k]);
+        const float surface = terrain.surfaceVertexHeight(cornerCol[k], cornerRow[k]);
+        const float ground  = terrain.groundVertexHeight(cornerCol[k], cornerRow[k]);
+        if (water > surface) wet = true;
+        if (!(water > ground)) submerged = false;
+        if (surface > ground) deckClearance = std::min(deckClearance, surface - water);
+        if (terrain.paintAt(cornerCol[k], cornerRow[k], kFordChannel) >= 128) fordPaint = true;
+        if (water - ground > fordDepth) fordShallow = false;
+        lowestWater  = k == 0 ? water : std::min(lowestWater, water);
+        highestWater = k == 0 ? water : std::max(highestWater, water);
+    }
+    const bool  edge  = c < 2 || r < 2 || c >= width - 2 || r >= depth - 2;
+    const float depthAtCentre = terrain.waterLevelAt(px, pz) - terrain.groundHeightAt(px, pz);
+    const bool  isFord        = wet && fordPaint && fordShallow;
+    const bool  groundWet     = wet && !isFord;
+    const bool  waterStep     = wet && highestWater - lowestWater > kWaterStep;
+
+    waterDepthClass[index] = !wet ? 0 : (depthAtCentre >= kDeepWater ? 2 : 1);
+    ford[index]            = isFord ? 1 : 0;
+
+    const bool groundBlocked = steep || groundWet || edge;
+    setTerrainBlocked(classes[MoveGround], index, groundBlocked);
+    if (class4Enabled) setTerrainBlocked(classes[MoveInfantry], index, groundBlocked);
+    // Steep ground under water is no obstacle to swimmers.
+    setTerrainBlocked(classes[MoveAmphibious], index, (steep && !wet) || waterStep || edge);
+    setTerrainBlocked(classes[MoveShip], index,
+                      !submerged || deckClearance < kShipDeckClearance || waterStep || edge);
+    setTerrainBlocked(classes[MoveDeepShip], index,
+                      !submerged || deckClearance < kDeepDeckClearance || depthAtCentre < kDeepWater || waterStep ||
+                          edge);
+}
+
+// ============================================================================
+// [SECTION] Build and rebuild
+// ============================================================================
+
+void NavGrid::build(const Terrain& terrain, float groundClearance, float deepWaterClearance, float fordDepthLimit) {
+    width     = std::max(0, terrain.width);
+    depth     = std::max(0, terrain.depth);
+    cellSize  = terrain.cellSize;
+    fordDepth = fordDepthLimit;
+    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(depth);
+    occupancy.assign(cells, 0);
+    waterDepthClass.assign(cells, 0);
+    ford.assign(cells, 0);
+    sectorsX = (width + kNavSectorSize - 1) / kNavSectorSize;
+    sectorsY = (depth + kNavSectorSize - 1) / kNavSectorSize;
+    const size_t sectors = static_cast<size_t>(sectorsX) * static_cast<size_t>(sectorsY);
+    ++buildCount;
+    class4Enabled = false;
+    dynamicMask.clear();
+
+    for (int k = 0; k < 4; ++k) {
+        NavClassGrid& g = classes[k];
+        g.moveClass     = static_cast<uint8_t>(k);
+        g.terrainBlocked.assign(cells, 0);
+        g.blocked.assign(cells, 0);
+        g.clearanceBlocked.assign(cells, 0);
+        g.passableCount = static_cast<int32_t>(cells);
+        g.regionOfCell.assign(cells, -1);
+        g.sectorRegions.assign(sectors, {});
+        g.componentsDirty = true;
+    }
+    classes[MoveInfantry]           = NavClassGrid{};
+    classes[MoveInfantry].moveClass = MoveInfantry;
+
+    for (int32_t r = 0; r < depth; ++r)
+        for (int32_t c = 0; c < width; ++c) classifyCell(terrain, c, r);
+
+    const int32_t ground = clearanceCells(groundClearance, cellSize);
+    classes[MoveGround].clearanceRadius     = ground;
+    classes[MoveAmphibious].clearanceRadius = ground;
+    classes[MoveShip].clearanceRadius       = ground;
+    classes[MoveDeepShip].clearanceRadius   = clearanceCells(std::max(groundClearance, deepWaterClearance), cellSize);
+    classes[MoveInfantry].clearanceRadius   = std::min(clearanceCells(1.5f, cellSize), ground);
+    maxClearance = 0;
+    for (const NavClassGrid& g : classes) maxClearance = std::max(maxClearance, g.clearanceRadius);
+
+    cellSearch.clear();
+    searchGeneration = 0;
+
+    if (cells > 0) refreshRect({0, 0}, {width - 1, depth - 1}, false);
+}
+
+void NavGrid::rebuildRect(const Terrain& terrain, NavCell minCell, NavCell maxCell) {
+    minCell.col = std::max(minCell.col, 0);
+    minCell.row = std::max(minCell.row, 0);
+    maxCell.col = std::min(maxCell.col, width - 1);
+    maxCell.row = std::min(maxCell.row, depth - 1);
+    if (minCell.col > maxCell.col || minCell.row > maxCell.row) return;
+    for (int32_t r = minCell.row; r <= maxCell.row; ++r)
+        for (int32_t c = minCell.col; c <= maxCell.col; ++c) classifyCell(terrain, c, r);
+    refreshRect(minCell, maxCell, false);
+}
+
+// ============================================================================
+// [SECTION] Refresh of the derived layers
+// ============================================================================
+
+void NavGrid::refreshRect(NavCell minCell, NavCell maxCell, bool class4Only) {
+    if (width <= 0 || depth <= 0) return;
+    const int32_t grow = maxClearance + 1;
+    // Widen in 64 bits so far-off rectangles cannot overflow before the clamp.
+    const int32_t minCol = static_cast<int32_t>(std::max<int64_t>(0, int64_t{minCell.col} - grow));
+    const int32_t minRow = static_cast<int32_t>(std::max<int64_t>(0, int64_t{minCell.row} - grow));
+    const int32_t maxCol = static_cast<int32_t>(std::min<int64_t>(width - 1, int64_t{maxCell.col} + grow));
+    const int32_t maxRow = static_cast<int32_t>(std::min<int64_t>(depth - 1, int64_t{maxCell.row} + grow));
+    if (minCol > maxCol || minRow > maxRow) return;
+
+    std::vector<uint8_t> rowDistance;  // per cell of the widened rows: distance to the nearest blocked cell in its row
+    for (int k = 0; k < kMoveClassCount; ++k) {
+        if (k == MoveInfantry && !class4Enabled) continue;
+        if (class4Only && k != MoveInfantry) continue;
+        NavClassGrid& g = classes[k];
+        const bool    useMask = k == MoveInfantry && !dynamicMask.empty();
+
+        for (int32_t r = minRow; r <= maxRow; ++r) {
+            for (int32_t c = minCol; c <= maxCol; ++c) {
+                const size_t i = static_cast<size_t>(r) * width + c;
+                g.blocked[i]   = (g.terrainBlocked[i] || occupancy[i] >= 1 || (useMask && dynamicMask[i])) ? 1 : 0;
+            }
+        }
+
+        // Disc test dx² + dy² <= r² + 1 split into rows: a cell is blocked when, on one of
+        // the rows dy away, a blocked cell lies within that row's half width.
+        const int32_t radius = g.clearanceRadius;
+        int32_t       halfWidth[65 + 1];
+        for (int32_t dy = 0; dy <= radius; ++dy) {
+            int32_t h = 0;
+            while (h < radius && (h + 1) * (h + 1) + dy * dy <= radius * radius + 1) ++h;
+            halfWidth[dy] = h;
+        }
+        const int32_t spanMinCol = std::max(0, minCol - radius);
+        const int32_t spanMaxCol = std::min(width - 1, maxCol + radius);
+        const int32_t spanMinRow = std::max(0, minRow - radius);
+        const int32_t spanMaxRow = std::min(depth - 1, maxRow + radius);
+        const int32_t spanW      = spanMaxCol - spanMinCol + 1;
+        const uint8_t far        = static_cast<uint8_t>(std::min(radius + 1, 255));
+        rowDistance.assign(static_cast<size_t>(spanW) * (spanMaxRow - spanMinRow + 1), far);
+        for (int32_t r = spanMinRow; r <= spanMaxRow; ++r) {
+            uint8_t*       out = &rowDistance[static_cast<size_t>(r - spanMinRow) * spanW];
+            const uint8_t* src = &g.blocked[static_cast<size_t>(r) * width + spanMinCol];
+            uint8_t        run = far;
+            for (int32_t x = 0; x < spanW; ++x) {
+                run    = src[x] ? 0 : static_cast<uint8_t>(std::min<int>(run + 1, far));
+                out[x] = run;
+            }
+            run = far;
+            for (int32_t x = spanW - 1; x >= 0; --x) {
+                run    = src[x] ? 0 : static_cast<uint8_t>(std::min<int>(run + 1, far));
+                out[x] = std::min(out[x], run);
+            }
+        }
+        for (int32_t r = minRow; r <= maxRow; ++r) {
+            for (int32_t c = minCol; c <= maxCol; ++c) {
+                uint8_t hit = 0;
+                for (int32_t dy = -radius; dy <= radius && !hit; ++dy) {
+                    const int32_t rr = r + dy;
+                    if (rr < 0 || rr >= depth) continue;
+                    const uint8_t d = rowDistance[static_cast<size_t>(rr - spanMinRow) * spanW + (c - spanMinCol)];
+                    if (d <= halfWidth[dy < 0 ? -dy : dy]) hit = 1;
+                }
+                g.clearanceBlocked[static_cast<size_t>(r) * width + c] = hit;
+            }
+        }
+    }
+    rebuildSectors({minCol, minRow}, {maxCol, maxRow}, class4Only);
+}
+
+// ============================================================================
+// [SECTION] Cell queries
+// ============================================================================
+
+int NavGrid::resolveClass(int moveClass) const {
+    if (moveClass < 0 || moveClass >= kMoveClassCount) return MoveGround;
+    if (moveClass == MoveInfantry && !class4Enabled) return MoveGround;
+    return moveClass;
+}
+
+bool NavGrid::passable(const NavClassGrid& g, int32_t col, int32_t row) const {
+    return inGrid(col, row) && !g.clearanceBlocked[static_cast<size_t>(row) * width + col];
+}
+
+bool NavGrid::isBlocked(NavCell cell, int moveClass) const {
+    if (!inGrid(cell.col, cell.row)) return true;
+    return classGrid(moveClass).clearanceBlocked[static_cast<size_t>(cell.row) * width + cell.col] != 0;
+}
+
+bool NavGrid::blockedAt(glm::vec2 point, int moveClass) const {
+    if (width <= 0 || depth <= 0) return true;
+    const NavCell cell = cellOf(point);
+    return classGrid(moveClass).blocked[static_cast<size_t>(cell.row) * width + cell.col] != 0;
+}
+
+NavCell NavGrid::cellOf(glm::vec2 point) const {
+    // Compare as floats first: a huge or NaN coordinate must not reach an int conversion.
+    const auto clampAxis = [this](float v, int32_t count) {
+        const float f = std::floor(v / cellSize);
+        if (!(f >= 0.0f)) return 0;
+        if (f >= static_cast<float>(count - 1)) return std::max(0, count - 1);
+        return static_cast<int32_t>(f);
+    };
+    return {clampAxis(point.x, width), clampAxis(point.y, depth)};
+}
+
+glm::vec2 NavGrid::cellCentre(NavCell cell) const {
+    return {(static_cast<float>(cell.col) + 0.5f) * cellSize, (static_cast<float>(cell.row) + 0.5f) * cellSize};
+}
+
+float octileDistance(NavCell a, NavCell b) {
+    const int32_t dc = std::abs(a.col - b.col);
+    const int32_t dr = std::abs(a.row - b.row);
+    return static_cast<float>(std::min(dc, dr)) * 0.41421354f + static_cast<float>(std::max(dc, dr));
+}
+
+}  // namespace bkn

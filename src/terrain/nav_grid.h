@@ -1,0 +1,141 @@
+#pragma once
+// Where units of each movement class may stand and go: per-cell layers built
+// from the terrain, occupancy and the infantry barrier mask, the sector regions
+// and components on top of them, and the searches and reachability queries.
+//
+// The methods live in several sources, one job each:
+//   nav_grid.cpp       build, classification, refresh, cell queries
+//   nav_regions.cpp    sector regions, border links, components
+//   nav_reach.cpp      nearest passable point, reachability, costs, masks
+//   path_search.cpp    straight lines, region and cell A*, findPath
+//   nav_occupancy.cpp  footprints, occupancy masks, the dynamic block mask
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace bkn {
+
+struct BuildingDef;
+struct Terrain;
+
+// Movement classes, one byte each.
+enum MoveClass : uint8_t {
+    MoveGround     = 0,  // land vehicles; aircraft too
+    MoveAmphibious = 1,  // Swims (and every Hover unit)
+    MoveShip       = 2,  // Naval, shallow draught
+    MoveDeepShip   = 3,  // Naval, deep draught
+    MoveInfantry   = 4,  // ground rules plus the dynamic block mask
+};
+constexpr int kMoveClassCount = 5;
+
+struct NavCell {
+    int32_t col = 0;
+    int32_t row = 0;
+};
+
+struct NavRegion {
+    NavCell              rep;         // region cell nearest the mean of its cells
+    std::vector<int32_t> neighbours;  // region ids of other sectors, each once
+};
+
+struct SearchNode {
+    float    cost   = 0.0f;
+    int32_t  parent = -1;
+    uint32_t stamp  = 0;
+};
+
+struct NavClassGrid {
+    uint8_t                             moveClass       = 0;
+    int32_t                             clearanceRadius = 0;  // cells
+    std::vector<uint8_t>                terrainBlocked;
+    std::vector<uint8_t>                blocked;           // terrain, occupancy or (class 4) mask
+    std::vector<uint8_t>                clearanceBlocked;  // blocked grown by the clearance: what queries read
+    int32_t                             passableCount   = 0;  // cells with terrainBlocked 0
+    std::vector<int32_t>                regionOfCell;      // (sector << 8) | index, or -1
+    std::vector<std::vector<NavRegion>> sectorRegions;
+    bool                                componentsDirty = true;
+    std::vector<int32_t>                sectorFirstFlat;   // per sector, plus one
+    std::vector<int32_t>                componentOfFlat;
+    std::vector<int32_t>                regionOfFlat;
+    std::vector<SearchNode>             regionSearch;
+    std::vector<uint32_t>               corridorMark;
+};
+
+constexpr int32_t kNavSectorSize = 16;
+
+struct NavGrid {
+    int32_t                 width        = 0;
+    int32_t                 depth        = 0;
+    float                   cellSize     = 2.0f;
+    int32_t                 maxClearance = 0;
+    int32_t                 sectorsX     = 0;
+    int32_t                 sectorsY     = 0;
+    NavClassGrid            classes[kMoveClassCount];
+    std::vector<uint8_t>    waterDepthClass;  // 0 dry, 1 shallow, 2 deep (3 m or more)
+    std::vector<uint8_t>    ford;
+    std::vector<int16_t>    occupancy;        // footprints covering the cell
+    std::vector<uint8_t>    dynamicMask;      // class 4's barriers, or empty
+    bool                    class4Enabled = false;
+    int32_t                 buildCount    = 0;
+    std::vector<SearchNode> cellSearch;       // sized on first use
+    uint32_t                searchGeneration = 0;
+    int32_t                 expandedNodes    = 0;  // closed search nodes; the world zeroes it per tick
+    float                   fordDepth        = 1.0f;  // deepest water (m) a ford may have, from build
+
+    // ---- build and classification (nav_grid.cpp)
+    void build(const Terrain& terrain, float groundClearance, float deepWaterClearance, float fordDepthLimit = 1.0f);
+    void classifyCell(const Terrain& terrain, int32_t col, int32_t row);
+    void rebuildRect(const Terrain& terrain, NavCell minCell, NavCell maxCell);
+    void refreshRect(NavCell minCell, NavCell maxCell, bool class4Only);
+
+    // ---- cell queries (nav_grid.cpp)
+    bool                isBlocked(NavCell cell, int moveClass) const;
+    bool                blockedAt(glm::vec2 point, int moveClass) const;
+    NavCell             cellOf(glm::vec2 point) const;
+    glm::vec2           cellCentre(NavCell cell) const;
+    int                 resolveClass(int moveClass) const;  // class 4 reads class 0 until it is enabled
+    const NavClassGrid& classGrid(int moveClass) const { return classes[resolveClass(moveClass)]; }
+    bool                inGrid(int32_t col, int32_t row) const { return col >= 0 && row >= 0 && col < width && row < depth; }
+    bool                passable(const NavClassGrid& g, int32_t col, int32_t row) const;
+
+    // ---- sector regions and components (nav_regions.cpp)
+    void rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only);
+    void labelSectorRegions(NavClassGrid& g, int32_t sector);
+    void linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell);
+    void updateComponents(NavClassGrid& g);
+    int32_t flatOf(const NavClassGrid& g, int32_t regionId) const;
+
+    // ---- reachability (nav_reach.cpp)
+    glm::vec2 nearestPassable(glm::vec2 point, int moveClass) const;
+    bool      canReach(glm::vec2 from, glm::vec2 to, float snapDistance, int moveClass);
+    void      travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, int moveClass) const;
+    void      reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, int moveClass) const;
+    void      findCutOffPockets(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points) const;
+
+    // ---- path search (path_search.cpp)
+    void findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, int moveClass,
+                  bool* partial = nullptr, float waterCost = 3.0f);
+    bool straightLineClear(glm::vec2 a, glm::vec2 b, int moveClass) const;
+    void searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, int32_t startRegion, int32_t goalRegion,
+                       float waterCost);
+    bool searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, std::vector<glm::vec2>& points,
+                     float waterCost);
+    float costFactor(const NavClassGrid& g, int32_t cellIndex, float waterCost) const;
+
+    // ---- occupancy and dynamic blocks (nav_occupancy.cpp)
+    void stampFootprint(const BuildingDef& def, glm::vec2 position, float heading, int delta);
+    void addOccupancyRect(glm::vec2 centre, glm::vec2 size, int delta);
+    void addOccupancyRotated(glm::vec2 centre, glm::vec2 size, float heading, int delta, float margin);
+    void addOccupancyMask(const std::vector<uint8_t>& mask);
+    void releaseCells(const std::vector<int32_t>& cells);
+    void swapBlockMask(const std::vector<uint8_t>& oldMask, const std::vector<uint8_t>& newMask);
+    void setDynamicBlocks(const std::vector<uint8_t>& mask);
+    bool isCellOccupied(NavCell cell) const;
+};
+
+// Octile distance in cells between two cells.
+float octileDistance(NavCell a, NavCell b);
+
+}  // namespace bkn

@@ -1,0 +1,183 @@
+// Sector regions of the navigation grid: labelling inside 16 x 16 sectors,
+// links across sector borders, and the lazily computed component labels.
+
+#include "terrain/nav_grid.h"
+
+#include <algorithm>
+
+namespace bkn {
+
+namespace {
+
+struct SectorRect {
+    int32_t minCol, minRow, maxCol, maxRow;
+};
+
+SectorRect sectorRect(const NavGrid& grid, int32_t sector) {
+    const int32_t sc = sector % grid.sectorsX;
+    const int32_t sr = sector / grid.sectorsX;
+    const int32_t c0 = sc * kNavSectorSize;
+    const int32_t r0 = sr * kNavSectorSize;
+    return {c0, r0, std::min(grid.width, c0 + kNavSectorSize) - 1, std::min(grid.depth, r0 + kNavSectorSize) - 1};
+}
+
+}  // namespace
+
+void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) {
+    if (sectorsX <= 0 || sectorsY <= 0) return;
+    const int32_t s0x = std::clamp(minCell.col, 0, width - 1) / kNavSectorSize;
+    const int32_t s0y = std::clamp(minCell.row, 0, depth - 1) / kNavSectorSize;
+    const int32_t s1x = std::clamp(maxCell.col, 0, width - 1) / kNavSectorSize;
+    const int32_t s1y = std::clamp(maxCell.row, 0, depth - 1) / kNavSectorSize;
+    for (int k = 0; k < kMoveClassCount; ++k) {
+        if (k == MoveInfantry && !class4Enabled) continue;
+        if (class4Only && k != MoveInfantry) continue;
+        NavClassGrid& g = classes[k];
+
+        for (int32_t sy = s0y; sy <= s1y; ++sy)
+            for (int32_t sx = s0x; sx <= s1x; ++sx) labelSectorRegions(g, sy * sectorsX + sx);
+
+        const int32_t l0x = std::max(0, s0x - 1), l1x = std::min(sectorsX - 1, s1x + 1);
+        const int32_t l0y = std::max(0, s0y - 1), l1y = std::min(sectorsY - 1, s1y + 1);
+        for (int32_t sy = l0y; sy <= l1y; ++sy) {
+            for (int32_t sx = l0x; sx <= l1x; ++sx) {
+                const int32_t s = sy * sectorsX + sx;
+                for (NavRegion& region : g.sectorRegions[s]) region.neighbours.clear();
+                const SectorRect rect = sectorRect(*this, s);
+                for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) {
+                    linkBorderCell(g, s, {c, rect.minRow});
+                    if (rect.maxRow > rect.minRow) linkBorderCell(g, s, {c, rect.maxRow});
+                }
+                for (int32_t r = rect.minRow + 1; r < rect.maxRow; ++r) {
+                    linkBorderCell(g, s, {rect.minCol, r});
+                    if (rect.maxCol > rect.minCol) linkBorderCell(g, s, {rect.maxCol, r});
+                }
+            }
+        }
+        g.componentsDirty = true;
+    }
+}
+
+void NavGrid::labelSectorRegions(NavClassGrid& g, int32_t sector) {
+    std::vector<NavRegion>& regions = g.sectorRegions[sector];
+    regions.clear();
+    const SectorRect rect = sectorRect(*this, sector);
+    for (int32_t r = rect.minRow; r <= rect.maxRow; ++r)
+        for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) g.regionOfCell[static_cast<size_t>(r) * width + c] = -1;
+
+    NavCell queue[kNavSectorSize * kNavSectorSize];
+    for (int32_t r = rect.minRow; r <= rect.maxRow; ++r) {
+        for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) {
+            const size_t start = static_cast<size_t>(r) * width + c;
+            if (g.clearanceBlocked[start] || g.regionOfCell[start] != -1) continue;
+            const int32_t id = (sector << 8) | static_cast<int32_t>(regions.size());
+            g.regionOfCell[start] = id;
+            int head = 0, tail = 0;
+            queue[tail++] = {c, r};
+            int64_t sumCol = 0, sumRow = 0;
+            while (head < tail) {
+                const NavCell cell = queue[head++];
+                sumCol += cell.col;
+                sumRow += cell.row;
+                for (int32_t dy = -1; dy <= 1; ++dy) {
+                    for (int32_t dx = -1; dx <= 1; ++dx) {
+                        if (dx == 0 && dy == 0) continue;
+                        const int32_t nc = cell.col + dx, nr = cell.row + dy;
+                        if (nc < rect.minCol || nc > rect.maxCol || nr < rect.minRow || nr > rect.maxRow) continue;
+                        const size_t n = static_cast<size_t>(nr) * width + nc;
+                        if (g.clearanceBlocked[n] || g.regionOfCell[n] != -1) continue;
+                        if (dx != 0 && dy != 0 &&
+                            (!passable(g, cell.col + dx, cell.row) || !passable(g, cell.col, cell.row + dy)))
+                            continue;
+                        g.regionOfCell[n] = id;
+                        queue[tail++]     = {nc, nr};
+                    }
+                }
+            }
+            // Nearest to the mean, compared exactly: |cell * n - sum|² scales the distance by n.
+            const int64_t count    = tail;
+            int64_t       bestDist = -1;
+            NavCell       rep      = queue[0];
+            for (int i = 0; i < tail; ++i) {
+                const int64_t ex   = queue[i].col * count - sumCol;
+                const int64_t ez   = queue[i].row * count - sumRow;
+                const int64_t dist = ex * ex + ez * ez;
+                if (bestDist < 0 || dist < bestDist) {
+                    bestDist = dist;
+                    rep      = queue[i];
+                }
+            }
+            regions.push_back({rep, {}});
+        }
+    }
+}
+
+void NavGrid::linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell) {
+    if (!passable(g, cell.col, cell.row)) return;
+    const int32_t id = g.regionOfCell[static_cast<size_t>(cell.row) * width + cell.col];
+    if (id < 0 || (id >> 8) != sector) return;
+    std::vector<NavRegion>& regions = g.sectorRegions[sector];
+    const size_t            index   = static_cast<size_t>(id & 0xFF);
+    if (index >= regions.size()) return;
+    std::vector<int32_t>& links = regions[index].neighbours;
+    const SectorRect      rect  = sectorRect(*this, sector);
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            const int32_t nc = cell.col + dx, nr = cell.row + dy;
+            if (!inGrid(nc, nr)) continue;
+            if (nc >= rect.minCol && nc <= rect.maxCol && nr >= rect.minRow && nr <= rect.maxRow) continue;
+            if (!passable(g, nc, nr)) continue;
+            if (dx != 0 && dy != 0 && (!passable(g, cell.col + dx, cell.row) || !passable(g, cell.col, cell.row + dy)))
+                continue;
+            const int32_t other = g.regionOfCell[static_cast<size_t>(nr) * width + nc];
+            if (other < 0) continue;
+            if (std::find(links.begin(), links.end(), other) == links.end()) links.push_back(other);
+        }
+    }
+}
+
+int32_t NavGrid::flatOf(const NavClassGrid& g, int32_t regionId) const {
+    return g.sectorFirstFlat[static_cast<size_t>(regionId >> 8)] + (regionId & 0xFF);
+}
+
+void NavGrid::updateComponents(NavClassGrid& g) {
+    if (!g.componentsDirty) return;
+    g.componentsDirty = false;
+    const size_t sectors = g.sectorRegions.size();
+    g.sectorFirstFlat.assign(sectors + 1, 0);
+    for (size_t s = 0; s < sectors; ++s)
+        g.sectorFirstFlat[s + 1] = g.sectorFirstFlat[s] + static_cast<int32_t>(g.sectorRegions[s].size());
+    const size_t count = static_cast<size_t>(g.sectorFirstFlat[sectors]);
+    g.regionOfFlat.resize(count);
+    for (size_t s = 0; s < sectors; ++s)
+        for (size_t j = 0; j < g.sectorRegions[s].size(); ++j)
+            g.regionOfFlat[g.sectorFirstFlat[s] + j] = static_cast<int32_t>(s << 8) | static_cast<int32_t>(j);
+
+    g.componentOfFlat.assign(count, -1);
+    std::vector<int32_t> stack;
+    for (size_t i = 0; i < count; ++i) {
+        if (g.componentOfFlat[i] != -1) continue;
+        const int32_t label = static_cast<int32_t>(i);
+        g.componentOfFlat[i] = label;
+        stack.push_back(label);
+        while (!stack.empty()) {
+            const int32_t flat = stack.back();
+            stack.pop_back();
+            const int32_t id = g.regionOfFlat[flat];
+            for (const int32_t other : g.sectorRegions[static_cast<size_t>(id >> 8)][id & 0xFF].neighbours) {
+                if (static_cast<size_t>(other & 0xFF) >= g.sectorRegions[static_cast<size_t>(other >> 8)].size())
+                    continue;
+                const int32_t n = flatOf(g, other);
+                if (g.componentOfFlat[n] != -1) continue;
+                g.componentOfFlat[n] = label;
+                stack.push_back(n);
+            }
+        }
+    }
+    // Old stamps stay: a later search never uses a stamp an earlier one wrote.
+    if (g.regionSearch.size() < count) g.regionSearch.resize(count, SearchNode{});
+    if (g.corridorMark.size() < count) g.corridorMark.resize(count, 0u);
+}
+
+}  // namespace bkn

@@ -1,0 +1,19 @@
+#pragma once
+// Building a Terrain from a map: the generated relief and the call the world
+// build makes with a map's settings.
+
+#include <cstdint>
+
+namespace bkn {
+
+struct MapDef;
+struct Terrain;
+
+// Five octaves of hashed value noise in [0, 1].
+float reliefNoise(float a, float b, uint32_t seed);
+
+// Terrain::build with a map's size, seed, starts (or its towns when it lists
+// no starts), height picture and border, on 2 m cells.
+void buildTerrainFromMap(Terrain& terrain, const MapDef& map);
+
+}  // namespace bkn
