@@ -1,0 +1,46 @@
+#include "data/def_refs.h"
+
+#include "data/rules.h"
+#include "data/section_reader.h"
+
+#include <cmath>
+
+namespace bkn {
+
+ModelDef* modelRef(SectionReader& reader, const Rules& rules, std::string_view key, bool required) {
+    const IniEntry* entry = reader.find(key);
+    if (!entry) {
+        if (required) reader.fail(reader.section.line, std::string(key) + " is needed (a [Model] id)");
+        return nullptr;
+    }
+    ModelDef* model = rules.findModel(entry->value);
+    if (!model) reader.entryError(*entry, "no [Model " + entry->value + "]");
+    return model;
+}
+
+void resolveModelList(SectionReader& reader, const Rules& rules, std::string_view key,
+                      std::vector<ModelDef*>& list) {
+    const IniEntry* entry = reader.find(key);
+    if (!entry) return;
+    for (const std::string& word : splitValueWords(entry->value)) {
+        if (ModelDef* model = rules.findModel(word)) list.push_back(model);
+        else reader.entryError(*entry, "no [Model " + word + "]");
+    }
+}
+
+SoundDef* soundRef(SectionReader& reader, const Rules& rules, std::string_view key) {
+    const IniEntry* entry = reader.find(key);
+    if (!entry) return nullptr;
+    SoundDef* sound = rules.findSound(entry->value);
+    if (!sound) reader.entryError(*entry, "no [Sound " + entry->value + "]");
+    return sound;
+}
+
+int32_t truncToInt(float value) {
+    if (std::isnan(value)) return 0;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    return int32_t(value);
+}
+
+}  // namespace bkn
