@@ -42,7 +42,7 @@ TEST(SectionLoader, HeaderChecksOfPassOne) {
         {"weapons.ini", "[weapon]\n", "weapons.ini:1: [weapon] needs an id, e.g. [weapon Name]"},
         {"weapons.ini", "[Weapons Gun]\n", "weapons.ini:1: unknown section type [Weapons]"},
         {"missions.ini", "[Trigger]\n", "missions.ini:1: [Trigger] needs an id, e.g. [Trigger Name]"},
-        {"rules.ini", "[Rules Extra]\n", ""},
+        {"rules.ini", "[Rules Extra]\nStartBuilding = HQ\n", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(parse(c.file, c.text)), c.error) << c.text;
 }
