@@ -1,5 +1,6 @@
 #include "data/scenery_defs.h"
 
+#include "data/def_refs.h"
 #include "data/ground_def.h"
 #include "data/rules.h"
 #include "data/section_reader.h"
@@ -10,25 +11,10 @@
 
 namespace bkn {
 
-// [SECTION] Model lists
 // [SECTION] [Clutter]
 // [SECTION] [Cliffs], [Landform], [Outskirts], [Shore], [Scenery]
 
-// ---------------------------------------------------------------------------
-// Model lists
-// ---------------------------------------------------------------------------
-
 namespace {
-
-// Appends the models a key names; the list is not emptied first.
-void appendNamedModels(SectionReader& r, const Rules& rules, const char* key, std::vector<ModelDef*>& list) {
-    const IniEntry* e = r.find(key);
-    if (!e) return;
-    for (const std::string& word : splitValueWords(e->value)) {
-        if (ModelDef* model = rules.findModel(word)) list.push_back(model);
-        else r.entryError(*e, "no [Model " + word + "]");
-    }
-}
 
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for nan
 
@@ -45,7 +31,7 @@ void readClutterSection(SectionLoad& load, const IniSection& section) {
     ClutterDef& c = load.rules.clutter.emplace_back();
     c.id = section.id;
 
-    appendNamedModels(r, load.rules, "Models", c.models);
+    resolveModelList(r, load.rules, "Models", c.models);
     if (c.models.empty()) r.fail(section.line, "Models is required");
 
     c.ground = groundKindOf(r.getString("Ground", "Grass"));
@@ -147,8 +133,8 @@ void readScenerySection(SectionLoad& load, const IniSection& section) {
     SectionReader r(section, load.error);
     ScenerySettings& s = load.rules.scenery;
     s = ScenerySettings{};
-    appendNamedModels(r, load.rules, "Trees", s.trees);
-    appendNamedModels(r, load.rules, "Rocks", s.rocks);
+    resolveModelList(r, load.rules, "Trees", s.trees);
+    resolveModelList(r, load.rules, "Rocks", s.rocks);
     s.TreeCount  = r.getInt("TreeCount", s.TreeCount);
     s.RockCount  = r.getInt("RockCount", s.RockCount);
     s.ScaleRange = r.getTwoNumbers("ScaleRange", s.ScaleRange);
