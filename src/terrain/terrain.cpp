@@ -84,6 +84,13 @@ float Terrain::heightAt(float x, float z) const {
     return bilinearLookup(*this, x, z, [h, stride](int32_t c, int32_t r) { return h[c + stride * r]; });
 }
 
+float Terrain::sampleVertexLayer(const std::vector<float>& layer, float x, float z) const {
+    if (layer.empty() || layer.size() != size_t(vertexCount())) return 0.0f;
+    const float* h = layer.data();
+    const int32_t stride = width + 1;
+    return bilinearLookup(*this, x, z, [h, stride](int32_t c, int32_t r) { return h[c + stride * r]; });
+}
+
 glm::vec3 Terrain::groundNormalAt(float x, float z) const {
     const float c = cellSize;
     return glm::normalize(glm::vec3(groundHeightAt(x - c, z) - groundHeightAt(x + c, z), 2.0f * c,

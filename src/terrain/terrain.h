@@ -65,6 +65,8 @@ struct Terrain {
     glm::vec3 groundNormalAt(float x, float z) const;
     glm::vec3 normalAt(float x, float z) const;
     bool      raycast(const glm::vec3& origin, const glm::vec3& direction, glm::vec3& outPoint) const;
+    // Bilinear over any per-vertex layer of this grid (0 for a layer of the wrong size).
+    float     sampleVertexLayer(const std::vector<float>& layer, float x, float z) const;
 
     // ---- water
     float vertexWaterLevel(int32_t col, int32_t row) const;

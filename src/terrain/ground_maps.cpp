@@ -1,0 +1,243 @@
+#include "terrain/ground_maps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "terrain/ground_cover.h"
+#include "terrain/ground_math.h"
+
+namespace bkn {
+
+namespace {
+
+uint8_t toByte(float x) { return uint8_t(int32_t(clamp01(x) * 255.0f + 0.5f)); }
+
+int32_t boxRadius(float cellSize) { return std::max(2, int32_t(std::round(24.0f / cellSize))); }
+
+// Box sums of the relief, kept in fixed point (2^-24 m) so that they are exact
+// and a table over any part of the map gives the same sums as the whole map's.
+constexpr double kFixedUnit = 16777216.0;
+
+int64_t toFixed(float h) {
+    const double v = std::clamp(double(h), -65536.0, 65536.0);
+    return v == v ? int64_t(std::llround(v * kFixedUnit)) : 0;
+}
+
+struct BoxSums {
+    int32_t col0 = 0, row0 = 0, cols = 0, rows = 0;  // area covered, in vertices
+    std::vector<int64_t> table;                      // (cols + 1) x (rows + 1), zero row and column in front
+
+    void build(const Terrain& t, const std::vector<float>& relief, int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+        col0 = c0;
+        row0 = r0;
+        cols = c1 - c0 + 1;
+        rows = r1 - r0 + 1;
+        const size_t stride = size_t(cols) + 1;
+        table.assign(stride * (size_t(rows) + 1), 0);
+        for (int32_t r = 0; r < rows; ++r) {
+            int64_t line = 0;
+            const float* src = relief.data() + size_t(t.vertexIndex(c0, r0 + r));
+            int64_t* above = table.data() + size_t(r) * stride;
+            int64_t* here = above + stride;
+            for (int32_t c = 0; c < cols; ++c) {
+                line += toFixed(src[c]);
+                here[c + 1] = above[c + 1] + line;
+            }
+        }
+    }
+    // Mean over [cA, cB] x [rA, rB], in map vertices inside the covered area.
+    double mean(int32_t cA, int32_t rA, int32_t cB, int32_t rB) const {
+        const size_t stride = size_t(cols) + 1;
+        const size_t a0 = size_t(cA - col0), a1 = size_t(cB - col0 + 1);
+        const size_t b0 = size_t(rA - row0), b1 = size_t(rB - row0 + 1);
+        const int64_t sum = table[b1 * stride + a1] - table[b0 * stride + a1] - table[b1 * stride + a0] +
+                            table[b0 * stride + a0];
+        const double count = double(cB - cA + 1) * double(rB - rA + 1);
+        return double(sum) / kFixedUnit / count;
+    }
+};
+
+float concavityAt(const Terrain& t, const BoxSums& sums, int32_t r, int32_t col, int32_t row, float h) {
+    const double mean = sums.mean(std::max(0, col - r), std::max(0, row - r), std::min(t.width, col + r),
+                                  std::min(t.depth, row + r));
+    return float(std::tanh((mean - double(h)) / 3.0));
+}
+
+// Bytes that the rectangle update rewrites, shared with the full bake.
+void writeLookBytes(const Terrain& t, const CoverWeights& w, float concavity, int32_t col, int32_t row, size_t vi,
+                    GroundMaps& maps) {
+    uint8_t* splat = maps.splat.data() + 4 * vi;
+    splat[0] = toByte(w.grass);
+    splat[1] = toByte(w.dirt);
+    splat[2] = toByte(w.rock);
+    splat[3] = toByte(w.mud);
+    uint8_t* land = maps.landform.data() + 4 * vi;
+    land[0] = toByte(w.ledge);
+    land[3] = toByte(0.5f + 0.5f * concavity);
+    maps.cover[4 * vi] = std::max(t.paintAt(col, row, 2), t.paintAt(col, row, 5));
+}
+
+// Order-preserving key of a height, highest first; NaN sorts last.
+uint32_t descendingKey(float h) {
+    if (h != h) return 0xFFFFFFFFu;
+    if (h == 0.0f) h = 0.0f;  // one key for both zeros
+    uint32_t bits;
+    std::memcpy(&bits, &h, 4);
+    const uint32_t ascending = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    return ~ascending;
+}
+
+// Vertex indices by relief height, highest first, equal heights in index
+// order (a stable radix sort on the key).
+std::vector<uint32_t> sortByHeight(const std::vector<float>& relief) {
+    const size_t n = relief.size();
+    std::vector<uint64_t> a(n), b(n);
+    for (size_t i = 0; i < n; ++i) a[i] = (uint64_t(descendingKey(relief[i])) << 32) | uint64_t(i);
+    constexpr int32_t kShifts[3] = {32, 43, 54};
+    constexpr uint32_t kMasks[3] = {0x7FF, 0x7FF, 0x3FF};
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        std::array<size_t, 2049> counts{};
+        const int32_t shift = kShifts[pass];
+        const uint64_t mask = kMasks[pass];
+        for (const uint64_t v : a) ++counts[size_t((v >> shift) & mask) + 1];
+        for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
+        for (const uint64_t v : a) b[counts[size_t((v >> shift) & mask)]++] = v;
+        a.swap(b);
+    }
+    b.clear();
+    b.shrink_to_fit();
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(a[i]);
+    return order;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Full bake
+// ---------------------------------------------------------------------------
+
+GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& relief,
+                              const std::vector<CoverWeights>& cover) {
+    const size_t n = size_t(terrain.vertexCount());
+    GroundMaps maps;
+    maps.splat.assign(4 * n, 0);
+    maps.landform.assign(4 * n, 0);
+    maps.cover.assign(4 * n, 0);
+    if (relief.size() != n || cover.size() != n || terrain.width < 1 || terrain.depth < 1 ||
+        !(terrain.cellSize > 0.0f))
+        return maps;
+    const int32_t W = terrain.width, D = terrain.depth;
+    const size_t stride = size_t(W) + 1;
+    const float cs = terrain.cellSize;
+
+    // ---- drainage: each vertex sheds its flow to its lower neighbours
+    std::vector<float> flow(n, 1.0f);
+    {
+        const std::vector<uint32_t> order = sortByHeight(relief);
+        const bool hasWater = terrain.waterLevels.size() == n;
+        const float diagonal = 1.4142f * cs;
+        constexpr int32_t kDc[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+        constexpr int32_t kDr[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+        for (const uint32_t v : order) {
+            const float h = relief[v];
+            if (hasWater && terrain.waterLevels[v] > h) continue;
+            if (!hasWater && kNoWaterLevel > h) continue;
+            const int32_t col = int32_t(v % stride), row = int32_t(v / stride);
+            float weight[8];
+            float total = 0.0f;
+            for (int32_t k = 0; k < 8; ++k) {
+                weight[k] = 0.0f;
+                const int32_t c = col + kDc[k], r = row + kDr[k];
+                if (c < 0 || r < 0 || c > W || r > D) continue;
+                const float d = h - relief[size_t(c) + size_t(r) * stride];
+                if (!(d > 0.0f)) continue;
+                weight[k] = (kDc[k] != 0 && kDr[k] != 0) ? 0.7f * d / diagonal : d / cs;
+                total += weight[k];
+            }
+            if (!(total > 0.0f)) continue;
+            const float f = flow[v];
+            for (int32_t k = 0; k < 8; ++k)
+                if (weight[k] > 0.0f)
+                    flow[size_t(col + kDc[k]) + size_t(row + kDr[k]) * stride] += weight[k] * f / total;
+        }
+    }
+
+    // ---- concavity, channels and wetness
+    const int32_t r = boxRadius(cs);
+    std::vector<float> wet(n);
+    {
+        BoxSums sums;
+        sums.build(terrain, relief, 0, 0, W, D);
+        for (int32_t row = 0; row <= D; ++row)
+            for (int32_t col = 0; col <= W; ++col) {
+                const size_t vi = size_t(col) + size_t(row) * stride;
+                const float h = relief[vi];
+                const float concavity = concavityAt(terrain, sums, r, col, row, h);
+                const float above = h - terrain.vertexWaterLevel(col, row);
+                const float F = std::log2(flow[vi]);
+                float channel, wetness;
+                if (above < 0.0f) {
+                    channel = 0.0f;
+                    wetness = 1.0f;
+                } else {
+                    channel = smoothstepEdges(5.5f, 9.5f, F);
+                    wetness = clamp01(0.5f * smoothstepEdges(2.5f, 8.0f, F) + 0.45f * std::max(0.0f, concavity) +
+                                      0.6f * smoothstepEdges(2.5f, 0.2f, above));
+                }
+                wet[vi] = wetness;
+                maps.landform[4 * vi + 2] = toByte(channel);
+                writeLookBytes(terrain, cover[vi], concavity, col, row, vi, maps);
+            }
+    }
+    flow.clear();
+    flow.shrink_to_fit();
+
+    // ---- two blur passes: a wet vertex stays wet, its surroundings get wetter
+    std::vector<float> next(n);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (int32_t row = 0; row <= D; ++row) {
+            const size_t up = size_t(std::max(0, row - 1)) * stride, here = size_t(row) * stride,
+                         down = size_t(std::min(D, row + 1)) * stride;
+            for (int32_t col = 0; col <= W; ++col) {
+                const size_t l = size_t(std::max(0, col - 1)), c = size_t(col), rr = size_t(std::min(W, col + 1));
+                const float sum = wet[up + l] + wet[up + c] + wet[up + rr] + wet[here + l] + wet[here + c] +
+                                  wet[here + rr] + wet[down + l] + wet[down + c] + wet[down + rr];
+                next[here + c] = std::max(0.85f * wet[here + c], sum / 9.0f);
+            }
+        }
+        wet.swap(next);
+    }
+    for (size_t vi = 0; vi < n; ++vi) maps.landform[4 * vi + 1] = toByte(wet[vi]);
+    return maps;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Rectangle update
+// ---------------------------------------------------------------------------
+
+void updateGroundMoisture(const Terrain& terrain, const std::vector<float>& relief,
+                          const std::vector<CoverWeights>& cover, VertexCoord first, VertexCoord last,
+                          GroundMaps& maps) {
+    const size_t n = size_t(terrain.vertexCount());
+    if (relief.size() != n || cover.size() != n || maps.splat.size() != 4 * n || maps.landform.size() != 4 * n ||
+        maps.cover.size() != 4 * n || terrain.width < 1 || terrain.depth < 1 || !(terrain.cellSize > 0.0f))
+        return;
+    const int32_t c0 = std::max(0, first.col), c1 = std::min(terrain.width, last.col);
+    const int32_t r0 = std::max(0, first.row), r1 = std::min(terrain.depth, last.row);
+    if (c0 > c1 || r0 > r1) return;
+    const int32_t r = boxRadius(terrain.cellSize);
+    BoxSums sums;
+    sums.build(terrain, relief, std::max(0, c0 - r), std::max(0, r0 - r), std::min(terrain.width, c1 + r),
+               std::min(terrain.depth, r1 + r));
+    for (int32_t row = r0; row <= r1; ++row)
+        for (int32_t col = c0; col <= c1; ++col) {
+            const size_t vi = size_t(terrain.vertexIndex(col, row));
+            const float concavity = concavityAt(terrain, sums, r, col, row, relief[vi]);
+            writeLookBytes(terrain, cover[vi], concavity, col, row, vi, maps);
+        }
+}
+
+}  // namespace bkn
