@@ -60,11 +60,18 @@ bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, int moveClass) const {
     const int32_t n      = 1 + static_cast<int32_t>(steps);
     const bool    shore  = moveClass == MoveAmphibious;
     bool          sawDry = false, sawWater = false;
+    NavCell       prev{-1, -1};
     for (int32_t i = 0; i <= n; ++i) {
         const float     t    = static_cast<float>(i) / static_cast<float>(n);
         const NavCell   cell = cellOf({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
         const size_t    idx  = static_cast<size_t>(cell.row) * width + cell.col;
         if (g.clearanceBlocked[idx]) return false;
+        // A line through the shared corner of two blocked cells would slip between them;
+        // diagonal steps need both side cells open here as everywhere else on the grid.
+        if (i > 0 && cell.col != prev.col && cell.row != prev.row &&
+            (!passable(g, cell.col, prev.row) || !passable(g, prev.col, cell.row)))
+            return false;
+        prev = cell;
         if (shore) {
             (waterDepthClass[idx] == 0 ? sawDry : sawWater) = true;
             if (sawDry && sawWater) return false;
