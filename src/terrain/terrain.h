@@ -14,13 +14,12 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "map/map_def.h"
+
 namespace bkn {
 
 struct CliffSettings;
 struct CoverWeights;
-struct MapPoint;
-struct MapLake;
-struct RiverDef;
 
 // Water level that means "no water" (also the floor of the erosion).
 constexpr float kNoWaterLevel = -1.2f;
