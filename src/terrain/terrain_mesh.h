@@ -1,0 +1,86 @@
+#pragma once
+// The drawn ground: one mesh vertex per terrain vertex from the relief and the
+// cover weights, cut into chunks of at most 64 x 64 cells with five levels of
+// detail, each level with double-sided skirts hiding the cracks between
+// chunks drawn at different levels. Built on the processor; the renderer
+// uploads `gpu` and draws the ranges gathered here.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "terrain/gpu_mesh.h"
+#include "terrain/terrain.h"
+
+namespace bkn {
+
+struct CliffSettings;
+struct CoverWeights;
+
+constexpr int32_t kTerrainChunkCells = 64;
+constexpr int32_t kTerrainLods = 5;
+constexpr float   kSkirtDrop = 6.0f;  // metres the skirts hang below the edge
+
+// Average colours of the ground looks: grass, dirt, rock, mud, ledge.
+using GroundColours = std::array<glm::vec3, 5>;
+
+struct TerrainChunk {
+    float   boundsMin[3] = {0.0f, 0.0f, 0.0f};  // y lowered for the skirts
+    float   boundsMax[3] = {0.0f, 0.0f, 0.0f};
+    int32_t firstIndex[kTerrainLods] = {};      // per level, in indices
+    int32_t indexCount[kTerrainLods] = {};
+};
+
+struct TerrainMesh {
+    GpuMesh                   gpu;
+    int32_t                   gridSize[2] = {0, 0};  // width and depth in cells
+    std::vector<int32_t>      skirtOf;               // per terrain vertex: its skirt copy, or -1
+    std::vector<TerrainChunk> chunks;                // row-major: cx + cz * chunksAcross
+    std::vector<uint8_t>      chunkLod;              // 0..4
+    std::vector<uint8_t>      chunkVisible;
+    // Draw scratch filled by gatherDrawRanges: index counts and byte offsets.
+    std::vector<int32_t>      drawCounts;
+    std::vector<uint64_t>     drawOffsets;
+    int32_t                   drawCount = 0;
+
+    void  clear();
+    // Writes rebuilt vertices of one grid row (and their skirt copies); chunk bounds only grow.
+    void  rewriteRow(int32_t firstCol, int32_t row, const std::vector<MeshVertex>& rowVertices);
+    // Height of the drawn surface at (u, v) in cell units, following the chosen level.
+    float drawnHeightAt(const std::vector<float>& relief, float u, float v) const;
+    // Frustum visibility and level of every chunk.
+    void  chooseLods(const glm::mat4& viewProjection, const glm::vec3& eye);
+    // Index ranges of the chosen level of every visible chunk, for one multi-draw.
+    void  gatherDrawRanges();
+    int32_t chunksAcross() const { return (gridSize[0] + kTerrainChunkCells - 1) / kTerrainChunkCells; }
+};
+
+// Step of a level in a chunk: the largest power of two up to 2^lod dividing both sizes.
+int32_t terrainChunkStep(int32_t lod, int32_t chunkCells, int32_t chunkRows);
+
+// Builds every vertex, the chunks and the index lists. cover and outside are
+// used only when they hold one entry per vertex; without cover the weights are baked here.
+void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, const CliffSettings& settings,
+                      TerrainMesh& mesh, std::vector<uint8_t>& minimap, const GroundColours& colours,
+                      std::vector<uint8_t>* grassMask = nullptr, const std::vector<CoverWeights>* cover = nullptr,
+                      const std::vector<float>* outside = nullptr);
+
+// Rebuilds the vertices of a rectangle from whole-map cover records and writes
+// them, their minimap and grass bytes.
+void rewriteTerrainVertices(const Terrain& terrain, const std::vector<float>& relief,
+                            const std::vector<CoverWeights>& cover, const std::vector<float>& outside,
+                            VertexCoord first, VertexCoord last, TerrainMesh& mesh, std::vector<uint8_t>& minimap,
+                            std::vector<uint8_t>& grassMask, const GroundColours& colours);
+
+// After an edit: roughens the rectangle's relief, re-bakes its cover and
+// rewrites its vertices. Returns its splat words (grass, dirt, rock, mud bytes)
+// row by row, or nothing when the rectangle is empty or the relief does not fit.
+std::vector<uint32_t> updateTerrainMeshRect(const Terrain& terrain, const std::vector<uint8_t>& mask,
+                                            std::vector<float>& relief, const CliffSettings& settings,
+                                            VertexCoord first, VertexCoord last, TerrainMesh& mesh,
+                                            std::vector<uint8_t>* grassMask, const GroundColours& colours);
+
+}  // namespace bkn
