@@ -126,11 +126,12 @@ void MapReader::readPlacedObjects(const char* kind, bool civilian, std::vector<M
             continue;
         }
         object.id = w[0];
-        if (civilian) {
-            const BuildingDef* building = rules.findBuilding(object.id);
+        if (!rules) {
+        } else if (civilian) {
+            const BuildingDef* building = rules->findBuilding(object.id);
             if (!building || !building->Civilian)
                 reader.entryError(*e, "no civilian [Building " + object.id + "]");
-        } else if (!rules.findModel(object.id)) {
+        } else if (!rules->findModel(object.id)) {
             reader.entryError(*e, "no [Model " + object.id + "]");
         }
         const MapPoint p = point(w[1], w[2], *e);
@@ -178,7 +179,7 @@ void MapReader::readUnits(bool units) {
                 reader.entryError(*e, "player must be 0..7 or hostile");
         }
         unit.id = w[1];
-        if (units ? !rules.findUnit(unit.id) : !rules.findBuilding(unit.id))
+        if (rules && (units ? !rules->findUnit(unit.id) : !rules->findBuilding(unit.id)))
             reader.entryError(*e, std::string("no [") + (units ? "Unit " : "Building ") + unit.id + "]");
         const MapPoint p = point(w[2], w[3], *e);
         unit.x = p.x;

@@ -20,16 +20,22 @@ bool isValidMapSize(const MapDef& map, int32_t metres) {
 
 bool readMapDef(const Rules& rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
                 std::string& error) {
-    MapReader reader(rules, section, baseFolder, map, error);
+    MapReader reader(&rules, section, baseFolder, map, error);
     reader.read();
     return error.empty();
 }
 
 bool readMapDef(const IniSection& section, const std::string& baseFolder, MapDef& map, std::string& error) {
-    return readMapDef(bkn::rules(), section, baseFolder, map, error);
+    const Rules& global = bkn::rules();
+    const Rules* owner = nullptr;
+    for (const MapDef& record : global.maps)
+        if (&record == &map) owner = &global;
+    MapReader reader(owner, section, baseFolder, map, error);
+    reader.read();
+    return error.empty();
 }
 
-MapReader::MapReader(const Rules& rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
+MapReader::MapReader(const Rules* rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
                      std::string& error)
     : rules(rules), section(section), reader(section, error), baseFolder(baseFolder), map(map) {}
 

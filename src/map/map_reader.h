@@ -18,7 +18,9 @@ class Rules;
 // picture paths are joined to. True when error is still empty afterwards.
 bool readMapDef(const Rules& rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
                 std::string& error);
-// The same against the process-wide database.
+// The form the data loader calls. It knows the database only when map is a
+// record of the process-wide one; for a map of any other Rules (the loader's
+// trial loads) unit, building and model ids go unchecked here.
 bool readMapDef(const IniSection& section, const std::string& baseFolder, MapDef& map, std::string& error);
 
 // The map's references to skies, weathers, lights, sounds, power lines and town styles.
@@ -38,7 +40,8 @@ struct MapImage {
 // The context of one readMapDef call.
 class MapReader {
 public:
-    MapReader(const Rules& rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
+    // rules may be null: ids of units, buildings and models are then not looked up.
+    MapReader(const Rules* rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
               std::string& error);
 
     void read();
@@ -76,7 +79,7 @@ private:
     void readTowns();
     void readStations();
 
-    const Rules&       rules;
+    const Rules*       rules;
     const IniSection&  section;
     SectionReader      reader;
     std::string        baseFolder;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 namespace bkn {
 namespace {
@@ -199,6 +200,29 @@ TEST(MapReader, IdMustBeOneFolderName) {
     MapRun run;
     MapDef map;
     EXPECT_EQ(run.read("", map, ".", "maps.ini", "[Map Green-Valley.2]"), "");
+}
+
+}  // namespace
+}  // namespace bkn
+
+namespace bkn {
+namespace {
+
+// The loader's form checks ids against the process-wide database for its maps,
+// and leaves them to the final load for a map of a trial Rules.
+TEST(MapReader, LoaderFormFindsItsDatabase) {
+    std::vector<IniSection> sections;
+    std::string error;
+    std::istringstream in("[Map LoaderForm]\nUnit = 0 NoSuchUnit 10 10 0\n");
+    ASSERT_TRUE(parseIni(in, "maps.ini", sections, error));
+    MapDef& global = rules().maps.findOrAdd("LoaderForm");
+    EXPECT_FALSE(readMapDef(sections[0], ".", global, error));
+    EXPECT_EQ(error, "maps.ini:2 [Map LoaderForm] Unit: no [Unit NoSuchUnit]");
+    error.clear();
+    Rules trial;
+    MapDef& local = trial.maps.findOrAdd("LoaderForm");
+    EXPECT_TRUE(readMapDef(sections[0], ".", local, error)) << error;
+    EXPECT_EQ(local.units.size(), 1u);
 }
 
 }  // namespace
