@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "data/scenery_defs.h"
+#include "terrain/ground_cover.h"
+#include "terrain/terrain.h"
+
+namespace bkn {
+namespace {
+
+Terrain flatTerrain(int32_t w, int32_t d, float h) {
+    Terrain t;
+    t.build(w, d, 2.0f, 1u, {}, true, {}, {}, false);
+    for (float& v : t.heights) v = h;
+    return t;
+}
+
+CoverWeights at(const Terrain& t, const std::vector<CoverWeights>& cover, int32_t col, int32_t row) {
+    return cover[size_t(t.vertexIndex(col, row))];
+}
+
+TEST(GroundCover, FlatDryGroundIsGrassExceptTheStreaks) {
+    const Terrain t = flatTerrain(60, 60, 1.0f);
+    const std::vector<CoverWeights> cover = bakeGroundCover(t, t.heights, CliffSettings{});
+    ASSERT_EQ(cover.size(), size_t(t.vertexCount()));
+    int32_t pureGrass = 0, streaked = 0;
+    for (const CoverWeights& w : cover) {
+        EXPECT_EQ(w.rock, 0.0f);
+        EXPECT_EQ(w.mud, 0.0f);
+        EXPECT_EQ(w.ledge, 0.0f);
+        EXPECT_EQ(w.cavity, 0.0f);
+        EXPECT_LE(w.dirt, 0.3f);
+        EXPECT_NEAR(w.grass + w.dirt, 1.0f, 1e-6f);
+        if (w.dirt == 0.0f && w.grass == 1.0f) ++pureGrass;
+        if (w.dirt > 0.0f) ++streaked;
+    }
+    EXPECT_GT(pureGrass, 0);
+    EXPECT_GT(streaked, 0);
+}
+
+TEST(GroundCover, PaintLayers) {
+    Terrain t = flatTerrain(60, 60, 1.0f);
+    const std::vector<CoverWeights> plain = bakeGroundCover(t, t.heights, CliffSettings{});
+    int32_t col = 0, row = 30;
+    while (plain[size_t(t.vertexIndex(col, row))].dirt != 0.0f) ++col;  // a vertex off the streaks
+    t.setPaint(col, row, 0, 255);  // track
+    t.setPaint(col + 1, row, 8, 255);  // concrete
+    t.setPaint(col + 1, row, 6, 255);  // rock under it
+    t.setPaint(col, row + 1, 6, 255);  // rock alone
+    const std::vector<CoverWeights> cover = bakeGroundCover(t, t.heights, CliffSettings{});
+    const CoverWeights track = at(t, cover, col, row);
+    EXPECT_FLOAT_EQ(track.dirt, 0.95f);
+    EXPECT_FLOAT_EQ(track.grass, 0.05f);
+    const CoverWeights paved = at(t, cover, col + 1, row);
+    EXPECT_EQ(paved.dirt, 1.0f);
+    EXPECT_EQ(paved.grass + paved.rock + paved.mud, 0.0f);
+    EXPECT_EQ(at(t, cover, col, row + 1).rock, 1.0f);
+}
+
+TEST(GroundCover, UnderWaterIsMostlyMud) {
+    // Ground 1 m west of column 21, 2 m from there on; water at 1.5 m over a square.
+    Terrain t = flatTerrain(40, 40, 1.0f);
+    for (int32_t row = 0; row <= 40; ++row)
+        for (int32_t col = 21; col <= 40; ++col) t.heights[size_t(t.vertexIndex(col, row))] = 2.0f;
+    for (int32_t row = 15; row <= 25; ++row)
+        for (int32_t col = 15; col <= 25; ++col) t.setVertexWaterLevel(col, row, 1.5f);
+    const std::vector<CoverWeights> cover = bakeGroundCover(t, t.heights, CliffSettings{});
+    const CoverWeights wet = at(t, cover, 18, 20);  // 0.5 m under water, flat
+    EXPECT_NEAR(wet.mud, 0.1f * 1.0f + 0.9f * 0.65f, 1e-6f);
+    EXPECT_NEAR(wet.grass, 0.9f * 0.2f, 1e-6f);
+    EXPECT_GT(at(t, cover, 22, 20).mud, 0.3f) << "the shore band, 0.5 m above the water and 4 m from it";
+    EXPECT_EQ(at(t, cover, 30, 20).mud, 0.0f) << "dry and far from the water";
+}
+
+TEST(GroundCover, LedgeRingFollowsTheReach) {
+    // A crest: the eight vertices at ring offset 1 (R = 1) or the sixteen at
+    // ring offset 2 (R = 3) stand 3 m above the centre.
+    struct Case {
+        float reach;
+        int32_t ring;
+    };
+    for (const Case c : {Case{1.0f, 1}, Case{0.0f, 1}, Case{6.0f, 2}}) {
+        Terrain t = flatTerrain(30, 30, 5.0f);
+        std::vector<float> relief = t.heights;
+        for (int32_t dr = -c.ring; dr <= c.ring; ++dr)
+            for (int32_t dc = -c.ring; dc <= c.ring; ++dc)
+                if (std::max(std::abs(dc), std::abs(dr)) == c.ring) relief[size_t(t.vertexIndex(15 + dc, 15 + dr))] = 8.0f;
+        CliffSettings cliffs;
+        cliffs.LedgeReach = c.reach;
+        const std::vector<CoverWeights> cover = bakeGroundCover(t, relief, cliffs);
+        EXPECT_FLOAT_EQ(at(t, cover, 15, 15).cavity, std::tanh(1.0f)) << c.reach;
+        if (c.ring == 2) {
+            CliffSettings near = cliffs;
+            near.LedgeReach = 2.0f;  // R = 1: ring at offset 1, on the flat
+            EXPECT_EQ(at(t, bakeGroundCover(t, relief, near), 15, 15).cavity, 0.0f);
+        }
+    }
+}
+
+TEST(GroundCover, RectangleMatchesTheWholeMap) {
+    // Hills, a lake, steep ground and paint: every layer has work to do.
+    Terrain t;
+    t.build(70, 60, 2.0f, 5u, {{60.0f, 60.0f}}, false, {}, {}, true);
+    for (int32_t row = 35; row <= 45; ++row)
+        for (int32_t col = 40; col <= 50; ++col)
+            t.setVertexWaterLevel(col, row, t.heights[size_t(t.vertexIndex(col, row))] + 0.5f);
+    for (int32_t col = 10; col < 60; ++col) t.setPaint(col, 20, col % 12, uint8_t(col * 5));
+    std::vector<float> relief = t.heights;
+    for (size_t i = 0; i < relief.size(); i += 7) relief[i] += 0.4f;
+    const CliffSettings cliffs;
+    const std::vector<CoverWeights> whole = bakeGroundCover(t, relief, cliffs);
+
+    const VertexCoord first{22, 18}, last{47, 41};
+    const int32_t stride = last.col - first.col + 1;
+    std::vector<CoverWeights> rect(size_t(stride * (last.row - first.row + 1)));
+    t.groundCoverWeights(relief, cliffs, first, last, rect, first, stride);
+    std::vector<CoverWeights> byVertex(whole.size());
+    t.groundCoverWeights(relief, cliffs, first, last, byVertex, {0, 0}, 0);
+    for (int32_t row = first.row; row <= last.row; ++row)
+        for (int32_t col = first.col; col <= last.col; ++col) {
+            const CoverWeights& w = whole[size_t(t.vertexIndex(col, row))];
+            for (const CoverWeights* got :
+                 {&rect[size_t((col - first.col) + (row - first.row) * stride)], &byVertex[size_t(t.vertexIndex(col, row))]}) {
+                EXPECT_EQ(got->grass, w.grass);
+                EXPECT_EQ(got->dirt, w.dirt);
+                EXPECT_EQ(got->rock, w.rock);
+                EXPECT_EQ(got->mud, w.mud);
+                EXPECT_EQ(got->ledge, w.ledge);
+                EXPECT_EQ(got->cavity, w.cavity);
+            }
+        }
+    EXPECT_EQ(byVertex[0].grass, 1.0f) << "outside the rectangle: untouched";
+    // A relief of the wrong size leaves the records alone.
+    std::vector<CoverWeights> untouched(whole.size());
+    t.groundCoverWeights(std::vector<float>(3, 0.0f), cliffs, first, last, untouched, {0, 0}, 0);
+    EXPECT_EQ(untouched[size_t(t.vertexIndex(30, 30))].grass, 1.0f);
+}
+
+TEST(GroundCover, GridVertexNormalClampsAtTheEdge) {
+    const std::vector<float> grid = {0.0f, 2.0f, 4.0f, 0.0f, 2.0f, 4.0f};  // 3 x 2 vertices
+    const glm::vec3 edge = gridVertexNormal(grid, 2, 1, 2.0f, 0, 0);
+    const glm::vec3 expected = glm::normalize(glm::vec3(0.0f - 2.0f, 4.0f, 0.0f));
+    EXPECT_EQ(edge, expected);
+    EXPECT_EQ(gridVertexNormal(grid, 5, 5, 2.0f, 0, 0), glm::vec3(0.0f, 1.0f, 0.0f)) << "wrong size";
+}
+
+}  // namespace
+}  // namespace bkn
