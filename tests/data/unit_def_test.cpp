@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bkn {
 namespace {
 
@@ -154,6 +156,26 @@ TEST(UnitDefTest, TheEarlierStepWins) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(loadUnit(std::string("[Unit Tank]\n") + c.keys + "\n").error, c.error) << c.keys;
+}
+
+// A refused line never leaves more slots than the unit has.
+TEST(UnitDefTest, RefusedWeaponsAndTurretsLeaveNoExtraSlots) {
+    auto weapons = loadUnit("[Unit Tank]\nWeapon = Cannon MG AAMissile Torpedo Flak\n");
+    EXPECT_FALSE(weapons.ok);
+    EXPECT_EQ(weapons.rules->findUnit("Tank")->extraWeapons.size(), 3u);
+
+    std::string turrets = "[Unit Tank]\nWeapon = Cannon\nLauncher = Cannon L 0 0 0\n";
+    for (int i = 0; i < 20; ++i) turrets += "Turret = Cannon T 0 0 0 0 90\n";
+    auto many = loadUnit(turrets);
+    EXPECT_FALSE(many.ok);
+    const auto& list = many.rules->findUnit("Tank")->turrets;
+    EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const TurretDef& t) { return t.isTurret; }), 16);
+    EXPECT_FALSE(list.back().isTurret);
+
+    // Rounds beyond 32 bits are held at the largest count.
+    auto rounds = loadUnit("[Unit Tank]\nWeapon = Cannon\nMagazine = Cannon 99999999999\n");
+    ASSERT_TRUE(rounds.ok) << rounds.error;
+    EXPECT_EQ(rounds.rules->findUnit("Tank")->magazines[0], 2147483647);
 }
 
 TEST(UnitDefTest, CarriersMustStandAboveTheirJets) {

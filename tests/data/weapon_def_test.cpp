@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace bkn {
 namespace {
 
@@ -105,6 +107,23 @@ TEST(WeaponDefTest, RangeScaleScalesEachRecordOnce) {
     EXPECT_FLOAT_EQ(w->Range, 120.0f);
     EXPECT_FLOAT_EQ(w->MinRange, 0.0f);
     EXPECT_FLOAT_EQ(w->ProjectileSpeed, 160.0f);
+}
+
+// A reload without [DamageTypes] has no damage types left from the load before.
+TEST(WeaponDefTest, AReloadWithoutDamageTypesForgetsThem) {
+    Rules rules;
+    auto load = [&](const std::string& text) {
+        std::vector<IniSection> sections;
+        std::string error;
+        std::istringstream in(std::string(test::kArmyBase) + text);
+        EXPECT_TRUE(parseIni(in, "test.ini", sections, error)) << error;
+        Rules::loadSections(rules, sections, "", error);
+        return error;
+    };
+    EXPECT_EQ(load(std::string(kTypes) + "[Armor Plate]\nBlast = 0.5\n"), "");
+    EXPECT_EQ(load("[Armor Plate]\nBlast = 0.5\n"),
+              "test.ini:6 [Armor Plate] Blast: not a damage type (see [DamageTypes])");
+    EXPECT_TRUE(rules.damageTypes.empty());
 }
 
 }  // namespace
