@@ -241,6 +241,8 @@ TEST(TerrainMesh, DrawnHeightFollowsTheChosenLevel) {
         EXPECT_NEAR(b.mesh.drawnHeightAt(relief, c.u, c.v), c.expected, 1e-3f);
     }
 
+    std::fill(b.mesh.chunkLod.begin(), b.mesh.chunkLod.end(), 0);
+    EXPECT_EQ(b.mesh.drawnHeightAt(relief, std::nanf(""), -3.0f), h(0, 0));
     relief.pop_back();
     EXPECT_EQ(b.mesh.drawnHeightAt(relief, 6.0f, 6.0f), 0.0f);
     EXPECT_EQ(TerrainMesh{}.drawnHeightAt({1.0f}, 0.0f, 0.0f), 0.0f);
@@ -355,6 +357,11 @@ TEST(TerrainMesh, RewriteRowGuards) {
     b.mesh.rewriteRow(0, 11, run);
     b.mesh.rewriteRow(0, -1, run);
     b.mesh.rewriteRow(20, 2, run);
+    // A terrain of another size than the mesh was built from leaves the mesh alone.
+    Terrain bigger = flatGround(12, 10, 9.0f);
+    std::vector<uint8_t> minimap(13u * 11u * 4u), grass(13u * 11u);
+    rewriteTerrainVertices(bigger, bigger.heights, std::vector<CoverWeights>(bigger.heights.size()), {}, {0, 0},
+                           {12, 10}, b.mesh, minimap, grass, kColours);
     EXPECT_EQ(std::memcmp(before.data(), b.mesh.gpu.vertices.data(), before.size() * sizeof(MeshVertex)), 0);
     b.mesh.clear();
     b.mesh.rewriteRow(0, 2, run);
