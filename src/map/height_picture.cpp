@@ -30,8 +30,9 @@ uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
     return ~crc;
 }
 
-// Largest side the import resamples onto; a bigger request is a mistake, not a map.
-constexpr int kMaxGridSide = 1 << 15;
+// Largest side the import resamples onto: the grid of an 8000 m map. A bigger
+// request is a mistake, not a map, and would allocate without bound.
+constexpr int kMaxGridSide = 4001;
 
 }  // namespace
 

@@ -39,6 +39,14 @@ std::string key(const char* name) {
 }
 
 std::string num(float value) { return formatMapNumber(value); }
+
+// A free text on one line: a line break typed into a name would start a new key
+// or section in map.ini.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
 std::string deg(float radians) { return formatMapNumber(radians * kRadToDeg); }
 
 // Copies source over destination unless they already are one file.
@@ -54,8 +62,8 @@ void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix
     out << "; Made with the map editor (QuillmoorEditor.exe " << map.id << "). The editor rewrites this\n";
     out << "; file when it saves; positions are metres, angles degrees.\n";
     out << "[Map " << map.id << "]\n";
-    out << key("Name") << map.name << "\n";
-    if (!map.description.empty()) out << key("Description") << map.description << "\n";
+    out << key("Name") << oneLine(map.name) << "\n";
+    if (!map.description.empty()) out << key("Description") << oneLine(map.description) << "\n";
     if (map.hidden) out << key("Hidden") << "yes  ; work in progress: not in the game's map lists\n";
     if (map.stamp) out << key("Stamp") << "yes  ; a copied region (map editor stamp)\n";
     if (map.defaultMap)
@@ -100,10 +108,10 @@ void writeElements(std::ostream& out, const MapDef& map) {
     for (const MapPoint& p : map.starts) out << key("Start") << num(p.x) << " " << num(p.z) << "\n";
     for (const MapCache& c : map.caches) out << key("Cache") << num(c.x) << " " << num(c.z) << " " << c.amount << "\n";
     for (const MapTown& t : map.towns)
-        out << key("Town") << num(t.x) << " " << num(t.z) << " " << num(t.radius) << " " << t.income << " " << t.name
+        out << key("Town") << num(t.x) << " " << num(t.z) << " " << num(t.radius) << " " << t.income << " " << oneLine(t.name)
             << "\n";
     for (const MapStation& s : map.stations) {
-        out << key("Station") << num(s.x) << " " << num(s.z) << " " << s.income << " " << s.name;
+        out << key("Station") << num(s.x) << " " << num(s.z) << " " << s.income << " " << oneLine(s.name);
         if (s.delivery >= 0) out << " delivery " << s.delivery;
         out << "\n";
     }

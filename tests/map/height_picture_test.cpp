@@ -114,7 +114,7 @@ TEST(HeightPicture, ImportResamples) {
 
     // A grid size that can't be a map is refused before anything is allocated.
     EXPECT_FALSE(loadHeightImage(dir.str() + "/two.png", 0, 3, 0, 1, heights, error));
-    EXPECT_EQ(error, "can't import " + dir.str() + "/two.png: the grid of 0 x 3 is not 1..32768 per side");
+    EXPECT_EQ(error, "can't import " + dir.str() + "/two.png: the grid of 0 x 3 is not 1..4001 per side");
 }
 
 }  // namespace

@@ -352,6 +352,23 @@ TEST(MapWriter, RefusesIdsThatAreNotOneFolderName) {
     EXPECT_EQ(error, "can't save the map Zero: 0 x 0 cells is not a map size");
 }
 
+// A line break in a typed name must not start a new key or section.
+TEST(MapWriter, FreeTextsStayOnTheirLine) {
+    const test::TempDir dir;
+    MapDef m;
+    m.id = "Fen";
+    m.name = "Low\nFen\r\n[Map Evil]";
+    m.towns = {{"Old\nMill", 10, 10, 50, 120}};
+    std::string error;
+    ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
+    const std::string text = readText(dir.path() / "maps/fen/map.ini");
+    EXPECT_NE(text.find("Name        = Low Fen  [Map Evil]\n"), std::string::npos) << text;
+    test::MapRun run;
+    MapDef r;
+    ASSERT_EQ(readBack(run, dir.str(), "Fen", r), "");
+    EXPECT_EQ(r.towns[0].name, "Old Mill");
+}
+
 TEST(MapWriter, ReportsFolderFailure) {
     const test::TempDir dir;
     dir.write("file", "x");
