@@ -7,6 +7,7 @@
 
 #include "terrain/nav_grid.h"
 
+#include "data/rules.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
     const float  px    = (static_cast<float>(c) + 0.5f) * cellSize;
     const float  pz    = (static_cast<float>(r) + 0.5f) * cellSize;
 
-    const bool steep = terrain.normalAt(px, pz).y < kSteepNormalY;
+    const bool  steep     = terrain.normalAt(px, pz).y < kSteepNormalY;
+    const float fordDepth = rules().game.FordDepth;
 
     const int32_t cornerCol[4] = {c, c + 1, c, c + 1};
     const int32_t cornerRow[4] = {r, r, r + 1, r + 1};
@@ -93,11 +95,10 @@ void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
 // [SECTION] Build and rebuild
 // ============================================================================
 
-void NavGrid::build(const Terrain& terrain, float groundClearance, float deepWaterClearance, float fordDepthLimit) {
+void NavGrid::build(const Terrain& terrain, float groundClearance, float deepWaterClearance) {
     width     = std::max(0, terrain.width);
     depth     = std::max(0, terrain.depth);
     cellSize  = terrain.cellSize;
-    fordDepth = fordDepthLimit;
     const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(depth);
     occupancy.assign(cells, 0);
     waterDepthClass.assign(cells, 0);

@@ -82,11 +82,11 @@ struct NavGrid {
     std::vector<SearchNode> cellSearch;       // sized on first use
     uint32_t                searchGeneration = 0;
     int32_t                 expandedNodes    = 0;  // closed search nodes; the world zeroes it per tick
-    float                   fordDepth        = 1.0f;  // deepest water (m) a ford may have, from build
 
     // ---- build and classification (nav_grid.cpp)
-    void build(const Terrain& terrain, float groundClearance, float deepWaterClearance, float fordDepthLimit = 1.0f);
-    void classifyCell(const Terrain& terrain, int32_t col, int32_t row);
+    // The world passes the rules' maxLandUnitClearance and maxDeepWaterClearance (metres).
+    void build(const Terrain& terrain, float groundClearance, float deepWaterClearance);
+    void classifyCell(const Terrain& terrain, int32_t col, int32_t row);  // fords read rules().game.FordDepth
     void rebuildRect(const Terrain& terrain, NavCell minCell, NavCell maxCell);
     void refreshRect(NavCell minCell, NavCell maxCell, bool class4Only);
 

@@ -1,5 +1,6 @@
 #include "terrain/nav_grid.h"
 
+#include "data/rules.h"
 #include "nav_test_terrain.h"
 #include "terrain/terrain.h"
 
@@ -118,8 +119,11 @@ TEST(NavGrid, ClassifiesWaterDecksFordsSlopesAndSteps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NavGrid grid;
-        grid.build(c.terrain(), 0.0f, 0.0f, c.fordDepth);
+        NavGrid     grid;
+        const float savedFordDepth = rules().game.FordDepth;
+        rules().game.FordDepth     = c.fordDepth;
+        grid.build(c.terrain(), 0.0f, 0.0f);
+        rules().game.FordDepth = savedFordDepth;
         const size_t i = 20 * 40 + 20;
         EXPECT_EQ(grid.waterDepthClass[i], c.depthClass);
         EXPECT_EQ(grid.ford[i], c.ford);
