@@ -99,5 +99,41 @@ TEST(SectionLoader, ReloadKeepsRecordsWhereTheyAre) {
     EXPECT_TRUE(r.mapOrder.empty());  // order lists are rebuilt from this load alone
 }
 
+TEST(SectionLoader, RangeScaleAppliesOnceToWhatALoadRead) {
+    auto withWeapons = [](bool withOld) {
+        auto s = baseSections();
+        s.back().entries.push_back({"RangeScale", "2", 9});
+        std::string text = "[Weapon Gun]\nRange = 10\nMinRange = 1\nProjectileSpeed = 100\n";
+        if (withOld) text += "[Weapon Old]\nRange = 30\n";
+        text += "[Model Truck]\n[Unit Truck]\nBuilder = yes\n";
+        text += "[AI]\nHarvester = Truck\nBuilder = Truck\nDefendRadius = 50\n";
+        for (IniSection& x : parse("weapons.ini", text)) s.push_back(x);
+        return s;
+    };
+    Rules r;
+    std::string error;
+    ASSERT_TRUE(Rules::loadSections(r, withWeapons(true), "", error)) << error;
+    const WeaponDef* gun = r.findWeapon("Gun");
+    const WeaponDef* old = r.findWeapon("Old");
+    EXPECT_EQ(gun->Range, 20.0f);
+    EXPECT_EQ(gun->MinRange, 2.0f);
+    EXPECT_EQ(gun->ProjectileSpeed, 200.0f);
+    EXPECT_EQ(old->Range, 60.0f);
+    EXPECT_EQ(r.ai.DefendRadius, 100.0f);
+    // Reloads: the weapon whose section is gone keeps its values instead of
+    // doubling again; the re-read ones are scaled once from their text.
+    for (int reload = 0; reload < 3; ++reload) {
+        ASSERT_TRUE(Rules::loadSections(r, withWeapons(false), "", error)) << error;
+        EXPECT_EQ(gun->Range, 20.0f);
+        EXPECT_EQ(old->Range, 60.0f);
+        EXPECT_EQ(r.ai.DefendRadius, 100.0f);
+    }
+    // [AI] absent from a reload: its kept radius is not scaled again either.
+    auto noAI = baseSections();
+    noAI.back().entries.push_back({"RangeScale", "2", 9});
+    ASSERT_TRUE(Rules::loadSections(r, noAI, "", error)) << error;
+    EXPECT_EQ(r.ai.DefendRadius, 100.0f);
+}
+
 }  // namespace
 }  // namespace bkn
