@@ -79,6 +79,8 @@ std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t 
     const float spacing = cellSize / float(s);
     const float maxCol = float(gw - 1), maxRow = float(gd - 1);
     float* g = grid.data();
+    std::array<ptrdiff_t, 13> tapOffset{};
+    for (size_t k = 0; k < brush.size(); ++k) tapOffset[k] = ptrdiff_t(brush[k].dx) + ptrdiff_t(brush[k].dz) * ptrdiff_t(stride);
     const auto heightAt = [g, stride, gw, gd](float p, float o) {
         const int32_t i = std::clamp(int32_t(p), 0, gw - 1);
         const int32_t j = std::clamp(int32_t(o), 0, gd - 1);
@@ -122,12 +124,21 @@ std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t 
                 sediment -= deposit;
             } else {
                 const float amount = std::min((capacity - sediment) * 0.25f, std::min(-delta, 0.04f));
-                for (const BrushTap& tap : brush) {
-                    const int32_t c = i + tap.dx, r = j + tap.dz;
-                    if (c < 0 || r < 0 || c > gw || r > gd) continue;
-                    const float taken = amount * tap.weight;
-                    g[size_t(c) + size_t(r) * stride] -= taken;
-                    sediment += taken;
+                if (i >= 2 && j >= 2 && i + 2 <= gw && j + 2 <= gd) {
+                    // The whole brush lies inside: no bounds to test.
+                    for (size_t k = 0; k < brush.size(); ++k) {
+                        const float taken = amount * brush[k].weight;
+                        a[tapOffset[k]] -= taken;
+                        sediment += taken;
+                    }
+                } else {
+                    for (const BrushTap& tap : brush) {
+                        const int32_t c = i + tap.dx, r = j + tap.dz;
+                        if (c < 0 || r < 0 || c > gw || r > gd) continue;
+                        const float taken = amount * tap.weight;
+                        g[size_t(c) + size_t(r) * stride] -= taken;
+                        sediment += taken;
+                    }
                 }
             }
             speed = std::sqrt(std::max(0.0f, speed * speed - 9.0f * delta));

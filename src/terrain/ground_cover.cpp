@@ -119,6 +119,7 @@ void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSe
     for (int32_t col = c0; col <= c1; ++col) sinX[size_t(col - c0)] = std::sin(0.041f * (float(col) * cs));
 
     const float ledgeAmount = settings.LedgeAmount;
+    const bool painted = paintLayers[0].size() == n && paintLayers[1].size() == n && paintLayers[2].size() == n;
     for (int32_t row = r0; row <= r1; ++row) {
         const float z = float(row) * cs;
         const float sinZ = std::sin(0.053f * z);
@@ -139,8 +140,10 @@ void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSe
                                             smoothstepEdges(reach, 0.4f * reach, dist[win(col, row)]) *
                                             (1.0f - smoothstepEdges(0.05f, 0.14f, s)));
             const float a4 = smoothstepEdges(0.2f, 0.36f, s);
-            float c[12];
-            for (int32_t k = 0; k < 12; ++k) c[k] = float(paintAt(col, row, k)) / 255.0f;
+            float c[12] = {};
+            if (painted)
+                for (int32_t k = 0; k < 12; ++k)
+                    c[k] = float((paintLayers[size_t(k / 4)][vi] >> (uint32_t(k % 4) * 8u)) & 0xFFu) / 255.0f;
             const float a5 = c[6];
             const float a6 = 0.9f * smoothstepEdges(0.15f, 0.7f, c[1]);
             const float a7 = 0.95f * smoothstepEdges(0.55f, 0.85f, c[0]);

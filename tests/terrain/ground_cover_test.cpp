@@ -133,6 +133,10 @@ TEST(GroundCover, RectangleMatchesTheWholeMap) {
             }
         }
     EXPECT_EQ(byVertex[0].grass, 1.0f) << "outside the rectangle: untouched";
+    // A rectangle-sized list one row short gets the rows that fit, nothing past its end.
+    std::vector<CoverWeights> shortList(size_t(stride * (last.row - first.row)));
+    t.groundCoverWeights(relief, cliffs, first, last, shortList, first, stride);
+    EXPECT_EQ(shortList.back().grass, rect[shortList.size() - 1].grass);
     // A relief of the wrong size leaves the records alone.
     std::vector<CoverWeights> untouched(whole.size());
     t.groundCoverWeights(std::vector<float>(3, 0.0f), cliffs, first, last, untouched, {0, 0}, 0);

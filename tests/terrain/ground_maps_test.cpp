@@ -128,6 +128,11 @@ TEST(GroundMaps, RectangleUpdateMatchesTheWholeBakeAndKeepsTheDrainage) {
             if (maps.landform[i + 3] != before.landform[i + 3]) ++changed;
         }
     EXPECT_GT(changed, 0);
+    // A relief with a hole in it (NaN) still bakes: the sort must not trip over it.
+    std::vector<float> holed = relief;
+    holed[size_t(t.vertexIndex(30, 30))] = std::nanf("");
+    const GroundMaps odd = bakeGroundMoisture(t, holed, cover);
+    EXPECT_EQ(odd.splat.size(), maps.splat.size());
     // Maps of the wrong size are left alone.
     GroundMaps empty;
     updateGroundMoisture(t, relief, cover, first, last, empty);

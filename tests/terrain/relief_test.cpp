@@ -106,6 +106,15 @@ TEST(Relief, ErosionDetailOnRoughGroundOnly) {
     EXPECT_EQ(twice[size_t(t.vertexIndex(3, 3))],
               base[size_t(t.vertexIndex(3, 3))] + erosion[6 + 6 * 21] + erosion[6 + 6 * 21]);
     EXPECT_EQ(twice[size_t(t.vertexIndex(5, 3))], base[size_t(t.vertexIndex(5, 3))]);
+    // A rectangle adds exactly what the whole map adds inside it.
+    std::vector<float> rect = base;
+    t.applyReliefDetail(blocked, rect, erosion, 2, {2, 3}, {6, 8});
+    for (int32_t row = 0; row <= 10; ++row)
+        for (int32_t col = 0; col <= 10; ++col) {
+            const size_t i = size_t(t.vertexIndex(col, row));
+            const bool inside = col >= 2 && col <= 6 && row >= 3 && row <= 8;
+            EXPECT_EQ(rect[i], inside ? relief[i] : base[i]) << col << "," << row;
+        }
     // A map of the wrong size changes nothing.
     std::vector<float> same = base;
     t.applyReliefDetail(blocked, same, erosion, 1, {0, 0}, {-1, 0});
