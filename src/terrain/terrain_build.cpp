@@ -160,6 +160,7 @@ void buildTerrainFromMap(Terrain& terrain, const MapDef& map) {
         for (const MapTown& town : map.towns) discs.push_back({town.x, town.z, town.radius});
     terrain.build(map.widthCells, map.depthCells > 0 ? map.depthCells : map.widthCells, 2.0f, map.seed, map.starts,
                   false, discs, map.heights, map.border);
+    terrain.setPaintLayers(map.paint1, map.paint2, map.paint3);
 }
 
 }  // namespace bkn

@@ -13,7 +13,8 @@ struct Terrain;
 float reliefNoise(float a, float b, uint32_t seed);
 
 // Terrain::build with a map's size, seed, starts (or its towns when it lists
-// no starts), height picture and border, on 2 m cells.
+// no starts), height picture and border, on 2 m cells; then the map's paint.
+// Decks and water come later, from the roads, rivers and lakes.
 void buildTerrainFromMap(Terrain& terrain, const MapDef& map);
 
 }  // namespace bkn

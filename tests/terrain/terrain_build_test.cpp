@@ -205,12 +205,17 @@ TEST(TerrainBuild, FromMapUsesTownsWithoutStarts) {
     EXPECT_EQ(t.heights[size_t(t.vertexIndex(64, 64))], 1.0f);
     EXPECT_EQ(t.heights[size_t(t.vertexIndex(64 + 14, 64))], 1.0f) << "28 m in, inside the town's 30 m";
 
+    EXPECT_TRUE(t.paintLayers[0].empty()) << "no paint pictures";
+
+    map.paint2.assign(129u * 65u, 0x00FF0000u);  // channel 6 (rock) everywhere
     map.starts.push_back({40.0f, 40.0f});
     map.depthCells = 64;
     buildTerrainFromMap(t, map);
     EXPECT_EQ(t.depth, 64);
     EXPECT_EQ(t.heights[size_t(t.vertexIndex(20, 20))], 1.0f);
     EXPECT_NE(t.heights[size_t(t.vertexIndex(64 + 14, 64))], 1.0f) << "towns level only without starts";
+    EXPECT_EQ(t.paintAt(7, 9, 6), 255);
+    EXPECT_EQ(t.paintAt(7, 9, 0), 0) << "layers without a picture are zero-filled";
 }
 
 }  // namespace
