@@ -146,7 +146,9 @@ TEST(TerrainBuild, FlatGroundImagesAndTheRim) {
                 EXPECT_GE(h, 19.0f);
                 EXPECT_LE(h, 33.0f);
             }
-            if (inner) EXPECT_EQ(h, 1.0f) << col << "," << row;
+            if (inner) {
+                EXPECT_EQ(h, 1.0f) << col << "," << row;
+            }
         }
 
     const Terrain pictured = built(32, 32, 1962u, {}, false, {}, image, false);
