@@ -341,11 +341,11 @@ def proving_lines(lake_level):
     add("Unit", "2 Burke 960 600 0")
     add("Structure", "hostile Pillbox 560 250 180 tag Bunker hp 1500")
     add("Structure", "0 SupplyDepot 150 560 0 nopower")
-    add("Road", "RoadTileStraight 330 810 0")
-    add("Road", "RoadTileJunction 330 830 90")
-    for i, prop in enumerate(["DockCrane", "IndustrialSilo", "ArsenalShellStack", "BaseSandbags", "AirbaseNatoHangar",
-                              "AirbaseSovRevetment", "FlagPole", "ParkFountain", "Gravestone", "WarMemorial",
-                              "GoalPosts", "TankWreck", "CivKiosk", "CowGraze", "TreeOak", "RockBoulder"]):
+    add("Road", "CivBollard 246 700 0")
+    add("Road", "CivBarrier 246 830 90")
+    for i, prop in enumerate(["CivVan", "CivWheelieBins", "RockSlab", "CivBarrier", "TreePine",
+                              "TreeBirch", "CivParkingSign", "CivPlanter", "CivBench", "CivShopSign",
+                              "CivCarHatch", "CivPoliceCar", "CivCarSaloon", "CowGraze", "TreeOak", "RockBoulder"]):
         x, z = [(845, 935), (180, 690), (110, 600), (140, 600), (40, 760), (40, 820), (235, 715), (240, 790),
                 (235, 812), (265, 745), (380, 740), (150, 420), (243, 740), (600, 60), (60, 180), (30, 40)][i]
         add("Decor", "%s %s %s %d" % (prop, fmt(x), fmt(z), (i * 37) % 360))
