@@ -144,7 +144,7 @@ bool registerIds(Rules& r, const std::vector<IniSection>& sections, std::string&
 void readMapSection(SectionLoad& load, const IniSection& s) {
     MapDef& map = load.rules.maps.findOrAdd(s.id);
     const bool fromUser = s.fromUserFolder();
-    readMapDef(s, fromUser ? userFolderPath() : load.dataFolder, map, load.error);
+    readMapDef(load.rules, s, fromUser ? userFolderPath() : load.dataFolder, map, load.error);
     map.fromUserFolder = fromUser;
     if (fromUser) map.defaultMap = false;
 }

@@ -25,16 +25,6 @@ bool readMapDef(const Rules& rules, const IniSection& section, const std::string
     return error.empty();
 }
 
-bool readMapDef(const IniSection& section, const std::string& baseFolder, MapDef& map, std::string& error) {
-    const Rules& global = bkn::rules();
-    const Rules* owner = nullptr;
-    for (const MapDef& record : global.maps)
-        if (&record == &map) owner = &global;
-    MapReader reader(owner, section, baseFolder, map, error);
-    reader.read();
-    return error.empty();
-}
-
 MapReader::MapReader(const Rules* rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
                      std::string& error)
     : rules(rules), section(section), reader(section, error), baseFolder(baseFolder), map(map) {}

@@ -18,10 +18,6 @@ class Rules;
 // picture paths are joined to. True when error is still empty afterwards.
 bool readMapDef(const Rules& rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
                 std::string& error);
-// The form the data loader calls. It knows the database only when map is a
-// record of the process-wide one; for a map of any other Rules (the loader's
-// trial loads) unit, building and model ids go unchecked here.
-bool readMapDef(const IniSection& section, const std::string& baseFolder, MapDef& map, std::string& error);
 
 // The map's references to skies, weathers, lights, sounds, power lines and town styles.
 bool checkMapReferences(const Rules& rules, const MapDef& map, std::string& error);

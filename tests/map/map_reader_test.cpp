@@ -208,21 +208,21 @@ TEST(MapReader, IdMustBeOneFolderName) {
 namespace bkn {
 namespace {
 
-// The loader's form checks ids against the process-wide database for its maps,
-// and leaves them to the final load for a map of a trial Rules.
-TEST(MapReader, LoaderFormFindsItsDatabase) {
+// The loader reads maps against the database it is filling, so a trial load
+// into a scratch Rules sees the same ids as the final one.
+TEST(MapReader, LoaderChecksIdsAgainstTheRulesBeingLoaded) {
     std::vector<IniSection> sections;
     std::string error;
-    std::istringstream in("[Map LoaderForm]\nUnit = 0 NoSuchUnit 10 10 0\n");
+    std::istringstream in("[Model HQ]\n[Building HQ]\n[Rules]\nStartBuilding = HQ\n"
+                          "[Map LoaderForm]\nStructure = 0 HQ 10 10 0\nUnit = 0 NoSuchUnit 10 10 0\n");
     ASSERT_TRUE(parseIni(in, "maps.ini", sections, error));
-    MapDef& global = rules().maps.findOrAdd("LoaderForm");
-    EXPECT_FALSE(readMapDef(sections[0], ".", global, error));
-    EXPECT_EQ(error, "maps.ini:2 [Map LoaderForm] Unit: no [Unit NoSuchUnit]");
-    error.clear();
     Rules trial;
-    MapDef& local = trial.maps.findOrAdd("LoaderForm");
-    EXPECT_TRUE(readMapDef(sections[0], ".", local, error)) << error;
-    EXPECT_EQ(local.units.size(), 1u);
+    EXPECT_FALSE(Rules::loadSections(trial, sections, ".", error));
+    EXPECT_EQ(error, "maps.ini:7 [Map LoaderForm] Unit: no [Unit NoSuchUnit]");
+    sections[3].entries.pop_back();
+    Rules fresh;
+    EXPECT_TRUE(Rules::loadSections(fresh, sections, ".", error)) << error;
+    EXPECT_EQ(fresh.findMap("LoaderForm")->units.size(), 1u);
 }
 
 }  // namespace
