@@ -21,7 +21,14 @@ seed() {
 }
 shopt -s nullglob globstar
 seed fuzz_ini "$here"/data/*.ini "$here"/tests/fixtures/**/*.ini
-seed fuzz_data_load "$here"/data/*.ini "$here"/tests/fixtures/**/*.ini
+# The data load's first byte picks the data file the input stands for.
+mkdir -p "$build/corpus/fuzz_data_load"
+index=0
+for name in sounds voices maps models weapons units buildings rules terrain wildlife sky factions \
+            zoning ai prefabs citykit kremlin; do
+  { printf "\\$(printf '%03o' "$index")"; cat "$here/data/$name.ini"; } > "$build/corpus/fuzz_data_load/seed-$name"
+  index=$((index + 1))
+done
 seed fuzz_map_ini "$here"/data/maps/**/map.ini "$here"/data/maps.ini "$here"/tests/fixtures/**/map*.ini
 seed fuzz_pictures "$here"/data/maps/**/*.png "$here"/tests/fixtures/**/*.png
 seed fuzz_area_options "$here"/tests/fixtures/fuzz/area_options/*
