@@ -33,6 +33,7 @@ uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
 // Largest side the import resamples onto: the grid of an 8000 m map. A bigger
 // request is a mistake, not a map, and would allocate without bound.
 constexpr int kMaxGridSide = 4001;
+constexpr int kMaxPictureSide = 16384;
 
 }  // namespace
 
@@ -106,6 +107,16 @@ bool loadHeightImage(const std::string& path, int columns, int rows, float low, 
         return false;
     }
     int width = 0, height = 0, channels = 0;
+    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
+        error = "can't read " + path + " as a picture";
+        return false;
+    }
+    // The header's size is checked before anything is decoded into memory.
+    if (width > kMaxPictureSide || height > kMaxPictureSide) {
+        error = "can't import " + path + ": the picture is " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels, more than " + std::to_string(kMaxPictureSide) + " per side";
+        return false;
+    }
     stbi_us* pixels = stbi_load_16(path.c_str(), &width, &height, &channels, 1);
     if (!pixels || width < 2 || height < 2) {
         if (pixels) stbi_image_free(pixels);

@@ -133,6 +133,17 @@ std::optional<MapImage> MapReader::readImage(const IniEntry& entry, bool sixteen
     const std::string path = joinPath(entry.value);
     MapImage image;
     int channels = 0;
+    // Size from the header first: a picture of the wrong size is never decoded,
+    // so a header's made-up size cannot make us allocate for it.
+    if (!stbi_info(path.c_str(), &image.width, &image.height, &channels)) {
+        reader.entryError(entry, "can't read image: " + path);
+        return std::nullopt;
+    }
+    if (image.width != pictureWidth || image.height != pictureHeight) {
+        reader.entryError(entry, "expected " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
+                                     " pixels (Size / 2 + 1)");
+        return std::nullopt;
+    }
     void* pixels = sixteenBit ? static_cast<void*>(stbi_load_16(path.c_str(), &image.width, &image.height, &channels, 1))
                               : static_cast<void*>(stbi_load(path.c_str(), &image.width, &image.height, &channels, 4));
     if (!pixels) {
