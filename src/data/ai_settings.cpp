@@ -13,19 +13,6 @@ namespace bkn {
 // [SECTION] [Difficulty]
 // [SECTION] [AIPersona]
 
-namespace {
-
-// Gives every field its default and keeps the record's id: a later section
-// with the same id replaces the earlier definition.
-template <class T>
-void resetKeepingId(T& record) {
-    std::string id = std::move(record.id);
-    record = T{};
-    record.id = std::move(id);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // [AI]
 // ---------------------------------------------------------------------------

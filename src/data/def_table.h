@@ -37,4 +37,13 @@ private:
     std::unordered_map<std::string, T*> index;  // lower-cased id -> first record with it
 };
 
+// Gives every field its default and keeps the record's id: a later section
+// with the same id replaces the earlier definition.
+template <class T>
+void resetKeepingId(T& record) {
+    std::string id = std::move(record.id);
+    record = T{};
+    record.id = std::move(id);
+}
+
 }  // namespace bkn

@@ -11,19 +11,6 @@ namespace bkn {
 // [SECTION] [Sky]
 // [SECTION] [Weather]
 
-namespace {
-
-// Gives every field its default and keeps the record's id: a later section
-// with the same id replaces the earlier definition.
-template <class T>
-void resetKeepingId(T& record) {
-    std::string id = std::move(record.id);
-    record = T{};
-    record.id = std::move(id);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // [Sky]
 // ---------------------------------------------------------------------------

@@ -37,6 +37,12 @@ enum class BridgeMaterial : int32_t { Stone = 0, Steel = 1, Concrete = 2, Timber
 // The edge of a farm, of a lot side and of an area side.
 enum class EdgeKind : int32_t { Hedge = 0, Fence = 1, Wall = 2, None = 3 };
 
+// The words of RoadKind, BridgeMaterial and EdgeKind in map files, by value.
+inline constexpr const char* kRoadKinds[9] = {"Country", "Track",  "Rail", "RailDouble", "RailElectric",
+                                              "Street",  "OneWay", "Dual", "Roundabout"};
+inline constexpr const char* kMaterials[4] = {"Stone", "Steel", "Concrete", "Timber"};
+inline constexpr const char* kEdges[4] = {"Hedge", "Fence", "Wall", "None"};
+
 enum class AreaKind : uint8_t { CarPark = 0, FrontGarden = 1, BackGarden = 2, Courtyard = 3 };
 
 enum class BoundaryKind : uint8_t { Hedge = 0, Fence = 1, Wall = 2, SeaWall = 3, ChainLink = 4 };

@@ -15,10 +15,6 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 
-constexpr const char* kRoadKinds[9] = {"Country", "Track",  "Rail", "RailDouble", "RailElectric",
-                                       "Street",  "OneWay", "Dual", "Roundabout"};
-constexpr const char* kMaterials[4] = {"Stone", "Steel", "Concrete", "Timber"};
-constexpr const char* kEdges[4] = {"Hedge", "Fence", "Wall", "None"};
 
 template <size_t N>
 int wordIndex(const char* const (&table)[N], const std::string& word) {

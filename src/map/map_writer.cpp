@@ -20,10 +20,6 @@ namespace {
 
 constexpr float kRadToDeg = 57.29578f;
 
-constexpr const char* kRoadKinds[9] = {"Country", "Track",  "Rail", "RailDouble", "RailElectric",
-                                       "Street",  "OneWay", "Dual", "Roundabout"};
-constexpr const char* kMaterials[4] = {"Stone", "Steel", "Concrete", "Timber"};
-constexpr const char* kEdges[4] = {"Hedge", "Fence", "Wall", "None"};
 
 template <size_t N>
 const char* wordOf(const char* const (&table)[N], int32_t value) {

@@ -6,6 +6,8 @@
 #include "data/section_reader.h"
 #include "data/section_readers.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +54,19 @@ inline std::string readDefSections(Rules& rules, const std::string& text, const 
         if (!error.empty()) return error;
     }
     return error;
+}
+
+// A text of sections and the error it must give ("" when the sections read).
+struct DefCase {
+    const char* text;
+    const char* error;
+};
+
+inline void expectCases(const std::vector<DefCase>& cases) {
+    for (const DefCase& c : cases) {
+        Rules r;
+        EXPECT_EQ(readDefSections(r, c.text), c.error) << c.text;
+    }
 }
 
 }  // namespace bkn::test

@@ -7,17 +7,8 @@ namespace {
 
 using test::readDefSections;
 
-struct Case {
-    const char* text;
-    const char* error;  // "" when the sections read
-};
-
-void expectCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        Rules r;
-        EXPECT_EQ(readDefSections(r, c.text), c.error) << c.text;
-    }
-}
+using Case = test::DefCase;
+using test::expectCases;
 
 TEST(FieldDefs, ThirteenthFieldFails) {
     std::string text;

@@ -90,10 +90,11 @@ TEST(Erosion, RegionWindowAndBlend) {
             const int32_t k = col - col0, j = row - row0;
             const bool inWindow = k >= 0 && j >= 0 && k <= n && j <= n;
             const int32_t e = inWindow ? std::min(std::min(j, n - j), std::min(k, n - k)) : -1;
-            if (e <= 0)
+            if (e <= 0) {
                 EXPECT_EQ(map[i], old[i]) << "outside the window and on its edge: the old map";
-            else if (e >= 12)
+            } else if (e >= 12) {
                 EXPECT_EQ(map[i], old[i] + (fresh[size_t(k + (n + 1) * j)] - old[i]) * 1.0f) << col << "," << row;
+            }
         }
     EXPECT_NE(map, old);
 }

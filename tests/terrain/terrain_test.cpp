@@ -206,7 +206,9 @@ TEST(TerrainPaint, SetPaintLayers) {
         t.setPaintLayers(*c.a, *c.b, *c.c);
         for (size_t k = 0; k < 3; ++k) {
             ASSERT_EQ(t.paintLayers[k].size(), c.size);
-            if (c.size) EXPECT_EQ(t.paintLayers[k][8], c.first[k]);
+            if (c.size) {
+                EXPECT_EQ(t.paintLayers[k][8], c.first[k]);
+            }
         }
     }
 }
