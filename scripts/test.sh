@@ -6,15 +6,22 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BKN_BUILD_DIR:-$here/build}"
 jobs="$(nproc)"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
 
 echo "== build and tests"
 BKN_BUILD_DIR="$build" bash "$here/scripts/build.sh"
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600) | tee -a "$log"
 
 echo "== tests under the address and undefined-behaviour sanitizers"
 BKN_BUILD_DIR="$build-asan" bash "$here/scripts/build.sh" -DBKN_SANITIZE=ON -DBKN_BENCH=OFF
 (cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout 900)
+   ctest --output-on-failure -j "$jobs" --timeout 900) | tee -a "$log"
 
 echo "== fuzz targets, ${BKN_FUZZ_SECONDS:-15} s each"
-BKN_FUZZ_BUILD_DIR="$build-fuzz" bash "$here/scripts/fuzz.sh" "${BKN_FUZZ_SECONDS:-15}"
+BKN_FUZZ_BUILD_DIR="$build-fuzz" bash "$here/scripts/fuzz.sh" "${BKN_FUZZ_SECONDS:-15}" | tee -a "$log"
+
+# Every step above stops the script on a failure, so all of it passed.
+tests=$(grep -o 'tests passed, 0 tests failed out of [0-9]*' "$log" | awk '{s += $NF} END {print s + 0}')
+targets=$(grep -c ' ok$' "$log" || true)
+echo "all: $((tests + targets)) passed, 0 failed"
