@@ -341,14 +341,25 @@ def proving_lines(lake_level):
     add("Unit", "2 Burke 960 600 0")
     add("Structure", "hostile Pillbox 560 250 180 tag Bunker hp 1500")
     add("Structure", "0 SupplyDepot 150 560 0 nopower")
-    add("Road", "CivBollard 246 700 0")
-    add("Road", "CivBarrier 246 830 90")
+    # Road tiles on the town streets: the crossing of the two streets, and a straight piece south of it.
+    add("Road", "RoadTileJunction 250 700 0")
+    add("Road", "RoadTileStraight 250 675 0")
     for i, prop in enumerate(["CivVan", "CivWheelieBins", "RockSlab", "CivBarrier", "TreePine",
                               "TreeBirch", "CivParkingSign", "CivPlanter", "CivBench", "CivShopSign",
                               "CivCarHatch", "CivPoliceCar", "CivCarSaloon", "CowGraze", "TreeOak", "RockBoulder"]):
         x, z = [(845, 935), (180, 690), (110, 600), (140, 600), (40, 760), (40, 820), (235, 715), (240, 790),
                 (235, 812), (265, 745), (380, 740), (150, 420), (243, 740), (600, 60), (60, 180), (30, 40)][i]
         add("Decor", "%s %s %s %d" % (prop, fmt(x), fmt(z), (i * 37) % 360))
+    # One prop of every theme the props above leave out, clear of the open middle square, the
+    # roads, the water and the starts' levelled bases.
+    for prop, x, z, yaw in [("DockCrane", 825, 915, 90), ("IndustrialSilo", 165, 730, 0),
+                            ("ArsenalShellStack", 175, 525, 30), ("BaseSandbags", 180, 560, 90),
+                            ("AirbaseNatoHangar", 770, 280, 0), ("AirbaseSovRevetment", 780, 360, 180),
+                            ("FlagPole", 178, 545, 0), ("ParkFountain", 340, 860, 0),
+                            ("Gravestone", 230, 788, 180), ("WarMemorial", 262, 760, 0),
+                            ("GoalPosts", 720, 240, 90), ("TankWreck", 165, 395, 140),
+                            ("CivKiosk", 275, 712, 180), ("CivHayBales", 680, 90, 20)]:
+        add("Decor", "%s %s %s %d" % (prop, fmt(x), fmt(z), yaw))
     return L
 
 
