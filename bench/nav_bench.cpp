@@ -2,7 +2,7 @@
 // over the same layers, on generated maps of 2048 m and 8000 m with hills, cliffs,
 // lakes, building footprints and chain-link fences. Prints one table row per map and class.
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 #include "terrain/fence_mask.h"
 #include "terrain/nav_grid.h"
 #include "terrain/terrain.h"
@@ -198,7 +198,7 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
     const double terrainMs = millisecondsSince(t0);
     NavGrid   grid;
     t0 = std::chrono::steady_clock::now();
-    grid.build(terrain, 2.0f, 6.0f);
+    grid.build(terrain, {.groundClearance = 2.0f, .deepWaterClearance = 6.0f});
     const double buildMs = millisecondsSince(t0);
     stampBuildings(grid, random, buildings);
     grid.setDynamicBlocks(buildFenceMask(makeFences(grid, random, fences), grid));

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "data/scenery_defs.h"
-#include "map/map_def.h"
+#include "defs/map_def.h"
 #include "terrain/erosion.h"
 #include "terrain/ground_cover.h"
 #include "terrain/ground_maps.h"

@@ -1,6 +1,6 @@
 // The INI parser and the section reader's value getters on any bytes.
 
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

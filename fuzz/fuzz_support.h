@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the fuzz targets.
 
-#include "data/ini.h"
+#include "base/ini.h"
 
 #include <cstddef>
 #include <cstdint>

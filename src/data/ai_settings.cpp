@@ -1,8 +1,8 @@
 #include "data/ai_settings.h"
 
-#include "ai/roles.h"
+#include "data/ai_roles.h"
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 #include "data/section_readers.h"
 
 #include <algorithm>

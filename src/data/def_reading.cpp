@@ -1,33 +1,13 @@
 #include "data/def_reading.h"
 
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace bkn {
-
-int32_t leadingInt(const std::string& word) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
-    int64_t v = 0;
-    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
-        v = std::min<int64_t>(v * 10 + (word[i] - '0'), int64_t(1) << 32);
-    if (negative) v = -v;
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-int32_t truncateToInt(float value) {
-    // A float beyond the 32-bit range has no integer value to convert to.
-    if (std::isnan(value)) return 0;
-    const double t = std::trunc(double(value));
-    if (t <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (t >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return int32_t(t);
-}
 
 SoundDef* readSoundRef(SectionReader& reader, const Rules& rules, const char* key) {
     const IniEntry* e = reader.find(key);

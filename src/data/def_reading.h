@@ -1,6 +1,7 @@
 #pragma once
 // Key readers shared by the unit, structure, weapon, faction and [Rules] readers.
 
+#include "base/numbers.h"
 #include "data/unit_def.h"
 
 #include <cstdint>
@@ -13,14 +14,6 @@ namespace bkn {
 
 class Rules;
 class SectionReader;
-
-constexpr float kDegreesToRadians = 0.017453292f;
-
-// Optional sign and digits at the front of a word, clamped to 32 bits; 0 when there are none.
-int32_t leadingInt(const std::string& word);
-
-// A number truncated toward zero, clamped to 32 bits (NaN gives 0).
-int32_t truncateToInt(float value);
 
 // A [Sound] id under key; null when absent, reported when unknown.
 SoundDef* readSoundRef(SectionReader& reader, const Rules& rules, const char* key);

@@ -1,7 +1,7 @@
 #include "data/def_refs.h"
 
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 
 #include <cmath>
 

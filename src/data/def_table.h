@@ -1,7 +1,7 @@
 #pragma once
 // Find-or-add table of definition records with case-insensitive ids.
 
-#include "data/ini.h"
+#include "base/ini.h"
 
 #include <deque>
 #include <string>

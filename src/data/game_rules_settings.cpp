@@ -2,7 +2,7 @@
 
 #include "data/def_reading.h"
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 #include "data/section_readers.h"
 
 #include <algorithm>

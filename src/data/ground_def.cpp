@@ -1,7 +1,7 @@
 #include "data/ground_def.h"
 
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 #include "data/section_readers.h"
 
 #include <algorithm>

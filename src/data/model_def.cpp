@@ -1,7 +1,8 @@
 #include "data/model_def.h"
 
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/numbers.h"
+#include "base/section_reader.h"
 #include "data/section_readers.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ namespace bkn {
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 
 // ---------------------------------------------------------------------------
 // Word cursor
@@ -228,9 +228,9 @@ bool fileExists(const std::string& path) {
 
 glm::mat4 partTransform(const glm::vec3& at, const glm::vec3& size, const glm::vec3& rotDegrees) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), at);
-    m = glm::rotate(m, rotDegrees.y * kDegToRad, glm::vec3(0.0f, 1.0f, 0.0f));
-    m = glm::rotate(m, rotDegrees.x * kDegToRad, glm::vec3(1.0f, 0.0f, 0.0f));
-    m = glm::rotate(m, rotDegrees.z * kDegToRad, glm::vec3(0.0f, 0.0f, 1.0f));
+    m = glm::rotate(m, rotDegrees.y * kDegreesToRadians, glm::vec3(0.0f, 1.0f, 0.0f));
+    m = glm::rotate(m, rotDegrees.x * kDegreesToRadians, glm::vec3(1.0f, 0.0f, 0.0f));
+    m = glm::rotate(m, rotDegrees.z * kDegreesToRadians, glm::vec3(0.0f, 0.0f, 1.0f));
     return glm::scale(m, size);
 }
 

@@ -1,7 +1,8 @@
 #include "data/railway_defs.h"
 
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/numbers.h"
+#include "base/section_reader.h"
 #include "data/section_readers.h"
 
 #include <algorithm>
@@ -156,7 +157,7 @@ void readPrefabSection(SectionLoad& load, const IniSection& section) {
         }
         piece.x = reader.parseNumber(words[1], *entry);
         piece.z = reader.parseNumber(words[2], *entry);
-        if (words.size() > 3) piece.yaw = reader.parseNumber(words[3], *entry) * 0.017453292f;
+        if (words.size() > 3) piece.yaw = reader.parseNumber(words[3], *entry) * kDegreesToRadians;
         if (words.size() > 4) piece.lift = reader.parseNumber(words[4], *entry);
         prefab.pieces.push_back(piece);
     }

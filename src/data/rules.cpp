@@ -1,6 +1,6 @@
 #include "data/rules.h"
 
-#include "mission/mission_reader.h"
+#include "data/upper_readers.h"
 
 namespace bkn {
 
@@ -26,7 +26,14 @@ const std::vector<UnitShare>& Rules::armyUnitsFor(const FactionDef* faction) con
 }
 
 bool Rules::readMissionSections(Rules& target, const std::vector<IniSection>& sections, std::string& error) {
-    return bkn::readMissionSections(target, sections, error);
+    if (const MissionSectionsReader read = upperReaders().readMissions) return read(target, sections, error);
+    for (const IniSection& s : sections) {
+        if (equalsNoCase(s.type, "Mission") || equalsNoCase(s.type, "Trigger") || equalsNoCase(s.type, "Campaign")) {
+            error = s.where(s.line) + ": [" + s.type + "] sections need the mission reader, which this program lacks";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace bkn

@@ -18,8 +18,8 @@
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
 #include "data/wildlife_defs.h"
-#include "map/map_def.h"
-#include "mission/mission_def.h"
+#include "defs/map_def.h"
+#include "defs/mission_def.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,7 @@
-#include "data/folders.h"
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 #include "data/section_readers.h"
-#include "map/map_reader.h"
+#include "data/upper_readers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -144,7 +143,12 @@ bool registerIds(Rules& r, const std::vector<IniSection>& sections, std::string&
 void readMapSection(SectionLoad& load, const IniSection& s) {
     MapDef& map = load.rules.maps.findOrAdd(s.id);
     const bool fromUser = s.fromUserFolder();
-    readMapDef(load.rules, s, fromUser ? userFolderPath() : load.dataFolder, map, load.error);
+    const MapSectionReader read = upperReaders().readMap;
+    if (!read) {
+        load.error = s.where(s.line) + ": [Map] sections need the map reader, which this program lacks";
+        return;
+    }
+    read(load.rules, s, fromUser ? s.userFolder : load.dataFolder, map, load.error);
     map.fromUserFolder = fromUser;
     if (fromUser) map.defaultMap = false;
 }
@@ -310,8 +314,9 @@ bool Rules::loadSections(Rules& r, const std::vector<IniSection>& sections, cons
         if (isType(s, "Sky")) r.skyOrder.push_back(r.skies.find(s.id));
         else if (isType(s, "Weather")) r.weatherOrder.push_back(r.weathers.find(s.id));
     }
-    for (const MapDef& map : r.maps)
-        if (!checkMapReferences(r, map, error)) return false;
+    if (const MapReferenceCheck check = upperReaders().checkMap)
+        for (const MapDef& map : r.maps)
+            if (!check(r, map, error)) return false;
     if (!r.menuBattle.Map.empty() && !r.findMap(r.menuBattle.Map)) {
         error = "rules.ini: [MenuBattle] Map = " + r.menuBattle.Map + ": no such map";
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 // The reader of every section type the loader hands sections to.
 
-#include "data/ini.h"
+#include "base/ini.h"
 
 #include <string>
 #include <vector>

@@ -62,7 +62,10 @@ void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFil
         load.leftOut.push_back(path + ": " + error);
         return;
     }
-    for (IniSection& s : own) s.file = path;
+    for (IniSection& s : own) {
+        s.file = path;
+        s.userFolder = load.userFolder;
+    }
     for (const IniSection& s : own) {
         const bool allowed = isMapFile ? equalsNoCase(s.type, "Map")
                                        : (equalsNoCase(s.type, "Mission") || equalsNoCase(s.type, "Trigger") ||
@@ -142,7 +145,7 @@ bool Rules::loadAll(Rules& target, const std::string& dataFolder, std::string& e
     std::vector<std::pair<size_t, size_t>> ranges;
     const std::string& user = userFolderPath();
     if (!user.empty()) {
-        UserFileLoad userLoad{sections, leftOut, ranges};
+        UserFileLoad userLoad{sections, leftOut, ranges, user};
         for (const std::string& path : listMapFolders(user)) readUserDataFile(userLoad, path, true);
         for (const std::string& path : listMissionFiles(user)) readUserDataFile(userLoad, path, false);
     }

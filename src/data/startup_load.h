@@ -1,7 +1,7 @@
 #pragma once
 // Gathering the data folder's files and the user's own maps and missions.
 
-#include "data/ini.h"
+#include "base/ini.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +20,7 @@ struct UserFileLoad {
     std::vector<IniSection>&               sections;
     std::vector<std::string>&              leftOut;
     std::vector<std::pair<size_t, size_t>>& ranges;  // [first, end) of each accepted file
+    std::string                             userFolder;
 };
 void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFile);
 

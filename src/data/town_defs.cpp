@@ -1,7 +1,7 @@
 #include "data/town_defs.h"
 
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 #include "data/section_readers.h"
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "map/area_options.h"
 
-#include "data/ini.h"
+#include "base/ini.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <array>
@@ -25,13 +26,6 @@ constexpr std::array<const char*, 16> kPropKinds = {
     "Gate",  "Barrier", "Signs",       "TrolleyBay", "TicketMachine", "Bollards", "Lamps",   "Cars"};
 constexpr std::array<float, 5> kBoundaryHeights = {1.2f, 1.8f, 0.9f, 0.9f, 2.4f};
 
-// Index of word in the table, or -1.
-template <size_t N>
-int wordIndex(const std::array<const char*, N>& table, const std::string& word) {
-    for (size_t i = 0; i < N; ++i)
-        if (equalsNoCase(word, table[i])) return int(i);
-    return -1;
-}
 
 bool splitOption(const std::string& word, std::string& key, std::string& value) {
     const size_t eq = word.find('=');

@@ -1,7 +1,7 @@
 #pragma once
 // The option language of Lot, Area and Boundary lines, both ways.
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 
 #include <cstdint>
 #include <string>

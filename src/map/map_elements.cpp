@@ -2,6 +2,8 @@
 
 #include "map/map_reader.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "data/rules.h"
 #include "map/area_options.h"
 
@@ -13,15 +15,8 @@ namespace bkn {
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 
 
-template <size_t N>
-int wordIndex(const char* const (&table)[N], const std::string& word) {
-    for (size_t i = 0; i < N; ++i)
-        if (equalsNoCase(word, table[i])) return int(i);
-    return -1;
-}
 
 std::string joinWords(const std::vector<std::string>& words, size_t from, size_t to) {
     std::string text;
@@ -133,8 +128,8 @@ void MapReader::readPlacedObjects(const char* kind, bool civilian, std::vector<M
         const MapPoint p = point(w[1], w[2], *e);
         object.x = p.x;
         object.z = p.z;
-        object.yaw = number(w[3], *e) * kDegToRad;
-        if (w.size() > 4) object.pitch = number(w[4], *e) * kDegToRad;
+        object.yaw = number(w[3], *e) * kDegreesToRadians;
+        if (w.size() > 4) object.pitch = number(w[4], *e) * kDegreesToRadians;
         if (w.size() > 5) object.lift = number(w[5], *e);
         if (w.size() > 6) object.scale = number(w[6], *e);
         target.push_back(object);
@@ -180,7 +175,7 @@ void MapReader::readUnits(bool units) {
         const MapPoint p = point(w[2], w[3], *e);
         unit.x = p.x;
         unit.z = p.z;
-        unit.heading = number(w[4], *e) * kDegToRad;
+        unit.heading = number(w[4], *e) * kDegreesToRadians;
         map.units.push_back(unit);
     }
 }
@@ -336,7 +331,7 @@ void MapReader::readFields() {
         const float length = number(w[3], *e);
         field.halfLength = std::max(length * 0.5f, 1.0f);
         field.halfWidth = std::max(width * 0.5f, 1.0f);
-        field.angle = number(w[5], *e) * kDegToRad;
+        field.angle = number(w[5], *e) * kDegreesToRadians;
         if (w.size() >= 7) field.variation = uint8_t(std::clamp(whole(w[6], *e), 0, 255));
         if (w.size() >= 8) {
             const int32_t tracks = whole(w[7], *e);
@@ -402,7 +397,7 @@ void MapReader::readCities() {
         city.z = p.z;
         city.frontage = std::max(number(w[3], *e), 2.0f);
         city.depth = std::max(number(w[4], *e), 2.0f);
-        city.heading = number(w[5], *e) * kDegToRad;
+        city.heading = number(w[5], *e) * kDegreesToRadians;
         city.eaves = std::max(number(w[6], *e), 1.0f);
         city.roof = std::max(number(w[7], *e), 0.0f);
         city.color = uint8_t(std::clamp(whole(w[8], *e), 0, 255));

@@ -1,6 +1,6 @@
 #include "map/map_paths.h"
 
-#include "data/ini.h"
+#include "base/ini.h"
 
 #include <filesystem>
 #include <vector>

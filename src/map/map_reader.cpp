@@ -1,6 +1,7 @@
 #include "map/map_reader.h"
 
 #include "data/rules.h"
+#include "data/upper_readers.h"
 #include "map/map_paths.h"
 
 #include <stb_image.h>
@@ -250,5 +251,7 @@ bool checkMapReferences(const Rules& rules, const MapDef& map, std::string& erro
     }
     return true;
 }
+
+void registerMapReaders() { setMapSectionReaders(&readMapDef, &checkMapReferences); }
 
 }  // namespace bkn

@@ -1,9 +1,9 @@
 #pragma once
 // Reading a [Map] section into a MapDef and checking what it refers to.
 
-#include "data/ini.h"
-#include "data/section_reader.h"
-#include "map/map_def.h"
+#include "base/ini.h"
+#include "base/section_reader.h"
+#include "defs/map_def.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +21,9 @@ bool readMapDef(const Rules& rules, const IniSection& section, const std::string
 
 // The map's references to skies, weathers, lights, sounds, power lines and town styles.
 bool checkMapReferences(const Rules& rules, const MapDef& map, std::string& error);
+
+// Makes the data load read [Map] sections with readMapDef and check them with checkMapReferences.
+void registerMapReaders();
 
 // A side length in metres: a multiple of 4 in 256..8000 (8..8000 for a stamp).
 bool isValidMapSize(const MapDef& map, int32_t metres);

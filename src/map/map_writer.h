@@ -1,7 +1,7 @@
 #pragma once
 // Writing a MapDef as a map folder: root/maps/<lower-case id>/ with map.ini and its pictures.
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 
 #include <ostream>
 #include <string>

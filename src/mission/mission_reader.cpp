@@ -1,7 +1,8 @@
 #include "mission/mission_reader.h"
 
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/section_reader.h"
+#include "data/upper_readers.h"
 
 namespace bkn {
 
@@ -50,5 +51,7 @@ bool readMissionSections(Rules& rules, const std::vector<IniSection>& sections, 
     }
     return error.empty();
 }
+
+void registerMissionReaders() { setMissionSectionsReader(&readMissionSections); }
 
 }  // namespace bkn

@@ -1,7 +1,7 @@
 #pragma once
 // Reading [Mission], [Trigger] and [Campaign] sections into Rules.
 
-#include "data/ini.h"
+#include "base/ini.h"
 
 #include <string>
 #include <vector>
@@ -11,5 +11,8 @@ namespace bkn {
 class Rules;
 
 bool readMissionSections(Rules& rules, const std::vector<IniSection>& sections, std::string& error);
+
+// Makes the data load read [Mission], [Trigger] and [Campaign] sections with readMissionSections.
+void registerMissionReaders();
 
 }  // namespace bkn

@@ -3,7 +3,9 @@
 
 #include "terrain/fence_mask.h"
 
-#include "map/map_def.h"
+#include "base/det_math.h"
+
+#include "defs/map_def.h"
 #include "terrain/nav_grid.h"
 
 #include <algorithm>
@@ -122,7 +124,7 @@ std::vector<glm::vec2> sampleOrientedRect(glm::vec2 centre, float width, float d
     if (!(width > 0.0f) || !(depth > 0.0f) || !(width <= kMaxRectSide) || !(depth <= kMaxRectSide) ||
         !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(yaw))
         return points;
-    const float c     = std::cos(yaw), s = std::sin(yaw);
+    const float c     = detCos(yaw), s = detSin(yaw);
     // A step under 1 cm against the 0.01 m end tolerance would make millions of points.
     const float stepH = std::max(std::min(width * 0.5f, 1.0f), kMinRectStep);
     const float stepU = std::max(std::min(depth * 0.5f, 1.0f), kMinRectStep);

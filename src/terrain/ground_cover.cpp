@@ -1,5 +1,7 @@
 #include "terrain/ground_cover.h"
 
+#include "base/det_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -116,13 +118,13 @@ void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSe
 
     // Streak terms that depend on one axis only.
     std::vector<float> sinX(size_t(c1 - c0 + 1));
-    for (int32_t col = c0; col <= c1; ++col) sinX[size_t(col - c0)] = std::sin(0.041f * (float(col) * cs));
+    for (int32_t col = c0; col <= c1; ++col) sinX[size_t(col - c0)] = detSin(0.041f * (float(col) * cs));
 
     const float ledgeAmount = settings.LedgeAmount;
     const bool painted = paintLayers[0].size() == n && paintLayers[1].size() == n && paintLayers[2].size() == n;
     for (int32_t row = r0; row <= r1; ++row) {
         const float z = float(row) * cs;
-        const float sinZ = std::sin(0.053f * z);
+        const float sinZ = detSin(0.053f * z);
         const bool rowInside = row - R >= 0 && row + R <= depth;
         for (int32_t col = c0; col <= c1; ++col) {
             const float x = float(col) * cs;
@@ -130,7 +132,7 @@ void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSe
             const float h = relief[vi];
             const float L = vertexWaterLevel(col, row);
             const float s = 1.0f - gridVertexNormal(relief, width, depth, cs, col, row).y;
-            const float wave = std::cos(0.067f * z - 1.7f * sinX[size_t(col - c0)]) * std::sin(2.3f * sinZ + 0.071f * x);
+            const float wave = detCos(0.067f * z - 1.7f * sinX[size_t(col - c0)]) * detSin(2.3f * sinZ + 0.071f * x);
             const float streak = smoothstepEdges(0.45f, 0.85f, wave);
             const float a1 = clamp01(smoothstepEdges(0.1f, 0.2f, s) + 0.3f * streak);
             const float a2 = smoothstepEdges(-0.2f, -1.5f, h - L - 1.2f);
@@ -190,7 +192,7 @@ void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSe
             cw.rock = w.w[2];
             cw.mud = w.w[3];
             cw.ledge = (1.0f - cw.mud) * clamp01((1.6f * E - 0.25f) * pattern) * ledgeAmount;
-            cw.cavity = ringCount > 0 ? std::tanh((ringSum / float(ringCount) - h) / 3.0f) : 0.0f;
+            cw.cavity = ringCount > 0 ? detTanh((ringSum / float(ringCount) - h) / 3.0f) : 0.0f;
 
             const size_t at = stride < 1 ? vi
                                          : size_t(int64_t(col - origin.col) + int64_t(row - origin.row) * stride);

@@ -1,5 +1,7 @@
 #include "terrain/ground_maps.h"
 
+#include "base/det_math.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -62,7 +64,7 @@ struct BoxSums {
 float concavityAt(const Terrain& t, const BoxSums& sums, int32_t r, int32_t col, int32_t row, float h) {
     const double mean = sums.mean(std::max(0, col - r), std::max(0, row - r), std::min(t.width, col + r),
                                   std::min(t.depth, row + r));
-    return float(std::tanh((mean - double(h)) / 3.0));
+    return float(detTanh((mean - double(h)) / 3.0));
 }
 
 // Bytes that the rectangle update rewrites, shared with the full bake.
@@ -177,7 +179,7 @@ GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& 
                 const float h = relief[vi];
                 const float concavity = concavityAt(terrain, sums, r, col, row, h);
                 const float above = h - terrain.vertexWaterLevel(col, row);
-                const float F = std::log2(flow[vi]);
+                const float F = detLog2(flow[vi]);
                 float channel, wetness;
                 if (above < 0.0f) {
                     channel = 0.0f;

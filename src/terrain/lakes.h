@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 #include "terrain/terrain.h"
 
 namespace bkn {

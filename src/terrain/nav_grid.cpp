@@ -7,7 +7,6 @@
 
 #include "terrain/nav_grid.h"
 
-#include "data/rules.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
@@ -51,7 +50,7 @@ void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
     const float  pz    = (static_cast<float>(r) + 0.5f) * cellSize;
 
     const bool  steep     = terrain.normalAt(px, pz).y < kSteepNormalY;
-    const float fordDepth = rules().game.FordDepth;
+    const float fordDepth = settings.fordDepth;
 
     const int32_t cornerCol[4] = {c, c + 1, c, c + 1};
     const int32_t cornerRow[4] = {r, r, r + 1, r + 1};
@@ -95,7 +94,8 @@ void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
 // [SECTION] Build and rebuild
 // ============================================================================
 
-void NavGrid::build(const Terrain& terrain, float groundClearance, float deepWaterClearance) {
+void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSettings) {
+    settings  = buildSettings;
     width     = std::max(0, terrain.width);
     depth     = std::max(0, terrain.depth);
     cellSize  = terrain.cellSize;
@@ -127,11 +127,11 @@ void NavGrid::build(const Terrain& terrain, float groundClearance, float deepWat
     for (int32_t r = 0; r < depth; ++r)
         for (int32_t c = 0; c < width; ++c) classifyCell(terrain, c, r);
 
-    const int32_t ground = clearanceCells(groundClearance, cellSize);
+    const int32_t ground = clearanceCells(settings.groundClearance, cellSize);
     classes[MoveGround].clearanceRadius     = ground;
     classes[MoveAmphibious].clearanceRadius = ground;
     classes[MoveShip].clearanceRadius       = ground;
-    classes[MoveDeepShip].clearanceRadius   = clearanceCells(std::max(groundClearance, deepWaterClearance), cellSize);
+    classes[MoveDeepShip].clearanceRadius   = clearanceCells(std::max(settings.groundClearance, settings.deepWaterClearance), cellSize);
     classes[MoveInfantry].clearanceRadius   = std::min(clearanceCells(1.5f, cellSize), ground);
     maxClearance = 0;
     for (const NavClassGrid& g : classes) maxClearance = std::max(maxClearance, g.clearanceRadius);

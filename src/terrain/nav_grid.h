@@ -30,6 +30,13 @@ enum MoveClass : uint8_t {
 };
 constexpr int kMoveClassCount = 5;
 
+// What the grid is built with: the rules' values, passed in by whoever builds it.
+struct NavBuildSettings {
+    float groundClearance    = 0.0f;  // metres: the rules' maxLandUnitClearance
+    float deepWaterClearance = 0.0f;  // metres: the rules' maxDeepWaterClearance
+    float fordDepth          = 1.0f;  // metres: the rules' FordDepth (same default)
+};
+
 struct NavCell {
     int32_t col = 0;
     int32_t row = 0;
@@ -82,11 +89,11 @@ struct NavGrid {
     std::vector<SearchNode> cellSearch;       // sized on first use
     uint32_t                searchGeneration = 0;
     int32_t                 expandedNodes    = 0;  // closed search nodes; the world zeroes it per tick
+    NavBuildSettings        settings;                 // as last built; rebuilds of rectangles reuse them
 
     // ---- build and classification (nav_grid.cpp)
-    // The world passes the rules' maxLandUnitClearance and maxDeepWaterClearance (metres).
-    void build(const Terrain& terrain, float groundClearance, float deepWaterClearance);
-    void classifyCell(const Terrain& terrain, int32_t col, int32_t row);  // fords read rules().game.FordDepth
+    void build(const Terrain& terrain, const NavBuildSettings& buildSettings);
+    void classifyCell(const Terrain& terrain, int32_t col, int32_t row);
     void rebuildRect(const Terrain& terrain, NavCell minCell, NavCell maxCell);
     void refreshRect(NavCell minCell, NavCell maxCell, bool class4Only);
 

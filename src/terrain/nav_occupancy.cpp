@@ -3,6 +3,8 @@
 
 #include "terrain/nav_grid.h"
 
+#include "base/det_math.h"
+
 #include "data/building_def.h"
 
 #include <algorithm>
@@ -48,11 +50,11 @@ bool finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 }  // namespace
 
 void NavGrid::stampFootprint(const BuildingDef& def, glm::vec2 position, float heading, int delta) {
-    if ((def.Civilian || def.FreeTurn) && std::fabs(std::sin(2.0f * heading)) > 0.001f) {
+    if ((def.Civilian || def.FreeTurn) && std::fabs(detSin(2.0f * heading)) > 0.001f) {
         addOccupancyRotated(position, def.Size, heading, delta, 0.5f);
         return;
     }
-    const glm::vec2 size = std::fabs(std::sin(heading)) <= 0.5f ? def.Size : glm::vec2(def.Size.y, def.Size.x);
+    const glm::vec2 size = std::fabs(detSin(heading)) <= 0.5f ? def.Size : glm::vec2(def.Size.y, def.Size.x);
     addOccupancyRect(position, size, delta);
 }
 
@@ -73,7 +75,7 @@ void NavGrid::addOccupancyRotated(glm::vec2 centre, glm::vec2 size, float headin
     if (width <= 0 || depth <= 0 || !finite(centre) || !finite(size) || !std::isfinite(heading) ||
         !std::isfinite(margin))
         return;
-    const float c  = std::cos(heading), s = std::sin(heading);
+    const float c  = detCos(heading), s = detSin(heading);
     const float hw = size.x * 0.5f + margin, hd = size.y * 0.5f + margin;
     const float ex = hw * std::fabs(c) + hd * std::fabs(s);
     const float ez = hd * std::fabs(c) + hw * std::fabs(s);

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "terrain/terrain.h"
-#include "town/polyline.h"
+#include "base/polyline.h"
 
 // Sections:
 //   [geometry]   bounding boxes, vertex ranges, distance to a river
@@ -211,9 +211,7 @@ void layRiver(RiverDef& out, const Terrain& terrain, const std::vector<MapPoint>
               bool waterfalls) {
     out.width = std::max(2.0f, width);  // also replaces a NaN
     out.points.clear();
-    RoadPath line;
-    line.points = drawn;
-    std::vector<MapPoint> pts = resamplePolyline(line, 2.0f);
+    std::vector<MapPoint> pts = resamplePolyline(drawn, 2.0f);
     if (pts.size() < 2) return;
     const size_t n = pts.size();
     const size_t last = n - 1;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 
 namespace bkn {
 

@@ -14,7 +14,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 
 namespace bkn {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 #include "terrain/ground_math.h"
 #include "terrain/terrain.h"
 

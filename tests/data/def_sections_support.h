@@ -3,7 +3,7 @@
 // readers, in the loader's order, without the cross checks of a whole load.
 
 #include "data/rules.h"
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 #include "data/section_readers.h"
 
 #include <gtest/gtest.h>

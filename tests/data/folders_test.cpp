@@ -1,5 +1,6 @@
 #include "data/folders.h"
-#include "data/ini.h"
+#include "data/startup_load.h"
+#include "base/ini.h"
 #include "game/user_folder.h"
 #include "test_support.h"
 
@@ -97,19 +98,21 @@ TEST(UserFolder, ResolvesFromEnvironmentCheckoutAndDocuments) {
     }
 }
 
-TEST(UserFolder, SectionsFromTheUserFolderAreRecognisedByTheirPath) {
-    IniSection user;
-    user.file = "/home/me/Quillmoor/maps/x/map.ini";
+TEST(UserFolder, SectionsReadFromTheUserFolderCarryIt) {
+    const TempDir t;
+    const std::string user = t.str() + "/Quillmoor";
+    t.write("Quillmoor/maps/Mine/map.ini", "[Map Mine]\nName = Mine\n");
+    std::vector<IniSection> sections;
+    std::vector<std::string> leftOut;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    UserFileLoad load{sections, leftOut, ranges, user};
+    readUserDataFile(load, user + "/maps/Mine/map.ini", true);
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_TRUE(sections[0].fromUserFolder());
+    EXPECT_EQ(sections[0].userFolder, user);
     IniSection data;
-    data.file = "map.ini";
-    setUserFolder("");
-    EXPECT_FALSE(user.fromUserFolder());
-    setUserFolder("/home/me/Quillmoor");
-    EXPECT_TRUE(user.fromUserFolder());
+    data.file = user + "/maps/Mine/map.ini";  // the path alone does not make a user section
     EXPECT_FALSE(data.fromUserFolder());
-    setUserFolder("/home/me/quillmoor");  // compared with case
-    EXPECT_FALSE(user.fromUserFolder());
-    setUserFolder("");
 }
 
 }  // namespace

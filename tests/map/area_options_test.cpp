@@ -1,4 +1,4 @@
-#include "data/ini.h"
+#include "base/ini.h"
 #include "map/area_options.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "map_test_support.h"
 #include "test_support.h"
 
-#include "data/folders.h"
 #include "map/height_picture.h"
 
 #include <stb_image_write.h>
@@ -153,7 +152,6 @@ TEST(MapReader, UserMapFilesStayInTheirFolder) {
     const test::TempDir user;
     user.write("maps/fen/picture.jpg", "jpeg");
     user.write("secret.txt", "private");
-    setUserFolder(user.str());
     const std::string file = user.str() + "/maps/fen/map.ini";
     struct Case {
         const char* line;
@@ -172,7 +170,7 @@ TEST(MapReader, UserMapFilesStayInTheirFolder) {
     for (const Case& c : cases) {
         MapRun run;
         MapDef map;
-        const std::string error = run.read(c.line, map, user.str(), file, "[Map Fen]");
+        const std::string error = run.read(c.line, map, user.str(), file, "[Map Fen]", user.str());
         if (*c.message == '\0') {
             EXPECT_EQ(error, "") << c.line;
             const std::string value = std::string(c.line).substr(std::string(c.line).find("= ") + 2);
@@ -186,7 +184,6 @@ TEST(MapReader, UserMapFilesStayInTheirFolder) {
     MapRun run;
     MapDef map;
     EXPECT_EQ(run.read("Picture = secret.txt", map, user.str()), "");
-    setUserFolder("");
 }
 
 TEST(MapReader, IdMustBeOneFolderName) {

@@ -24,14 +24,17 @@ struct MapRun {
     }
 
     // Reads "[Map Test]" followed by body as the file "maps.ini"; returns the error.
+    // A userFolder makes it a section of the user's own files.
     std::string read(const std::string& body, MapDef& map, const std::string& base = ".",
-                     const std::string& file = "maps.ini", const std::string& header = "[Map Test]") {
+                     const std::string& file = "maps.ini", const std::string& header = "[Map Test]",
+                     const std::string& userFolder = "") {
         std::string error;
         std::istringstream in(header + "\n" + body);
         sections.clear();
         EXPECT_TRUE(parseIni(in, file, sections, error)) << error;
         EXPECT_EQ(sections.size(), 1u);
         if (sections.empty()) return error;
+        sections[0].userFolder = userFolder;
         const bool ok = readMapDef(rules, sections[0], base, map, error);
         EXPECT_EQ(ok, error.empty());
         return error;

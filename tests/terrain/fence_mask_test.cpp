@@ -1,6 +1,6 @@
 #include "terrain/fence_mask.h"
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 #include "nav_test_terrain.h"
 #include "terrain/nav_grid.h"
 
@@ -42,7 +42,7 @@ CellSet rowCells(int32_t c0, int32_t c1, int32_t row) {
 
 class FenceMask : public ::testing::Test {
 protected:
-    void SetUp() override { grid.build(flatTerrain(32, 24), 0.0f, 0.0f); }
+    void SetUp() override { grid.build(flatTerrain(32, 24), {}); }
     NavGrid grid;
 };
 

@@ -1,6 +1,5 @@
 #include "terrain/nav_grid.h"
 
-#include "data/rules.h"
 #include "nav_test_terrain.h"
 #include "terrain/terrain.h"
 
@@ -21,7 +20,7 @@ using test::setWater;
 TEST(NavGrid, FlatDryMapBlocksOnlyTheEdgeRingAndAllWater) {
     const Terrain terrain = flatTerrain(40, 36);
     NavGrid       grid;
-    grid.build(terrain, 2.0f, 0.0f);  // radius 1 cell for the land classes
+    grid.build(terrain, {.groundClearance = 2.0f, .deepWaterClearance = 0.0f});  // radius 1 cell for the land classes
     ASSERT_EQ(grid.width, 40);
     ASSERT_EQ(grid.depth, 36);
     EXPECT_EQ(grid.sectorsX, 3);
@@ -120,10 +119,7 @@ TEST(NavGrid, ClassifiesWaterDecksFordsSlopesAndSteps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NavGrid     grid;
-        const float savedFordDepth = rules().game.FordDepth;
-        rules().game.FordDepth     = c.fordDepth;
-        grid.build(c.terrain(), 0.0f, 0.0f);
-        rules().game.FordDepth = savedFordDepth;
+        grid.build(c.terrain(), {.fordDepth = c.fordDepth});
         const size_t i = 20 * 40 + 20;
         EXPECT_EQ(grid.waterDepthClass[i], c.depthClass);
         EXPECT_EQ(grid.ford[i], c.ford);
@@ -147,7 +143,7 @@ TEST(NavGrid, ClearanceRadiiPerClass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ground);
         NavGrid grid;
-        grid.build(flatTerrain(32, 32), c.ground, c.deep);
+        grid.build(flatTerrain(32, 32), {.groundClearance = c.ground, .deepWaterClearance = c.deep});
         int32_t largest = 0;
         for (int k = 0; k < 5; ++k) {
             EXPECT_EQ(grid.classes[k].clearanceRadius, c.radius[k]) << "class " << k;
@@ -159,7 +155,7 @@ TEST(NavGrid, ClearanceRadiiPerClass) {
 
 TEST(NavGrid, ClearanceDiscOfRadiusTwoLeavesOutItsCorners) {
     NavGrid grid;
-    grid.build(flatTerrain(40, 40), 4.0f, 0.0f);  // radius 2
+    grid.build(flatTerrain(40, 40), {.groundClearance = 4.0f, .deepWaterClearance = 0.0f});  // radius 2
     ASSERT_EQ(grid.classes[0].clearanceRadius, 2);
     grid.addOccupancyRect(grid.cellCentre({20, 20}), {2.0f, 2.0f}, 1);
     for (int32_t dy = -3; dy <= 3; ++dy) {
@@ -172,7 +168,7 @@ TEST(NavGrid, ClearanceDiscOfRadiusTwoLeavesOutItsCorners) {
 
 TEST(NavGrid, CellQueriesClampAndRefuseOutsideTheGrid) {
     NavGrid grid;
-    grid.build(flatTerrain(32, 32), 0.0f, 0.0f);
+    grid.build(flatTerrain(32, 32), {});
     struct Case {
         NavCell cell;
         bool    blocked;
@@ -221,7 +217,7 @@ TEST(NavGrid, RebuildRectMatchesAFullBuildAndLeavesFarSectorsAlone) {
     setGround(terrain, 20, 20, 40, 30, -4.0f);
     setWater(terrain, 19, 19, 41, 31, 0.0f);
     NavGrid grid;
-    grid.build(terrain, 2.0f, 0.0f);
+    grid.build(terrain, {.groundClearance = 2.0f, .deepWaterClearance = 0.0f});
     const NavGrid before = grid;
 
     // Dig a pond near (70, 60) and re-classify only there.
@@ -230,7 +226,7 @@ TEST(NavGrid, RebuildRectMatchesAFullBuildAndLeavesFarSectorsAlone) {
     grid.rebuildRect(terrain, {64, 54}, {75, 65});
 
     NavGrid full;
-    full.build(terrain, 2.0f, 0.0f);
+    full.build(terrain, {.groundClearance = 2.0f, .deepWaterClearance = 0.0f});
     expectSameLayers(grid, full);
 
     // Sectors more than one sector away from the touched ones keep every region as it was.
@@ -266,14 +262,14 @@ TEST(NavGrid, RebuildRectMatchesAFullBuildAndLeavesFarSectorsAlone) {
 TEST(NavGrid, RebuildDiscardsOccupancyAndTheDynamicMask) {
     const Terrain terrain = flatTerrain(32, 32);
     NavGrid       grid;
-    grid.build(terrain, 0.0f, 0.0f);
+    grid.build(terrain, {});
     grid.addOccupancyRect({32.0f, 32.0f}, {4.0f, 4.0f}, 1);
     std::vector<uint8_t> mask(32 * 32, 0);
     mask[10 * 32 + 10] = 1;
     grid.setDynamicBlocks(mask);
     ASSERT_TRUE(grid.class4Enabled);
     grid.expandedNodes = 7;
-    grid.build(terrain, 0.0f, 0.0f);
+    grid.build(terrain, {});
     EXPECT_EQ(grid.buildCount, 2);
     EXPECT_FALSE(grid.class4Enabled);
     EXPECT_TRUE(grid.dynamicMask.empty());

@@ -20,7 +20,7 @@ constexpr float kDegrees = 0.017453292f;
 
 NavGrid openGrid(int32_t width = 40, int32_t depth = 40) {
     NavGrid grid;
-    grid.build(flatTerrain(width, depth), 0.0f, 0.0f);
+    grid.build(flatTerrain(width, depth), {});
     return grid;
 }
 

@@ -31,7 +31,7 @@ std::vector<std::string> diagonalWall() {
 
 TEST(NavReach, NearestPassablePoint) {
     NavGrid grid;
-    grid.build(flatTerrain(32, 32), 2.0f, 0.0f);  // clearance 1 cell
+    grid.build(flatTerrain(32, 32), {.groundClearance = 2.0f, .deepWaterClearance = 0.0f});  // clearance 1 cell
     BuildingDef hut;
     hut.Size = {6.0f, 6.0f};
     grid.stampFootprint(hut, {33.0f, 33.0f}, 0.0f, 1);  // cells 15..17, clearance margin 14..18
@@ -62,7 +62,7 @@ TEST(NavReach, CanReachNeedsTheGoalWithinTheSnapDistance) {
     setGround(terrain, 16, 16, 32, 32, -4.0f);
     setWater(terrain, 15, 15, 33, 33, 0.0f);
     NavGrid grid;
-    grid.build(terrain, 0.0f, 0.0f);
+    grid.build(terrain, {});
     const glm::vec2 lakeMiddle{48.0f, 48.0f};  // about 19 m from the nearest dry cell centre
     struct Case {
         glm::vec2 from, to;
@@ -118,7 +118,7 @@ TEST(NavReach, TravelCostsAreTenStraightAndFourteenDiagonal) {
 
     // A blocked source: every cost is -1.
     NavGrid water;
-    water.build(flatTerrain(24, 24), 0.0f, 0.0f);
+    water.build(flatTerrain(24, 24), {});
     water.travelCostsFrom(costs, {20.0f, 20.0f}, MoveShip);
     EXPECT_EQ(std::count(costs.begin(), costs.end(), -1), 24 * 24);
 }
@@ -133,7 +133,7 @@ TEST(NavReach, CutOffPocketsAddTheWaterShipsReachFromTheLand) {
     setWater(terrain, 43, 9, 55, 21, 0.0f);
     setGround(terrain, 36, 0, 37, 48, 40.0f);  // a cliff wall across the map
     NavGrid grid;
-    grid.build(terrain, 0.0f, 0.0f);
+    grid.build(terrain, {});
     ASSERT_FALSE(grid.isBlocked({15, 15}, MoveShip));
     ASSERT_FALSE(grid.isBlocked({49, 15}, MoveShip));
 

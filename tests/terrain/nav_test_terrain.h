@@ -37,7 +37,7 @@ inline NavGrid gridFromPicture(const std::vector<std::string>& rows, float groun
     const int32_t depth = static_cast<int32_t>(rows.size());
     const int32_t width = static_cast<int32_t>(rows[0].size());
     NavGrid       grid;
-    grid.build(flatTerrain(width, depth), groundClearance, 0.0f);
+    grid.build(flatTerrain(width, depth), {.groundClearance = groundClearance, .deepWaterClearance = 0.0f});
     std::vector<uint8_t> mask(static_cast<size_t>(width) * depth, 0);
     for (int32_t r = 0; r < depth; ++r)
         for (int32_t c = 0; c < width; ++c) mask[static_cast<size_t>(r) * width + c] = rows[r][c] == '#' ? 1 : 0;

@@ -159,7 +159,7 @@ TEST(PathSearch, AmphibiousUnitsPayForWater) {
     setGround(terrain, 20, 2, 40, 30, -2.0f);
     setWater(terrain, 19, 0, 41, 31, 0.0f);
     NavGrid grid;
-    grid.build(terrain, 0.0f, 0.0f);
+    grid.build(terrain, {});
     const glm::vec2 start = grid.cellCentre({14, 12});
     const glm::vec2 goal  = grid.cellCentre({46, 12});
 
@@ -196,7 +196,7 @@ TEST(PathSearch, FordsCostTwoAndAHalfForTheGroundClasses) {
         for (int32_t r = 0; r <= bandEnd; ++r)
             for (int32_t c = 34; c <= 39; ++c) terrain.setPaint(c, r, 10, 255);
         NavGrid grid;
-        grid.build(terrain, 0.0f, 0.0f);
+        grid.build(terrain, {});
         std::vector<uint8_t> wall(64 * 48, 0);
         for (int32_t r = 0; r <= 38; ++r) wall[r * 64 + 25] = 1;
         grid.addOccupancyMask(wall);

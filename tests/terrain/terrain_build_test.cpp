@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_build.h"
 

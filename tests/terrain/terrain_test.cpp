@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "map/map_def.h"
+#include "defs/map_def.h"
 #include "terrain/terrain.h"
 
 namespace bkn {

@@ -4,6 +4,8 @@
 #include "data/folders.h"
 #include "data/rules.h"
 #include "game/user_folder.h"
+#include "map/map_reader.h"
+#include "mission/mission_reader.h"
 
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
@@ -19,6 +21,8 @@ int editorMain(int argc, char** argv) {
                      "Could not find the data/ folder (looked next to the executable and above it).");
         return 1;
     }
+    registerMapReaders();
+    registerMissionReaders();
     setUserFolder(userFolder(dataFolder));
     std::string error;
     if (!Rules::loadAll(rules(), dataFolder, error)) {

@@ -1,4 +1,4 @@
-#include "ai/roles.h"
+#include "data/ai_roles.h"
 
 #include <gtest/gtest.h>
 

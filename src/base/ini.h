@@ -19,13 +19,14 @@ struct IniEntry {
 struct IniSection {
     std::string           type;
     std::string           id;    // empty for a one-word header
-    std::string           file;  // names the file in messages; full path for user files
+    std::string           file;        // names the file in messages; full path for user files
+    std::string           userFolder;  // the user folder it was read from; empty for data files
     int                   line = 0;
     std::vector<IniEntry> entries;
 
     const IniEntry* findEntry(std::string_view name) const;
     std::string     where(int lineNumber) const;  // "file:line"
-    bool            fromUserFolder() const;       // file lies under the user folder
+    bool            fromUserFolder() const { return !userFolder.empty(); }
 };
 
 bool readIniFile(const std::string& path, std::vector<IniSection>& sections, std::string& error);

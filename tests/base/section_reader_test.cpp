@@ -1,4 +1,4 @@
-#include "data/section_reader.h"
+#include "base/section_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "map/map_def.h"
+#include "defs/map_def.h"
 
 #include <cmath>
 
@@ -18,12 +18,7 @@ bool RoadPath::allowsLanes() const {
     return kind == RoadKind::OneWay || kind == RoadKind::Dual || kind == RoadKind::Roundabout;
 }
 
-bool RoadPath::isLoop() const {
-    if (points.size() < 4) return false;
-    const float dx = points.front().x - points.back().x;
-    const float dz = points.front().z - points.back().z;
-    return std::sqrt(dx * dx + dz * dz) < 0.01f;
-}
+bool RoadPath::isLoop() const { return isClosedPolyline(points); }
 
 bool MapLot::equals(const MapLot& o) const {
     return x == o.x && z == o.z && garden == o.garden && front == o.front && right == o.right && back == o.back &&

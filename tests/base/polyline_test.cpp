@@ -4,16 +4,12 @@
 #include <limits>
 #include <string>
 
-#include "town/polyline.h"
+#include "base/polyline.h"
 
 namespace bkn {
 namespace {
 
-RoadPath pathOf(std::vector<MapPoint> points) {
-    RoadPath path;
-    path.points = std::move(points);
-    return path;
-}
+const std::vector<MapPoint>& pathOf(const std::vector<MapPoint>& points) { return points; }
 
 float gap(const MapPoint& a, const MapPoint& b) { return std::hypot(b.x - a.x, b.z - a.z); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Typed reading of one parsed section, keeping only the first error of a load.
 
-#include "data/ini.h"
+#include "base/ini.h"
 
 #include <cstdint>
 #include <set>

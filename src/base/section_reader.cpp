@@ -1,4 +1,6 @@
-#include "data/section_reader.h"
+#include "base/section_reader.h"
+
+#include "base/numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -47,14 +49,6 @@ int64_t readWholeClamped(const std::string& text, int64_t lo, int64_t hi) {
     }
     if (negative) v = -v;
     return v < lo ? lo : (v > hi ? hi : v);
-}
-
-int32_t roundToInt(float f) {
-    if (std::isnan(f)) return 0;
-    double r = std::round(double(f));  // halves away from zero
-    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return int32_t(r);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "town/polyline.h"
+#include "base/polyline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,12 +95,18 @@ void emitInner(const DensePiece& dense, int count, std::vector<MapPoint>& out) {
 
 }  // namespace
 
-std::vector<MapPoint> resamplePolyline(const RoadPath& path, float step) {
-    const std::vector<MapPoint>& source = path.points;
+bool isClosedPolyline(const std::vector<MapPoint>& points) {
+    if (points.size() < 4) return false;
+    const float dx = points.front().x - points.back().x;
+    const float dz = points.front().z - points.back().z;
+    return std::sqrt(dx * dx + dz * dz) < 0.01f;
+}
+
+std::vector<MapPoint> resamplePolyline(const std::vector<MapPoint>& source, float step) {
     if (source.size() < 2) return source;
     if (!(step >= kMinStep)) step = kMinStep;
 
-    const bool closed = path.isLoop();
+    const bool closed = isClosedPolyline(source);
     // Coincident neighbours carry no direction; the curve runs through each place once.
     std::vector<Vec2> control;
     const size_t      used = closed ? source.size() - 1 : source.size();

@@ -1,4 +1,4 @@
-#include "map/map_def.h"
+#include "defs/map_def.h"
 
 #include <gtest/gtest.h>
 

@@ -5,17 +5,14 @@
 // Positions are metres from the map's corner (x along the width, z along the
 // depth); angles are radians except the sun's, which stay degrees.
 
+#include "base/geometry.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace bkn {
-
-struct MapPoint {
-    float x = 0.0f;
-    float z = 0.0f;
-};
 
 // Time of day.
 enum class MapLight : int32_t { Day = 0, Dusk = 1, Night = 2 };

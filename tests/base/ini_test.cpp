@@ -1,4 +1,4 @@
-#include "data/ini.h"
+#include "base/ini.h"
 
 #include <gtest/gtest.h>
 

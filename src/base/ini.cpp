@@ -1,6 +1,5 @@
-#include "data/ini.h"
+#include "base/ini.h"
 
-#include "data/folders.h"
 
 #include <fstream>
 
@@ -42,11 +41,6 @@ const IniEntry* IniSection::findEntry(std::string_view name) const {
 
 std::string IniSection::where(int lineNumber) const {
     return file + ":" + std::to_string(lineNumber);
-}
-
-bool IniSection::fromUserFolder() const {
-    const std::string& user = userFolderPath();
-    return !user.empty() && file.compare(0, user.size(), user) == 0;
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {

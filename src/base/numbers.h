@@ -1,0 +1,23 @@
+#pragma once
+// Number helpers shared by every reader and builder.
+
+#include <cstdint>
+#include <string>
+
+namespace bkn {
+
+// Single-precision pi / 180, the factor every reader turns degrees into radians with.
+constexpr float kDegreesToRadians = 0.017453292f;
+
+constexpr float degreesToRadians(float degrees) { return degrees * kDegreesToRadians; }
+
+// A float truncated toward zero, clamped to the 32-bit range; NaN gives 0.
+int32_t truncateToInt(float value);
+
+// A float rounded half away from zero, clamped to the 32-bit range; NaN gives 0.
+int32_t roundToInt(float value);
+
+// Optional sign and digits at the front of a word, clamped to 32 bits; 0 when there are none.
+int32_t leadingInt(const std::string& word);
+
+}  // namespace bkn

@@ -1,0 +1,23 @@
+#include "data/upper_readers.h"
+
+namespace bkn {
+
+namespace {
+
+UpperReaders& storage() {
+    static UpperReaders readers;
+    return readers;
+}
+
+}  // namespace
+
+void setMapSectionReaders(MapSectionReader read, MapReferenceCheck check) {
+    storage().readMap = read;
+    storage().checkMap = check;
+}
+
+void setMissionSectionsReader(MissionSectionsReader read) { storage().readMissions = read; }
+
+const UpperReaders& upperReaders() { return storage(); }
+
+}  // namespace bkn
