@@ -36,5 +36,7 @@ bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSect
 bool                     equalsNoCase(std::string_view a, std::string_view b);
 std::string              toLowerAscii(std::string_view text);
 std::vector<std::string> splitValueWords(std::string_view text);
+// The text with NUL and the other control bytes written as \xNN, so a message shows every byte.
+std::string              escapeControlBytes(std::string_view text);
 
 }  // namespace bkn

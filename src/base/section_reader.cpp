@@ -15,18 +15,39 @@ namespace bkn {
 
 namespace {
 
-// strtof in the "C" locale: decimal, hex floats, inf, infinity, nan.
-// `used` tells how many bytes were read.
+// The digits after an optional sign: decimal with an optional exponent, "0x"
+// hexadecimal with an optional power-of-two exponent, or inf, infinity, nan in
+// any case. std::from_chars ignores the process's locale, so "2.5" is 2.5 even
+// where the decimal mark is a comma. `used` tells how many bytes were read.
 float readFloatPrefix(const std::string& text, size_t& used) {
-    if (text.empty() || text[0] == ' ' || (text[0] >= '\t' && text[0] <= '\r')) {
-        used = 0;  // strtof would skip white space; a number must start at once
-        return 0.0f;
+    used = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || *p == '+' || *p == '-') return 0.0f;  // from_chars would take a second sign
+    float v = 0.0f;
+    const char* digits = p;
+    std::chars_format format = std::chars_format::general;
+    std::from_chars_result r{p, std::errc::invalid_argument};
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && p[2] != '+' && p[2] != '-') {
+        r = std::from_chars(p + 2, end, v, std::chars_format::hex);
+        if (r.ec != std::errc::invalid_argument) digits = p + 2, format = std::chars_format::hex;
     }
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    float v = std::strtof(begin, &end);
-    used = size_t(end - begin);
-    return v;
+    if (r.ec == std::errc::invalid_argument) r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return 0.0f;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large for a float is infinite; too small rounds to zero.
+        double d = 0.0;
+        const auto rd = std::from_chars(digits, r.ptr, d, format);
+        const bool tiny = rd.ec == std::errc() ? std::fabs(d) < 1.0
+                                               : std::string_view(digits, size_t(r.ptr - digits)).find('-') !=
+                                                     std::string_view::npos;
+        v = tiny ? 0.0f : std::numeric_limits<float>::infinity();
+    }
+    used = size_t(r.ptr - begin);
+    return negative ? -v : v;
 }
 
 // Optional sign and decimal digits only.
@@ -56,7 +77,7 @@ int64_t readWholeClamped(const std::string& text, int64_t lo, int64_t hi) {
 bool parseFloatText(const std::string& text, float& value) {
     size_t used = 0;
     float v = readFloatPrefix(text, used);
-    if (used == 0 || used != text.size()) return false;
+    if (used == 0 || used != text.size() || !std::isfinite(v)) return false;
     value = v;
     return true;
 }
@@ -120,8 +141,15 @@ bool SectionReader::getBool(std::string_view key, bool def) {
 
 float SectionReader::parseNumber(const std::string& text, const IniEntry& entry) {
     size_t used = 0;
-    float v = readFloatPrefix(text, used);
-    if (used == 0 || used != text.size()) entryError(entry, "'" + text + "' is not a number");
+    const float v = readFloatPrefix(text, used);
+    if (used == 0 || used != text.size()) {
+        entryError(entry, "'" + text + "' is not a number");
+        return std::isfinite(v) ? v : 0.0f;
+    }
+    if (!std::isfinite(v)) {
+        entryError(entry, "'" + text + "' is not a finite number");
+        return 0.0f;
+    }
     return v;
 }
 
@@ -131,7 +159,12 @@ int32_t SectionReader::parseInt(const std::string& text, const IniEntry& entry) 
     if (isWholeNumberText(text))
         return int32_t(readWholeClamped(text, std::numeric_limits<int32_t>::min(),
                                         std::numeric_limits<int32_t>::max()));
-    return roundToInt(parseNumber(text, entry));
+    // Any other form rounds through the float: beyond the 32-bit range it has no
+    // value and gives 0, except 2^31, which is what 2147483647 becomes as a float.
+    const double r = std::round(double(parseNumber(text, entry)));
+    if (r == 2147483648.0) return std::numeric_limits<int32_t>::min();
+    if (!(r >= -2147483648.0 && r < 2147483648.0)) return 0;
+    return int32_t(r);
 }
 
 float SectionReader::getNumber(std::string_view key, float def) {
@@ -192,7 +225,7 @@ void SectionReader::fail(int line, const std::string& message) {
     if (!error.empty()) return;
     error = section.where(line) + " [" + section.type;
     if (!section.id.empty()) error += " " + section.id;
-    error += "] " + message;
+    error += "] " + escapeControlBytes(message);
 }
 
 }  // namespace bkn

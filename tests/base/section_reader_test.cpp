@@ -34,6 +34,21 @@ TEST(SectionReader, NumbersAndIntegers) {
         {"1,5", 1.0f, 1, "units.ini:2 [Unit T72] Range: '1,5' is not a number"},
         {"fast", 0.0f, 0, "units.ini:2 [Unit T72] Range: 'fast' is not a number"},
         {"", 0.0f, 0, "units.ini:2 [Unit T72] Range: '' is not a number"},
+        {"0x1.8p1", 3.0f, 3, ""},
+        {".5", 0.5f, 1, ""},
+        {"1e-50", 0.0f, 0, ""},  // below the smallest float: rounds to zero
+        {"1e10", 1e10f, 0, ""},  // a non-whole form beyond the 32-bit range has no integer value
+        {"2147483648.0", 2147483648.0f, -2147483647 - 1, ""},
+        {"--5", 0.0f, 0, "units.ini:2 [Unit T72] Range: '--5' is not a number"},
+        {"+-5", 0.0f, 0, "units.ini:2 [Unit T72] Range: '+-5' is not a number"},
+        {"nan", 0.0f, 0, "units.ini:2 [Unit T72] Range: 'nan' is not a finite number"},
+        {"-NaN", 0.0f, 0, "units.ini:2 [Unit T72] Range: '-NaN' is not a finite number"},
+        {"inf", 0.0f, 0, "units.ini:2 [Unit T72] Range: 'inf' is not a finite number"},
+        {"-Infinity", 0.0f, 0, "units.ini:2 [Unit T72] Range: '-Infinity' is not a finite number"},
+        {"1e39", 0.0f, 0, "units.ini:2 [Unit T72] Range: '1e39' is not a finite number"},
+        {"-1e308", 0.0f, 0, "units.ini:2 [Unit T72] Range: '-1e308' is not a finite number"},
+        {"1e999", 0.0f, 0, "units.ini:2 [Unit T72] Range: '1e999' is not a finite number"},
+        {"0x1p200", 0.0f, 0, "units.ini:2 [Unit T72] Range: '0x1p200' is not a finite number"},
     };
     for (const Case& c : cases) {
         IniSection s = sectionOf("Range = " + c.value + "\n");
@@ -62,8 +77,7 @@ TEST(SectionReader, WholeNumbersAreExactAndClamped) {
         {"99999999999999999999", 2147483647, 4294967295u},
         {"-2147483649", -2147483647 - 1, 0u},
         {"-5", -5, 0u},
-        {"1e10", 2147483647, 4294967295u},  // not a whole-number text: float path, clamped
-        {"nan", 0, 0u},
+        {"1e3", 1000, 1000u},  // not a whole-number text: the float path
     };
     for (const Case& c : cases) {
         IniSection s = sectionOf("Seed = " + c.value + "\n", "[Map M]");
@@ -73,6 +87,15 @@ TEST(SectionReader, WholeNumbersAreExactAndClamped) {
         EXPECT_EQ(r.getUint("Seed", 1), c.asUint) << c.value;
         EXPECT_EQ(error, "") << c.value;
     }
+}
+
+TEST(SectionReader, MessagesShowEveryByteOfTheText) {
+    IniSection s = sectionOf("MaxSpeed = 2\n");
+    s.entries[0].value = std::string("2\0x\x01", 4);
+    std::string error;
+    SectionReader r(s, error);
+    r.getNumber("MaxSpeed", 1.0f);
+    EXPECT_EQ(error, "units.ini:2 [Unit T72] MaxSpeed: '2\\x00x\\x01' is not a number");
 }
 
 TEST(SectionReader, Booleans) {

@@ -96,12 +96,13 @@ TEST_F(FactionFixture, Errors) {
 
 // A count beyond the 32-bit range has no integer to truncate to; it is held at the limit.
 TEST_F(FactionFixture, HugeCountsAreHeldInRange) {
-    auto l = load("[Faction F]\nArmyUnit = Tank\nStartUnit = Tank 1e30\nStartUnit = Tank -inf\nStartUnit = Tank nan\n");
+    auto l = load("[Faction F]\nArmyUnit = Tank\nStartUnit = Tank 1e30\nStartUnit = Tank -1e30\n");
     ASSERT_TRUE(l.ok) << l.error;
     const auto& units = l.rules->findFaction("F")->StartUnit;
     EXPECT_EQ(units[0].count, 2147483647);
     EXPECT_EQ(units[1].count, -2147483647 - 1);
-    EXPECT_EQ(units[2].count, 0);
+    EXPECT_EQ(load("[Faction F]\nArmyUnit = Tank\nStartUnit = Tank -inf\n").error,
+              "factions.ini:3 [Faction F] StartUnit: '-inf' is not a finite number");
 }
 
 }  // namespace

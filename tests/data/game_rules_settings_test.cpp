@@ -69,7 +69,7 @@ TEST(GameRulesSettingsTest, ValuesAreClampedAndRounded) {
         {"StartMoney = 2499.4", &GameRulesSettings::StartMoney, 2499},
         {"StartMoney = -2.5", &GameRulesSettings::StartMoney, -3},
         {"HomeCache = 100", &GameRulesSettings::HomeCache, 100},
-        {"VillageIncome = 1e12", &GameRulesSettings::VillageIncome, 2147483647},
+        {"VillageIncome = 1e12", &GameRulesSettings::VillageIncome, 0},  // no 32-bit value
     };
     for (const Money& c : money) {
         auto load = loadRules(std::string("[Rules]\nStartBuilding = HQ\n") + c.line + "\n");

@@ -54,7 +54,7 @@ TEST(SkyDef, LimitsAndWords) {
         {"SunElevation = 89", ""},
         {"SunElevation = 1.5", "sky.ini:1 [Sky S] SunElevation must be 2..89 degrees"},
         {"SunElevation = 90", "sky.ini:1 [Sky S] SunElevation must be 2..89 degrees"},
-        {"SunElevation = nan", "sky.ini:1 [Sky S] SunElevation must be 2..89 degrees"},
+        {"SunElevation = nan", "sky.ini:2 [Sky S] SunElevation: 'nan' is not a finite number"},
         {"HazeStart = 500\nVisibility = 540", "sky.ini:1 [Sky S] Visibility must be at least HazeStart + 50 m"},
         {"HazeStart = 500\nVisibility = 550", ""},
         {"Bloom = 0.5 1", "sky.ini:1 [Sky S] Bloom must be an amount >= 0 and a start 0..1 (below 1)"},
