@@ -19,12 +19,12 @@ namespace bkn {
 // Queries
 // ---------------------------------------------------------------------------
 
-uint8_t UnitDef::moveClass() const {
-    if (Air) return 0;
-    if (Naval) return deepWater ? 3 : 2;
-    if (Swims) return 1;
-    if (Infantry) return 4;
-    return 0;
+MoveClass UnitDef::moveClass() const {
+    if (Air) return MoveGround;
+    if (Naval) return deepWater ? MoveDeepShip : MoveShip;
+    if (Swims) return MoveAmphibious;
+    if (Infantry) return MoveInfantry;
+    return MoveGround;
 }
 
 WeaponDef* UnitDef::weapon(int32_t slot) const {

@@ -1,6 +1,8 @@
 #pragma once
 // [Unit] records.
 
+#include "data/move_class.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -125,7 +127,7 @@ struct UnitDef {
     VoiceSetDef*               Voice       = nullptr;
     std::vector<FactionVoiceRef> FactionVoice;
 
-    uint8_t    moveClass() const;  // 0 ground, 1 amphibious, 2 ship, 3 deep-water ship, 4 infantry
+    MoveClass  moveClass() const;
     WeaponDef* weapon(int32_t slot) const;  // slot 0..3, or null
     // Among the weapons in slot order, the one that hits the class with the longest range.
     WeaponDef* weaponFor(TargetClass target) const;

@@ -10,6 +10,8 @@
 //   path_search.cpp    straight lines, region and cell A*, findPath
 //   nav_occupancy.cpp  footprints, occupancy masks, the dynamic block mask
 
+#include "data/move_class.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -19,16 +21,6 @@ namespace bkn {
 
 struct BuildingDef;
 struct Terrain;
-
-// Movement classes, one byte each.
-enum MoveClass : uint8_t {
-    MoveGround     = 0,  // land vehicles; aircraft too
-    MoveAmphibious = 1,  // Swims (and every Hover unit)
-    MoveShip       = 2,  // Naval, shallow draught
-    MoveDeepShip   = 3,  // Naval, deep draught
-    MoveInfantry   = 4,  // ground rules plus the dynamic block mask
-};
-constexpr int kMoveClassCount = 5;
 
 // What the grid is built with: the rules' values, passed in by whoever builds it.
 struct NavBuildSettings {
