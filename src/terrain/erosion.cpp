@@ -44,6 +44,12 @@ struct DropletRandom {
 
 }  // namespace
 
+int32_t erosionDropletCount(int32_t width, int32_t depth, int32_t scale) {
+    const int32_t s = std::max(1, scale);
+    const size_t points = (size_t(std::max(0, width)) * size_t(s) + 1) * (size_t(std::max(0, depth)) * size_t(s) + 1);
+    return int32_t(points / (s == 1 ? 6u : 3u));
+}
+
 std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t width, int32_t depth,
                                      float cellSize, int32_t scale, float floor, uint32_t seed) {
     const int32_t s = std::max(1, scale);
@@ -75,7 +81,7 @@ std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t 
     // ---- droplets
     static const std::array<BrushTap, 13> brush = makeBrush();
     DropletRandom random{1u - seed * 1640531535u};
-    const int32_t droplets = int32_t((size_t(gd) + 1) * stride / (s == 1 ? 6u : 3u));
+    const int32_t droplets = erosionDropletCount(W, D, s);
     const float spacing = cellSize / float(s);
     const float maxCol = float(gw - 1), maxRow = float(gd - 1);
     float* g = grid.data();
