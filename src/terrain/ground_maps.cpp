@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/parallel.h"
 #include "terrain/ground_cover.h"
 #include "terrain/ground_math.h"
 
@@ -27,27 +28,41 @@ int64_t toFixed(float h) {
     return v == v ? int64_t(std::llround(v * kFixedUnit)) : 0;
 }
 
+constexpr int32_t kSumBandRows = 64;
+constexpr int32_t kSumBandColumns = 512;
+
 struct BoxSums {
     int32_t col0 = 0, row0 = 0, cols = 0, rows = 0;  // area covered, in vertices
     std::vector<int64_t> table;                      // (cols + 1) x (rows + 1), zero row and column in front
 
-    void build(const Terrain& t, const std::vector<float>& relief, int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+    // Row sums first (rows apart), then the running sums down each column
+    // (columns apart); integer sums come out the same in any order.
+    void build(const Terrain& t, const std::vector<float>& relief, int32_t c0, int32_t r0, int32_t c1, int32_t r1,
+               int threads = 1) {
         col0 = c0;
         row0 = r0;
         cols = c1 - c0 + 1;
         rows = r1 - r0 + 1;
         const size_t stride = size_t(cols) + 1;
         table.assign(stride * (size_t(rows) + 1), 0);
-        for (int32_t r = 0; r < rows; ++r) {
-            int64_t line = 0;
-            const float* src = relief.data() + size_t(t.vertexIndex(c0, r0 + r));
-            int64_t* above = table.data() + size_t(r) * stride;
-            int64_t* here = above + stride;
-            for (int32_t c = 0; c < cols; ++c) {
-                line += toFixed(src[c]);
-                here[c + 1] = above[c + 1] + line;
+        parallelForBands(0, rows, kSumBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+            for (int32_t r = rowBegin; r < rowEnd; ++r) {
+                int64_t line = 0;
+                const float* src = relief.data() + size_t(t.vertexIndex(c0, r0 + r));
+                int64_t* here = table.data() + (size_t(r) + 1) * stride;
+                for (int32_t c = 0; c < cols; ++c) {
+                    line += toFixed(src[c]);
+                    here[c + 1] = line;
+                }
             }
-        }
+        });
+        parallelForBands(1, cols + 1, kSumBandColumns, threads, [&](int32_t colBegin, int32_t colEnd) {
+            for (int32_t r = 1; r <= rows; ++r) {
+                int64_t* here = table.data() + size_t(r) * stride;
+                const int64_t* above = here - stride;
+                for (int32_t c = colBegin; c < colEnd; ++c) here[c] += above[c];
+            }
+        });
     }
     // Mean over [cA, cB] x [rA, rB], in map vertices inside the covered area.
     double mean(int32_t cA, int32_t rA, int32_t cB, int32_t rB) const {
@@ -93,10 +108,12 @@ uint32_t descendingKey(float h) {
 
 // Vertex indices by relief height, highest first, equal heights in index
 // order (a stable radix sort on the key).
-std::vector<uint32_t> sortByHeight(const std::vector<float>& relief) {
+std::vector<uint32_t> sortByHeight(const std::vector<float>& relief, int threads) {
     const size_t n = relief.size();
     std::vector<uint64_t> a(n), b(n);
-    for (size_t i = 0; i < n; ++i) a[i] = (uint64_t(descendingKey(relief[i])) << 32) | uint64_t(i);
+    parallelForBands(0, int32_t(n), 1 << 16, threads, [&](int32_t begin, int32_t end) {
+        for (size_t i = size_t(begin); i < size_t(end); ++i) a[i] = (uint64_t(descendingKey(relief[i])) << 32) | uint64_t(i);
+    });
     constexpr int32_t kShifts[3] = {32, 43, 54};
     constexpr uint32_t kMasks[3] = {0x7FF, 0x7FF, 0x3FF};
     for (int32_t pass = 0; pass < 3; ++pass) {
@@ -111,7 +128,9 @@ std::vector<uint32_t> sortByHeight(const std::vector<float>& relief) {
     b.clear();
     b.shrink_to_fit();
     std::vector<uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(a[i]);
+    parallelForBands(0, int32_t(n), 1 << 16, threads, [&](int32_t begin, int32_t end) {
+        for (size_t i = size_t(begin); i < size_t(end); ++i) order[i] = uint32_t(a[i]);
+    });
     return order;
 }
 
@@ -121,59 +140,77 @@ std::vector<uint32_t> sortByHeight(const std::vector<float>& relief) {
 // [SECTION] Full bake
 // ---------------------------------------------------------------------------
 
-GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& relief,
-                              const std::vector<CoverWeights>& cover) {
-    const size_t n = size_t(terrain.vertexCount());
-    GroundMaps maps;
-    maps.splat.assign(4 * n, 0);
-    maps.landform.assign(4 * n, 0);
-    maps.cover.assign(4 * n, 0);
-    if (relief.size() != n || cover.size() != n || terrain.width < 1 || terrain.depth < 1 ||
-        !(terrain.cellSize > 0.0f))
-        return maps;
+namespace {
+
+// Rows per band of the per-vertex passes.
+constexpr int32_t kMapsBandRows = 16;
+// Vertices of the sorted order whose neighbourhoods are fetched ahead of the drainage.
+constexpr size_t kDrainPrefetch = 12;
+
+// Step 2: every vertex sheds its flow to its lower neighbours, highest first,
+// in proportion to the drop (corner neighbours at 0.7 of their slope); water
+// keeps what reaches it.
+std::vector<float> drainFlow(const Terrain& terrain, const std::vector<float>& relief,
+                             const std::vector<uint32_t>& order) {
+    const size_t n = relief.size();
     const int32_t W = terrain.width, D = terrain.depth;
     const size_t stride = size_t(W) + 1;
     const float cs = terrain.cellSize;
-
-    // ---- drainage: each vertex sheds its flow to its lower neighbours
     std::vector<float> flow(n, 1.0f);
-    {
-        const std::vector<uint32_t> order = sortByHeight(relief);
-        const bool hasWater = terrain.waterLevels.size() == n;
-        const float diagonal = 1.4142f * cs;
-        constexpr int32_t kDc[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-        constexpr int32_t kDr[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-        for (const uint32_t v : order) {
-            const float h = relief[v];
-            if (hasWater && terrain.waterLevels[v] > h) continue;
-            if (!hasWater && kNoWaterLevel > h) continue;
-            const int32_t col = int32_t(v % stride), row = int32_t(v / stride);
-            float weight[8];
-            float total = 0.0f;
-            for (int32_t k = 0; k < 8; ++k) {
-                weight[k] = 0.0f;
-                const int32_t c = col + kDc[k], r = row + kDr[k];
-                if (c < 0 || r < 0 || c > W || r > D) continue;
-                const float d = h - relief[size_t(c) + size_t(r) * stride];
-                if (!(d > 0.0f)) continue;
-                weight[k] = (kDc[k] != 0 && kDr[k] != 0) ? 0.7f * d / diagonal : d / cs;
-                total += weight[k];
-            }
-            if (!(total > 0.0f)) continue;
-            const float f = flow[v];
-            for (int32_t k = 0; k < 8; ++k)
-                if (weight[k] > 0.0f)
-                    flow[size_t(col + kDc[k]) + size_t(row + kDr[k]) * stride] += weight[k] * f / total;
+    const bool hasWater = terrain.waterLevels.size() == n;
+    const float diagonal = 1.4142f * cs;
+    constexpr int32_t kDc[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    constexpr int32_t kDr[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kDrainPrefetch < n) {
+            // The walk jumps about the map: fetch a later vertex's three rows early.
+            const size_t ahead = order[k + kDrainPrefetch];
+            const size_t up = ahead >= stride ? ahead - stride : ahead, down = ahead + stride < n ? ahead + stride : ahead;
+            __builtin_prefetch(&relief[up]);
+            __builtin_prefetch(&relief[ahead]);
+            __builtin_prefetch(&relief[down]);
+            __builtin_prefetch(&flow[up], 1);
+            __builtin_prefetch(&flow[ahead], 1);
+            __builtin_prefetch(&flow[down], 1);
+            if (hasWater) __builtin_prefetch(&terrain.waterLevels[ahead]);
         }
+        const uint32_t v = order[k];
+        const float h = relief[v];
+        if (hasWater && terrain.waterLevels[v] > h) continue;
+        if (!hasWater && kNoWaterLevel > h) continue;
+        const int32_t col = int32_t(v % stride), row = int32_t(v / stride);
+        float weight[8];
+        float total = 0.0f;
+        for (int32_t d = 0; d < 8; ++d) {
+            weight[d] = 0.0f;
+            const int32_t c = col + kDc[d], r = row + kDr[d];
+            if (c < 0 || r < 0 || c > W || r > D) continue;
+            const float drop = h - relief[size_t(c) + size_t(r) * stride];
+            if (!(drop > 0.0f)) continue;
+            weight[d] = (kDc[d] != 0 && kDr[d] != 0) ? 0.7f * drop / diagonal : drop / cs;
+            total += weight[d];
+        }
+        if (!(total > 0.0f)) continue;
+        const float f = flow[v];
+        for (int32_t d = 0; d < 8; ++d)
+            if (weight[d] > 0.0f) flow[size_t(col + kDc[d]) + size_t(row + kDr[d]) * stride] += weight[d] * f / total;
     }
+    return flow;
+}
 
-    // ---- concavity, channels and wetness
-    const int32_t r = boxRadius(cs);
-    std::vector<float> wet(n);
-    {
-        BoxSums sums;
-        sums.build(terrain, relief, 0, 0, W, D);
-        for (int32_t row = 0; row <= D; ++row)
+// Step 3: concavity, channels and wetness of every vertex, and the bytes of
+// the look shares. Channels run from 2^5.5 to 2^9.5 units of flow; wetness
+// comes from flow (2^2.5 to 2^8), hollows and the last 2.5 m above the water.
+void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
+                      const std::vector<CoverWeights>& cover, const std::vector<float>& flow, std::vector<float>& wet,
+                      GroundMaps& maps, int threads) {
+    const int32_t W = terrain.width, D = terrain.depth;
+    const size_t stride = size_t(W) + 1;
+    const int32_t r = boxRadius(terrain.cellSize);
+    BoxSums sums;
+    sums.build(terrain, relief, 0, 0, W, D, threads);
+    parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t row = rowBegin; row < rowEnd; ++row)
             for (int32_t col = 0; col <= W; ++col) {
                 const size_t vi = size_t(col) + size_t(row) * stride;
                 const float h = relief[vi];
@@ -193,26 +230,54 @@ GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& 
                 maps.landform[4 * vi + 2] = toByte(channel);
                 writeLookBytes(terrain, cover[vi], concavity, col, row, vi, maps);
             }
-    }
-    flow.clear();
-    flow.shrink_to_fit();
+    });
+}
 
-    // ---- two blur passes: a wet vertex stays wet, its surroundings get wetter
-    std::vector<float> next(n);
+// Step 4: two blur passes: each vertex takes the mean of its 3 x 3, but a wet
+// vertex keeps at least 0.85 of its own wetness.
+void blurWetness(int32_t W, int32_t D, std::vector<float>& wet, int threads) {
+    const size_t stride = size_t(W) + 1;
+    std::vector<float> next(wet.size());
     for (int32_t pass = 0; pass < 2; ++pass) {
-        for (int32_t row = 0; row <= D; ++row) {
-            const size_t up = size_t(std::max(0, row - 1)) * stride, here = size_t(row) * stride,
-                         down = size_t(std::min(D, row + 1)) * stride;
-            for (int32_t col = 0; col <= W; ++col) {
-                const size_t l = size_t(std::max(0, col - 1)), c = size_t(col), rr = size_t(std::min(W, col + 1));
-                const float sum = wet[up + l] + wet[up + c] + wet[up + rr] + wet[here + l] + wet[here + c] +
-                                  wet[here + rr] + wet[down + l] + wet[down + c] + wet[down + rr];
-                next[here + c] = std::max(0.85f * wet[here + c], sum / 9.0f);
+        parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+            for (int32_t row = rowBegin; row < rowEnd; ++row) {
+                const size_t up = size_t(std::max(0, row - 1)) * stride, here = size_t(row) * stride,
+                             down = size_t(std::min(D, row + 1)) * stride;
+                for (int32_t col = 0; col <= W; ++col) {
+                    const size_t l = size_t(std::max(0, col - 1)), c = size_t(col), rr = size_t(std::min(W, col + 1));
+                    const float sum = wet[up + l] + wet[up + c] + wet[up + rr] + wet[here + l] + wet[here + c] +
+                                      wet[here + rr] + wet[down + l] + wet[down + c] + wet[down + rr];
+                    next[here + c] = std::max(0.85f * wet[here + c], sum / 9.0f);
+                }
             }
-        }
+        });
         wet.swap(next);
     }
-    for (size_t vi = 0; vi < n; ++vi) maps.landform[4 * vi + 1] = toByte(wet[vi]);
+}
+
+}  // namespace
+
+GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& relief,
+                              const std::vector<CoverWeights>& cover, const BakeSpec& bake) {
+    const size_t n = size_t(terrain.vertexCount());
+    GroundMaps maps;
+    maps.splat.assign(4 * n, 0);
+    maps.landform.assign(4 * n, 0);
+    maps.cover.assign(4 * n, 0);
+    if (relief.size() != n || cover.size() != n || terrain.width < 1 || terrain.depth < 1 ||
+        !(terrain.cellSize > 0.0f))
+        return maps;
+
+    std::vector<float> wet(n);
+    {
+        // Step 1: the vertices by relief height, highest first.
+        const std::vector<float> flow = drainFlow(terrain, relief, sortByHeight(relief, bake.threads));
+        moistureAndLooks(terrain, relief, cover, flow, wet, maps, bake.threads);
+    }
+    blurWetness(terrain.width, terrain.depth, wet, bake.threads);
+    parallelForBands(0, int32_t(n), 1 << 16, bake.threads, [&](int32_t begin, int32_t end) {
+        for (size_t vi = size_t(begin); vi < size_t(end); ++vi) maps.landform[4 * vi + 1] = toByte(wet[vi]);
+    });
     return maps;
 }
 

@@ -79,7 +79,7 @@ GroundOutputs bakeAll(Terrain& t, int32_t scale, uint32_t erosionSeed) {
 // erosion on the fine grid the world build uses on small maps.
 GroundOutputs seededMap() {
     Terrain t;
-    t.build(150, 130, 2.0f, 4242u, {{60.0f, 60.0f}, {230.0f, 200.0f}}, false, {{150.0f, 90.0f, 20.0f}}, {}, true);
+    t.build({.widthCells = 150, .depthCells = 130, .seed = 4242u, .starts = {{60.0f, 60.0f}, {230.0f, 200.0f}}, .levelDiscs = {{150.0f, 90.0f, 20.0f}}, .border = true});
     for (int32_t row = 80; row <= 100; ++row)
         for (int32_t col = 40; col <= 70; ++col) t.setVertexWaterLevel(col, row, t.groundVertexHeight(55, 90) + 0.8f);
     paintPatterns(t);
@@ -99,7 +99,7 @@ GroundOutputs pictureMap() {
             picture.push_back(h);
         }
     Terrain t;
-    t.build(w, d, 2.0f, 77u, {{30.0f, 30.0f}, {180.0f, 150.0f}}, false, {}, picture, false);
+    t.build({.widthCells = w, .depthCells = d, .seed = 77u, .starts = {{30.0f, 30.0f}, {180.0f, 150.0f}}, .heightImage = picture});
     for (int32_t row = 52; row <= 68; ++row)
         for (int32_t col = 22; col <= 38; ++col) t.setVertexWaterLevel(col, row, 9.0f);
     paintPatterns(t);
