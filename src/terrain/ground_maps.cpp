@@ -28,41 +28,27 @@ int64_t toFixed(float h) {
     return v == v ? int64_t(std::llround(v * kFixedUnit)) : 0;
 }
 
-constexpr int32_t kSumBandRows = 64;
-constexpr int32_t kSumBandColumns = 512;
-
 struct BoxSums {
     int32_t col0 = 0, row0 = 0, cols = 0, rows = 0;  // area covered, in vertices
     std::vector<int64_t> table;                      // (cols + 1) x (rows + 1), zero row and column in front
 
-    // Row sums first (rows apart), then the running sums down each column
-    // (columns apart); integer sums come out the same in any order.
-    void build(const Terrain& t, const std::vector<float>& relief, int32_t c0, int32_t r0, int32_t c1, int32_t r1,
-               int threads = 1) {
+    void build(const Terrain& t, const std::vector<float>& relief, int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
         col0 = c0;
         row0 = r0;
         cols = c1 - c0 + 1;
         rows = r1 - r0 + 1;
         const size_t stride = size_t(cols) + 1;
         table.assign(stride * (size_t(rows) + 1), 0);
-        parallelForBands(0, rows, kSumBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-            for (int32_t r = rowBegin; r < rowEnd; ++r) {
-                int64_t line = 0;
-                const float* src = relief.data() + size_t(t.vertexIndex(c0, r0 + r));
-                int64_t* here = table.data() + (size_t(r) + 1) * stride;
-                for (int32_t c = 0; c < cols; ++c) {
-                    line += toFixed(src[c]);
-                    here[c + 1] = line;
-                }
+        for (int32_t r = 0; r < rows; ++r) {
+            int64_t line = 0;
+            const float* src = relief.data() + size_t(t.vertexIndex(c0, r0 + r));
+            int64_t* above = table.data() + size_t(r) * stride;
+            int64_t* here = above + stride;
+            for (int32_t c = 0; c < cols; ++c) {
+                line += toFixed(src[c]);
+                here[c + 1] = above[c + 1] + line;
             }
-        });
-        parallelForBands(1, cols + 1, kSumBandColumns, threads, [&](int32_t colBegin, int32_t colEnd) {
-            for (int32_t r = 1; r <= rows; ++r) {
-                int64_t* here = table.data() + size_t(r) * stride;
-                const int64_t* above = here - stride;
-                for (int32_t c = colBegin; c < colEnd; ++c) here[c] += above[c];
-            }
-        });
+        }
     }
     // Mean over [cA, cB] x [rA, rB], in map vertices inside the covered area.
     double mean(int32_t cA, int32_t rA, int32_t cB, int32_t rB) const {
@@ -201,22 +187,25 @@ std::vector<float> drainFlow(const Terrain& terrain, const std::vector<float>& r
 // Step 3: concavity, channels and wetness of every vertex, and the bytes of
 // the look shares. Channels run from 2^5.5 to 2^9.5 units of flow; wetness
 // comes from flow (2^2.5 to 2^8), hollows and the last 2.5 m above the water.
+// The wetness takes the place of the flow it is made from. Each band sums the
+// relief of its own rows and the box radius around them: integer sums, so the
+// means equal those of one table over the whole map.
 void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
-                      const std::vector<CoverWeights>& cover, const std::vector<float>& flow, std::vector<float>& wet,
-                      GroundMaps& maps, int threads) {
+                      const std::vector<CoverWeights>& cover, std::vector<float>& flowThenWet, GroundMaps& maps,
+                      int threads) {
     const int32_t W = terrain.width, D = terrain.depth;
     const size_t stride = size_t(W) + 1;
     const int32_t r = boxRadius(terrain.cellSize);
-    BoxSums sums;
-    sums.build(terrain, relief, 0, 0, W, D, threads);
     parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        BoxSums sums;
+        sums.build(terrain, relief, 0, std::max(0, rowBegin - r), W, std::min(D, rowEnd - 1 + r));
         for (int32_t row = rowBegin; row < rowEnd; ++row)
             for (int32_t col = 0; col <= W; ++col) {
                 const size_t vi = size_t(col) + size_t(row) * stride;
                 const float h = relief[vi];
                 const float concavity = concavityAt(terrain, sums, r, col, row, h);
                 const float above = h - terrain.vertexWaterLevel(col, row);
-                const float F = detLog2(flow[vi]);
+                const float F = detLog2(flowThenWet[vi]);
                 float channel, wetness;
                 if (above < 0.0f) {
                     channel = 0.0f;
@@ -226,33 +215,61 @@ void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
                     wetness = clamp01(0.5f * smoothstepEdges(2.5f, 8.0f, F) + 0.45f * std::max(0.0f, concavity) +
                                       0.6f * smoothstepEdges(2.5f, 0.2f, above));
                 }
-                wet[vi] = wetness;
+                flowThenWet[vi] = wetness;
                 maps.landform[4 * vi + 2] = toByte(channel);
                 writeLookBytes(terrain, cover[vi], concavity, col, row, vi, maps);
             }
     });
 }
 
-// Step 4: two blur passes: each vertex takes the mean of its 3 x 3, but a wet
-// vertex keeps at least 0.85 of its own wetness.
-void blurWetness(int32_t W, int32_t D, std::vector<float>& wet, int threads) {
+// One blurred wetness: the mean of the 3 x 3 around a vertex (edges clamped),
+// but a wet vertex keeps at least 0.85 of its own wetness.
+inline float blurred(const float* up, const float* here, const float* down, int32_t W, int32_t col) {
+    const size_t l = size_t(std::max(0, col - 1)), c = size_t(col), rr = size_t(std::min(W, col + 1));
+    const float sum = up[l] + up[c] + up[rr] + here[l] + here[c] + here[rr] + down[l] + down[c] + down[rr];
+    return std::max(0.85f * here[c], sum / 9.0f);
+}
+
+// Step 4: two blur passes over the wetness, the first in place (each band keeps
+// the unblurred rows around it), the second straight into the landform bytes.
+void blurWetness(int32_t W, int32_t D, std::vector<float>& wet, GroundMaps& maps, int threads) {
     const size_t stride = size_t(W) + 1;
-    std::vector<float> next(wet.size());
-    for (int32_t pass = 0; pass < 2; ++pass) {
-        parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-            for (int32_t row = rowBegin; row < rowEnd; ++row) {
-                const size_t up = size_t(std::max(0, row - 1)) * stride, here = size_t(row) * stride,
-                             down = size_t(std::min(D, row + 1)) * stride;
-                for (int32_t col = 0; col <= W; ++col) {
-                    const size_t l = size_t(std::max(0, col - 1)), c = size_t(col), rr = size_t(std::min(W, col + 1));
-                    const float sum = wet[up + l] + wet[up + c] + wet[up + rr] + wet[here + l] + wet[here + c] +
-                                      wet[here + rr] + wet[down + l] + wet[down + c] + wet[down + rr];
-                    next[here + c] = std::max(0.85f * wet[here + c], sum / 9.0f);
-                }
-            }
-        });
-        wet.swap(next);
+    const int32_t bands = (D + 1 + kMapsBandRows - 1) / kMapsBandRows;
+    // The unblurred row above each band and the one below it.
+    std::vector<float> rims(size_t(bands) * 2 * stride);
+    for (int32_t k = 0; k < bands; ++k) {
+        const int32_t b0 = k * kMapsBandRows, b1 = std::min(D + 1, b0 + kMapsBandRows);
+        std::copy_n(wet.begin() + ptrdiff_t(size_t(std::max(0, b0 - 1)) * stride), stride,
+                    rims.begin() + ptrdiff_t(size_t(2 * k) * stride));
+        std::copy_n(wet.begin() + ptrdiff_t(size_t(std::min(D, b1)) * stride), stride,
+                    rims.begin() + ptrdiff_t(size_t(2 * k + 1) * stride));
     }
+    parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        const size_t k = size_t(rowBegin / kMapsBandRows);
+        const float* rimAbove = rims.data() + 2 * k * stride;
+        const float* rimBelow = rimAbove + stride;
+        std::vector<float> prev(stride), here(stride), out(stride);
+        for (int32_t row = rowBegin; row < rowEnd; ++row) {
+            float* line = wet.data() + size_t(row) * stride;
+            std::copy_n(line, stride, here.begin());
+            const float* up = row == rowBegin ? rimAbove : prev.data();
+            if (row == 0) up = here.data();
+            const float* down = row + 1 < rowEnd ? line + stride : rimBelow;
+            if (row == D) down = here.data();
+            for (int32_t col = 0; col <= W; ++col) out[size_t(col)] = blurred(up, here.data(), down, W, col);
+            prev.swap(here);
+            std::copy_n(out.begin(), stride, line);
+        }
+    });
+    parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t row = rowBegin; row < rowEnd; ++row) {
+            const float* here = wet.data() + size_t(row) * stride;
+            const float* up = row > 0 ? here - stride : here;
+            const float* down = row < D ? here + stride : here;
+            uint8_t* bytes = maps.landform.data() + 4 * size_t(row) * stride;
+            for (int32_t col = 0; col <= W; ++col) bytes[4 * size_t(col) + 1] = toByte(blurred(up, here, down, W, col));
+        }
+    });
 }
 
 }  // namespace
@@ -261,23 +278,17 @@ GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& 
                               const std::vector<CoverWeights>& cover, const BakeSpec& bake) {
     const size_t n = size_t(terrain.vertexCount());
     GroundMaps maps;
+    const bool fits = relief.size() == n && cover.size() == n && terrain.width >= 1 && terrain.depth >= 1 &&
+                      terrain.cellSize > 0.0f;
+    // Step 1: the vertices by relief height, highest first; the maps are sized
+    // only after the sort and the drainage, whose scratch is the largest.
+    std::vector<float> flow = fits ? drainFlow(terrain, relief, sortByHeight(relief, bake.threads)) : std::vector<float>{};
     maps.splat.assign(4 * n, 0);
     maps.landform.assign(4 * n, 0);
     maps.cover.assign(4 * n, 0);
-    if (relief.size() != n || cover.size() != n || terrain.width < 1 || terrain.depth < 1 ||
-        !(terrain.cellSize > 0.0f))
-        return maps;
-
-    std::vector<float> wet(n);
-    {
-        // Step 1: the vertices by relief height, highest first.
-        const std::vector<float> flow = drainFlow(terrain, relief, sortByHeight(relief, bake.threads));
-        moistureAndLooks(terrain, relief, cover, flow, wet, maps, bake.threads);
-    }
-    blurWetness(terrain.width, terrain.depth, wet, bake.threads);
-    parallelForBands(0, int32_t(n), 1 << 16, bake.threads, [&](int32_t begin, int32_t end) {
-        for (size_t vi = size_t(begin); vi < size_t(end); ++vi) maps.landform[4 * vi + 1] = toByte(wet[vi]);
-    });
+    if (!fits) return maps;
+    moistureAndLooks(terrain, relief, cover, flow, maps, bake.threads);
+    blurWetness(terrain.width, terrain.depth, flow, maps, bake.threads);
     return maps;
 }
 

@@ -52,23 +52,25 @@ void paintPatterns(Terrain& t) {
 
 struct GroundOutputs {
     uint32_t heights = 0, relief = 0, erosion = 0, detailed = 0, cover = 0, splat = 0, landform = 0, coverMap = 0;
+    bool operator==(const GroundOutputs&) const = default;
 };
 
-GroundOutputs bakeAll(Terrain& t, int32_t scale, uint32_t erosionSeed) {
+GroundOutputs bakeAll(Terrain& t, int32_t scale, uint32_t erosionSeed, int threads) {
     GroundOutputs out;
     const CliffSettings cliffs;
+    const BakeSpec bake{.threads = threads};
     const std::vector<uint8_t> blocked = steepCells(t);
     out.heights = fnv1a(t.heights);
-    std::vector<float> relief = bakeReliefHeights(t, blocked, cliffs);
+    std::vector<float> relief = bakeReliefHeights(t, blocked, cliffs, bake);
     out.relief = fnv1a(relief);
     const std::vector<float> erosion =
-        computeErosionMap(relief, t.width, t.depth, t.cellSize, scale, kNoWaterLevel, erosionSeed);
+        computeErosionMap(relief, t.width, t.depth, t.cellSize, scale, kNoWaterLevel, erosionSeed, bake);
     out.erosion = fnv1a(erosion);
-    t.applyReliefDetail(blocked, relief, erosion, scale, {0, 0}, {-1, -1});
+    t.applyReliefDetail(blocked, relief, erosion, scale, {0, 0}, {-1, -1}, bake);
     out.detailed = fnv1a(relief);
-    const std::vector<CoverWeights> cover = bakeGroundCover(t, relief, cliffs);
+    const std::vector<CoverWeights> cover = bakeGroundCover(t, relief, cliffs, bake);
     out.cover = fnv1a(cover);
-    const GroundMaps maps = bakeGroundMoisture(t, relief, cover);
+    const GroundMaps maps = bakeGroundMoisture(t, relief, cover, bake);
     out.splat = fnv1a(maps.splat);
     out.landform = fnv1a(maps.landform);
     out.coverMap = fnv1a(maps.cover);
@@ -77,18 +79,24 @@ GroundOutputs bakeAll(Terrain& t, int32_t scale, uint32_t erosionSeed) {
 
 // A generated map: hills, two start discs, the rim, a pond and paint; the
 // erosion on the fine grid the world build uses on small maps.
-GroundOutputs seededMap() {
+GroundOutputs seededMap(int threads) {
     Terrain t;
-    t.build({.widthCells = 150, .depthCells = 130, .seed = 4242u, .starts = {{60.0f, 60.0f}, {230.0f, 200.0f}}, .levelDiscs = {{150.0f, 90.0f, 20.0f}}, .border = true});
+    t.build({.widthCells = 150,
+             .depthCells = 130,
+             .seed = 4242u,
+             .starts = {{60.0f, 60.0f}, {230.0f, 200.0f}},
+             .levelDiscs = {{150.0f, 90.0f, 20.0f}},
+             .border = true,
+             .threads = threads});
     for (int32_t row = 80; row <= 100; ++row)
         for (int32_t col = 40; col <= 70; ++col) t.setVertexWaterLevel(col, row, t.groundVertexHeight(55, 90) + 0.8f);
     paintPatterns(t);
-    return bakeAll(t, erosionScaleFor(t), erosionSeedFor(t));
+    return bakeAll(t, erosionScaleFor(t), erosionSeedFor(t), threads);
 }
 
 // A map from a height picture: ridges, a cliff and a basin, levelled at two
 // starts from the picture; the erosion on the vertex grid.
-GroundOutputs pictureMap() {
+GroundOutputs pictureMap(int threads) {
     const int32_t w = 110, d = 96;
     std::vector<float> picture;
     for (int32_t row = 0; row <= d; ++row)
@@ -99,16 +107,21 @@ GroundOutputs pictureMap() {
             picture.push_back(h);
         }
     Terrain t;
-    t.build({.widthCells = w, .depthCells = d, .seed = 77u, .starts = {{30.0f, 30.0f}, {180.0f, 150.0f}}, .heightImage = picture});
+    t.build({.widthCells = w,
+             .depthCells = d,
+             .seed = 77u,
+             .starts = {{30.0f, 30.0f}, {180.0f, 150.0f}},
+             .heightImage = picture,
+             .threads = threads});
     for (int32_t row = 52; row <= 68; ++row)
         for (int32_t col = 22; col <= 38; ++col) t.setVertexWaterLevel(col, row, 9.0f);
     paintPatterns(t);
-    return bakeAll(t, 1, erosionSeedFor(t));
+    return bakeAll(t, 1, erosionSeedFor(t), threads);
 }
 
 TEST(GroundGolden, EveryBakeOfTwoFixedMaps) {
-    const GroundOutputs seeded = seededMap();
-    const GroundOutputs picture = pictureMap();
+    const GroundOutputs seeded = seededMap(1);
+    const GroundOutputs picture = pictureMap(1);
     struct Case {
         const char* what;
         uint32_t actual;
@@ -136,6 +149,17 @@ TEST(GroundGolden, EveryBakeOfTwoFixedMaps) {
         char hex[16];
         std::snprintf(hex, sizeof(hex), "0x%08xu", c.actual);
         EXPECT_EQ(c.actual, c.expected) << c.what << ": " << hex;
+    }
+}
+
+// Rows are cut into the same bands whatever the thread count, so every output
+// keeps its bits with any number of threads.
+TEST(GroundGolden, SameBitsOnAnyThreadCount) {
+    const GroundOutputs seeded = seededMap(1);
+    const GroundOutputs picture = pictureMap(1);
+    for (const int threads : {2, 3, 8, 0}) {
+        EXPECT_TRUE(seededMap(threads) == seeded) << threads << " threads";
+        EXPECT_TRUE(pictureMap(threads) == picture) << threads << " threads";
     }
 }
 
