@@ -77,7 +77,7 @@ GroundOutputs bakeAll(Terrain& t, int32_t scale, uint32_t erosionSeed, int threa
     return out;
 }
 
-// A generated map: hills, two start discs, the rim, a pond and paint; the
+// A generated map: hills, two start discs, the rim, two ponds and paint; the
 // erosion on the fine grid the world build uses on small maps.
 GroundOutputs seededMap(int threads) {
     Terrain t;
@@ -90,6 +90,9 @@ GroundOutputs seededMap(int threads) {
              .threads = threads});
     for (int32_t row = 80; row <= 100; ++row)
         for (int32_t col = 40; col <= 70; ++col) t.setVertexWaterLevel(col, row, t.groundVertexHeight(55, 90) + 0.8f);
+    // A pool on the flat start disc, so that the flat shore band round it shows.
+    for (int32_t row = 27; row <= 33; ++row)
+        for (int32_t col = 27; col <= 33; ++col) t.setVertexWaterLevel(col, row, 1.5f);
     paintPatterns(t);
     return bakeAll(t, erosionScaleFor(t), erosionSeedFor(t), threads);
 }
@@ -132,9 +135,9 @@ TEST(GroundGolden, EveryBakeOfTwoFixedMaps) {
         {"seeded relief", seeded.relief, 0xad4e9704u},
         {"seeded erosion", seeded.erosion, 0x0a4b54e1u},
         {"seeded relief with erosion", seeded.detailed, 0x05af2296u},
-        {"seeded cover", seeded.cover, 0xaf264e0eu},
-        {"seeded splat", seeded.splat, 0x1f818f80u},
-        {"seeded landform", seeded.landform, 0x79cefcf6u},
+        {"seeded cover", seeded.cover, 0x1fe61e0du},
+        {"seeded splat", seeded.splat, 0x8568a2a7u},
+        {"seeded landform", seeded.landform, 0x5c9b7dcfu},
         {"seeded cover map", seeded.coverMap, 0x8e6b616bu},
         {"picture heights", picture.heights, 0x1024b7d8u},
         {"picture relief", picture.relief, 0x08e854b1u},
