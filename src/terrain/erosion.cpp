@@ -10,7 +10,16 @@
 
 #include "base/parallel.h"
 
+// Index:
+//   [SECTION] Droplet model   constants, brush and random stream
+//   [SECTION] Whole map       droplet count, resampling, the ordered droplet walk
+//   [SECTION] Region          a window recomputed and blended in
+
 namespace bkn {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Droplet model
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -60,6 +69,10 @@ struct DropletRandom {
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Whole map
+// ---------------------------------------------------------------------------
 
 int32_t erosionDropletCount(int32_t width, int32_t depth, int32_t scale) {
     const int32_t s = std::max(1, scale);
@@ -256,6 +269,10 @@ std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t 
     });
     return grid;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Region
+// ---------------------------------------------------------------------------
 
 void erodeRegion(const std::vector<float>& heights, int32_t width, int32_t depth, float cellSize, float floor,
                  uint32_t seed, VertexCoord first, VertexCoord last, int32_t blend, std::vector<float>& erosion) {

@@ -13,7 +13,16 @@
 #include "terrain/relief.h"
 #include "terrain/terrain.h"
 
+// Index:
+//   [SECTION] Normals and the whole map  gridVertexNormal, bakeGroundCover
+//   [SECTION] Steps of the cover         window, steepness, water distance, ledge taps, shares, ledge reach
+//   [SECTION] Rectangle                  Terrain::groundCoverWeights
+
 namespace bkn {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Normals and the whole map
+// ---------------------------------------------------------------------------
 
 glm::vec3 gridVertexNormal(const std::vector<float>& grid, int32_t width, int32_t depth, float cellSize,
                            int32_t col, int32_t row) {
@@ -31,6 +40,10 @@ std::vector<CoverWeights> bakeGroundCover(const Terrain& terrain, const std::vec
     terrain.groundCoverWeights(relief, settings, {0, 0}, {terrain.width, terrain.depth}, out, {0, 0}, 0, bake);
     return out;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Steps of the cover
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -226,6 +239,10 @@ LedgeReach ledgeReach(const Terrain& t, const std::vector<float>& relief, const 
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Rectangle
+// ---------------------------------------------------------------------------
 
 void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSettings& settings, VertexCoord first,
                                  VertexCoord last, std::vector<CoverWeights>& out, VertexCoord origin,

@@ -11,7 +11,16 @@
 #include "terrain/ground_cover.h"
 #include "terrain/ground_math.h"
 
+// Index:
+//   [SECTION] Shared helpers    bytes, box sums, look bytes, the height sort
+//   [SECTION] Full bake         drainage, moisture and looks, blur
+//   [SECTION] Rectangle update  updateGroundMoisture
+
 namespace bkn {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Shared helpers
+// ---------------------------------------------------------------------------
 
 namespace {
 

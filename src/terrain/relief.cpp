@@ -9,6 +9,10 @@
 #include "terrain/ground_math.h"
 #include "terrain/terrain.h"
 
+// Index:
+//   [SECTION] Noise and settings of the world build
+//   [SECTION] Rough ground
+
 namespace bkn {
 
 // ---------------------------------------------------------------------------

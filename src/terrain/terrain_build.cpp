@@ -10,6 +10,10 @@
 #include "base/parallel.h"
 #include "terrain/terrain.h"
 
+// Index:
+//   [SECTION] Relief noise
+//   [SECTION] Build
+
 namespace bkn {
 
 // ---------------------------------------------------------------------------
