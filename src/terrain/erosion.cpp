@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -245,6 +247,96 @@ void runDroplets(const ErosionGrid& e, int32_t droplets, uint32_t seed) {
     }
 }
 
+// A droplet touches only points within this many of its start: 60 moves of one
+// point, then the brush (2) and the bilinear corner (1) beyond them.
+constexpr int32_t kDropletReach = 64;
+// Tiles twice the reach across: a droplet touches only its start tile and the eight
+// around it, so droplets two tiles apart never touch the same point.
+constexpr int32_t kTilePoints = 2 * kDropletReach;
+
+// The droplet walk spread over threads without changing a value. Each droplet runs
+// once every earlier droplet that starts in its tile or the eight around it has
+// run; droplets farther apart touch disjoint points, so every point sees the same
+// sequence of changes as in the plain walk.
+void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, int threads) {
+    static const std::array<BrushTap, 13> brush = makeBrush();
+    std::array<ptrdiff_t, 13> tapOffset{};
+    for (size_t k = 0; k < brush.size(); ++k)
+        tapOffset[k] = ptrdiff_t(brush[k].dx) + ptrdiff_t(brush[k].dz) * ptrdiff_t(e.stride);
+
+    // Every start first, in the order of the random stream, and each tile's droplets in that order.
+    DropletRandom random{1u - seed * 1640531535u};
+    const float maxCol = float(e.cols - 1), maxRow = float(e.rows - 1);
+    const int32_t tilesX = e.cols / kTilePoints + 1, tilesZ = e.rows / kTilePoints + 1;
+    const int32_t tiles = tilesX * tilesZ;
+    std::vector<float> starts(2 * size_t(droplets));
+    std::vector<int32_t> tileOf(static_cast<size_t>(droplets)), first(static_cast<size_t>(tiles) + 1, 0);
+    for (int32_t d = 0; d < droplets; ++d) {
+        const float p = random.next() * maxCol, o = random.next() * maxRow;
+        starts[2 * size_t(d)] = p;
+        starts[2 * size_t(d) + 1] = o;
+        const int32_t i = std::clamp(int32_t(p), 0, e.cols - 1), j = std::clamp(int32_t(o), 0, e.rows - 1);
+        tileOf[size_t(d)] = i / kTilePoints + (j / kTilePoints) * tilesX;
+        ++first[size_t(tileOf[size_t(d)]) + 1];
+    }
+    for (int32_t t = 0; t < tiles; ++t) first[size_t(t) + 1] += first[size_t(t)];
+    std::vector<int32_t> order(static_cast<size_t>(droplets));
+    {
+        std::vector<int32_t> fill(first.begin(), first.end() - 1);
+        for (int32_t d = 0; d < droplets; ++d) order[size_t(fill[size_t(tileOf[size_t(d)])]++)] = d;
+    }
+    tileOf.clear();
+    tileOf.shrink_to_fit();
+
+    // done[t]: how many of tile t's droplets have run; busy[t]: a thread is running them.
+    std::vector<std::atomic<int32_t>> done(static_cast<size_t>(tiles));
+    std::vector<std::atomic<uint8_t>> busy(static_cast<size_t>(tiles));
+    for (int32_t t = 0; t < tiles; ++t) {
+        done[size_t(t)].store(0, std::memory_order_relaxed);
+        busy[size_t(t)].store(0, std::memory_order_relaxed);
+    }
+    std::atomic<int32_t> left{droplets};
+    // The next droplet of a tile still to run, or past every droplet.
+    const auto nextOf = [&](int32_t t) {
+        const int32_t k = first[size_t(t)] + done[size_t(t)].load(std::memory_order_acquire);
+        return k < first[size_t(t) + 1] ? order[size_t(k)] : droplets;
+    };
+    const auto neighboursPast = [&](int32_t t, int32_t d) {
+        const int32_t tx = t % tilesX, tz = t / tilesX;
+        for (int32_t z = std::max(0, tz - 1); z <= std::min(tilesZ - 1, tz + 1); ++z)
+            for (int32_t x = std::max(0, tx - 1); x <= std::min(tilesX - 1, tx + 1); ++x) {
+                const int32_t n = x + z * tilesX;
+                if (n != t && nextOf(n) < d) return false;
+            }
+        return true;
+    };
+    const int workers = std::max(1, threads > 0 ? threads : hardwareThreads());
+    parallelForBands(0, workers, 1, workers, [&](int32_t worker, int32_t) {
+        int32_t from = int32_t(int64_t(worker) * tiles / workers);
+        while (left.load(std::memory_order_acquire) > 0) {
+            bool ran = false;
+            for (int32_t k = 0; k < tiles && !ran; ++k) {
+                const int32_t t = (from + k) % tiles;
+                if (busy[size_t(t)].load(std::memory_order_relaxed)) continue;
+                const int32_t d = nextOf(t);
+                if (d >= droplets || !neighboursPast(t, d)) continue;
+                uint8_t idle = 0;
+                if (!busy[size_t(t)].compare_exchange_strong(idle, 1, std::memory_order_acquire)) continue;
+                // Run the tile's droplets for as long as its neighbours are past them.
+                for (int32_t next = nextOf(t); next < droplets && neighboursPast(t, next); next = nextOf(t)) {
+                    runDroplet(e, brush, tapOffset, starts[2 * size_t(next)], starts[2 * size_t(next) + 1]);
+                    done[size_t(t)].fetch_add(1, std::memory_order_release);
+                    left.fetch_sub(1, std::memory_order_release);
+                }
+                busy[size_t(t)].store(0, std::memory_order_release);
+                ran = true;
+                from = t + 1;
+            }
+            if (!ran) std::this_thread::yield();
+        }
+    });
+}
+
 }  // namespace
 
 std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t width, int32_t depth,
@@ -261,7 +353,13 @@ std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t 
 
     resampleHeights(heights, W, D, s, grid, bake.threads);
     const std::vector<float> before = grid;
-    runDroplets({grid.data(), stride, gw, gd, cellSize / float(s), floor}, erosionDropletCount(W, D, s), seed);
+    const ErosionGrid e{grid.data(), stride, gw, gd, cellSize / float(s), floor};
+    const int threads = bake.threads > 0 ? bake.threads : hardwareThreads();
+    // Grids of fewer than three tiles a side leave no two droplets apart: one walk.
+    if (threads > 1 && gw / kTilePoints >= 2 && gd / kTilePoints >= 2)
+        runDropletsInTiles(e, erosionDropletCount(W, D, s), seed, threads);
+    else
+        runDroplets(e, erosionDropletCount(W, D, s), seed);
 
     // Step 3: what remains is the change of height at every point.
     parallelForBands(0, gd + 1, kErosionBandRows, bake.threads, [&](int32_t rowBegin, int32_t rowEnd) {

@@ -157,3 +157,33 @@ TEST(Erosion, RampCarvedNearItsTopAndDepositedAtItsFoot) {
 
 }  // namespace
 }  // namespace bkn
+
+namespace bkn {
+namespace {
+
+// Large grids spread the droplets over threads by tiles; the map keeps its bits
+// with any count, on both grid scales.
+TEST(Erosion, SameMapOnAnyThreadCount) {
+    struct Case {
+        int32_t width, depth, scale;
+    };
+    const Case cases[] = {{700, 520, 1}, {300, 260, 2}};
+    for (const Case& c : cases) {
+        std::vector<float> h;
+        for (int32_t row = 0; row <= c.depth; ++row)
+            for (int32_t col = 0; col <= c.width; ++col)
+                h.push_back(30.0f + 12.0f * std::sin(float(col) * 0.037f) * std::cos(float(row) * 0.029f) +
+                            4.0f * std::sin(float(col + 3 * row) * 0.11f));
+        const std::vector<float> one =
+            computeErosionMap(h, c.width, c.depth, 2.0f, c.scale, -1.2f, 31u, {.threads = 1});
+        for (const int threads : {2, 5, 8}) {
+            const std::vector<float> many =
+                computeErosionMap(h, c.width, c.depth, 2.0f, c.scale, -1.2f, 31u, {.threads = threads});
+            EXPECT_TRUE(many == one) << c.width << " x " << c.depth << " at scale " << c.scale << ", " << threads
+                                     << " threads";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bkn
