@@ -6,11 +6,9 @@
 #include <cmath>
 #include <thread>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include "base/parallel.h"
+#include "terrain/bake_scratch_local.h"
 
 // Index:
 //   [SECTION] Droplet model   constants, brush and random stream
@@ -96,19 +94,6 @@ struct ErosionGrid {
     float   spacing;  // metres between points
     float   floor;    // droplets stop on ground below it
 };
-
-// Asks the kernel for huge pages under a large grid: a droplet's brush spans five rows
-// far apart in memory, and small pages would cost a page-table walk at almost every step.
-void preferHugePages(std::vector<float>& grid) {
-#ifdef __linux__
-    constexpr size_t kHuge = size_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(grid.data()) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(grid.data() + grid.size())) & ~(kHuge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)grid;
-#endif
-}
 
 // Step 1: the heights resampled onto the finer grid by the terrain's cell rule.
 void resampleHeights(const std::vector<float>& heights, int32_t W, int32_t D, int32_t s, std::vector<float>& grid,
@@ -349,10 +334,13 @@ std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t 
     const size_t points = stride * (size_t(gd) + 1);
     std::vector<float> grid(points, 0.0f);
     if (W < 1 || D < 1 || heights.size() != size_t(W + 1) * size_t(D + 1)) return grid;
-    preferHugePages(grid);
 
     resampleHeights(heights, W, D, s, grid, bake.threads);
-    const std::vector<float> before = grid;
+    Scratch<float> before(points);
+    parallelForBands(0, gd + 1, kErosionBandRows, bake.threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        std::copy(grid.begin() + ptrdiff_t(size_t(rowBegin) * stride), grid.begin() + ptrdiff_t(size_t(rowEnd) * stride),
+                  before.get() + size_t(rowBegin) * stride);
+    });
     const ErosionGrid e{grid.data(), stride, gw, gd, cellSize / float(s), floor};
     const int threads = bake.threads > 0 ? bake.threads : hardwareThreads();
     // Grids of fewer than three tiles a side leave no two droplets apart: one walk.

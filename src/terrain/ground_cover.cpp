@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "base/parallel.h"
+#include "terrain/bake_scratch_local.h"
 #include "data/scenery_defs.h"
 #include "terrain/ground_math.h"
 #include "terrain/relief.h"
@@ -95,8 +96,8 @@ CoverWindow coverWindow(const Terrain& t, const CliffSettings& settings, int32_t
 
 // Step 1: steepness of the walked ground over the window; rock ledges grow from
 // ground tilted more than 0.16 (full at 0.30).
-std::vector<float> steepnessGrid(const Terrain& t, const CoverWindow& w, int threads) {
-    std::vector<float> steep(size_t(w.ww) * size_t(w.wd));
+Scratch<float> steepnessGrid(const Terrain& t, const CoverWindow& w, int threads) {
+    Scratch<float> steep(size_t(w.ww) * size_t(w.wd));
     parallelForBands(w.wr0, w.wr1 + 1, kCoverBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
         for (int32_t row = rowBegin; row < rowEnd; ++row)
             for (int32_t col = w.wc0; col <= w.wc1; ++col) {
@@ -109,14 +110,15 @@ std::vector<float> steepnessGrid(const Terrain& t, const CoverWindow& w, int thr
 
 // Step 2: distance to the nearest water over the window, by a two-pass chamfer
 // (1.4142: the diagonal step). Water beyond the window is not seen.
-std::vector<float> waterDistanceGrid(const Terrain& t, const std::vector<float>& relief, const CoverWindow& w,
-                                     int threads) {
+Scratch<float> waterDistanceGrid(const Terrain& t, const std::vector<float>& relief, const CoverWindow& w,
+                                 int threads) {
     const int32_t ww = w.ww, wd = w.wd;
-    std::vector<float> dist(size_t(ww) * size_t(wd), 1.0e9f);
+    Scratch<float> dist(size_t(ww) * size_t(wd));
     parallelForBands(w.wr0, w.wr1 + 1, kCoverBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
         for (int32_t row = rowBegin; row < rowEnd; ++row)
             for (int32_t col = w.wc0; col <= w.wc1; ++col)
-                if (relief[size_t(t.vertexIndex(col, row))] < t.vertexWaterLevel(col, row)) dist[w.at(col, row)] = 0.0f;
+                dist[w.at(col, row)] =
+                    relief[size_t(t.vertexIndex(col, row))] < t.vertexWaterLevel(col, row) ? 0.0f : 1.0e9f;
     });
     const float side = t.cellSize, diag = 1.4142f * t.cellSize;
     for (int32_t j = 0; j < wd; ++j)
@@ -214,7 +216,7 @@ struct LedgeReach {
     int32_t ringCount = 0;
 };
 
-LedgeReach ledgeReach(const Terrain& t, const std::vector<float>& relief, const std::vector<float>& steep,
+LedgeReach ledgeReach(const Terrain& t, const std::vector<float>& relief, const Scratch<float>& steep,
                       const CoverWindow& w, const std::vector<LedgeTap>& taps, int32_t col, int32_t row) {
     LedgeReach out;
     if (row - w.R >= 0 && row + w.R <= t.depth && col - w.R >= 0 && col + w.R <= t.width) {
@@ -256,8 +258,8 @@ void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSe
     const int threads = stride >= 1 && stride < c1 - c0 + 1 ? 1 : bake.threads;
 
     const CoverWindow w = coverWindow(*this, settings, c0, c1, r0, r1);
-    const std::vector<float> steep = steepnessGrid(*this, w, threads);
-    const std::vector<float> dist = waterDistanceGrid(*this, relief, w, threads);
+    const Scratch<float> steep = steepnessGrid(*this, w, threads);
+    const Scratch<float> dist = waterDistanceGrid(*this, relief, w, threads);
     const std::vector<LedgeTap> taps = ledgeTaps(w.R);
 
     // Streak terms that depend on one axis only.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/parallel.h"
+#include "terrain/bake_scratch_local.h"
 #include "terrain/ground_cover.h"
 #include "terrain/ground_math.h"
 
@@ -103,27 +104,27 @@ uint32_t descendingKey(float h) {
 
 // Vertex indices by relief height, highest first, equal heights in index
 // order (a stable radix sort on the key).
-std::vector<uint32_t> sortByHeight(const std::vector<float>& relief, int threads) {
+Scratch<uint32_t> sortByHeight(const std::vector<float>& relief, int threads) {
     const size_t n = relief.size();
-    std::vector<uint64_t> a(n), b(n);
-    parallelForBands(0, int32_t(n), 1 << 16, threads, [&](int32_t begin, int32_t end) {
+    Scratch<uint64_t> a(n), b(n);
+    parallelForBands(0, int32_t(n), kScratchBand, threads, [&](int32_t begin, int32_t end) {
         for (size_t i = size_t(begin); i < size_t(end); ++i) a[i] = (uint64_t(descendingKey(relief[i])) << 32) | uint64_t(i);
     });
+    fillScratch(b, uint64_t(0), threads);
     constexpr int32_t kShifts[3] = {32, 43, 54};
     constexpr uint32_t kMasks[3] = {0x7FF, 0x7FF, 0x3FF};
     for (int32_t pass = 0; pass < 3; ++pass) {
         std::array<size_t, 2049> counts{};
         const int32_t shift = kShifts[pass];
         const uint64_t mask = kMasks[pass];
-        for (const uint64_t v : a) ++counts[size_t((v >> shift) & mask) + 1];
+        for (size_t i = 0; i < n; ++i) ++counts[size_t((a[i] >> shift) & mask) + 1];
         for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
-        for (const uint64_t v : a) b[counts[size_t((v >> shift) & mask)]++] = v;
-        a.swap(b);
+        for (size_t i = 0; i < n; ++i) b[counts[size_t((a[i] >> shift) & mask)]++] = a[i];
+        std::swap(a, b);
     }
-    b.clear();
-    b.shrink_to_fit();
-    std::vector<uint32_t> order(n);
-    parallelForBands(0, int32_t(n), 1 << 16, threads, [&](int32_t begin, int32_t end) {
+    b = Scratch<uint64_t>();
+    Scratch<uint32_t> order(n);
+    parallelForBands(0, int32_t(n), kScratchBand, threads, [&](int32_t begin, int32_t end) {
         for (size_t i = size_t(begin); i < size_t(end); ++i) order[i] = uint32_t(a[i]);
     });
     return order;
@@ -145,13 +146,14 @@ constexpr size_t kDrainPrefetch = 12;
 // Step 2: every vertex sheds its flow to its lower neighbours, highest first,
 // in proportion to the drop (corner neighbours at 0.7 of their slope); water
 // keeps what reaches it.
-std::vector<float> drainFlow(const Terrain& terrain, const std::vector<float>& relief,
-                             const std::vector<uint32_t>& order) {
+Scratch<float> drainFlow(const Terrain& terrain, const std::vector<float>& relief, const Scratch<uint32_t>& order,
+                         int threads) {
     const size_t n = relief.size();
     const int32_t W = terrain.width, D = terrain.depth;
     const size_t stride = size_t(W) + 1;
     const float cs = terrain.cellSize;
-    std::vector<float> flow(n, 1.0f);
+    Scratch<float> flow(n);
+    fillScratch(flow, 1.0f, threads);
     const bool hasWater = terrain.waterLevels.size() == n;
     const float diagonal = 1.4142f * cs;
     constexpr int32_t kDc[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
@@ -200,7 +202,7 @@ std::vector<float> drainFlow(const Terrain& terrain, const std::vector<float>& r
 // relief of its own rows and the box radius around them: integer sums, so the
 // means equal those of one table over the whole map.
 void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
-                      const std::vector<CoverWeights>& cover, std::vector<float>& flowThenWet, GroundMaps& maps,
+                      const std::vector<CoverWeights>& cover, Scratch<float>& flowThenWet, GroundMaps& maps,
                       int threads) {
     const int32_t W = terrain.width, D = terrain.depth;
     const size_t stride = size_t(W) + 1;
@@ -241,16 +243,16 @@ inline float blurred(const float* up, const float* here, const float* down, int3
 
 // Step 4: two blur passes over the wetness, the first in place (each band keeps
 // the unblurred rows around it), the second straight into the landform bytes.
-void blurWetness(int32_t W, int32_t D, std::vector<float>& wet, GroundMaps& maps, int threads) {
+void blurWetness(int32_t W, int32_t D, Scratch<float>& wet, GroundMaps& maps, int threads) {
     const size_t stride = size_t(W) + 1;
     const int32_t bands = (D + 1 + kMapsBandRows - 1) / kMapsBandRows;
     // The unblurred row above each band and the one below it.
     std::vector<float> rims(size_t(bands) * 2 * stride);
     for (int32_t k = 0; k < bands; ++k) {
         const int32_t b0 = k * kMapsBandRows, b1 = std::min(D + 1, b0 + kMapsBandRows);
-        std::copy_n(wet.begin() + ptrdiff_t(size_t(std::max(0, b0 - 1)) * stride), stride,
+        std::copy_n(wet.get() + ptrdiff_t(size_t(std::max(0, b0 - 1)) * stride), stride,
                     rims.begin() + ptrdiff_t(size_t(2 * k) * stride));
-        std::copy_n(wet.begin() + ptrdiff_t(size_t(std::min(D, b1)) * stride), stride,
+        std::copy_n(wet.get() + ptrdiff_t(size_t(std::min(D, b1)) * stride), stride,
                     rims.begin() + ptrdiff_t(size_t(2 * k + 1) * stride));
     }
     parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
@@ -259,7 +261,7 @@ void blurWetness(int32_t W, int32_t D, std::vector<float>& wet, GroundMaps& maps
         const float* rimBelow = rimAbove + stride;
         std::vector<float> prev(stride), here(stride), out(stride);
         for (int32_t row = rowBegin; row < rowEnd; ++row) {
-            float* line = wet.data() + size_t(row) * stride;
+            float* line = wet.get() + size_t(row) * stride;
             std::copy_n(line, stride, here.begin());
             const float* up = row == rowBegin ? rimAbove : prev.data();
             if (row == 0) up = here.data();
@@ -272,7 +274,7 @@ void blurWetness(int32_t W, int32_t D, std::vector<float>& wet, GroundMaps& maps
     });
     parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
         for (int32_t row = rowBegin; row < rowEnd; ++row) {
-            const float* here = wet.data() + size_t(row) * stride;
+            const float* here = wet.get() + size_t(row) * stride;
             const float* up = row > 0 ? here - stride : here;
             const float* down = row < D ? here + stride : here;
             uint8_t* bytes = maps.landform.data() + 4 * size_t(row) * stride;
@@ -291,7 +293,8 @@ GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& 
                       terrain.cellSize > 0.0f;
     // Step 1: the vertices by relief height, highest first; the maps are sized
     // only after the sort and the drainage, whose scratch is the largest.
-    std::vector<float> flow = fits ? drainFlow(terrain, relief, sortByHeight(relief, bake.threads)) : std::vector<float>{};
+    Scratch<float> flow = fits ? drainFlow(terrain, relief, sortByHeight(relief, bake.threads), bake.threads)
+                               : Scratch<float>();
     maps.splat.assign(4 * n, 0);
     maps.landform.assign(4 * n, 0);
     maps.cover.assign(4 * n, 0);
