@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 
@@ -273,17 +274,18 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
     tileOf.clear();
     tileOf.shrink_to_fit();
 
-    // done[t]: how many of tile t's droplets have run; busy[t]: a thread is running them.
-    std::vector<std::atomic<int32_t>> done(static_cast<size_t>(tiles));
-    std::vector<std::atomic<uint8_t>> busy(static_cast<size_t>(tiles));
-    for (int32_t t = 0; t < tiles; ++t) {
-        done[size_t(t)].store(0, std::memory_order_relaxed);
-        busy[size_t(t)].store(0, std::memory_order_relaxed);
-    }
+    // Per tile: how many of its droplets have run, and whether a thread is running
+    // them; a cache line each, so that finishing a droplet does not disturb the
+    // threads that read the other tiles.
+    struct alignas(64) TileState {
+        std::atomic<int32_t> done{0};
+        std::atomic<uint8_t> busy{0};
+    };
+    std::unique_ptr<TileState[]> state(new TileState[size_t(tiles)]);
     std::atomic<int32_t> left{droplets};
     // The next droplet of a tile still to run, or past every droplet.
     const auto nextOf = [&](int32_t t) {
-        const int32_t k = first[size_t(t)] + done[size_t(t)].load(std::memory_order_acquire);
+        const int32_t k = first[size_t(t)] + state[size_t(t)].done.load(std::memory_order_acquire);
         return k < first[size_t(t) + 1] ? order[size_t(k)] : droplets;
     };
     const auto neighboursPast = [&](int32_t t, int32_t d) {
@@ -302,18 +304,18 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
             bool ran = false;
             for (int32_t k = 0; k < tiles && !ran; ++k) {
                 const int32_t t = (from + k) % tiles;
-                if (busy[size_t(t)].load(std::memory_order_relaxed)) continue;
+                if (state[size_t(t)].busy.load(std::memory_order_relaxed)) continue;
                 const int32_t d = nextOf(t);
                 if (d >= droplets || !neighboursPast(t, d)) continue;
                 uint8_t idle = 0;
-                if (!busy[size_t(t)].compare_exchange_strong(idle, 1, std::memory_order_acquire)) continue;
+                if (!state[size_t(t)].busy.compare_exchange_strong(idle, 1, std::memory_order_acquire)) continue;
                 // Run the tile's droplets for as long as its neighbours are past them.
                 for (int32_t next = nextOf(t); next < droplets && neighboursPast(t, next); next = nextOf(t)) {
                     runDroplet(e, brush, tapOffset, starts[2 * size_t(next)], starts[2 * size_t(next) + 1]);
-                    done[size_t(t)].fetch_add(1, std::memory_order_release);
+                    state[size_t(t)].done.fetch_add(1, std::memory_order_release);
                     left.fetch_sub(1, std::memory_order_release);
                 }
-                busy[size_t(t)].store(0, std::memory_order_release);
+                state[size_t(t)].busy.store(0, std::memory_order_release);
                 ran = true;
                 from = t + 1;
             }

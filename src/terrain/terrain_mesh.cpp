@@ -356,6 +356,10 @@ void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, 
     mesh.gridSize[0] = width;
     mesh.gridSize[1] = depth;
     mesh.skirtOf.assign(count, -1);
+    // At most one skirt copy per vertex on a chunk row or column edge.
+    const size_t edgeRows = static_cast<size_t>(depth / kTerrainChunkCells + 2);
+    const size_t edgeCols = static_cast<size_t>(width / kTerrainChunkCells + 2);
+    vertices.reserve(count + edgeRows * static_cast<size_t>(width + 1) + edgeCols * static_cast<size_t>(depth + 1));
     std::vector<uint32_t> indices;
     const int32_t across = (width + kTerrainChunkCells - 1) / kTerrainChunkCells;
     const int32_t down = (depth + kTerrainChunkCells - 1) / kTerrainChunkCells;

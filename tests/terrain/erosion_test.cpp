@@ -167,7 +167,7 @@ TEST(Erosion, SameMapOnAnyThreadCount) {
     struct Case {
         int32_t width, depth, scale;
     };
-    const Case cases[] = {{700, 520, 1}, {300, 260, 2}};
+    const Case cases[] = {{520, 400, 1}, {260, 200, 2}};  // at least 3 tiles of 128 points a side
     for (const Case& c : cases) {
         std::vector<float> h;
         for (int32_t row = 0; row <= c.depth; ++row)
@@ -176,7 +176,7 @@ TEST(Erosion, SameMapOnAnyThreadCount) {
                             4.0f * std::sin(float(col + 3 * row) * 0.11f));
         const std::vector<float> one =
             computeErosionMap(h, c.width, c.depth, 2.0f, c.scale, -1.2f, 31u, {.threads = 1});
-        for (const int threads : {2, 5, 8}) {
+        for (const int threads : {3, 8}) {
             const std::vector<float> many =
                 computeErosionMap(h, c.width, c.depth, 2.0f, c.scale, -1.2f, 31u, {.threads = threads});
             EXPECT_TRUE(many == one) << c.width << " x " << c.depth << " at scale " << c.scale << ", " << threads

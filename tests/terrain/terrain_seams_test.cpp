@@ -41,7 +41,8 @@ void drawMap(const MapDef& map, DrawnMap& out) {
     out.relief = bakeReliefHeights(t, blocked, cliffs);
     const int32_t scale = erosionScaleFor(t);
     const std::vector<float> erosion =
-        computeErosionMap(out.relief, t.width, t.depth, t.cellSize, scale, kNoWaterLevel, erosionSeedFor(t));
+        computeErosionMap(out.relief, t.width, t.depth, t.cellSize, scale, kNoWaterLevel, erosionSeedFor(t),
+                          {.threads = 1});
     t.applyReliefDetail(blocked, out.relief, erosion, scale, {0, 0}, {-1, -1});
     out.cover.assign(out.relief.size(), CoverWeights{});
     buildTerrainMesh(t, out.relief, cliffs, out.mesh, out.minimap, kColours, &out.grass, &out.cover);
@@ -124,11 +125,16 @@ SeamCheck checkSeams(const TerrainMesh& mesh) {
             if (cx + 1 < across) pairs.push_back({cx + cz * across, cx + 1 + cz * across, {false, x0 + cw, z0, ch}});
             if (cz + 1 < down) pairs.push_back({cx + cz * across, cx + (cz + 1) * across, {true, z0 + ch, x0, cw}});
         }
-    for (const Pair& pair : pairs)
+    for (const Pair& pair : pairs) {
+        std::vector<DrawnEdge> edgesA, edgesB;
+        for (int32_t lod = 0; lod < kTerrainLods; ++lod) {
+            edgesA.push_back(readEdge(mesh, topOf, pair.a, lod, pair.line));
+            edgesB.push_back(readEdge(mesh, topOf, pair.b, lod, pair.line));
+        }
         for (int32_t la = 0; la < kTerrainLods; ++la)
             for (int32_t lb = 0; lb < kTerrainLods; ++lb) {
-                const DrawnEdge a = readEdge(mesh, topOf, pair.a, la, pair.line);
-                const DrawnEdge b = readEdge(mesh, topOf, pair.b, lb, pair.line);
+                const DrawnEdge& a = edgesA[size_t(la)];
+                const DrawnEdge& b = edgesB[size_t(lb)];
                 for (size_t i = 0; i < a.top.size(); ++i) {
                     if (!a.covered[i] || !b.covered[i]) {
                         ++out.holes;  // an edge without a skirt
@@ -146,6 +152,7 @@ SeamCheck checkSeams(const TerrainMesh& mesh) {
                     }
                 }
             }
+    }
     return out;
 }
 
