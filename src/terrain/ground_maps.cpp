@@ -27,6 +27,8 @@ namespace {
 
 uint8_t toByte(float x) { return uint8_t(int32_t(clamp01(x) * 255.0f + 0.5f)); }
 
+// Hollows and crests are judged against the mean of the ground 24 m around:
+// broad landforms, not single bumps; at least two vertices on coarse grids.
 int32_t boxRadius(float cellSize) { return std::max(2, int32_t(std::round(24.0f / cellSize))); }
 
 // Box sums of the relief, kept in fixed point (2^-24 m) so that they are exact

@@ -30,6 +30,8 @@ float reliefNoise(float a, float b, uint32_t seed) {
         const float fa = a - float(ia), fb = b - float(ib);
         const float sa = fa * fa * (3.0f - 2.0f * fa);
         const float sb = fb * fb * (3.0f - 2.0f * fb);
+        // Each octave and each seed shifts the lattice keys by a large odd constant,
+        // so that no two octaves or seeds share values.
         const uint32_t g = uint32_t(ia) * kColumnKey + uint32_t(ib) * kRowKey - o * 704192269u - seed * 2048144777u;
         const float c00 = latticeHash(g);
         const float c10 = latticeHash(g + kColumnKey);
@@ -39,6 +41,7 @@ float reliefNoise(float a, float b, uint32_t seed) {
         sum += value * amplitude;
         total += amplitude;
         amplitude *= 0.5f;
+        // Octaves a little more than twice as fine, so that their lattices never line up.
         a *= 2.03f;
         b *= 2.03f;
     }
