@@ -1,8 +1,15 @@
-// Builds and bakes the ground of generated maps of three sizes and prints,
-// per stage, the time taken and the peak resident memory during the stage.
+// Builds and bakes the ground of generated maps and prints, per stage, the
+// time with one thread beside the time with every core, the checksums of both
+// results (they must be equal) and the peak resident memory of each whole run.
 //
 //   bkn_terrain_bench            1024 m, 4096 m and 8000 m
 //   bkn_terrain_bench 2048 ...   the given sizes in metres
+//
+// Each run goes in a child process of its own, so that its peak (VmHWM, never
+// reset) covers every stage of that run and nothing of the other.
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,11 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "base/parallel.h"
 #include "data/scenery_defs.h"
 #include "defs/map_def.h"
 #include "terrain/erosion.h"
 #include "terrain/ground_cover.h"
 #include "terrain/ground_maps.h"
+#include "terrain/nav_grid.h"
 #include "terrain/relief.h"
 #include "terrain/terrain.h"
 
@@ -26,12 +35,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Peak resident set since the last reset, in MiB; the reset (clear_refs 5)
-// makes the figure per stage.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+constexpr int kStages = 7;
+const char* const kStageNames[kStages] = {"build", "nav grid", "relief", "erosion", "cover", "ground maps",
+                                          "edit 128 m"};
 
+// What one run sends back to the parent.
+struct RunResult {
+    double   seconds[kStages] = {};
+    uint32_t checksum[kStages] = {};
+    double   peakMiB = 0.0;
+    int32_t  vertices = 0;
+    int32_t  scale = 0;
+};
+
+// Peak resident set of this process since it started, in MiB.
 double peakMiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -39,13 +56,6 @@ double peakMiB() {
         if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0.0;
 }
-
-struct Row {
-    const char* stage;
-    double seconds;
-    double peak;
-    uint32_t checksum = 0;
-};
 
 // FNV-1a over the bytes of a stage's result: a change of any output value shows.
 template <typename T>
@@ -57,98 +67,148 @@ uint32_t checksum(const std::vector<T>& v) {
 }
 
 template <typename F>
-Row timed(const char* stage, F&& f) {
-    resetPeak();
+double timed(F&& f) {
     const Clock::time_point start = Clock::now();
     f();
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    return {stage, s, peakMiB(), 0u};
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Stand-in for the nav grid's ground mask: cells whose corners differ by more
-// than 1.5 m are impassable.
-std::vector<uint8_t> steepCells(const bkn::Terrain& t) {
-    std::vector<uint8_t> mask(size_t(t.width) * size_t(t.depth));
-    for (int32_t row = 0; row < t.depth; ++row)
-        for (int32_t col = 0; col < t.width; ++col) {
-            const float a = t.groundVertexHeight(col, row), b = t.groundVertexHeight(col + 1, row);
-            const float c = t.groundVertexHeight(col, row + 1), d = t.groundVertexHeight(col + 1, row + 1);
-            const float lo = std::fmin(std::fmin(a, b), std::fmin(c, d));
-            const float hi = std::fmax(std::fmax(a, b), std::fmax(c, d));
-            mask[size_t(row) * size_t(t.width) + size_t(col)] = hi - lo > 1.5f;
-        }
-    return mask;
+// The grid's thread count, where its settings have one.
+template <typename S>
+void setGridThreads(S& settings, int threads) {
+    if constexpr (requires { settings.threads = threads; }) settings.threads = threads;
 }
 
-void benchSize(int32_t metres) {
+RunResult runOnce(int32_t metres, int threads) {
+    RunResult out;
     const int32_t cells = metres / 2;
     const float side = float(cells) * 2.0f;
-    const std::vector<bkn::MapPoint> starts = {
-        {side * 0.2f, side * 0.2f}, {side * 0.8f, side * 0.2f}, {side * 0.2f, side * 0.8f}, {side * 0.8f, side * 0.8f}};
+    const bkn::BakeSpec bake{.threads = threads};
     const bkn::CliffSettings cliffs;
     bkn::Terrain terrain;
-    std::vector<uint8_t> blocked;
+    bkn::NavGrid grid;
     std::vector<float> relief, erosion;
     std::vector<bkn::CoverWeights> cover;
     bkn::GroundMaps maps;
     int32_t scale = 1;
-    std::vector<Row> rows;
 
-    rows.push_back(timed("build", [&] {
-        terrain.build(cells, cells, 2.0f, 1962u, starts, false, {}, {}, true);
+    out.seconds[0] = timed([&] {
+        terrain.build({.widthCells = cells,
+                       .depthCells = cells,
+                       .seed = 1962u,
+                       .starts = {{side * 0.2f, side * 0.2f},
+                                  {side * 0.8f, side * 0.2f},
+                                  {side * 0.2f, side * 0.8f},
+                                  {side * 0.8f, side * 0.8f}},
+                       .border = true,
+                       .threads = threads});
         // A lake in one corner so the water paths run too.
         for (int32_t row = cells / 3; row < cells / 3 + cells / 10; ++row)
             for (int32_t col = cells / 2; col < cells / 2 + cells / 10; ++col)
                 terrain.setVertexWaterLevel(col, row, 0.5f);
-    }));
-    blocked = steepCells(terrain);
-    rows.push_back(timed("relief", [&] { relief = bkn::bakeReliefHeights(terrain, blocked, cliffs); }));
-    rows.push_back(timed("erosion", [&] {
+    });
+    out.checksum[0] = checksum(terrain.heights);
+    out.seconds[1] = timed([&] {
+        bkn::NavBuildSettings settings{.groundClearance = 2.0f, .deepWaterClearance = 6.0f};
+        setGridThreads(settings, threads);
+        grid.build(terrain, settings);
+    });
+    const std::vector<uint8_t>& blocked = grid.classes[0].terrainBlocked;
+    out.checksum[1] = checksum(blocked) ^ checksum(grid.classes[0].clearanceBlocked) ^ checksum(grid.classes[0].regionOfCell);
+    out.seconds[2] = timed([&] { relief = bkn::bakeReliefHeights(terrain, blocked, cliffs, bake); });
+    out.checksum[2] = checksum(relief);
+    out.seconds[3] = timed([&] {
         scale = bkn::erosionScaleFor(terrain);
         erosion = bkn::computeErosionMap(relief, terrain.width, terrain.depth, terrain.cellSize, scale,
-                                         bkn::kNoWaterLevel, bkn::erosionSeedFor(terrain));
-        terrain.applyReliefDetail(blocked, relief, erosion, scale, {0, 0}, {-1, -1});
-    }));
-    rows.push_back(timed("cover", [&] { cover = bkn::bakeGroundCover(terrain, relief, cliffs); }));
-    rows.push_back(timed("ground maps", [&] { maps = bkn::bakeGroundMoisture(terrain, relief, cover); }));
+                                         bkn::kNoWaterLevel, bkn::erosionSeedFor(terrain), bake);
+        terrain.applyReliefDetail(blocked, relief, erosion, scale, {0, 0}, {-1, -1}, bake);
+    });
+    out.checksum[3] = checksum(erosion) ^ checksum(relief);
+    out.seconds[4] = timed([&] { cover = bkn::bakeGroundCover(terrain, relief, cliffs, bake); });
+    out.checksum[4] = checksum(cover);
+    out.seconds[5] = timed([&] { maps = bkn::bakeGroundMoisture(terrain, relief, cover, bake); });
+    out.checksum[5] = checksum(maps.splat) ^ checksum(maps.landform) ^ checksum(maps.cover);
 
     // An editor edit of a 128 m square in the middle (scale-1 maps only).
-    rows[0].checksum = checksum(terrain.heights);
-    rows[1].checksum = checksum(relief);
-    rows[2].checksum = checksum(erosion) ^ checksum(relief);
-    rows[3].checksum = checksum(cover);
-    rows[4].checksum = checksum(maps.splat) ^ checksum(maps.landform) ^ checksum(maps.cover);
-
-    Row edit{"edit 128 m", 0.0, 0.0};
     if (scale == 1) {
         const bkn::VertexCoord first{cells / 2 - 32, cells / 2 - 32}, last{cells / 2 + 32, cells / 2 + 32};
-        edit = timed("edit 128 m", [&] {
-            terrain.roughenSteepGround(blocked, cliffs, first, last, relief);
+        out.seconds[6] = timed([&] {
+            terrain.roughenSteepGround(blocked, cliffs, first, last, relief, bake);
             bkn::erodeRegion(relief, terrain.width, terrain.depth, terrain.cellSize, bkn::kNoWaterLevel,
                              bkn::erosionSeedFor(terrain), first, last, 12, erosion);
-            terrain.applyReliefDetail(blocked, relief, erosion, 1, first, last);
+            terrain.applyReliefDetail(blocked, relief, erosion, 1, first, last, bake);
             const int32_t stride = last.col - first.col + 1;
             std::vector<bkn::CoverWeights> rect(size_t(stride) * size_t(stride));
-            terrain.groundCoverWeights(relief, cliffs, first, last, rect, first, stride);
-            terrain.groundCoverWeights(relief, cliffs, first, last, cover, {0, 0}, 0);
+            terrain.groundCoverWeights(relief, cliffs, first, last, rect, first, stride, bake);
+            terrain.groundCoverWeights(relief, cliffs, first, last, cover, {0, 0}, 0, bake);
             bkn::updateGroundMoisture(terrain, relief, cover, first, last, maps);
         });
-        edit.checksum = checksum(relief) ^ checksum(erosion) ^ checksum(cover) ^ checksum(maps.splat) ^
-                        checksum(maps.landform);
+        out.checksum[6] = checksum(relief) ^ checksum(erosion) ^ checksum(cover) ^ checksum(maps.splat) ^
+                          checksum(maps.landform);
     }
+    out.vertices = terrain.vertexCount();
+    out.scale = scale;
+    out.peakMiB = peakMiB();
+    return out;
+}
 
-    double total = 0.0, peak = 0.0;
-    for (const Row& r : rows) {
-        total += r.seconds;
-        peak = std::fmax(peak, r.peak);
+// One run in a child process; false when the child failed.
+bool runInChild(int32_t metres, int threads, RunResult& result) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(fds[0]);
+        const RunResult r = runOnce(metres, threads);
+        const ssize_t written = write(fds[1], &r, sizeof(r));
+        _exit(written == ssize_t(sizeof(r)) ? 0 : 1);
     }
-    std::printf("\n%d m map: %d x %d cells, %d vertices, erosion scale %d\n", metres, cells, cells,
-                terrain.vertexCount(), scale);
-    std::printf("  %-12s %10s %14s  %s\n", "stage", "seconds", "peak RSS MiB", "result checksum");
-    for (const Row& r : rows) std::printf("  %-12s %10.3f %14.1f  %08x\n", r.stage, r.seconds, r.peak, r.checksum);
-    std::printf("  %-12s %10.3f %14.1f\n", "total", total, peak);
-    if (scale == 1)
-        std::printf("  %-12s %10.3f %14.1f  %08x\n", edit.stage, edit.seconds, edit.peak, edit.checksum);
+    close(fds[1]);
+    size_t got = 0;
+    char* dst = reinterpret_cast<char*>(&result);
+    while (got < sizeof(result)) {
+        const ssize_t n = read(fds[0], dst + got, sizeof(result) - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got == sizeof(result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void benchSize(int32_t metres) {
+    const int all = bkn::hardwareThreads();
+    RunResult one, many;
+    if (!runInChild(metres, 1, one) || !runInChild(metres, all, many)) {
+        std::printf("\n%d m map: a run failed\n", metres);
+        return;
+    }
+    std::printf("\n%d m map: %d x %d cells, %d vertices, erosion scale %d\n", metres, metres / 2, metres / 2,
+                one.vertices, one.scale);
+    std::printf("  %-12s %10s %10s %8s  %-9s %-9s %s\n", "stage", "1 thread", "threads", "speed-up", "checksum",
+                "checksum", "same");
+    std::printf("  %-12s %10s %10d %8s\n", "", "s", all, "");
+    double totalOne = 0.0, totalMany = 0.0;
+    bool allSame = true;
+    for (int s = 0; s < kStages; ++s) {
+        if (s == kStages - 1 && one.scale != 1) continue;
+        const bool same = one.checksum[s] == many.checksum[s];
+        allSame = allSame && same;
+        if (s < kStages - 1) {
+            totalOne += one.seconds[s];
+            totalMany += many.seconds[s];
+        }
+        std::printf("  %-12s %10.3f %10.3f %7.2fx  %08x  %08x  %s\n", kStageNames[s], one.seconds[s], many.seconds[s],
+                    one.seconds[s] / std::fmax(1e-9, many.seconds[s]), one.checksum[s], many.checksum[s],
+                    same ? "yes" : "NO");
+        if (s == kStages - 2)
+            std::printf("  %-12s %10.3f %10.3f %7.2fx\n", "total", totalOne, totalMany, totalOne / std::fmax(1e-9, totalMany));
+    }
+    std::printf("  peak RSS of the whole run (VmHWM): %.1f MiB with 1 thread, %.1f MiB with %d\n", one.peakMiB,
+                many.peakMiB, all);
+    std::printf("  results %s\n", allSame ? "bit-identical" : "DIFFER");
 }
 
 }  // namespace

@@ -2,13 +2,40 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <thread>
+
+
+#include "base/parallel.h"
+#include "terrain/bake_scratch_local.h"
+
+// Index:
+//   [SECTION] Droplet model   constants, brush and random stream
+//   [SECTION] Whole map       droplet count, resampling, the ordered droplet walk
+//   [SECTION] Region          a window recomputed and blended in
 
 namespace bkn {
 
+// ---------------------------------------------------------------------------
+// [SECTION] Droplet model
+// ---------------------------------------------------------------------------
+
 namespace {
 
-constexpr int32_t kMaxSteps = 60;
+// Constants of the droplet model.
+constexpr int32_t kMaxSteps = 60;              // a droplet runs at most this many cells
+constexpr float   kInertia = 0.1f;             // share of the old direction kept per step ...
+constexpr float   kDownhill = 0.9f;            // ... and of the downhill pull
+constexpr float   kMinDirection = 0.000001f;   // a droplet this close to still has stopped
+constexpr float   kMinSlope = 0.01f;           // flat ground still carries a little
+constexpr float   kCapacityFactor = 2.0f;      // load a droplet carries per unit of slope, speed and water
+constexpr float   kDepositRate = 0.3f;         // share of the excess load dropped per step
+constexpr float   kErodeRate = 0.25f;          // share of the spare capacity taken per step
+constexpr float   kMaxErodePerStep = 0.04f;    // metres: keeps single steps from digging pits
+constexpr float   kGravity = 9.0f;             // speed gained per metre of fall (squared speed units)
+constexpr float   kEvaporation = 0.98f;        // water kept per step
 
 struct BrushTap {
     int32_t dx, dz;
@@ -44,113 +71,296 @@ struct DropletRandom {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// [SECTION] Whole map
+// ---------------------------------------------------------------------------
+
+int32_t erosionDropletCount(int32_t width, int32_t depth, int32_t scale) {
+    const int32_t s = std::max(1, scale);
+    const size_t points = (size_t(std::max(0, width)) * size_t(s) + 1) * (size_t(std::max(0, depth)) * size_t(s) + 1);
+    return int32_t(points / (s == 1 ? 6u : 3u));
+}
+
+namespace {
+
+// Rows per band of the per-point passes.
+constexpr int32_t kErosionBandRows = 32;
+
+// The height grid of one run: `points` values, (cols + 1) per row.
+struct ErosionGrid {
+    float*  g;
+    size_t  stride;   // points per row
+    int32_t cols;     // cells along x
+    int32_t rows;     // cells along z
+    float   spacing;  // metres between points
+    float   floor;    // droplets stop on ground below it
+};
+
+// Step 1: the heights resampled onto the finer grid by the terrain's cell rule.
+void resampleHeights(const std::vector<float>& heights, int32_t W, int32_t D, int32_t s, std::vector<float>& grid,
+                     int threads) {
+    const int32_t gw = W * s, gd = D * s;
+    const size_t stride = size_t(gw) + 1;
+    const size_t hs = size_t(W) + 1;
+    parallelForBands(0, gd + 1, kErosionBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t j = rowBegin; j < rowEnd; ++j) {
+            const float v = float(j) / float(s);
+            const int32_t cj = std::min(D - 1, int32_t(v));
+            const float fv = v - float(cj);
+            const float* r0 = heights.data() + size_t(cj) * hs;
+            const float* r1 = r0 + hs;
+            for (int32_t k = 0; k <= gw; ++k) {
+                const float u = float(k) / float(s);
+                const int32_t ci = std::min(W - 1, int32_t(u));
+                const float fu = u - float(ci);
+                grid[size_t(k) + size_t(j) * stride] = ((1.0f - fu) * r0[ci] + fu * r0[ci + 1]) * (1.0f - fv) +
+                                                       ((1.0f - fu) * r1[ci] + fu * r1[ci + 1]) * fv;
+            }
+        }
+    });
+}
+
+// Bilinear height of the grid at (p, o) in point units, by the cell that holds it.
+inline float gridHeightAt(const ErosionGrid& e, float p, float o) {
+    const int32_t i = std::clamp(int32_t(p), 0, e.cols - 1);
+    const int32_t j = std::clamp(int32_t(o), 0, e.rows - 1);
+    const float fx = p - float(i), fz = o - float(j);
+    const float* a = e.g + size_t(i) + size_t(j) * e.stride;
+    return a[0] * (1.0f - fx) * (1.0f - fz) + a[1] * fx * (1.0f - fz) + a[e.stride] * (1.0f - fx) * fz +
+           a[e.stride + 1] * fx * fz;
+}
+
+// Takes `amount` from the brush around point (i, j) and returns what was taken.
+inline float takeWithBrush(const ErosionGrid& e, const std::array<BrushTap, 13>& brush,
+                           const std::array<ptrdiff_t, 13>& tapOffset, int32_t i, int32_t j, float amount,
+                           float sediment) {
+    if (i >= 2 && j >= 2 && i + 2 <= e.cols && j + 2 <= e.rows) {
+        // The whole brush lies inside: no bounds to test.
+        float* a = e.g + size_t(i) + size_t(j) * e.stride;
+        for (size_t k = 0; k < brush.size(); ++k) {
+            const float taken = amount * brush[k].weight;
+            a[tapOffset[k]] -= taken;
+            sediment += taken;
+        }
+        return sediment;
+    }
+    for (const BrushTap& tap : brush) {
+        const int32_t c = i + tap.dx, r = j + tap.dz;
+        if (c < 0 || r < 0 || c > e.cols || r > e.rows) continue;
+        const float taken = amount * tap.weight;
+        e.g[size_t(c) + size_t(r) * e.stride] -= taken;
+        sediment += taken;
+    }
+    return sediment;
+}
+
+// One droplet from (p, o): runs downhill for at most kMaxSteps, carving where it
+// speeds up and dropping its load where it slows down.
+void runDroplet(const ErosionGrid& e, const std::array<BrushTap, 13>& brush,
+                const std::array<ptrdiff_t, 13>& tapOffset, float p, float o) {
+    const float maxCol = float(e.cols - 1), maxRow = float(e.rows - 1);
+    const size_t stride = e.stride;
+    float speed = 1.0f, water = 1.0f, sediment = 0.0f, dirX = 0.0f, dirZ = 0.0f;
+    for (int32_t step = 0; step < kMaxSteps; ++step) {
+        const int32_t i = std::clamp(int32_t(p), 0, e.cols - 1);
+        const int32_t j = std::clamp(int32_t(o), 0, e.rows - 1);
+        const float fx = p - float(i), fz = o - float(j);
+        float* a = e.g + size_t(i) + size_t(j) * stride;
+        const float h00 = a[0], h10 = a[1], h01 = a[stride], h11 = a[stride + 1];
+        const float h = h00 * (1.0f - fx) * (1.0f - fz) + h10 * fx * (1.0f - fz) + h01 * (1.0f - fx) * fz +
+                        h11 * fx * fz;
+        if (h < e.floor) break;
+        const float gx = (h10 - h00) * (1.0f - fz) + (h11 - h01) * fz;
+        const float gz = (h01 - h00) * (1.0f - fx) + (h11 - h10) * fx;
+        dirX = kInertia * dirX - kDownhill * gx;
+        dirZ = kInertia * dirZ - kDownhill * gz;
+        const float len = std::sqrt(dirX * dirX + dirZ * dirZ);
+        if (!(len >= kMinDirection)) break;
+        dirX /= len;
+        dirZ /= len;
+        const float np = p + dirX, no = o + dirZ;
+        if (np < 0.0f || no < 0.0f || np >= maxCol || no >= maxRow) break;
+        const float delta = gridHeightAt(e, np, no) - h;
+        const float slope = -delta / e.spacing;
+        const float capacity = std::max(slope, kMinSlope) * speed * water * kCapacityFactor;
+        if (delta > 0.0f || sediment > capacity) {
+            const float deposit = delta > 0.0f ? std::min(sediment, delta) : (sediment - capacity) * kDepositRate;
+            a[0] += deposit * (1.0f - fx) * (1.0f - fz);
+            a[1] += deposit * fx * (1.0f - fz);
+            a[stride] += deposit * (1.0f - fx) * fz;
+            a[stride + 1] += deposit * fx * fz;
+            sediment -= deposit;
+        } else {
+            const float amount = std::min((capacity - sediment) * kErodeRate, std::min(-delta, kMaxErodePerStep));
+            sediment = takeWithBrush(e, brush, tapOffset, i, j, amount, sediment);
+        }
+        speed = std::sqrt(std::max(0.0f, speed * speed - kGravity * delta));
+        water *= kEvaporation;
+        p = np;
+        o = no;
+    }
+}
+
+// Droplets whose start cells are fetched ahead of the walk: the starts come from the
+// random stream alone, so they can be drawn early without changing any value.
+constexpr int32_t kPrefetchAhead = 8;
+
+// Step 2: every droplet in the order of the random stream.
+void runDroplets(const ErosionGrid& e, int32_t droplets, uint32_t seed) {
+    static const std::array<BrushTap, 13> brush = makeBrush();
+    std::array<ptrdiff_t, 13> tapOffset{};
+    for (size_t k = 0; k < brush.size(); ++k)
+        tapOffset[k] = ptrdiff_t(brush[k].dx) + ptrdiff_t(brush[k].dz) * ptrdiff_t(e.stride);
+    DropletRandom random{1u - seed * 1640531535u};
+    const float maxCol = float(e.cols - 1), maxRow = float(e.rows - 1);
+    std::array<float, 2 * kPrefetchAhead> ring{};
+    const auto draw = [&](int32_t d) {
+        float* slot = &ring[size_t(2 * (d % kPrefetchAhead))];
+        slot[0] = random.next() * maxCol;
+        slot[1] = random.next() * maxRow;
+        const int32_t i = std::clamp(int32_t(slot[0]), 0, e.cols - 1);
+        const int32_t j = std::clamp(int32_t(slot[1]), 0, e.rows - 1);
+        const float* a = e.g + size_t(i) + size_t(j) * e.stride;
+        __builtin_prefetch(a);
+        __builtin_prefetch(a + e.stride);
+    };
+    for (int32_t d = 0; d < std::min(droplets, kPrefetchAhead); ++d) draw(d);
+    for (int32_t d = 0; d < droplets; ++d) {
+        const float* slot = &ring[size_t(2 * (d % kPrefetchAhead))];
+        const float p = slot[0], o = slot[1];
+        if (d + kPrefetchAhead < droplets) draw(d + kPrefetchAhead);
+        runDroplet(e, brush, tapOffset, p, o);
+    }
+}
+
+// A droplet touches only points within this many of its start: 60 moves of one
+// point, then the brush (2) and the bilinear corner (1) beyond them.
+constexpr int32_t kDropletReach = 64;
+// Tiles twice the reach across: a droplet touches only its start tile and the eight
+// around it, so droplets two tiles apart never touch the same point.
+constexpr int32_t kTilePoints = 2 * kDropletReach;
+
+// The droplet walk spread over threads without changing a value. Each droplet runs
+// once every earlier droplet that starts in its tile or the eight around it has
+// run; droplets farther apart touch disjoint points, so every point sees the same
+// sequence of changes as in the plain walk.
+void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, int threads) {
+    static const std::array<BrushTap, 13> brush = makeBrush();
+    std::array<ptrdiff_t, 13> tapOffset{};
+    for (size_t k = 0; k < brush.size(); ++k)
+        tapOffset[k] = ptrdiff_t(brush[k].dx) + ptrdiff_t(brush[k].dz) * ptrdiff_t(e.stride);
+
+    // Every start first, in the order of the random stream, and each tile's droplets in that order.
+    DropletRandom random{1u - seed * 1640531535u};
+    const float maxCol = float(e.cols - 1), maxRow = float(e.rows - 1);
+    const int32_t tilesX = e.cols / kTilePoints + 1, tilesZ = e.rows / kTilePoints + 1;
+    const int32_t tiles = tilesX * tilesZ;
+    std::vector<float> starts(2 * size_t(droplets));
+    std::vector<int32_t> tileOf(static_cast<size_t>(droplets)), first(static_cast<size_t>(tiles) + 1, 0);
+    for (int32_t d = 0; d < droplets; ++d) {
+        const float p = random.next() * maxCol, o = random.next() * maxRow;
+        starts[2 * size_t(d)] = p;
+        starts[2 * size_t(d) + 1] = o;
+        const int32_t i = std::clamp(int32_t(p), 0, e.cols - 1), j = std::clamp(int32_t(o), 0, e.rows - 1);
+        tileOf[size_t(d)] = i / kTilePoints + (j / kTilePoints) * tilesX;
+        ++first[size_t(tileOf[size_t(d)]) + 1];
+    }
+    for (int32_t t = 0; t < tiles; ++t) first[size_t(t) + 1] += first[size_t(t)];
+    std::vector<int32_t> order(static_cast<size_t>(droplets));
+    {
+        std::vector<int32_t> fill(first.begin(), first.end() - 1);
+        for (int32_t d = 0; d < droplets; ++d) order[size_t(fill[size_t(tileOf[size_t(d)])]++)] = d;
+    }
+    tileOf.clear();
+    tileOf.shrink_to_fit();
+
+    // Per tile: how many of its droplets have run, and whether a thread is running
+    // them; a cache line each, so that finishing a droplet does not disturb the
+    // threads that read the other tiles.
+    struct alignas(64) TileState {
+        std::atomic<int32_t> done{0};
+        std::atomic<uint8_t> busy{0};
+    };
+    std::unique_ptr<TileState[]> state(new TileState[size_t(tiles)]);
+    std::atomic<int32_t> left{droplets};
+    // The next droplet of a tile still to run, or past every droplet.
+    const auto nextOf = [&](int32_t t) {
+        const int32_t k = first[size_t(t)] + state[size_t(t)].done.load(std::memory_order_acquire);
+        return k < first[size_t(t) + 1] ? order[size_t(k)] : droplets;
+    };
+    const auto neighboursPast = [&](int32_t t, int32_t d) {
+        const int32_t tx = t % tilesX, tz = t / tilesX;
+        for (int32_t z = std::max(0, tz - 1); z <= std::min(tilesZ - 1, tz + 1); ++z)
+            for (int32_t x = std::max(0, tx - 1); x <= std::min(tilesX - 1, tx + 1); ++x) {
+                const int32_t n = x + z * tilesX;
+                if (n != t && nextOf(n) < d) return false;
+            }
+        return true;
+    };
+    const int workers = std::max(1, threads > 0 ? threads : hardwareThreads());
+    parallelForBands(0, workers, 1, workers, [&](int32_t worker, int32_t) {
+        int32_t from = int32_t(int64_t(worker) * tiles / workers);
+        while (left.load(std::memory_order_acquire) > 0) {
+            bool ran = false;
+            for (int32_t k = 0; k < tiles && !ran; ++k) {
+                const int32_t t = (from + k) % tiles;
+                if (state[size_t(t)].busy.load(std::memory_order_relaxed)) continue;
+                const int32_t d = nextOf(t);
+                if (d >= droplets || !neighboursPast(t, d)) continue;
+                uint8_t idle = 0;
+                if (!state[size_t(t)].busy.compare_exchange_strong(idle, 1, std::memory_order_acquire)) continue;
+                // Run the tile's droplets for as long as its neighbours are past them.
+                for (int32_t next = nextOf(t); next < droplets && neighboursPast(t, next); next = nextOf(t)) {
+                    runDroplet(e, brush, tapOffset, starts[2 * size_t(next)], starts[2 * size_t(next) + 1]);
+                    state[size_t(t)].done.fetch_add(1, std::memory_order_release);
+                    left.fetch_sub(1, std::memory_order_release);
+                }
+                state[size_t(t)].busy.store(0, std::memory_order_release);
+                ran = true;
+                from = t + 1;
+            }
+            if (!ran) std::this_thread::yield();
+        }
+    });
+}
+
+}  // namespace
+
 std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t width, int32_t depth,
-                                     float cellSize, int32_t scale, float floor, uint32_t seed) {
+                                     float cellSize, int32_t scale, float floor, uint32_t seed,
+                                     const BakeSpec& bake) {
     const int32_t s = std::max(1, scale);
     const int32_t W = std::max(0, width), D = std::max(0, depth);
-    const int32_t gw = W * s, gd = D * s;   // grid cells
+    const int32_t gw = W * s, gd = D * s;  // grid cells
     const size_t stride = size_t(gw) + 1;
     const size_t points = stride * (size_t(gd) + 1);
     std::vector<float> grid(points, 0.0f);
     if (W < 1 || D < 1 || heights.size() != size_t(W + 1) * size_t(D + 1)) return grid;
 
-    // ---- heights resampled onto the finer grid (the terrain's cell rule)
-    const size_t hs = size_t(W) + 1;
-    for (int32_t j = 0; j <= gd; ++j) {
-        const float v = float(j) / float(s);
-        const int32_t cj = std::min(D - 1, int32_t(v));
-        const float fv = v - float(cj);
-        for (int32_t k = 0; k <= gw; ++k) {
-            const float u = float(k) / float(s);
-            const int32_t ci = std::min(W - 1, int32_t(u));
-            const float fu = u - float(ci);
-            const float* r0 = heights.data() + size_t(cj) * hs;
-            const float* r1 = r0 + hs;
-            grid[size_t(k) + size_t(j) * stride] = ((1.0f - fu) * r0[ci] + fu * r0[ci + 1]) * (1.0f - fv) +
-                                                   ((1.0f - fu) * r1[ci] + fu * r1[ci + 1]) * fv;
-        }
-    }
-    const std::vector<float> before = grid;
+    resampleHeights(heights, W, D, s, grid, bake.threads);
+    Scratch<float> before(points);
+    parallelForBands(0, gd + 1, kErosionBandRows, bake.threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        std::copy(grid.begin() + ptrdiff_t(size_t(rowBegin) * stride), grid.begin() + ptrdiff_t(size_t(rowEnd) * stride),
+                  before.get() + size_t(rowBegin) * stride);
+    });
+    const ErosionGrid e{grid.data(), stride, gw, gd, cellSize / float(s), floor};
+    const int threads = bake.threads > 0 ? bake.threads : hardwareThreads();
+    // Grids of fewer than three tiles a side leave no two droplets apart: one walk.
+    if (threads > 1 && gw / kTilePoints >= 2 && gd / kTilePoints >= 2)
+        runDropletsInTiles(e, erosionDropletCount(W, D, s), seed, threads);
+    else
+        runDroplets(e, erosionDropletCount(W, D, s), seed);
 
-    // ---- droplets
-    static const std::array<BrushTap, 13> brush = makeBrush();
-    DropletRandom random{1u - seed * 1640531535u};
-    const int32_t droplets = int32_t((size_t(gd) + 1) * stride / (s == 1 ? 6u : 3u));
-    const float spacing = cellSize / float(s);
-    const float maxCol = float(gw - 1), maxRow = float(gd - 1);
-    float* g = grid.data();
-    std::array<ptrdiff_t, 13> tapOffset{};
-    for (size_t k = 0; k < brush.size(); ++k) tapOffset[k] = ptrdiff_t(brush[k].dx) + ptrdiff_t(brush[k].dz) * ptrdiff_t(stride);
-    const auto heightAt = [g, stride, gw, gd](float p, float o) {
-        const int32_t i = std::clamp(int32_t(p), 0, gw - 1);
-        const int32_t j = std::clamp(int32_t(o), 0, gd - 1);
-        const float fx = p - float(i), fz = o - float(j);
-        const float* a = g + size_t(i) + size_t(j) * stride;
-        return a[0] * (1.0f - fx) * (1.0f - fz) + a[1] * fx * (1.0f - fz) + a[stride] * (1.0f - fx) * fz +
-               a[stride + 1] * fx * fz;
-    };
-    for (int32_t d = 0; d < droplets; ++d) {
-        float p = random.next() * maxCol;
-        float o = random.next() * maxRow;
-        float speed = 1.0f, water = 1.0f, sediment = 0.0f, dirX = 0.0f, dirZ = 0.0f;
-        for (int32_t step = 0; step < kMaxSteps; ++step) {
-            const int32_t i = std::clamp(int32_t(p), 0, gw - 1);
-            const int32_t j = std::clamp(int32_t(o), 0, gd - 1);
-            const float fx = p - float(i), fz = o - float(j);
-            float* a = g + size_t(i) + size_t(j) * stride;
-            const float h00 = a[0], h10 = a[1], h01 = a[stride], h11 = a[stride + 1];
-            const float h = h00 * (1.0f - fx) * (1.0f - fz) + h10 * fx * (1.0f - fz) + h01 * (1.0f - fx) * fz +
-                            h11 * fx * fz;
-            if (h < floor) break;
-            const float gx = (h10 - h00) * (1.0f - fz) + (h11 - h01) * fz;
-            const float gz = (h01 - h00) * (1.0f - fx) + (h11 - h10) * fx;
-            dirX = 0.1f * dirX - 0.9f * gx;
-            dirZ = 0.1f * dirZ - 0.9f * gz;
-            const float len = std::sqrt(dirX * dirX + dirZ * dirZ);
-            if (!(len >= 0.000001f)) break;
-            dirX /= len;
-            dirZ /= len;
-            const float np = p + dirX, no = o + dirZ;
-            if (np < 0.0f || no < 0.0f || np >= maxCol || no >= maxRow) break;
-            const float delta = heightAt(np, no) - h;
-            const float slope = -delta / spacing;
-            const float capacity = std::max(slope, 0.01f) * speed * water * 2.0f;
-            if (delta > 0.0f || sediment > capacity) {
-                const float deposit = delta > 0.0f ? std::min(sediment, delta) : (sediment - capacity) * 0.3f;
-                a[0] += deposit * (1.0f - fx) * (1.0f - fz);
-                a[1] += deposit * fx * (1.0f - fz);
-                a[stride] += deposit * (1.0f - fx) * fz;
-                a[stride + 1] += deposit * fx * fz;
-                sediment -= deposit;
-            } else {
-                const float amount = std::min((capacity - sediment) * 0.25f, std::min(-delta, 0.04f));
-                if (i >= 2 && j >= 2 && i + 2 <= gw && j + 2 <= gd) {
-                    // The whole brush lies inside: no bounds to test.
-                    for (size_t k = 0; k < brush.size(); ++k) {
-                        const float taken = amount * brush[k].weight;
-                        a[tapOffset[k]] -= taken;
-                        sediment += taken;
-                    }
-                } else {
-                    for (const BrushTap& tap : brush) {
-                        const int32_t c = i + tap.dx, r = j + tap.dz;
-                        if (c < 0 || r < 0 || c > gw || r > gd) continue;
-                        const float taken = amount * tap.weight;
-                        g[size_t(c) + size_t(r) * stride] -= taken;
-                        sediment += taken;
-                    }
-                }
-            }
-            speed = std::sqrt(std::max(0.0f, speed * speed - 9.0f * delta));
-            water *= 0.98f;
-            p = np;
-            o = no;
-        }
-    }
-
-    for (size_t k = 0; k < points; ++k) grid[k] -= before[k];
+    // Step 3: what remains is the change of height at every point.
+    parallelForBands(0, gd + 1, kErosionBandRows, bake.threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        for (size_t k = size_t(rowBegin) * stride; k < size_t(rowEnd) * stride; ++k) grid[k] -= before[k];
+    });
     return grid;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Region
+// ---------------------------------------------------------------------------
 
 void erodeRegion(const std::vector<float>& heights, int32_t width, int32_t depth, float cellSize, float floor,
                  uint32_t seed, VertexCoord first, VertexCoord last, int32_t blend, std::vector<float>& erosion) {

@@ -7,10 +7,11 @@
 
 #include <glm/vec3.hpp>
 
+#include "terrain/terrain.h"
+
 namespace bkn {
 
 struct CliffSettings;
-struct Terrain;
 
 struct CoverWeights {
     float grass = 1.0f;
@@ -23,7 +24,7 @@ struct CoverWeights {
 
 // Cover of every vertex of the map.
 std::vector<CoverWeights> bakeGroundCover(const Terrain& terrain, const std::vector<float>& relief,
-                                          const CliffSettings& settings);
+                                          const CliffSettings& settings, const BakeSpec& bake = {});
 
 // Normal at a vertex of any per-vertex height grid, indices clamped.
 glm::vec3 gridVertexNormal(const std::vector<float>& grid, int32_t width, int32_t depth, float cellSize,

@@ -7,15 +7,28 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/parallel.h"
+#include "terrain/bake_scratch_local.h"
 #include "terrain/ground_cover.h"
 #include "terrain/ground_math.h"
 
+// Index:
+//   [SECTION] Shared helpers    bytes, box sums, look bytes, the height sort
+//   [SECTION] Full bake         drainage, moisture and looks, blur
+//   [SECTION] Rectangle update  updateGroundMoisture
+
 namespace bkn {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Shared helpers
+// ---------------------------------------------------------------------------
 
 namespace {
 
 uint8_t toByte(float x) { return uint8_t(int32_t(clamp01(x) * 255.0f + 0.5f)); }
 
+// Hollows and crests are judged against the mean of the ground 24 m around:
+// broad landforms, not single bumps; at least two vertices on coarse grids.
 int32_t boxRadius(float cellSize) { return std::max(2, int32_t(std::round(24.0f / cellSize))); }
 
 // Box sums of the relief, kept in fixed point (2^-24 m) so that they are exact
@@ -93,25 +106,29 @@ uint32_t descendingKey(float h) {
 
 // Vertex indices by relief height, highest first, equal heights in index
 // order (a stable radix sort on the key).
-std::vector<uint32_t> sortByHeight(const std::vector<float>& relief) {
+Scratch<uint32_t> sortByHeight(const std::vector<float>& relief, int threads) {
     const size_t n = relief.size();
-    std::vector<uint64_t> a(n), b(n);
-    for (size_t i = 0; i < n; ++i) a[i] = (uint64_t(descendingKey(relief[i])) << 32) | uint64_t(i);
+    Scratch<uint64_t> a(n), b(n);
+    parallelForBands(0, int32_t(n), kScratchBand, threads, [&](int32_t begin, int32_t end) {
+        for (size_t i = size_t(begin); i < size_t(end); ++i) a[i] = (uint64_t(descendingKey(relief[i])) << 32) | uint64_t(i);
+    });
+    fillScratch(b, uint64_t(0), threads);
     constexpr int32_t kShifts[3] = {32, 43, 54};
     constexpr uint32_t kMasks[3] = {0x7FF, 0x7FF, 0x3FF};
     for (int32_t pass = 0; pass < 3; ++pass) {
         std::array<size_t, 2049> counts{};
         const int32_t shift = kShifts[pass];
         const uint64_t mask = kMasks[pass];
-        for (const uint64_t v : a) ++counts[size_t((v >> shift) & mask) + 1];
+        for (size_t i = 0; i < n; ++i) ++counts[size_t((a[i] >> shift) & mask) + 1];
         for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
-        for (const uint64_t v : a) b[counts[size_t((v >> shift) & mask)]++] = v;
-        a.swap(b);
+        for (size_t i = 0; i < n; ++i) b[counts[size_t((a[i] >> shift) & mask)]++] = a[i];
+        std::swap(a, b);
     }
-    b.clear();
-    b.shrink_to_fit();
-    std::vector<uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(a[i]);
+    b = Scratch<uint64_t>();
+    Scratch<uint32_t> order(n);
+    parallelForBands(0, int32_t(n), kScratchBand, threads, [&](int32_t begin, int32_t end) {
+        for (size_t i = size_t(begin); i < size_t(end); ++i) order[i] = uint32_t(a[i]);
+    });
     return order;
 }
 
@@ -121,65 +138,87 @@ std::vector<uint32_t> sortByHeight(const std::vector<float>& relief) {
 // [SECTION] Full bake
 // ---------------------------------------------------------------------------
 
-GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& relief,
-                              const std::vector<CoverWeights>& cover) {
-    const size_t n = size_t(terrain.vertexCount());
-    GroundMaps maps;
-    maps.splat.assign(4 * n, 0);
-    maps.landform.assign(4 * n, 0);
-    maps.cover.assign(4 * n, 0);
-    if (relief.size() != n || cover.size() != n || terrain.width < 1 || terrain.depth < 1 ||
-        !(terrain.cellSize > 0.0f))
-        return maps;
+namespace {
+
+// Rows per band of the per-vertex passes.
+constexpr int32_t kMapsBandRows = 16;
+// Vertices of the sorted order whose neighbourhoods are fetched ahead of the drainage.
+constexpr size_t kDrainPrefetch = 12;
+
+// Step 2: every vertex sheds its flow to its lower neighbours, highest first,
+// in proportion to the drop (corner neighbours at 0.7 of their slope); water
+// keeps what reaches it.
+Scratch<float> drainFlow(const Terrain& terrain, const std::vector<float>& relief, const Scratch<uint32_t>& order,
+                         int threads) {
+    const size_t n = relief.size();
     const int32_t W = terrain.width, D = terrain.depth;
     const size_t stride = size_t(W) + 1;
     const float cs = terrain.cellSize;
-
-    // ---- drainage: each vertex sheds its flow to its lower neighbours
-    std::vector<float> flow(n, 1.0f);
-    {
-        const std::vector<uint32_t> order = sortByHeight(relief);
-        const bool hasWater = terrain.waterLevels.size() == n;
-        const float diagonal = 1.4142f * cs;
-        constexpr int32_t kDc[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-        constexpr int32_t kDr[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-        for (const uint32_t v : order) {
-            const float h = relief[v];
-            if (hasWater && terrain.waterLevels[v] > h) continue;
-            if (!hasWater && kNoWaterLevel > h) continue;
-            const int32_t col = int32_t(v % stride), row = int32_t(v / stride);
-            float weight[8];
-            float total = 0.0f;
-            for (int32_t k = 0; k < 8; ++k) {
-                weight[k] = 0.0f;
-                const int32_t c = col + kDc[k], r = row + kDr[k];
-                if (c < 0 || r < 0 || c > W || r > D) continue;
-                const float d = h - relief[size_t(c) + size_t(r) * stride];
-                if (!(d > 0.0f)) continue;
-                weight[k] = (kDc[k] != 0 && kDr[k] != 0) ? 0.7f * d / diagonal : d / cs;
-                total += weight[k];
-            }
-            if (!(total > 0.0f)) continue;
-            const float f = flow[v];
-            for (int32_t k = 0; k < 8; ++k)
-                if (weight[k] > 0.0f)
-                    flow[size_t(col + kDc[k]) + size_t(row + kDr[k]) * stride] += weight[k] * f / total;
+    Scratch<float> flow(n);
+    fillScratch(flow, 1.0f, threads);
+    const bool hasWater = terrain.waterLevels.size() == n;
+    const float diagonal = 1.4142f * cs;
+    constexpr int32_t kDc[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    constexpr int32_t kDr[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kDrainPrefetch < n) {
+            // The walk jumps about the map: fetch a later vertex's three rows early.
+            const size_t ahead = order[k + kDrainPrefetch];
+            const size_t up = ahead >= stride ? ahead - stride : ahead, down = ahead + stride < n ? ahead + stride : ahead;
+            __builtin_prefetch(&relief[up]);
+            __builtin_prefetch(&relief[ahead]);
+            __builtin_prefetch(&relief[down]);
+            __builtin_prefetch(&flow[up], 1);
+            __builtin_prefetch(&flow[ahead], 1);
+            __builtin_prefetch(&flow[down], 1);
+            if (hasWater) __builtin_prefetch(&terrain.waterLevels[ahead]);
         }
+        const uint32_t v = order[k];
+        const float h = relief[v];
+        if (hasWater && terrain.waterLevels[v] > h) continue;
+        if (!hasWater && kNoWaterLevel > h) continue;
+        const int32_t col = int32_t(v % stride), row = int32_t(v / stride);
+        float weight[8];
+        float total = 0.0f;
+        for (int32_t d = 0; d < 8; ++d) {
+            weight[d] = 0.0f;
+            const int32_t c = col + kDc[d], r = row + kDr[d];
+            if (c < 0 || r < 0 || c > W || r > D) continue;
+            const float drop = h - relief[size_t(c) + size_t(r) * stride];
+            if (!(drop > 0.0f)) continue;
+            weight[d] = (kDc[d] != 0 && kDr[d] != 0) ? 0.7f * drop / diagonal : drop / cs;
+            total += weight[d];
+        }
+        if (!(total > 0.0f)) continue;
+        const float f = flow[v];
+        for (int32_t d = 0; d < 8; ++d)
+            if (weight[d] > 0.0f) flow[size_t(col + kDc[d]) + size_t(row + kDr[d]) * stride] += weight[d] * f / total;
     }
+    return flow;
+}
 
-    // ---- concavity, channels and wetness
-    const int32_t r = boxRadius(cs);
-    std::vector<float> wet(n);
-    {
+// Step 3: concavity, channels and wetness of every vertex, and the bytes of
+// the look shares. Channels run from 2^5.5 to 2^9.5 units of flow; wetness
+// comes from flow (2^2.5 to 2^8), hollows and the last 2.5 m above the water.
+// The wetness takes the place of the flow it is made from. Each band sums the
+// relief of its own rows and the box radius around them: integer sums, so the
+// means equal those of one table over the whole map.
+void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
+                      const std::vector<CoverWeights>& cover, Scratch<float>& flowThenWet, GroundMaps& maps,
+                      int threads) {
+    const int32_t W = terrain.width, D = terrain.depth;
+    const size_t stride = size_t(W) + 1;
+    const int32_t r = boxRadius(terrain.cellSize);
+    parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
         BoxSums sums;
-        sums.build(terrain, relief, 0, 0, W, D);
-        for (int32_t row = 0; row <= D; ++row)
+        sums.build(terrain, relief, 0, std::max(0, rowBegin - r), W, std::min(D, rowEnd - 1 + r));
+        for (int32_t row = rowBegin; row < rowEnd; ++row)
             for (int32_t col = 0; col <= W; ++col) {
                 const size_t vi = size_t(col) + size_t(row) * stride;
                 const float h = relief[vi];
                 const float concavity = concavityAt(terrain, sums, r, col, row, h);
                 const float above = h - terrain.vertexWaterLevel(col, row);
-                const float F = detLog2(flow[vi]);
+                const float F = detLog2(flowThenWet[vi]);
                 float channel, wetness;
                 if (above < 0.0f) {
                     channel = 0.0f;
@@ -189,30 +228,81 @@ GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& 
                     wetness = clamp01(0.5f * smoothstepEdges(2.5f, 8.0f, F) + 0.45f * std::max(0.0f, concavity) +
                                       0.6f * smoothstepEdges(2.5f, 0.2f, above));
                 }
-                wet[vi] = wetness;
+                flowThenWet[vi] = wetness;
                 maps.landform[4 * vi + 2] = toByte(channel);
                 writeLookBytes(terrain, cover[vi], concavity, col, row, vi, maps);
             }
-    }
-    flow.clear();
-    flow.shrink_to_fit();
+    });
+}
 
-    // ---- two blur passes: a wet vertex stays wet, its surroundings get wetter
-    std::vector<float> next(n);
-    for (int32_t pass = 0; pass < 2; ++pass) {
-        for (int32_t row = 0; row <= D; ++row) {
-            const size_t up = size_t(std::max(0, row - 1)) * stride, here = size_t(row) * stride,
-                         down = size_t(std::min(D, row + 1)) * stride;
-            for (int32_t col = 0; col <= W; ++col) {
-                const size_t l = size_t(std::max(0, col - 1)), c = size_t(col), rr = size_t(std::min(W, col + 1));
-                const float sum = wet[up + l] + wet[up + c] + wet[up + rr] + wet[here + l] + wet[here + c] +
-                                  wet[here + rr] + wet[down + l] + wet[down + c] + wet[down + rr];
-                next[here + c] = std::max(0.85f * wet[here + c], sum / 9.0f);
-            }
-        }
-        wet.swap(next);
+// One blurred wetness: the mean of the 3 x 3 around a vertex (edges clamped),
+// but a wet vertex keeps at least 0.85 of its own wetness.
+inline float blurred(const float* up, const float* here, const float* down, int32_t W, int32_t col) {
+    const size_t l = size_t(std::max(0, col - 1)), c = size_t(col), rr = size_t(std::min(W, col + 1));
+    const float sum = up[l] + up[c] + up[rr] + here[l] + here[c] + here[rr] + down[l] + down[c] + down[rr];
+    return std::max(0.85f * here[c], sum / 9.0f);
+}
+
+// Step 4: two blur passes over the wetness, the first in place (each band keeps
+// the unblurred rows around it), the second straight into the landform bytes.
+void blurWetness(int32_t W, int32_t D, Scratch<float>& wet, GroundMaps& maps, int threads) {
+    const size_t stride = size_t(W) + 1;
+    const int32_t bands = (D + 1 + kMapsBandRows - 1) / kMapsBandRows;
+    // The unblurred row above each band and the one below it.
+    std::vector<float> rims(size_t(bands) * 2 * stride);
+    for (int32_t k = 0; k < bands; ++k) {
+        const int32_t b0 = k * kMapsBandRows, b1 = std::min(D + 1, b0 + kMapsBandRows);
+        std::copy_n(wet.get() + ptrdiff_t(size_t(std::max(0, b0 - 1)) * stride), stride,
+                    rims.begin() + ptrdiff_t(size_t(2 * k) * stride));
+        std::copy_n(wet.get() + ptrdiff_t(size_t(std::min(D, b1)) * stride), stride,
+                    rims.begin() + ptrdiff_t(size_t(2 * k + 1) * stride));
     }
-    for (size_t vi = 0; vi < n; ++vi) maps.landform[4 * vi + 1] = toByte(wet[vi]);
+    parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        const size_t k = size_t(rowBegin / kMapsBandRows);
+        const float* rimAbove = rims.data() + 2 * k * stride;
+        const float* rimBelow = rimAbove + stride;
+        std::vector<float> prev(stride), here(stride), out(stride);
+        for (int32_t row = rowBegin; row < rowEnd; ++row) {
+            float* line = wet.get() + size_t(row) * stride;
+            std::copy_n(line, stride, here.begin());
+            const float* up = row == rowBegin ? rimAbove : prev.data();
+            if (row == 0) up = here.data();
+            const float* down = row + 1 < rowEnd ? line + stride : rimBelow;
+            if (row == D) down = here.data();
+            for (int32_t col = 0; col <= W; ++col) out[size_t(col)] = blurred(up, here.data(), down, W, col);
+            prev.swap(here);
+            std::copy_n(out.begin(), stride, line);
+        }
+    });
+    parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t row = rowBegin; row < rowEnd; ++row) {
+            const float* here = wet.get() + size_t(row) * stride;
+            const float* up = row > 0 ? here - stride : here;
+            const float* down = row < D ? here + stride : here;
+            uint8_t* bytes = maps.landform.data() + 4 * size_t(row) * stride;
+            for (int32_t col = 0; col <= W; ++col) bytes[4 * size_t(col) + 1] = toByte(blurred(up, here, down, W, col));
+        }
+    });
+}
+
+}  // namespace
+
+GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& relief,
+                              const std::vector<CoverWeights>& cover, const BakeSpec& bake) {
+    const size_t n = size_t(terrain.vertexCount());
+    GroundMaps maps;
+    const bool fits = relief.size() == n && cover.size() == n && terrain.width >= 1 && terrain.depth >= 1 &&
+                      terrain.cellSize > 0.0f;
+    // Step 1: the vertices by relief height, highest first; the maps are sized
+    // only after the sort and the drainage, whose scratch is the largest.
+    Scratch<float> flow = fits ? drainFlow(terrain, relief, sortByHeight(relief, bake.threads), bake.threads)
+                               : Scratch<float>();
+    maps.splat.assign(4 * n, 0);
+    maps.landform.assign(4 * n, 0);
+    maps.cover.assign(4 * n, 0);
+    if (!fits) return maps;
+    moistureAndLooks(terrain, relief, cover, flow, maps, bake.threads);
+    blurWetness(terrain.width, terrain.depth, flow, maps, bake.threads);
     return maps;
 }
 

@@ -20,7 +20,7 @@ struct GroundMaps {
 // All three maps of the whole map, with the drainage; all zero when the relief
 // or the cover list does not have one entry per vertex.
 GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& relief,
-                              const std::vector<CoverWeights>& cover);
+                              const std::vector<CoverWeights>& cover, const BakeSpec& bake = {});
 
 // Refreshes a rectangle after an edit; wetness and channel keep their values.
 void updateGroundMoisture(const Terrain& terrain, const std::vector<float>& relief,

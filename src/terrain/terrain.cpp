@@ -7,6 +7,13 @@
 
 #include "terrain/ground_math.h"
 
+// Index:
+//   [SECTION] Lookups
+//   [SECTION] Water
+//   [SECTION] Decks
+//   [SECTION] Ground edits
+//   [SECTION] Paint
+
 namespace bkn {
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -37,6 +38,25 @@ struct LevelDisc {
     float x = 0.0f;
     float z = 0.0f;
     float radius = 0.0f;
+};
+
+// What Terrain::build makes the ground from.
+struct TerrainSpec {
+    int32_t                widthCells  = 0;
+    int32_t                depthCells  = 0;
+    float                  cellSize    = 2.0f;   // metres per cell
+    uint32_t               seed        = 1;
+    std::vector<MapPoint>  starts{};             // levelled for the players
+    bool                   flat        = false;  // generated relief 1 m high everywhere
+    std::vector<LevelDisc> levelDiscs{};         // further places to level
+    std::span<const float> heightImage{};        // one height per vertex, else ignored; not owned
+    bool                   border      = false;  // raised rim around the map
+    int                    threads     = 0;      // worker threads; 0: every core (same result)
+};
+
+// How a bake spreads its rows over worker threads; the result is the same for any count.
+struct BakeSpec {
+    int threads = 0;  // 0: every core
 };
 
 struct Terrain {
@@ -100,24 +120,22 @@ struct Terrain {
     bool     hasPaintLayer3() const;
 
     // ---- build (terrain_build.cpp): replaces every layer
-    void build(int32_t width, int32_t depth, float cellSize, uint32_t seed, const std::vector<MapPoint>& starts,
-               bool flat, const std::vector<LevelDisc>& levelDiscs, const std::vector<float>& heightImage,
-               bool border);
+    void build(const TerrainSpec& spec);
 
     // ---- drawn relief (relief.cpp); blocked is the ground class's per-cell mask of the nav grid
     void  roughenSteepGround(const std::vector<uint8_t>& blocked, const CliffSettings& settings, VertexCoord first,
-                             VertexCoord last, std::vector<float>& relief) const;
+                             VertexCoord last, std::vector<float>& relief, const BakeSpec& bake = {}) const;
     // A last vertex with a negative column means the whole map.
     void  applyReliefDetail(const std::vector<uint8_t>& blocked, std::vector<float>& relief,
                             const std::vector<float>& erosion, int32_t scale, VertexCoord first,
-                            VertexCoord last) const;
+                            VertexCoord last, const BakeSpec& bake = {}) const;
     float reliefHeightAt(const std::vector<float>& relief, float x, float z) const;
 
     // ---- ground cover (ground_cover.cpp); stride < 1 stores by vertex index,
     // else at (col - origin.col) + (row - origin.row) * stride
     void groundCoverWeights(const std::vector<float>& relief, const CliffSettings& settings, VertexCoord first,
                             VertexCoord last, std::vector<CoverWeights>& out, VertexCoord origin,
-                            int32_t stride) const;
+                            int32_t stride, const BakeSpec& bake = {}) const;
 };
 
 }  // namespace bkn

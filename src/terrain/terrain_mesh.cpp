@@ -11,19 +11,20 @@
 #include "data/scenery_defs.h"
 #include "terrain/ground_cover.h"
 
-// Sections:
-//   [vertices]   one mesh vertex, its minimap colour and grass byte
-//   [chunks]     chunk steps, index lists and skirts
-//   [builders]   buildTerrainMesh, rewriteTerrainVertices, updateTerrainMeshRect
-//   [mesh]       TerrainMesh members: rewrites, drawn height, levels, draw ranges
+// Index:
+//   [SECTION] Vertices     one mesh vertex, its minimap colour and grass byte
+//   [SECTION] Chunks       chunk steps, index lists and skirts
+//   [SECTION] Skirt depths how far each skirt hangs: the widest gap of its seams
+//   [SECTION] Builders     buildTerrainMesh, rewriteTerrainVertices, updateTerrainMeshRect
+//   [SECTION] Mesh         TerrainMesh members: rewrites, drawn height, levels, draw ranges
 
 namespace bkn {
 
 namespace {
 
-// ============================================================================
-// [vertices]
-// ============================================================================
+// ---------------------------------------------------------------------------
+// [SECTION] Vertices
+// ---------------------------------------------------------------------------
 
 struct BuiltVertex {
     MeshVertex vertex;
@@ -75,9 +76,9 @@ bool gridFits(const Terrain& terrain) {
            terrain.heights.size() == static_cast<size_t>(terrain.vertexCount());
 }
 
-// ============================================================================
-// [chunks]
-// ============================================================================
+// ---------------------------------------------------------------------------
+// [SECTION] Chunks
+// ---------------------------------------------------------------------------
 
 struct ChunkSpan {
     int32_t x0, z0, cw, ch;
@@ -129,15 +130,194 @@ void appendChunkLevel(const ChunkSpan& span, int32_t m, int32_t width, std::vect
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// [SECTION] Skirt depths
+// ---------------------------------------------------------------------------
+//
+// Two chunks drawn at different levels meet along a seam with edges that follow
+// their own vertices: the coarser edge cuts straight across the finer one's bumps.
+// The skirt of whichever edge lies higher must reach down to the other. Along a
+// segment of its edge a skirt's bottom runs straight between the depths of its two
+// ends, so each end gets the widest gap anywhere on the segments it bounds, against
+// every level of the chunk across the seam. A vertex on several seams (a corner)
+// takes the deepest.
+
+namespace {
+
+// A run of vertices along a chunk edge, with the chunks on its two sides (-1 for
+// none, at the map's edge).
+struct Seam {
+    int32_t col, row;  // first vertex
+    bool    alongX;    // the run goes along x (a chunk's first or last row)
+    int32_t cells;     // length
+    int32_t sideA, sideB;
+};
+
+struct ChunkGrid {
+    int32_t width, depth, across, down;
+    int32_t chunkAt(int32_t cx, int32_t cz) const {
+        return cx >= 0 && cz >= 0 && cx < across && cz < down ? cx + cz * across : -1;
+    }
+};
+
+// The seam along x at grid row z under chunk column cx, and the one along z at
+// grid column x beside chunk row cz. Only rows and columns on chunk edges have seams.
+Seam seamAlongX(const ChunkGrid& g, int32_t cx, int32_t z) {
+    const int32_t x0 = kTerrainChunkCells * cx;
+    const int32_t above = z > 0 && (z % kTerrainChunkCells == 0 || z == g.depth) ? (z - 1) / kTerrainChunkCells : -1;
+    const int32_t below = z % kTerrainChunkCells == 0 && z < g.depth ? z / kTerrainChunkCells : -1;
+    return {x0, z, true, std::min(kTerrainChunkCells, g.width - x0), g.chunkAt(cx, above), g.chunkAt(cx, below)};
+}
+
+Seam seamAlongZ(const ChunkGrid& g, int32_t x, int32_t cz) {
+    const int32_t z0 = kTerrainChunkCells * cz;
+    const int32_t left = x > 0 && (x % kTerrainChunkCells == 0 || x == g.width) ? (x - 1) / kTerrainChunkCells : -1;
+    const int32_t right = x % kTerrainChunkCells == 0 && x < g.width ? x / kTerrainChunkCells : -1;
+    return {x, z0, false, std::min(kTerrainChunkCells, g.depth - z0), g.chunkAt(left, cz), g.chunkAt(right, cz)};
+}
+
+bool onChunkEdge(int32_t line, int32_t last) { return line % kTerrainChunkCells == 0 || line == last; }
+
+// The distinct steps a chunk is drawn at.
+std::vector<int32_t> chunkSteps(const ChunkGrid& g, int32_t chunk) {
+    std::vector<int32_t> steps;
+    if (chunk < 0) return steps;
+    const ChunkSpan span = chunkSpan(g.width, g.depth, chunk % g.across, chunk / g.across);
+    for (int32_t lod = 0; lod < kTerrainLods; ++lod) {
+        const int32_t m = terrainChunkStep(lod, span.cw, span.ch);
+        if (std::find(steps.begin(), steps.end(), m) == steps.end()) steps.push_back(m);
+    }
+    return steps;
+}
+
+// Height of the edge drawn at step m at vertex i of a seam of heights y.
+float edgeAt(const std::vector<float>& y, int32_t m, int32_t i) {
+    const int32_t k = i - i % m;
+    if (k == i) return y[size_t(i)];
+    const float f = float(i - k) / float(m);
+    return y[size_t(k)] + (y[size_t(k + m)] - y[size_t(k)]) * f;
+}
+
+// The depth each vertex of the seam needs: the widest gap between an edge of one
+// side and any edge of the other over the segments the vertex bounds.
+void seamDepths(const ChunkGrid& g, const Seam& seam, const std::vector<float>& y, std::vector<float>& need) {
+    need.assign(size_t(seam.cells) + 1, 0.0f);
+    if (seam.sideA < 0 || seam.sideB < 0) return;
+    const std::vector<int32_t> stepsA = chunkSteps(g, seam.sideA), stepsB = chunkSteps(g, seam.sideB);
+    for (int32_t side = 0; side < 2; ++side) {
+        const std::vector<int32_t>& own = side == 0 ? stepsA : stepsB;
+        const std::vector<int32_t>& other = side == 0 ? stepsB : stepsA;
+        for (const int32_t m : own)
+            for (int32_t k = 0; k + m <= seam.cells; k += m) {
+                float widest = 0.0f;
+                for (int32_t i = k; i <= k + m; ++i) {
+                    const float top = edgeAt(y, m, i);
+                    for (const int32_t o : other) widest = std::max(widest, top - edgeAt(y, o, i));
+                }
+                need[size_t(k)] = std::max(need[size_t(k)], widest);
+                need[size_t(k + m)] = std::max(need[size_t(k + m)], widest);
+            }
+    }
+}
+
+size_t seamVertex(const ChunkGrid& g, const Seam& seam, int32_t i) {
+    const int32_t col = seam.alongX ? seam.col + i : seam.col;
+    const int32_t row = seam.alongX ? seam.row : seam.row + i;
+    return size_t(col) + size_t(g.width + 1) * size_t(row);
+}
+
+// Deepens the skirts of the seam's vertices to what the seam needs; with
+// `only`, just the vertices it marks.
+void deepenAlongSeam(const ChunkGrid& g, const Seam& seam, const std::vector<MeshVertex>& vertices,
+                     const std::vector<int32_t>& skirtOf, std::vector<float>& skirtDepth,
+                     const std::vector<uint8_t>* only) {
+    std::vector<float> y(size_t(seam.cells) + 1), need;
+    for (int32_t i = 0; i <= seam.cells; ++i) y[size_t(i)] = vertices[seamVertex(g, seam, i)].pos[1];
+    seamDepths(g, seam, y, need);
+    const size_t count = skirtOf.size();
+    for (int32_t i = 0; i <= seam.cells; ++i) {
+        const size_t v = seamVertex(g, seam, i);
+        if (skirtOf[v] < 0 || (only && !(*only)[v])) continue;
+        float& depth = skirtDepth[size_t(skirtOf[v]) - count];
+        depth = std::max(depth, need[size_t(i)]);
+    }
+}
+
+// Every seam that holds vertex (col, row): up to two along x and two along z at a corner.
+void seamsThrough(const ChunkGrid& g, int32_t col, int32_t row, std::vector<Seam>& out) {
+    const int32_t firstCx = std::max(0, (col - 1) / kTerrainChunkCells);
+    const int32_t firstCz = std::max(0, (row - 1) / kTerrainChunkCells);
+    if (onChunkEdge(row, g.depth))
+        for (int32_t cx = firstCx; cx <= std::min(g.across - 1, col / kTerrainChunkCells); ++cx)
+            if (col >= cx * kTerrainChunkCells && col <= std::min(g.width, (cx + 1) * kTerrainChunkCells))
+                out.push_back(seamAlongX(g, cx, row));
+    if (onChunkEdge(col, g.width))
+        for (int32_t cz = firstCz; cz <= std::min(g.down - 1, row / kTerrainChunkCells); ++cz)
+            if (row >= cz * kTerrainChunkCells && row <= std::min(g.depth, (cz + 1) * kTerrainChunkCells))
+                out.push_back(seamAlongZ(g, col, cz));
+}
+
+// Every seam of the map: along x on each chunk row edge, along z on each chunk column edge.
+template <typename F>
+void forEachSeam(const ChunkGrid& g, F&& f) {
+    for (int32_t z = 0; z <= g.depth; ++z)
+        if (onChunkEdge(z, g.depth))
+            for (int32_t cx = 0; cx < g.across; ++cx) f(seamAlongX(g, cx, z));
+    for (int32_t x = 0; x <= g.width; ++x)
+        if (onChunkEdge(x, g.width))
+            for (int32_t cz = 0; cz < g.down; ++cz) f(seamAlongZ(g, x, cz));
+}
+
+// The skirt copy of vertex v hung at its depth below it.
+MeshVertex hungSkirt(const MeshVertex& top, float depth) {
+    MeshVertex copy = top;
+    copy.pos[1] -= depth;
+    return copy;
+}
+
+// Widens the y bounds of every chunk whose edges or inside hold vertex (col, row).
+void widenBoundsAt(const ChunkGrid& g, std::vector<TerrainChunk>& chunks, int32_t col, int32_t row, float low,
+                   float high) {
+    int32_t cx[2] = {col / kTerrainChunkCells, -1};
+    if (col % kTerrainChunkCells == 0 && col > 0) cx[1] = cx[0] - 1;
+    int32_t cz[2] = {row / kTerrainChunkCells, -1};
+    if (row % kTerrainChunkCells == 0 && row > 0) cz[1] = cz[0] - 1;
+    for (const int32_t z : cz)
+        for (const int32_t x : cx) {
+            const int32_t c = g.chunkAt(x, z);
+            if (c < 0 || size_t(c) >= chunks.size()) continue;
+            chunks[size_t(c)].boundsMin[1] = std::min(chunks[size_t(c)].boundsMin[1], low);
+            chunks[size_t(c)].boundsMax[1] = std::max(chunks[size_t(c)].boundsMax[1], high);
+        }
+}
+
+// After a build: every skirt at the depth its seams need, the chunk bounds down
+// to the skirts' bottoms.
+void hangAllSkirts(const ChunkGrid& g, std::vector<MeshVertex>& vertices, const std::vector<int32_t>& skirtOf,
+                   std::vector<float>& skirtDepth, std::vector<TerrainChunk>& chunks) {
+    const size_t count = skirtOf.size();
+    skirtDepth.assign(vertices.size() - count, kSkirtDrop);
+    forEachSeam(g, [&](const Seam& seam) { deepenAlongSeam(g, seam, vertices, skirtOf, skirtDepth, nullptr); });
+    for (size_t v = 0; v < count; ++v) {
+        if (skirtOf[v] < 0) continue;
+        const size_t copy = size_t(skirtOf[v]);
+        vertices[copy] = hungSkirt(vertices[v], skirtDepth[copy - count]);
+        const int32_t col = int32_t(v % size_t(g.width + 1)), row = int32_t(v / size_t(g.width + 1));
+        widenBoundsAt(g, chunks, col, row, vertices[copy].pos[1], vertices[v].pos[1]);
+    }
+}
+
+}  // namespace
+
 int32_t terrainChunkStep(int32_t lod, int32_t chunkCells, int32_t chunkRows) {
     int32_t m = 1 << std::clamp(lod, 0, kTerrainLods - 1);
     while (m > 1 && (chunkCells % m != 0 || chunkRows % m != 0)) m /= 2;
     return m;
 }
 
-// ============================================================================
-// [builders]
-// ============================================================================
+// ---------------------------------------------------------------------------
+// [SECTION] Builders
+// ---------------------------------------------------------------------------
 
 void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, const CliffSettings& settings,
                       TerrainMesh& mesh, std::vector<uint8_t>& minimap, const GroundColours& colours,
@@ -176,6 +356,10 @@ void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, 
     mesh.gridSize[0] = width;
     mesh.gridSize[1] = depth;
     mesh.skirtOf.assign(count, -1);
+    // At most one skirt copy per vertex on a chunk row or column edge.
+    const size_t edgeRows = static_cast<size_t>(depth / kTerrainChunkCells + 2);
+    const size_t edgeCols = static_cast<size_t>(width / kTerrainChunkCells + 2);
+    vertices.reserve(count + edgeRows * static_cast<size_t>(width + 1) + edgeCols * static_cast<size_t>(depth + 1));
     std::vector<uint32_t> indices;
     const int32_t across = (width + kTerrainChunkCells - 1) / kTerrainChunkCells;
     const int32_t down = (depth + kTerrainChunkCells - 1) / kTerrainChunkCells;
@@ -205,6 +389,7 @@ void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, 
             mesh.chunks.push_back(chunk);
         }
     }
+    hangAllSkirts({width, depth, across, down}, vertices, mesh.skirtOf, mesh.skirtDepth, mesh.chunks);
     mesh.gpu.upload(std::move(vertices), std::move(indices));
     mesh.chunkLod.assign(mesh.chunks.size(), 0);
     mesh.chunkVisible.assign(mesh.chunks.size(), 1);
@@ -282,9 +467,9 @@ std::vector<uint32_t> updateTerrainMeshRect(const Terrain& terrain, const std::v
     return splat;
 }
 
-// ============================================================================
-// [mesh]
-// ============================================================================
+// ---------------------------------------------------------------------------
+// [SECTION] Mesh
+// ---------------------------------------------------------------------------
 
 void TerrainMesh::clear() {
     gpu.release();
@@ -292,6 +477,7 @@ void TerrainMesh::clear() {
     gpu.radius = -1.0f;
     gridSize[0] = gridSize[1] = 0;
     skirtOf.clear();
+    skirtDepth.clear();
     chunks.clear();
     chunkLod.clear();
     chunkVisible.clear();
@@ -304,7 +490,9 @@ void TerrainMesh::rewriteRow(int32_t firstCol, int32_t row, const std::vector<Me
     const int32_t width = gridSize[0];
     const int32_t depth = gridSize[1];
     const size_t  count = static_cast<size_t>(width + 1) * static_cast<size_t>(depth + 1);
-    if (!gpu.hasVertexBuffer() || rowVertices.empty() || row < 0 || row > depth || skirtOf.size() != count) return;
+    if (!gpu.hasVertexBuffer() || rowVertices.empty() || row < 0 || row > depth || skirtOf.size() != count ||
+        gpu.vertices.size() != count + skirtDepth.size())
+        return;
     // Only the part of the run that lies on the row is written.
     const int64_t runEnd = static_cast<int64_t>(firstCol) + static_cast<int64_t>(rowVertices.size()) - 1;
     const int32_t col0 = std::max(firstCol, 0);
@@ -314,30 +502,54 @@ void TerrainMesh::rewriteRow(int32_t firstCol, int32_t row, const std::vector<Me
     const MeshVertex* run = rowVertices.data() + (col0 - firstCol);
     gpu.writeInstances(rowStart + static_cast<size_t>(col0), run, static_cast<size_t>(col1 - col0 + 1));
 
-    const int32_t across = chunksAcross();
-    const int32_t down = (depth + kTerrainChunkCells - 1) / kTerrainChunkCells;
-    // Chunk rows holding this grid row: its own and, on a seam, the one before.
-    int32_t cz[2] = {row / kTerrainChunkCells, -1};
-    if (row % kTerrainChunkCells == 0 && row > 0) cz[1] = cz[0] - 1;
+    const ChunkGrid g{width, depth, chunksAcross(), (depth + kTerrainChunkCells - 1) / kTerrainChunkCells};
     for (int32_t col = col0; col <= col1; ++col) {
-        MeshVertex v = run[col - col0];
-        const int32_t skirt = skirtOf[rowStart + static_cast<size_t>(col)];
-        if (skirt >= 0) {
-            v.pos[1] -= kSkirtDrop;
-            gpu.writeInstances(static_cast<size_t>(skirt), &v, 1);
-            v.pos[1] += kSkirtDrop;
+        const float y = run[col - col0].pos[1];
+        widenBoundsAt(g, chunks, col, row, y - kSkirtDrop, y);
+    }
+
+    // The seams through the rewritten vertices: along x when the row is a chunk
+    // edge, along z at each chunk-edge column of the run.
+    std::vector<Seam> seams;
+    if (onChunkEdge(row, depth))
+        for (int32_t cx = col0 / kTerrainChunkCells; cx <= std::min(g.across - 1, col1 / kTerrainChunkCells); ++cx) {
+            seams.push_back(seamAlongX(g, cx, row));
+            if (cx > 0 && col0 == cx * kTerrainChunkCells) seams.push_back(seamAlongX(g, cx - 1, row));
         }
-        int32_t cx[2] = {col / kTerrainChunkCells, -1};
-        if (col % kTerrainChunkCells == 0 && col > 0) cx[1] = cx[0] - 1;
-        for (const int32_t z : cz) {
-            for (const int32_t x : cx) {
-                if (x < 0 || z < 0 || x >= across || z >= down) continue;
-                const size_t c = static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(across);
-                if (c >= chunks.size()) continue;
-                chunks[c].boundsMin[1] = std::min(chunks[c].boundsMin[1], v.pos[1] - kSkirtDrop);
-                chunks[c].boundsMax[1] = std::max(chunks[c].boundsMax[1], v.pos[1]);
-            }
+    for (int32_t col = col0; col <= col1; ++col) {
+        if (!onChunkEdge(col, width)) continue;
+        const int32_t cz = row / kTerrainChunkCells;
+        if (cz < g.down) seams.push_back(seamAlongZ(g, col, cz));
+        if (row % kTerrainChunkCells == 0 && cz > 0) seams.push_back(seamAlongZ(g, col, cz - 1));
+    }
+    if (seams.empty()) return;
+
+    // Their vertices start again from the least depth; then every seam through any
+    // of them (the corners bring the seams across) deepens them as it needs.
+    std::vector<uint8_t> touched(count, 0);
+    std::vector<size_t> hung;
+    for (const Seam& seam : seams)
+        for (int32_t i = 0; i <= seam.cells; ++i) {
+            const size_t v = seamVertex(g, seam, i);
+            if (touched[v] || skirtOf[v] < 0) continue;
+            touched[v] = 1;
+            hung.push_back(v);
+            skirtDepth[static_cast<size_t>(skirtOf[v]) - count] = kSkirtDrop;
         }
+    std::vector<Seam> across = seams;
+    for (const Seam& seam : seams)
+        for (const int32_t i : {0, seam.cells}) {
+            const int32_t col = seam.alongX ? seam.col + i : seam.col;
+            const int32_t r = seam.alongX ? seam.row : seam.row + i;
+            seamsThrough(g, col, r, across);
+        }
+    for (const Seam& seam : across) deepenAlongSeam(g, seam, gpu.vertices, skirtOf, skirtDepth, &touched);
+    for (const size_t v : hung) {
+        const size_t copy = static_cast<size_t>(skirtOf[v]);
+        const MeshVertex skirt = hungSkirt(gpu.vertices[v], skirtDepth[copy - count]);
+        gpu.writeInstances(copy, &skirt, 1);
+        widenBoundsAt(g, chunks, static_cast<int32_t>(v % static_cast<size_t>(width + 1)),
+                      static_cast<int32_t>(v / static_cast<size_t>(width + 1)), skirt.pos[1], gpu.vertices[v].pos[1]);
     }
 }
 

@@ -22,7 +22,7 @@ struct CoverWeights;
 
 constexpr int32_t kTerrainChunkCells = 64;
 constexpr int32_t kTerrainLods = 5;
-constexpr float   kSkirtDrop = 6.0f;  // metres the skirts hang below the edge
+constexpr float   kSkirtDrop = 6.0f;  // metres a skirt hangs below its edge at least
 
 // Average colours of the ground looks: grass, dirt, rock, mud, ledge.
 using GroundColours = std::array<glm::vec3, 5>;
@@ -38,6 +38,7 @@ struct TerrainMesh {
     GpuMesh                   gpu;
     int32_t                   gridSize[2] = {0, 0};  // width and depth in cells
     std::vector<int32_t>      skirtOf;               // per terrain vertex: its skirt copy, or -1
+    std::vector<float>        skirtDepth;            // per skirt copy (buffer index - vertex count): metres below its vertex
     std::vector<TerrainChunk> chunks;                // row-major: cx + cz * chunksAcross
     std::vector<uint8_t>      chunkLod;              // 0..4
     std::vector<uint8_t>      chunkVisible;
@@ -47,7 +48,8 @@ struct TerrainMesh {
     int32_t                   drawCount = 0;
 
     void  clear();
-    // Writes rebuilt vertices of one grid row (and their skirt copies); chunk bounds only grow.
+    // Writes rebuilt vertices of one grid row, and the skirts of every seam they
+    // lie on with depths recomputed; chunk bounds only grow.
     void  rewriteRow(int32_t firstCol, int32_t row, const std::vector<MeshVertex>& rowVertices);
     // Height of the drawn surface at (u, v) in cell units, following the chosen level.
     float drawnHeightAt(const std::vector<float>& relief, float u, float v) const;

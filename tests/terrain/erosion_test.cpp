@@ -101,3 +101,89 @@ TEST(Erosion, RegionWindowAndBlend) {
 
 }  // namespace
 }  // namespace bkn
+
+namespace bkn {
+namespace {
+
+TEST(Erosion, DropletCountOfTheGrid) {
+    struct Case {
+        int32_t width, depth, scale;
+        int32_t droplets;
+    };
+    const Case cases[] = {
+        {60, 50, 1, 61 * 51 / 6},    // 518: one per 6 points
+        {60, 50, 2, 121 * 101 / 3},  // 4073: one per 3 points of the finer grid
+        {5, 0, 1, 1},                // 6 points: exactly one
+        {4, 0, 1, 0},                // 5 points: none, the division truncates
+        {1, 0, 2, 1},                // 3 points of the finer grid: one
+        {4000, 4000, 1, 4001 * 4001 / 6},
+        {550, 500, 2, 1101 * 1001 / 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(erosionDropletCount(c.width, c.depth, c.scale), c.droplets)
+            << c.width << " x " << c.depth << " at scale " << c.scale;
+}
+
+TEST(Erosion, RampCarvedNearItsTopAndDepositedAtItsFoot) {
+    // A slope falling 0.6 m per cell along x for 40 cells onto a flat apron.
+    const int32_t W = 64, D = 24, top = 40;
+    std::vector<float> h;
+    for (int32_t row = 0; row <= D; ++row)
+        for (int32_t col = 0; col <= W; ++col) h.push_back(col < top ? 30.0f - 0.6f * float(col) : 30.0f - 0.6f * float(top));
+    struct Band {
+        const char* what;
+        int32_t col0, col1;
+        bool carved;
+    };
+    const Band bands[] = {
+        {"upper slope", 2, 14, true},
+        {"foot of the slope", top, top + 8, false},
+    };
+    for (const int32_t scale : {1, 2}) {
+        const std::vector<float> map = computeErosionMap(h, W, D, 2.0f, scale, -1.2f, 5u);
+        const size_t stride = size_t(W * scale + 1);
+        for (const Band& b : bands) {
+            double sum = 0.0;
+            for (int32_t row = 2 * scale; row <= (D - 2) * scale; ++row)
+                for (int32_t col = b.col0 * scale; col <= b.col1 * scale; ++col) sum += map[size_t(col) + size_t(row) * stride];
+            if (b.carved) {
+                EXPECT_LT(sum, 0.0) << b.what << " at scale " << scale;
+            } else {
+                EXPECT_GT(sum, 0.0) << b.what << " at scale " << scale;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bkn
+
+namespace bkn {
+namespace {
+
+// Large grids spread the droplets over threads by tiles; the map keeps its bits
+// with any count, on both grid scales.
+TEST(Erosion, SameMapOnAnyThreadCount) {
+    struct Case {
+        int32_t width, depth, scale;
+    };
+    const Case cases[] = {{520, 400, 1}, {260, 200, 2}};  // at least 3 tiles of 128 points a side
+    for (const Case& c : cases) {
+        std::vector<float> h;
+        for (int32_t row = 0; row <= c.depth; ++row)
+            for (int32_t col = 0; col <= c.width; ++col)
+                h.push_back(30.0f + 12.0f * std::sin(float(col) * 0.037f) * std::cos(float(row) * 0.029f) +
+                            4.0f * std::sin(float(col + 3 * row) * 0.11f));
+        const std::vector<float> one =
+            computeErosionMap(h, c.width, c.depth, 2.0f, c.scale, -1.2f, 31u, {.threads = 1});
+        for (const int threads : {3, 8}) {
+            const std::vector<float> many =
+                computeErosionMap(h, c.width, c.depth, 2.0f, c.scale, -1.2f, 31u, {.threads = threads});
+            EXPECT_TRUE(many == one) << c.width << " x " << c.depth << " at scale " << c.scale << ", " << threads
+                                     << " threads";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bkn

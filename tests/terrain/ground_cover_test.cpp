@@ -13,7 +13,7 @@ namespace {
 
 Terrain flatTerrain(int32_t w, int32_t d, float h) {
     Terrain t;
-    t.build(w, d, 2.0f, 1u, {}, true, {}, {}, false);
+    t.build({.widthCells = w, .depthCells = d, .seed = 1u, .flat = true});
     for (float& v : t.heights) v = h;
     return t;
 }
@@ -103,7 +103,7 @@ TEST(GroundCover, LedgeRingFollowsTheReach) {
 TEST(GroundCover, RectangleMatchesTheWholeMap) {
     // Hills, a lake, steep ground and paint: every layer has work to do.
     Terrain t;
-    t.build(70, 60, 2.0f, 5u, {{60.0f, 60.0f}}, false, {}, {}, true);
+    t.build({.widthCells = 70, .depthCells = 60, .seed = 5u, .starts = {{60.0f, 60.0f}}, .border = true});
     for (int32_t row = 35; row <= 45; ++row)
         for (int32_t col = 40; col <= 50; ++col)
             t.setVertexWaterLevel(col, row, t.heights[size_t(t.vertexIndex(col, row))] + 0.5f);

@@ -13,7 +13,7 @@ namespace {
 
 Terrain flatTerrain(int32_t w, int32_t d, float h) {
     Terrain t;
-    t.build(w, d, 2.0f, 1u, {}, true, {}, {}, false);
+    t.build({.widthCells = w, .depthCells = d, .seed = 1u, .flat = true});
     for (float& v : t.heights) v = h;
     return t;
 }
@@ -99,7 +99,7 @@ TEST(GroundMaps, SizesAndCoverPaint) {
 
 TEST(GroundMaps, RectangleUpdateMatchesTheWholeBakeAndKeepsTheDrainage) {
     Terrain t;
-    t.build(60, 50, 2.0f, 3u, {}, false, {}, {}, true);
+    t.build({.widthCells = 60, .depthCells = 50, .seed = 3u, .border = true});
     for (int32_t col = 0; col <= 60; ++col) t.setPaint(col, 25, 2, uint8_t(col * 4));
     const CliffSettings cliffs;
     std::vector<float> relief = t.heights;

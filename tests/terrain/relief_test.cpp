@@ -13,7 +13,7 @@ namespace {
 // A slope rising 4 m per 2 m cell along x: steep everywhere (steepness 1).
 Terrain steepTerrain(int32_t w, int32_t d) {
     Terrain t;
-    t.build(w, d, 2.0f, 1u, {}, true, {}, {}, false);
+    t.build({.widthCells = w, .depthCells = d, .seed = 1u, .flat = true});
     for (int32_t row = 0; row <= d; ++row)
         for (int32_t col = 0; col <= w; ++col) t.heights[size_t(t.vertexIndex(col, row))] = 10.0f + 4.0f * float(col);
     return t;

@@ -84,15 +84,14 @@ uint32_t bits(float f) {
     return b;
 }
 
-Terrain built(int32_t w, int32_t d, uint32_t seed, const std::vector<MapPoint>& starts, bool flat,
-              const std::vector<LevelDisc>& discs, const std::vector<float>& image, bool border) {
+Terrain built(const TerrainSpec& spec) {
     Terrain t;
-    t.build(w, d, 2.0f, seed, starts, flat, discs, image, border);
+    t.build(spec);
     return t;
 }
 
 TEST(TerrainBuild, GoldenHeightsOfSeed1962) {
-    const Terrain t = built(64, 64, 1962u, {}, false, {}, {}, true);
+    const Terrain t = built({.widthCells = 64, .depthCells = 64, .seed = 1962u, .border = true});
     const std::vector<float> ref = refHeights(64, 64, 1962u, true);
     ASSERT_EQ(t.heights.size(), ref.size());
     for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(bits(t.heights[i]), bits(ref[i])) << "vertex " << i;
@@ -111,9 +110,9 @@ TEST(TerrainBuild, GoldenHeightsOfSeed1962) {
 }
 
 TEST(TerrainBuild, SeedsSizesAndClearedLayers) {
-    const Terrain a = built(40, 24, 7u, {{20.0f, 20.0f}}, false, {}, {}, true);
-    const Terrain b = built(40, 24, 7u, {{20.0f, 20.0f}}, false, {}, {}, true);
-    const Terrain c = built(40, 24, 8u, {{20.0f, 20.0f}}, false, {}, {}, true);
+    const Terrain a = built({.widthCells = 40, .depthCells = 24, .seed = 7u, .starts = {{20.0f, 20.0f}}, .border = true});
+    const Terrain b = built({.widthCells = 40, .depthCells = 24, .seed = 7u, .starts = {{20.0f, 20.0f}}, .border = true});
+    const Terrain c = built({.widthCells = 40, .depthCells = 24, .seed = 8u, .starts = {{20.0f, 20.0f}}, .border = true});
     ASSERT_EQ(a.heights.size(), 41u * 25u);
     EXPECT_EQ(std::memcmp(a.heights.data(), b.heights.data(), a.heights.size() * 4), 0);
     EXPECT_NE(a.heights, c.heights);
@@ -122,7 +121,7 @@ TEST(TerrainBuild, SeedsSizesAndClearedLayers) {
     t.setPaint(1, 1, 0, 9);
     t.setVertexWaterLevel(1, 1, 3.0f);
     t.raiseDeck({{0.0f, 50.0f, 0.0f}, {10.0f, 50.0f, 0.0f}}, 3.0f, 3.0f);
-    t.build(4, 6, 2.0f, 1u, {}, true, {}, {}, false);
+    t.build({.widthCells = 4, .depthCells = 6, .seed = 1u, .flat = true});
     EXPECT_EQ(t.width, 4);
     EXPECT_EQ(t.depth, 6);
     EXPECT_EQ(t.heights, std::vector<float>(35, 1.0f));
@@ -133,10 +132,10 @@ TEST(TerrainBuild, SeedsSizesAndClearedLayers) {
 TEST(TerrainBuild, FlatGroundImagesAndTheRim) {
     const size_t n = 33u * 33u;
     const std::vector<float> image(n, 5.0f);
-    const Terrain flat = built(32, 32, 1962u, {}, true, {}, image, false);
+    const Terrain flat = built({.widthCells = 32, .depthCells = 32, .seed = 1962u, .flat = true, .heightImage = image});
     EXPECT_EQ(flat.heights, std::vector<float>(n, 1.0f)) << "flat ignores even a matching image";
 
-    const Terrain rim = built(32, 32, 1962u, {}, true, {}, {}, true);
+    const Terrain rim = built({.widthCells = 32, .depthCells = 32, .seed = 1962u, .flat = true, .border = true});
     for (int32_t row = 0; row <= 32; ++row)
         for (int32_t col = 0; col <= 32; ++col) {
             const float h = rim.heights[size_t(rim.vertexIndex(col, row))];
@@ -151,11 +150,11 @@ TEST(TerrainBuild, FlatGroundImagesAndTheRim) {
             }
         }
 
-    const Terrain pictured = built(32, 32, 1962u, {}, false, {}, image, false);
+    const Terrain pictured = built({.widthCells = 32, .depthCells = 32, .seed = 1962u, .heightImage = image});
     EXPECT_EQ(pictured.heights, image);
     const std::vector<float> shortImage(n - 1, 5.0f);
-    const Terrain generated = built(32, 32, 1962u, {}, false, {}, shortImage, false);
-    EXPECT_EQ(generated.heights, built(32, 32, 1962u, {}, false, {}, {}, false).heights)
+    const Terrain generated = built({.widthCells = 32, .depthCells = 32, .seed = 1962u, .heightImage = shortImage});
+    EXPECT_EQ(generated.heights, built({.widthCells = 32, .depthCells = 32, .seed = 1962u}).heights)
         << "an image one value short is ignored";
 }
 
@@ -167,24 +166,23 @@ TEST(TerrainBuild, StartDiscsAndLevelDiscs) {
         bool levelAt50;
     };
     for (const Case c : {Case{198, false}, Case{200, true}}) {
-        const Terrain t = built(c.width, 200, 1962u, {{100.0f, 100.0f}}, false, {}, {}, false);
+        const Terrain t = built({.widthCells = c.width, .depthCells = 200, .seed = 1962u, .starts = {{100.0f, 100.0f}}});
         EXPECT_EQ(t.heights[size_t(t.vertexIndex(50, 50))], 1.0f) << "at the start";
         EXPECT_EQ(t.heights[size_t(t.vertexIndex(75, 50))] == 1.0f, c.levelAt50) << c.width;
     }
 
     // Image in use: the level is the mean within the radius, at least 0.39999998.
     const size_t n = 101u * 101u;
-    const Terrain low = built(100, 100, 1u, {{100.0f, 100.0f}}, false, {}, std::vector<float>(n, 0.1f), false);
+    const Terrain low = built({.widthCells = 100, .depthCells = 100, .seed = 1u, .starts = {{100.0f, 100.0f}}, .heightImage = std::vector<float>(n, 0.1f)});
     EXPECT_EQ(low.heights[size_t(low.vertexIndex(50, 50))], 0.39999998f);
     EXPECT_EQ(low.heights[size_t(low.vertexIndex(0, 0))], 0.1f);
     std::vector<float> ramp(n);
     for (size_t i = 0; i < n; ++i) ramp[i] = float(i % 101) * 0.25f;
-    const Terrain mean = built(100, 100, 1u, {{100.0f, 100.0f}}, false, {}, ramp, false);
+    const Terrain mean = built({.widthCells = 100, .depthCells = 100, .seed = 1u, .starts = {{100.0f, 100.0f}}, .heightImage = ramp});
     EXPECT_NEAR(mean.heights[size_t(mean.vertexIndex(50, 50))], 12.5f, 1e-4f) << "symmetric around the centre";
 
     // A disc with no image vertex inside levels to 1.0 and still blends the edge.
-    const Terrain outside = built(100, 100, 1u, {}, false, {{-30.0f, 50.0f, 20.0f}}, std::vector<float>(n, 6.0f),
-                                  false);
+    const Terrain outside = built({.widthCells = 100, .depthCells = 100, .seed = 1u, .levelDiscs = {{-30.0f, 50.0f, 20.0f}}, .heightImage = std::vector<float>(n, 6.0f)});
     const float s = 10.0f / ((22.0f + 20.0f) - 20.0f);
     const float blend = s * s * (3.0f - 2.0f * s);
     EXPECT_EQ(outside.heights[size_t(outside.vertexIndex(0, 25))], 1.0f * (1.0f - blend) + 6.0f * blend);

@@ -11,7 +11,7 @@ namespace {
 // A terrain of w x d cells whose height is a + b * col + c * row.
 Terrain planeTerrain(int32_t w, int32_t d, float a, float b, float c) {
     Terrain t;
-    t.build(w, d, 2.0f, 1962u, {}, true, {}, {}, false);
+    t.build({.widthCells = w, .depthCells = d, .seed = 1962u, .flat = true});
     for (int32_t row = 0; row <= d; ++row)
         for (int32_t col = 0; col <= w; ++col)
             t.heights[size_t(t.vertexIndex(col, row))] = a + b * float(col) + c * float(row);
