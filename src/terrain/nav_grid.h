@@ -27,6 +27,7 @@ struct NavBuildSettings {
     float groundClearance    = 0.0f;  // metres: the rules' maxLandUnitClearance
     float deepWaterClearance = 0.0f;  // metres: the rules' maxDeepWaterClearance
     float fordDepth          = 1.0f;  // metres: the rules' FordDepth (same default)
+    int   threads            = 0;     // worker threads of the build; 0: every core (same result)
 };
 
 struct NavCell {

@@ -283,8 +283,9 @@ void NavGrid::findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::
         waypoints.push_back(moved || cut ? cellCentre(goalCell) : b);
         return;
     }
+    // Standing in the goal cell already: b is only safe when it is the goal the unit asked for.
     if (path.size() == 1) {
-        waypoints.push_back(b);
+        waypoints.push_back(moved || cut ? cellCentre(goalCell) : b);
         return;
     }
     path.front() = a;

@@ -53,17 +53,21 @@ TEST(PathSearch, UnreachableGoalsEndAtTheNearestReachableCell) {
 
     struct Case {
         const char* name;
+        glm::vec2   start;
         glm::vec2   goal;
         glm::vec2   last;
     };
     const Case cases[] = {
-        {"island in the box", grid.cellCentre({35, 25}), grid.cellCentre({29, 25})},
-        {"inside the block", grid.cellCentre({15, 41}), grid.cellCentre({15, 43})},
+        {"island in the box", grid.cellCentre({5, 25}), grid.cellCentre({35, 25}), grid.cellCentre({29, 25})},
+        {"inside the block", grid.cellCentre({5, 25}), grid.cellCentre({15, 41}), grid.cellCentre({15, 43})},
+        // Already in the nearest reachable cell: the cell path has one point, and the
+        // island's point beyond the wall must not come back.
+        {"standing at the nearest cell", {58.3f, 51.7f}, grid.cellCentre({35, 25}), grid.cellCentre({29, 25})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<glm::vec2> path;
-        grid.findPath(path, grid.cellCentre({5, 25}), c.goal, MoveGround, nullptr, 3.0f);
+        grid.findPath(path, c.start, c.goal, MoveGround, nullptr, 3.0f);
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(path.back().x, c.last.x);
         EXPECT_EQ(path.back().y, c.last.y);
