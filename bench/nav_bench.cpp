@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -270,16 +271,12 @@ float polylineMetres(glm::vec2 from, const std::vector<glm::vec2>& points) {
     return sum;
 }
 
-// A long way: the start near one corner, the goal near the opposite one.
-bool cornerToCorner(Random& random, float side, glm::vec2& a, glm::vec2& b) {
-    const int   corner = random.below(4);
-    const float box    = 0.2f * side;
-    const float ax = random.unit() * box, az = random.unit() * box;
-    const float bx = side - random.unit() * box, bz = side - random.unit() * box;
-    a = (corner & 1) ? glm::vec2{side - ax, az} : glm::vec2{ax, az};
-    b = (corner & 1) ? glm::vec2{side - bx, bz} : glm::vec2{bx, bz};
-    if (corner & 2) std::swap(a, b);
-    return true;
+// A long way: two random points at least `share` of the map's side apart.
+void longWay(Random& random, float side, float share, glm::vec2& a, glm::vec2& b) {
+    do {
+        a = {random.unit() * side, random.unit() * side};
+        b = {random.unit() * side, random.unit() * side};
+    } while (std::hypot(a.x - b.x, a.y - b.y) < share * side);
 }
 
 void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t fences, int32_t repeats,
@@ -318,8 +315,10 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
         int32_t             tries  = 0;
         while (static_cast<int32_t>(findMs.size()) < pathsPerClass && tries < pathsPerClass * 400) {
             ++tries;
-            glm::vec2 a, b;
-            cornerToCorner(random, side, a, b);
+            // Land ways span most of the map; the sea in the east is narrower.
+            const float share = moveClass == MoveShip || moveClass == MoveDeepShip ? 0.4f : 0.8f;
+            glm::vec2   a, b;
+            longWay(random, side, share, a, b);
             if (grid.isBlocked(grid.cellOf(a), moveClass) || grid.isBlocked(grid.cellOf(b), moveClass)) continue;
             if (!grid.canReach(a, b, 1.0f, moveClass)) continue;
             if (grid.straightLineClear(a, b, moveClass)) continue;
@@ -361,13 +360,18 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
                 waypointSum == expectedWaypoints ? "the recorded paths" : "DIFFERS from the recorded paths");
 }
 
+constexpr int32_t kRepeats = 5;  // runs per path; the median is kept
+
 }  // namespace
 
-int main() {
-    std::printf("findPath (region corridor, then cells) against a plain cell A*, corner to corner; times are the\n"
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // An argument picks one map size in metres (2048 or 8000); none runs both.
+    const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+    std::printf("findPath (region corridor, then cells) against a plain cell A* on long ways (land 0.8 of the side, sea 0.4); times are the\n"
                 "median of %d runs per path; x = plain / findPath per path; len = waypoint polyline / shortest grid path\n",
-                5);
-    benchMap(1024, 60, 3000, 300, 5, 0u);
-    benchMap(4000, 12, 40000, 4000, 5, 0u);
+                kRepeats);
+    if (only == 0 || only == 2048) benchMap(1024, 60, 3000, 300, kRepeats, 0x4605573fu);
+    if (only == 0 || only == 8000) benchMap(4000, 12, 40000, 4000, kRepeats, 0u);
     return 0;
 }

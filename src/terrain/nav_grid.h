@@ -13,6 +13,7 @@
 #include "data/move_class.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -40,10 +41,22 @@ struct NavRegion {
     std::vector<int32_t> neighbours;  // region ids of other sectors, each once
 };
 
-struct SearchNode {
-    float    cost   = 0.0f;
-    int32_t  parent = -1;
-    uint32_t stamp  = 0;
+struct NavSearchScratch;  // the searches' working memory (nav_grid_local.h)
+
+// Owns the searches' working memory; copies with the grid, so a copy searches alike.
+class NavScratch {
+public:
+    NavScratch();
+    ~NavScratch();
+    NavScratch(const NavScratch& other);
+    NavScratch(NavScratch&& other);  // the moved-from grid keeps an empty scratch
+    NavScratch& operator=(const NavScratch& other);
+    NavScratch& operator=(NavScratch&& other);
+    NavSearchScratch* operator->() const { return scratch_.get(); }
+    NavSearchScratch& operator*() const { return *scratch_; }
+
+private:
+    std::unique_ptr<NavSearchScratch> scratch_;
 };
 
 struct NavClassGrid {
@@ -59,8 +72,6 @@ struct NavClassGrid {
     std::vector<int32_t>                sectorFirstFlat;   // per sector, plus one
     std::vector<int32_t>                componentOfFlat;
     std::vector<int32_t>                regionOfFlat;
-    std::vector<SearchNode>             regionSearch;
-    std::vector<uint32_t>               corridorMark;
 };
 
 constexpr int32_t kNavSectorSize = 16;
@@ -79,7 +90,7 @@ struct NavGrid {
     std::vector<uint8_t>    dynamicMask;      // class 4's barriers, or empty
     bool                    class4Enabled = false;
     int32_t                 buildCount    = 0;
-    std::vector<SearchNode> cellSearch;       // sized on first use
+    NavScratch              searchScratch;    // per-node records, corridor marks, heap: the searches' own
     uint32_t                searchGeneration = 0;
     int32_t                 expandedNodes    = 0;  // closed search nodes; the world zeroes it per tick
     NavBuildSettings        settings;                 // as last built; rebuilds of rectangles reuse them
@@ -89,6 +100,8 @@ struct NavGrid {
     void classifyCell(const Terrain& terrain, int32_t col, int32_t row);
     void rebuildRect(const Terrain& terrain, NavCell minCell, NavCell maxCell);
     void refreshRect(NavCell minCell, NavCell maxCell, bool class4Only);
+    void classifyAll(const Terrain& terrain);     // the build's pass over every cell, in row bands
+    int  threadsFor(int32_t rows) const;          // threads for a pass over that many rows
 
     // ---- cell queries (nav_grid.cpp)
     bool                isBlocked(NavCell cell, int moveClass) const;
@@ -104,6 +117,7 @@ struct NavGrid {
     void rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only);
     void labelSectorRegions(NavClassGrid& g, int32_t sector);
     void linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell);
+    void linkSector(NavClassGrid& g, int32_t sector);
     void updateComponents(NavClassGrid& g);
     int32_t flatOf(const NavClassGrid& g, int32_t regionId) const;
 
@@ -122,7 +136,6 @@ struct NavGrid {
                        float waterCost);
     bool searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, std::vector<glm::vec2>& points,
                      float waterCost);
-    float costFactor(const NavClassGrid& g, int32_t cellIndex, float waterCost) const;
 
     // ---- occupancy and dynamic blocks (nav_occupancy.cpp)
     void stampFootprint(const BuildingDef& def, glm::vec2 position, float heading, int delta);
