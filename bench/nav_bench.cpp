@@ -139,7 +139,7 @@ struct PlainAStar {
 
     // Cost of the way found (cells), or -1 when none. heuristicWeight 0 makes it Dijkstra;
     // withFactors false prices every cell 1 (pure grid length).
-    float run(const NavGrid& grid, NavCell start, NavCell goal, int moveClass, float waterCost, float heuristicWeight,
+    float run(const NavGrid& grid, NavCell start, NavCell goal, MoveClass moveClass, float waterCost, float heuristicWeight,
               bool withFactors, int64_t& closedCount) {
         const int           k = grid.resolveClass(moveClass);
         const NavClassGrid& g = grid.classes[k];
@@ -309,7 +309,8 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
     PlainAStar  plain;
     uint32_t    waypointSum = 2166136261u;
     const float side        = static_cast<float>(cells) * 2.0f;
-    for (int moveClass = 0; moveClass < kMoveClassCount; ++moveClass) {
+    for (int m = 0; m < kMoveClassCount; ++m) {
+        const MoveClass     moveClass = static_cast<MoveClass>(m);
         std::vector<double> findMs, plainMs, ratios, lengths, nodes;
         double              metres = 0.0;
         int32_t             tries  = 0;

@@ -317,7 +317,7 @@ void NavGrid::refreshRect(NavCell minCell, NavCell maxCell, bool class4Only) {
 // [SECTION] Cell queries
 // ============================================================================
 
-int NavGrid::resolveClass(int moveClass) const {
+int NavGrid::resolveClass(MoveClass moveClass) const {
     if (moveClass < 0 || moveClass >= kMoveClassCount) return MoveGround;
     if (moveClass == MoveInfantry && !class4Enabled) return MoveGround;
     return moveClass;
@@ -327,12 +327,12 @@ bool NavGrid::passable(const NavClassGrid& g, int32_t col, int32_t row) const {
     return inGrid(col, row) && !g.clearanceBlocked[static_cast<size_t>(row) * width + col];
 }
 
-bool NavGrid::isBlocked(NavCell cell, int moveClass) const {
+bool NavGrid::isBlocked(NavCell cell, MoveClass moveClass) const {
     if (!inGrid(cell.col, cell.row)) return true;
     return classGrid(moveClass).clearanceBlocked[static_cast<size_t>(cell.row) * width + cell.col] != 0;
 }
 
-bool NavGrid::blockedAt(glm::vec2 point, int moveClass) const {
+bool NavGrid::blockedAt(glm::vec2 point, MoveClass moveClass) const {
     if (width <= 0 || depth <= 0) return true;
     const NavCell cell = cellOf(point);
     return classGrid(moveClass).blocked[static_cast<size_t>(cell.row) * width + cell.col] != 0;

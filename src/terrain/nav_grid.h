@@ -104,12 +104,12 @@ struct NavGrid {
     int  threadsFor(int32_t rows) const;          // threads for a pass over that many rows
 
     // ---- cell queries (nav_grid.cpp)
-    bool                isBlocked(NavCell cell, int moveClass) const;
-    bool                blockedAt(glm::vec2 point, int moveClass) const;
+    bool                isBlocked(NavCell cell, MoveClass moveClass) const;
+    bool                blockedAt(glm::vec2 point, MoveClass moveClass) const;
     NavCell             cellOf(glm::vec2 point) const;
     glm::vec2           cellCentre(NavCell cell) const;
-    int                 resolveClass(int moveClass) const;  // class 4 reads class 0 until it is enabled
-    const NavClassGrid& classGrid(int moveClass) const { return classes[resolveClass(moveClass)]; }
+    int                 resolveClass(MoveClass moveClass) const;  // class 4 reads class 0 until it is enabled
+    const NavClassGrid& classGrid(MoveClass moveClass) const { return classes[resolveClass(moveClass)]; }
     bool                inGrid(int32_t col, int32_t row) const { return col >= 0 && row >= 0 && col < width && row < depth; }
     bool                passable(const NavClassGrid& g, int32_t col, int32_t row) const;
 
@@ -122,16 +122,16 @@ struct NavGrid {
     int32_t flatOf(const NavClassGrid& g, int32_t regionId) const;
 
     // ---- reachability (nav_reach.cpp)
-    glm::vec2 nearestPassable(glm::vec2 point, int moveClass) const;
-    bool      canReach(glm::vec2 from, glm::vec2 to, float snapDistance, int moveClass);
-    void      travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, int moveClass) const;
-    void      reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, int moveClass) const;
+    glm::vec2 nearestPassable(glm::vec2 point, MoveClass moveClass) const;
+    bool      canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass);
+    void      travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, MoveClass moveClass) const;
+    void      reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, MoveClass moveClass) const;
     void      findCutOffPockets(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points) const;
 
     // ---- path search (path_search.cpp)
-    void findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, int moveClass,
+    void findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, MoveClass moveClass,
                   bool* partial = nullptr, float waterCost = 3.0f);
-    bool straightLineClear(glm::vec2 a, glm::vec2 b, int moveClass) const;
+    bool straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) const;
     void searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, int32_t startRegion, int32_t goalRegion,
                        float waterCost);
     bool searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, std::vector<glm::vec2>& points,

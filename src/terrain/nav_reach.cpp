@@ -34,7 +34,7 @@ void floodFrom(const NavGrid& grid, const NavClassGrid& g, std::vector<uint8_t>&
 
 }  // namespace
 
-glm::vec2 NavGrid::nearestPassable(glm::vec2 point, int moveClass) const {
+glm::vec2 NavGrid::nearestPassable(glm::vec2 point, MoveClass moveClass) const {
     if (width <= 0 || depth <= 0) return point;
     const NavClassGrid& g    = classGrid(moveClass);
     const NavCell       cell = cellOf(point);
@@ -68,7 +68,7 @@ glm::vec2 NavGrid::nearestPassable(glm::vec2 point, int moveClass) const {
     return point;
 }
 
-bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, int moveClass) {
+bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass) {
     if (width <= 0 || depth <= 0) return false;
     const glm::vec2 b = nearestPassable(to, moveClass);
     if (!(std::sqrt((b.x - to.x) * (b.x - to.x) + (b.y - to.y) * (b.y - to.y)) < snapDistance)) return false;
@@ -82,7 +82,7 @@ bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, int mov
     return g.componentOfFlat[flatOf(g, ra)] == g.componentOfFlat[flatOf(g, rb)];
 }
 
-void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, int moveClass) const {
+void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, MoveClass moveClass) const {
     costs.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), -1);
     if (width <= 0 || depth <= 0) return;
     const NavClassGrid& g      = classGrid(moveClass);
@@ -121,7 +121,7 @@ void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, int 
     }
 }
 
-void NavGrid::reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, int moveClass) const {
+void NavGrid::reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, MoveClass moveClass) const {
     mask.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), 0);
     if (width <= 0 || depth <= 0) return;
     const NavClassGrid&  g = classGrid(moveClass);

@@ -166,7 +166,7 @@ NavScratch& NavScratch::operator=(NavScratch&& other) {
 // [SECTION] Straight line
 // ============================================================================
 
-bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, int moveClass) const {
+bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) const {
     if (width <= 0 || depth <= 0) return false;
     const NavClassGrid& g = classGrid(moveClass);
     const float         d = distance(a, b);
@@ -433,7 +433,7 @@ void markCorridor(const NavGrid& grid, const NavClassGrid& g, const std::vector<
 
 // Anchored at each emitted point, the farthest of the next kStraightenSpan points that
 // a straight line still reaches is emitted next.
-void straighten(const NavGrid& grid, const std::vector<glm::vec2>& path, int moveClass,
+void straighten(const NavGrid& grid, const std::vector<glm::vec2>& path, MoveClass moveClass,
                 std::vector<glm::vec2>& waypoints) {
     const int32_t last = static_cast<int32_t>(path.size()) - 1;
     int32_t       i    = 0;
@@ -453,7 +453,7 @@ void straighten(const NavGrid& grid, const std::vector<glm::vec2>& path, int mov
 // [SECTION] findPath
 // ============================================================================
 
-void NavGrid::findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, int moveClass,
+void NavGrid::findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, MoveClass moveClass,
                        bool* partial, float waterCost) {
     waypoints.clear();
     if (partial) *partial = false;

@@ -125,7 +125,7 @@ TEST(NavGrid, ClassifiesWaterDecksFordsSlopesAndSteps) {
         EXPECT_EQ(grid.ford[i], c.ford);
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(grid.classes[k].terrainBlocked[i], c.blocked[k]) << "class " << k;
-            EXPECT_EQ(grid.isBlocked({20, 20}, k), c.blocked[k] != 0) << "class " << k;
+            EXPECT_EQ(grid.isBlocked({20, 20}, static_cast<MoveClass>(k)), c.blocked[k] != 0) << "class " << k;
         }
         EXPECT_EQ(grid.isBlocked({20, 20}, MoveInfantry), c.blocked[0] != 0);
     }

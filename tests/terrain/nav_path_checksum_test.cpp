@@ -37,7 +37,8 @@ struct Checksum {
 // Random queries over the whole map (blocked and off-grid points too), each class
 // given, half of them accepting a partial path; a footprint stamped half way through
 // so that the later searches run on refreshed regions.
-void runQueries(NavGrid& grid, TestRandom& random, int32_t queries, const std::vector<int>& moveClasses, Checksum& sum) {
+void runQueries(NavGrid& grid, TestRandom& random, int32_t queries, const std::vector<MoveClass>& moveClasses,
+                Checksum& sum) {
     const float side  = static_cast<float>(grid.width) * grid.cellSize;
     const float sideZ = static_cast<float>(grid.depth) * grid.cellSize;
     for (int32_t q = 0; q < queries; ++q) {
@@ -47,7 +48,7 @@ void runQueries(NavGrid& grid, TestRandom& random, int32_t queries, const std::v
         }
         const glm::vec2 a{random.unit() * side * 1.1f - 0.05f * side, random.unit() * sideZ};
         const glm::vec2 b{random.unit() * side, random.unit() * sideZ * 1.1f - 0.05f * sideZ};
-        const int       moveClass = moveClasses[static_cast<size_t>(random.below(static_cast<int32_t>(moveClasses.size())))];
+        const MoveClass moveClass = moveClasses[static_cast<size_t>(random.below(static_cast<int32_t>(moveClasses.size())))];
         const bool      allowCut  = random.below(2) == 0;
         const float     waterCost = random.below(2) == 0 ? 3.0f : 1.0f;
         bool            partial   = false;
