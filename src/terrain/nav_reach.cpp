@@ -1,5 +1,11 @@
 // Reachability questions on the navigation grid: the nearest passable point,
 // whether two points connect, travel costs from a point and reachable masks.
+//
+// Index
+// [SECTION] Nearest passable point
+// [SECTION] Reachability
+// [SECTION] Travel costs
+// [SECTION] Reachable masks
 
 #include "terrain/nav_grid.h"
 
@@ -33,6 +39,10 @@ void floodFrom(const NavGrid& grid, const NavClassGrid& g, std::vector<uint8_t>&
 }
 
 }  // namespace
+
+// ============================================================================
+// [SECTION] Nearest passable point
+// ============================================================================
 
 glm::vec2 NavGrid::nearestPassable(glm::vec2 point, MoveClass moveClass) const {
     if (width <= 0 || depth <= 0) return point;
@@ -68,6 +78,10 @@ glm::vec2 NavGrid::nearestPassable(glm::vec2 point, MoveClass moveClass) const {
     return point;
 }
 
+// ============================================================================
+// [SECTION] Reachability
+// ============================================================================
+
 bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass) {
     if (width <= 0 || depth <= 0) return false;
     const glm::vec2 b = nearestPassable(to, moveClass);
@@ -81,6 +95,10 @@ bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveCla
     updateComponents(g);
     return g.componentOfFlat[flatOf(g, ra)] == g.componentOfFlat[flatOf(g, rb)];
 }
+
+// ============================================================================
+// [SECTION] Travel costs
+// ============================================================================
 
 void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, MoveClass moveClass) const {
     costs.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), -1);
@@ -120,6 +138,10 @@ void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, Move
         bucket.clear();
     }
 }
+
+// ============================================================================
+// [SECTION] Reachable masks
+// ============================================================================
 
 void NavGrid::reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, MoveClass moveClass) const {
     mask.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), 0);
