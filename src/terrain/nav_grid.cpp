@@ -95,12 +95,34 @@ CellClass classifyGround(const Terrain& terrain, int32_t c, int32_t r, int32_t w
     return out;
 }
 
-// Rows per band of the parallel passes: a sector's height, so that a band of the
-// region passes is one row of sectors.
-constexpr int32_t kBandRows = kNavSectorSize;
-// Rectangles of fewer rows (footprints, brush strokes) refresh on the calling thread:
-// starting threads would cost more than the work.
-constexpr int32_t kParallelRows = 8 * kNavSectorSize;
+// The build's classification of every cell: the layers start clear, so each band
+// counts its blocked cells and the passable totals lose them afterwards.
+void classifyAll(NavGrid& grid, const Terrain& terrain) {
+    const int32_t        bands = (grid.depth + kNavBandRows - 1) / kNavBandRows;
+    std::vector<int32_t> blockedCounts(static_cast<size_t>(bands) * 4, 0);
+    parallelForBands(0, grid.depth, kNavBandRows, grid.settings.threads, [&](int32_t r0, int32_t r1) {
+        int32_t* counts = &blockedCounts[static_cast<size_t>(r0 / kNavBandRows) * 4];
+        for (int32_t r = r0; r < r1; ++r) {
+            for (int32_t c = 0; c < grid.width; ++c) {
+                const size_t    index = static_cast<size_t>(r) * static_cast<size_t>(grid.width) + static_cast<size_t>(c);
+                const CellClass cell =
+                    classifyGround(terrain, c, r, grid.width, grid.depth, grid.cellSize, grid.settings.fordDepth);
+                grid.waterDepthClass[index]                        = cell.waterDepthClass;
+                grid.ford[index]                                   = cell.ford;
+                grid.classes[MoveGround].terrainBlocked[index]     = cell.groundBlocked;
+                grid.classes[MoveAmphibious].terrainBlocked[index] = cell.swimBlocked;
+                grid.classes[MoveShip].terrainBlocked[index]       = cell.shipBlocked;
+                grid.classes[MoveDeepShip].terrainBlocked[index]   = cell.deepShipBlocked;
+                counts[0] += cell.groundBlocked;
+                counts[1] += cell.swimBlocked;
+                counts[2] += cell.shipBlocked;
+                counts[3] += cell.deepShipBlocked;
+            }
+        }
+    });
+    for (int32_t b = 0; b < bands; ++b)
+        for (int k = 0; k < 4; ++k) grid.classes[k].passableCount -= blockedCounts[static_cast<size_t>(b) * 4 + k];
+}
 
 }  // namespace
 
@@ -119,34 +141,6 @@ void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
     setTerrainBlocked(classes[MoveAmphibious], index, cell.swimBlocked);
     setTerrainBlocked(classes[MoveShip], index, cell.shipBlocked);
     setTerrainBlocked(classes[MoveDeepShip], index, cell.deepShipBlocked);
-}
-
-// The build's classification of every cell: the layers start clear, so each band
-// counts its blocked cells and the passable totals lose them afterwards.
-void NavGrid::classifyAll(const Terrain& terrain) {
-    const int32_t        bands = (depth + kBandRows - 1) / kBandRows;
-    std::vector<int32_t> blockedCounts(static_cast<size_t>(bands) * 4, 0);
-    parallelForBands(0, depth, kBandRows, settings.threads, [&](int32_t r0, int32_t r1) {
-        int32_t* counts = &blockedCounts[static_cast<size_t>(r0 / kBandRows) * 4];
-        for (int32_t r = r0; r < r1; ++r) {
-            for (int32_t c = 0; c < width; ++c) {
-                const size_t    index = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
-                const CellClass cell  = classifyGround(terrain, c, r, width, depth, cellSize, settings.fordDepth);
-                waterDepthClass[index]                        = cell.waterDepthClass;
-                ford[index]                                   = cell.ford;
-                classes[MoveGround].terrainBlocked[index]     = cell.groundBlocked;
-                classes[MoveAmphibious].terrainBlocked[index] = cell.swimBlocked;
-                classes[MoveShip].terrainBlocked[index]       = cell.shipBlocked;
-                classes[MoveDeepShip].terrainBlocked[index]   = cell.deepShipBlocked;
-                counts[0] += cell.groundBlocked;
-                counts[1] += cell.swimBlocked;
-                counts[2] += cell.shipBlocked;
-                counts[3] += cell.deepShipBlocked;
-            }
-        }
-    });
-    for (int32_t b = 0; b < bands; ++b)
-        for (int k = 0; k < 4; ++k) classes[k].passableCount -= blockedCounts[static_cast<size_t>(b) * 4 + k];
 }
 
 // ============================================================================
@@ -183,7 +177,7 @@ void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSetting
     classes[MoveInfantry]           = NavClassGrid{};
     classes[MoveInfantry].moveClass = MoveInfantry;
 
-    classifyAll(terrain);
+    classifyAll(*this, terrain);
 
     const int32_t ground = clearanceCells(settings.groundClearance, cellSize);
     classes[MoveGround].clearanceRadius     = ground;
@@ -282,8 +276,6 @@ void refreshClearanceRows(const NavGrid& grid, NavClassGrid& g, const RefreshSpa
 
 }  // namespace
 
-int NavGrid::threadsFor(int32_t rows) const { return rows >= kParallelRows ? settings.threads : 1; }
-
 void NavGrid::refreshRect(NavCell minCell, NavCell maxCell, bool class4Only) {
     if (width <= 0 || depth <= 0) return;
     const int32_t grow = maxClearance + 1;
@@ -298,8 +290,8 @@ void NavGrid::refreshRect(NavCell minCell, NavCell maxCell, bool class4Only) {
 
     // Clearance needs the blocked rows of the neighbouring bands, so the layers go in two passes.
     const int32_t rows    = span.maxRow - span.minRow + 1;
-    const int     threads = threadsFor(rows);
-    const int32_t band    = threads == 1 ? rows : kBandRows;
+    const int     threads = navThreadsFor(*this, rows);
+    const int32_t band    = threads == 1 ? rows : kNavBandRows;
     for (int k = 0; k < kMoveClassCount; ++k) {
         if (k == MoveInfantry && !class4Enabled) continue;
         if (class4Only && k != MoveInfantry) continue;

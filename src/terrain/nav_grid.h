@@ -9,6 +9,7 @@
 //   nav_reach.cpp      nearest passable point, reachability, costs, masks
 //   path_search.cpp    straight lines, region and cell A*, findPath
 //   nav_occupancy.cpp  footprints, occupancy masks, the dynamic block mask
+// and the searches' working types sit in nav_grid_local.h.
 
 #include "data/move_class.h"
 
@@ -100,8 +101,6 @@ struct NavGrid {
     void classifyCell(const Terrain& terrain, int32_t col, int32_t row);
     void rebuildRect(const Terrain& terrain, NavCell minCell, NavCell maxCell);
     void refreshRect(NavCell minCell, NavCell maxCell, bool class4Only);
-    void classifyAll(const Terrain& terrain);     // the build's pass over every cell, in row bands
-    int  threadsFor(int32_t rows) const;          // threads for a pass over that many rows
 
     // ---- cell queries (nav_grid.cpp)
     bool                isBlocked(NavCell cell, MoveClass moveClass) const;
@@ -117,7 +116,6 @@ struct NavGrid {
     void rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only);
     void labelSectorRegions(NavClassGrid& g, int32_t sector);
     void linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell);
-    void linkSector(NavClassGrid& g, int32_t sector);
     void updateComponents(NavClassGrid& g);
     int32_t flatOf(const NavClassGrid& g, int32_t regionId) const;
 

@@ -63,6 +63,18 @@ inline NavCostKind cellCostKind(const NavGrid& grid, int resolvedClass, size_t c
     return CostPlain;
 }
 
+// Rows per band of the grid's parallel passes: a sector's height, so that a band of
+// the region passes is one row of sectors.
+constexpr int32_t kNavBandRows = kNavSectorSize;
+// Passes over fewer rows (footprints, brush strokes) run on the calling thread:
+// starting threads would cost more than the work.
+constexpr int32_t kNavParallelRows = 8 * kNavSectorSize;
+
+// Threads for a pass over that many rows: the build's setting, or one for small passes.
+inline int navThreadsFor(const NavGrid& grid, int32_t rows) {
+    return rows >= kNavParallelRows ? grid.settings.threads : 1;
+}
+
 // Builds one class's flat region graph (after its component labels are current).
 void buildRegionGraph(const NavGrid& grid, const NavClassGrid& g, NavRegionGraph& graph);
 

@@ -30,6 +30,21 @@ SectorRect sectorRect(const NavGrid& grid, int32_t sector) {
     return {c0, r0, std::min(grid.width, c0 + kNavSectorSize) - 1, std::min(grid.depth, r0 + kNavSectorSize) - 1};
 }
 
+// Empties the neighbour lists of a sector's regions and links its border cells: the
+// top and bottom rows left to right, then the side columns of the rows between.
+void linkSector(NavGrid& grid, NavClassGrid& g, int32_t s) {
+    for (NavRegion& region : g.sectorRegions[s]) region.neighbours.clear();
+    const SectorRect rect = sectorRect(grid, s);
+    for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) {
+        grid.linkBorderCell(g, s, {c, rect.minRow});
+        if (rect.maxRow > rect.minRow) grid.linkBorderCell(g, s, {c, rect.maxRow});
+    }
+    for (int32_t r = rect.minRow + 1; r < rect.maxRow; ++r) {
+        grid.linkBorderCell(g, s, {rect.minCol, r});
+        if (rect.maxCol > rect.minCol) grid.linkBorderCell(g, s, {rect.maxCol, r});
+    }
+}
+
 }  // namespace
 
 // ============================================================================
@@ -44,7 +59,7 @@ void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) 
     const int32_t s1y = std::clamp(maxCell.row, 0, depth - 1) / kNavSectorSize;
     // Sectors only write their own regions and read their neighbours' labels, so each pass
     // runs over rows of sectors in parallel; linking waits for every label.
-    const int threads = threadsFor((s1y - s0y + 1) * kNavSectorSize);
+    const int threads = navThreadsFor(*this, (s1y - s0y + 1) * kNavSectorSize);
     for (int k = 0; k < kMoveClassCount; ++k) {
         if (k == MoveInfantry && !class4Enabled) continue;
         if (class4Only && k != MoveInfantry) continue;
@@ -59,24 +74,9 @@ void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) 
         const int32_t l0y = std::max(0, s0y - 1), l1y = std::min(sectorsY - 1, s1y + 1);
         parallelForBands(l0y, l1y + 1, 1, threads, [&](int32_t sy0, int32_t sy1) {
             for (int32_t sy = sy0; sy < sy1; ++sy)
-                for (int32_t sx = l0x; sx <= l1x; ++sx) linkSector(g, sy * sectorsX + sx);
+                for (int32_t sx = l0x; sx <= l1x; ++sx) linkSector(*this, g, sy * sectorsX + sx);
         });
         g.componentsDirty = true;
-    }
-}
-
-// Empties the neighbour lists of a sector's regions and links its border cells: the
-// top and bottom rows left to right, then the side columns of the rows between.
-void NavGrid::linkSector(NavClassGrid& g, int32_t s) {
-    for (NavRegion& region : g.sectorRegions[s]) region.neighbours.clear();
-    const SectorRect rect = sectorRect(*this, s);
-    for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) {
-        linkBorderCell(g, s, {c, rect.minRow});
-        if (rect.maxRow > rect.minRow) linkBorderCell(g, s, {c, rect.maxRow});
-    }
-    for (int32_t r = rect.minRow + 1; r < rect.maxRow; ++r) {
-        linkBorderCell(g, s, {rect.minCol, r});
-        if (rect.maxCol > rect.minCol) linkBorderCell(g, s, {rect.maxCol, r});
     }
 }
 
