@@ -345,6 +345,9 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
             findMs.push_back(f);
             plainMs.push_back(p);
             ratios.push_back(p / std::max(f, 1e-6));
+            if (std::getenv("BKN_NAV_BENCH_SLOW") && p < f)
+                std::fprintf(stderr, "slow class %d: find %.3f plain %.3f nodes %d plain nodes %lld waypoints %zu\n",
+                             m, f, p, grid.expandedNodes, static_cast<long long>(closed), path.size());
             int64_t     ignored  = 0;
             const float shortest = plain.run(grid, grid.cellOf(a), grid.cellOf(b), moveClass, 3.0f, 0.0f, false, ignored);
             if (shortest > 0.0f) lengths.push_back(polylineMetres(a, path) / (shortest * grid.cellSize));

@@ -60,34 +60,41 @@ void heapPush(std::vector<uint64_t>& heap, uint64_t key) {
     h[at] = key;
 }
 
+// Moves `key` down from `at` in a heap of n keys to where it belongs.
+void siftDown(uint64_t* h, size_t n, size_t at, uint64_t key) {
+    for (;;) {
+        const size_t first = 4 * at + 1;
+        if (first >= n) break;
+        size_t best = first;
+        if (first + 4 <= n) {
+            // Full families (nearly all): the least of four without branches.
+            const size_t a = h[first + 1] < h[first] ? first + 1 : first;
+            const size_t b = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
+            best           = h[b] < h[a] ? b : a;
+        } else {
+            for (size_t c = first + 1; c < n; ++c)
+                if (h[c] < h[best]) best = c;
+        }
+        if (key <= h[best]) break;
+        h[at] = h[best];
+        at    = best;
+    }
+    h[at] = key;
+}
+
 int32_t heapPop(std::vector<uint64_t>& heap) {
-    uint64_t*      h    = heap.data();
-    const uint64_t top  = h[0];
+    const uint64_t top  = heap[0];
     const uint64_t last = heap.back();
     heap.pop_back();
-    const size_t n = heap.size();
-    if (n > 0) {
-        size_t at = 0;
-        for (;;) {
-            const size_t first = 4 * at + 1;
-            if (first >= n) break;
-            size_t best = first;
-            if (first + 4 <= n) {
-                // Full families (nearly all): the least of four without branches.
-                const size_t a = h[first + 1] < h[first] ? first + 1 : first;
-                const size_t b = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
-                best           = h[b] < h[a] ? b : a;
-            } else {
-                for (size_t c = first + 1; c < n; ++c)
-                    if (h[c] < h[best]) best = c;
-            }
-            if (last <= h[best]) break;
-            h[at] = h[best];
-            at    = best;
-        }
-        h[at] = last;
-    }
+    if (!heap.empty()) siftDown(heap.data(), heap.size(), 0, last);
     return static_cast<int32_t>(top & 0xFFFFFFFFu);
+}
+
+// Turns a list of keys into a heap, from the last parent up.
+void heapify(std::vector<uint64_t>& heap) {
+    const size_t n = heap.size();
+    if (n < 2) return;
+    for (size_t at = (n - 2) / 4 + 1; at-- > 0;) siftDown(heap.data(), n, at, heap[at]);
 }
 
 // The open list: entries are spread by f into buckets of 1/16 of a cell of cost, and
@@ -133,9 +140,10 @@ struct OpenList {
     int32_t pop() {
         while (scratch.heap.empty()) {
             std::vector<uint64_t>& next = scratch.buckets[static_cast<size_t>(++current)];
-            for (const uint64_t key : next) heapPush(scratch.heap, key);
-            waiting -= next.size();
-            next.clear();
+            if (next.empty()) continue;
+            scratch.heap.swap(next);  // the emptied heap's storage serves the bucket next time
+            heapify(scratch.heap);
+            waiting -= scratch.heap.size();
         }
         return heapPop(scratch.heap);
     }
@@ -180,9 +188,11 @@ bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) c
     const uint8_t* blocked = g.clearanceBlocked.data();
     bool           sawDry = false, sawWater = false;
     NavCell        prev{-1, -1};
-    // cellOf written out: floor of metres over cell size, clamped to the grid.
+    // cellOf written out: floor of metres over cell size, clamped to the grid. Below 0 and
+    // at or above the last index the clamp answers, and in between truncation is the
+    // floor, so no floor call is needed: the same cells, sample for sample.
     const auto axis = [this](float v, int32_t count) {
-        const float f = std::floor(v / cellSize);
+        const float f = v / cellSize;
         if (!(f >= 0.0f)) return 0;
         if (f >= static_cast<float>(count - 1)) return std::max(0, count - 1);
         return static_cast<int32_t>(f);
