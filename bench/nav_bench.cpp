@@ -376,6 +376,6 @@ int main(int argc, char** argv) {
                 "median of %d runs per path; x = plain / findPath per path; len = waypoint polyline / shortest grid path\n",
                 kRepeats);
     if (only == 0 || only == 2048) benchMap(1024, 60, 3000, 300, kRepeats, 0x4605573fu);
-    if (only == 0 || only == 8000) benchMap(4000, 12, 40000, 4000, kRepeats, 0u);
+    if (only == 0 || only == 8000) benchMap(4000, 12, 40000, 4000, kRepeats, 0x58a993c2u);
     return 0;
 }
