@@ -34,6 +34,7 @@ constexpr uint32_t kGenerationLimit = 2147483392u;
 constexpr size_t   kPartialRegions  = 24;
 // Longest straightened leg in cell steps: bounds the lines tested from each anchor.
 constexpr int32_t  kStraightenSpan  = 48;
+// Wading is slow: a ground unit takes a ford only when the dry detour is 2.5 times longer.
 constexpr float    kFordCost        = 2.5f;
 constexpr float    kDiagonalStep    = 1.4142135f;  // sqrt(2) as a float
 
