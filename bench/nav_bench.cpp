@@ -1,7 +1,12 @@
-// Path search timings: the grid's hierarchical findPath against a plain cell A*
-// over the same layers, on generated maps of 2048 m and 8000 m with hills, cliffs,
-// lakes, building footprints and chain-link fences. Prints one table row per map and class.
+// Path search timings: the grid's hierarchical findPath against a straightforward
+// plain cell A* over the same layers, side by side in one run, on generated maps of
+// 2048 m and 8000 m with hills, cliffs, lakes, building footprints and chain-link
+// fences. Each path is timed several times and its median kept; the table gives per
+// map and class the mean and median time, the ratio to the plain A* per path (median
+// and worst) and the length of the straightened path against the shortest grid path
+// found by Dijkstra. The navigation grid build is timed with one thread and with all.
 
+#include "base/parallel.h"
 #include "defs/map_def.h"
 #include "terrain/fence_mask.h"
 #include "terrain/nav_grid.h"
@@ -12,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -122,136 +129,253 @@ std::vector<MapBoundary> makeFences(const NavGrid& grid, Random& random, int32_t
     return fences;
 }
 
-// ---- the baseline: A* over every cell of the class's layer, same rules and costs
+// ---- the baseline: a straightforward A* over every cell of the class's layer, same
+// rules and costs: binary heap, octile heuristic, flat arrays, the neighbour loop inline.
 
 struct PlainAStar {
-    std::vector<SearchNode> nodes;
-    uint32_t                generation = 0;
+    std::vector<float>    cost;
+    std::vector<uint32_t> stamp;  // 2g open, 2g + 1 closed
+    uint32_t              generation = 0;
 
-    int32_t run(const NavGrid& grid, NavCell start, NavCell goal, int moveClass, float waterCost) {
-        const NavClassGrid& g = grid.classGrid(moveClass);
-        if (nodes.empty()) nodes.assign(static_cast<size_t>(grid.width) * grid.depth, SearchNode{});
+    // Cost of the way found (cells), or -1 when none. heuristicWeight 0 makes it Dijkstra;
+    // withFactors false prices every cell 1 (pure grid length).
+    float run(const NavGrid& grid, NavCell start, NavCell goal, MoveClass moveClass, float waterCost, float heuristicWeight,
+              bool withFactors, int64_t& closedCount) {
+        const int           k = grid.resolveClass(moveClass);
+        const NavClassGrid& g = grid.classes[k];
+        const int32_t       w = grid.width, d = grid.depth;
+        const size_t        cells = static_cast<size_t>(w) * static_cast<size_t>(d);
+        if (cost.size() != cells) {
+            cost.assign(cells, 0.0f);
+            stamp.assign(cells, 0u);
+            generation = 0;
+        }
         ++generation;
         const uint32_t open = generation * 2u, closed = open + 1u;
+        const uint8_t* blocked = g.clearanceBlocked.data();
+        const bool     fordCosts = withFactors && (k == MoveGround || k == MoveInfantry);
+        const bool     waterCosts = withFactors && k == MoveAmphibious;
+        const auto     octile = [&](int32_t c, int32_t r) {
+            const int32_t dc = std::abs(c - goal.col), dr = std::abs(r - goal.row);
+            return heuristicWeight * (static_cast<float>(std::min(dc, dr)) * 0.41421354f + static_cast<float>(std::max(dc, dr)));
+        };
         using Entry = std::pair<float, int32_t>;
         std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
-        const int32_t s = start.row * grid.width + start.col, e = goal.row * grid.width + goal.col;
-        nodes[s]        = {0.0f, -1, open};
-        heap.push({octileDistance(start, goal), s});
-        int32_t expanded = 0;
+        const int32_t s = start.row * w + start.col, e = goal.row * w + goal.col;
+        cost[s]         = 0.0f;
+        stamp[s]        = open;
+        heap.push({octile(start.col, start.row), s});
+        closedCount = 0;
         while (!heap.empty()) {
             const int32_t node = heap.top().second;
             heap.pop();
-            if (nodes[node].stamp == closed) continue;
-            nodes[node].stamp = closed;
-            ++expanded;
-            if (node == e) break;
-            const int32_t col = node % grid.width, row = node / grid.width;
+            if (stamp[node] == closed) continue;
+            stamp[node] = closed;
+            ++closedCount;
+            if (node == e) return cost[node];
+            const int32_t col = node % w, row = node / w;
+            const float   base = cost[node];
             for (int32_t dy = -1; dy <= 1; ++dy) {
+                const int32_t nr = row + dy;
+                if (nr < 0 || nr >= d) continue;
                 for (int32_t dx = -1; dx <= 1; ++dx) {
-                    if (dx == 0 && dy == 0) continue;
-                    const int32_t nc = col + dx, nr = row + dy;
-                    if (!grid.passable(g, nc, nr)) continue;
-                    const int32_t n = nr * grid.width + nc;
-                    if (nodes[n].stamp == closed) continue;
+                    const int32_t nc = col + dx;
+                    if ((dx == 0 && dy == 0) || nc < 0 || nc >= w) continue;
+                    const int32_t n = nr * w + nc;
+                    if (blocked[n] || stamp[n] == closed) continue;
                     const bool diagonal = dx != 0 && dy != 0;
-                    if (diagonal && (!grid.passable(g, col + dx, row) || !grid.passable(g, col, row + dy))) continue;
-                    const float cost =
-                        nodes[node].cost + (diagonal ? 1.4142135f : 1.0f) * grid.costFactor(g, n, waterCost);
-                    if (nodes[n].stamp != open || cost < nodes[n].cost) {
-                        nodes[n] = {cost, node, open};
-                        heap.push({cost + octileDistance({nc, nr}, goal), n});
+                    if (diagonal && (blocked[row * w + nc] || blocked[nr * w + col])) continue;
+                    float factor = 1.0f;
+                    if (fordCosts && grid.ford[n]) factor = 2.5f;
+                    else if (waterCosts && grid.waterDepthClass[n] != 0) factor = waterCost;
+                    const float next = base + (diagonal ? 1.4142135f : 1.0f) * factor;
+                    if (stamp[n] != open || next < cost[n]) {
+                        cost[n]  = next;
+                        stamp[n] = open;
+                        heap.push({next + octile(nc, nr), n});
                     }
                 }
             }
         }
-        return expanded;
+        return -1.0f;
     }
 };
 
 // ---- measuring
 
-struct Figures {
-    double meanMs = 0.0, p95Ms = 0.0, meanNodes = 0.0;
-};
-
-Figures summarise(std::vector<double> ms, const std::vector<int64_t>& nodes) {
-    Figures f;
-    if (ms.empty()) return f;
-    for (const double v : ms) f.meanMs += v;
-    f.meanMs /= static_cast<double>(ms.size());
-    std::sort(ms.begin(), ms.end());
-    f.p95Ms = ms[std::min(ms.size() - 1, static_cast<size_t>(std::ceil(0.95 * static_cast<double>(ms.size()))) - 1)];
-    for (const int64_t n : nodes) f.meanNodes += static_cast<double>(n);
-    f.meanNodes /= static_cast<double>(nodes.size());
-    return f;
-}
-
 double millisecondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t fences) {
-    Random    random{0x9E3779B9u ^ static_cast<uint32_t>(cells)};
-    auto      t0      = std::chrono::steady_clock::now();
-    Terrain   terrain = makeTerrain(cells, 1234u);
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t at = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size())));
+    return v[std::min(v.size() - 1, at > 0 ? at - 1 : 0)];
+}
+
+double mean(const std::vector<double>& v) {
+    double sum = 0.0;
+    for (const double x : v) sum += x;
+    return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+}
+
+uint32_t addToChecksum(uint32_t sum, uint32_t word) {
+    for (int i = 0; i < 4; ++i) {
+        sum ^= (word >> (8 * i)) & 0xFFu;
+        sum *= 16777619u;
+    }
+    return sum;
+}
+
+uint32_t addToChecksum(uint32_t sum, float f) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return addToChecksum(sum, bits);
+}
+
+uint32_t gridChecksum(const NavGrid& grid) {
+    uint32_t sum = 2166136261u;
+    const auto bytes = [&sum](const auto& layer) {
+        for (const auto v : layer) sum = addToChecksum(sum, static_cast<uint32_t>(v));
+    };
+    bytes(grid.waterDepthClass);
+    bytes(grid.ford);
+    for (const NavClassGrid& g : grid.classes) {
+        bytes(g.terrainBlocked);
+        bytes(g.clearanceBlocked);
+        bytes(g.regionOfCell);
+        sum = addToChecksum(sum, static_cast<uint32_t>(g.passableCount));
+        for (const auto& sector : g.sectorRegions)
+            for (const NavRegion& region : sector) {
+                sum = addToChecksum(sum, static_cast<uint32_t>(region.rep.col * 65536 + region.rep.row));
+                bytes(region.neighbours);
+            }
+    }
+    return sum;
+}
+
+float polylineMetres(glm::vec2 from, const std::vector<glm::vec2>& points) {
+    float sum = 0.0f;
+    for (const glm::vec2& p : points) {
+        sum += std::hypot(p.x - from.x, p.y - from.y);
+        from = p;
+    }
+    return sum;
+}
+
+// A long way: two random points at least `share` of the map's side apart.
+void longWay(Random& random, float side, float share, glm::vec2& a, glm::vec2& b) {
+    do {
+        a = {random.unit() * side, random.unit() * side};
+        b = {random.unit() * side, random.unit() * side};
+    } while (std::hypot(a.x - b.x, a.y - b.y) < share * side);
+}
+
+void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t fences, int32_t repeats,
+              uint32_t expectedWaypoints) {
+    Random       random{0x9E3779B9u ^ static_cast<uint32_t>(cells)};
+    auto         t0        = std::chrono::steady_clock::now();
+    Terrain      terrain   = makeTerrain(cells, 1234u);
     const double terrainMs = millisecondsSince(t0);
-    NavGrid   grid;
+
+    NavGrid grid, oneThread;
     t0 = std::chrono::steady_clock::now();
-    grid.build(terrain, {.groundClearance = 2.0f, .deepWaterClearance = 6.0f});
-    const double buildMs = millisecondsSince(t0);
+    oneThread.build(terrain, {.groundClearance = 2.0f, .deepWaterClearance = 6.0f, .threads = 1});
+    const double buildOneMs = millisecondsSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    grid.build(terrain, {.groundClearance = 2.0f, .deepWaterClearance = 6.0f, .threads = 0});
+    const double buildAllMs = millisecondsSince(t0);
+    const bool   sameBuild  = gridChecksum(grid) == gridChecksum(oneThread);
+    oneThread = NavGrid{};
+
     stampBuildings(grid, random, buildings);
     grid.setDynamicBlocks(buildFenceMask(makeFences(grid, random, fences), grid));
-    std::printf("\nmap %d m (%d x %d cells): terrain %.0f ms, grid build %.0f ms, infantry layers %s\n",
-                cells * 2, cells, cells, terrainMs, buildMs, grid.class4Enabled ? "on" : "off");
-    std::printf("%-6s %5s %8s | %10s %10s %10s | %10s %10s %10s | %7s %7s\n", "class", "paths", "metres", "find ms",
-                "find p95", "find nodes", "plain ms", "plain p95", "plain nodes", "ms x", "nodes x");
+    std::printf("\nmap %d m (%d x %d cells): terrain %.0f ms; grid build 1 thread %.0f ms, %d threads %.0f ms "
+                "(x%.1f, %s); infantry layers %s\n",
+                cells * 2, cells, cells, terrainMs, buildOneMs, hardwareThreads(), buildAllMs, buildOneMs / buildAllMs,
+                sameBuild ? "identical" : "DIFFERENT", grid.class4Enabled ? "on" : "off");
+    std::printf("%-5s %5s %7s | %8s %8s %8s | %8s %8s | %7s %7s | %7s %7s %7s\n", "class", "paths", "metres",
+                "find ms", "find med", "nodes", "plain ms", "plain med", "x med", "x worst", "len med", "len p99",
+                "len max");
 
     PlainAStar  plain;
-    const float side = static_cast<float>(cells) * 2.0f;
-    for (int moveClass = 0; moveClass < kMoveClassCount; ++moveClass) {
-        std::vector<double>  findMs, plainMs;
-        std::vector<int64_t> findNodes, plainNodes;
-        double               metres = 0.0;
-        int32_t              tries  = 0;
+    uint32_t    waypointSum = 2166136261u;
+    const float side        = static_cast<float>(cells) * 2.0f;
+    for (int m = 0; m < kMoveClassCount; ++m) {
+        const MoveClass     moveClass = static_cast<MoveClass>(m);
+        std::vector<double> findMs, plainMs, ratios, lengths, nodes;
+        double              metres = 0.0;
+        int32_t             tries  = 0;
         while (static_cast<int32_t>(findMs.size()) < pathsPerClass && tries < pathsPerClass * 400) {
             ++tries;
-            const glm::vec2 a{random.unit() * side, random.unit() * side};
-            const glm::vec2 b{random.unit() * side, random.unit() * side};
-            const float     d = std::hypot(a.x - b.x, a.y - b.y);
-            // Long paths only, between passable points of one component.
-            const float longWay = moveClass == MoveShip || moveClass == MoveDeepShip ? 0.25f : 0.4f;
-            if (d < side * longWay && tries < pathsPerClass * 300) continue;
+            // Land ways span most of the map; the sea in the east is narrower.
+            const float share = moveClass == MoveShip || moveClass == MoveDeepShip ? 0.4f : 0.8f;
+            glm::vec2   a, b;
+            longWay(random, side, share, a, b);
             if (grid.isBlocked(grid.cellOf(a), moveClass) || grid.isBlocked(grid.cellOf(b), moveClass)) continue;
             if (!grid.canReach(a, b, 1.0f, moveClass)) continue;
             if (grid.straightLineClear(a, b, moveClass)) continue;
 
             std::vector<glm::vec2> path;
-            grid.expandedNodes = 0;
-            t0                 = std::chrono::steady_clock::now();
-            grid.findPath(path, a, b, moveClass, nullptr, 3.0f);
-            findMs.push_back(millisecondsSince(t0));
-            findNodes.push_back(grid.expandedNodes);
+            std::vector<double>    findRuns, plainRuns;
+            int64_t                closed = 0;
+            for (int32_t rep = 0; rep < repeats; ++rep) {
+                grid.expandedNodes = 0;
+                t0                 = std::chrono::steady_clock::now();
+                grid.findPath(path, a, b, moveClass, nullptr, 3.0f);
+                findRuns.push_back(millisecondsSince(t0));
+                t0 = std::chrono::steady_clock::now();
+                plain.run(grid, grid.cellOf(a), grid.cellOf(b), moveClass, 3.0f, 1.0f, true, closed);
+                plainRuns.push_back(millisecondsSince(t0));
+            }
+            waypointSum = addToChecksum(waypointSum, static_cast<uint32_t>(path.size()));
+            for (const glm::vec2& p : path) waypointSum = addToChecksum(addToChecksum(waypointSum, p.x), p.y);
+            waypointSum = addToChecksum(waypointSum, static_cast<uint32_t>(grid.expandedNodes));
+            nodes.push_back(static_cast<double>(grid.expandedNodes));
 
-            t0 = std::chrono::steady_clock::now();
-            plainNodes.push_back(plain.run(grid, grid.cellOf(a), grid.cellOf(b), moveClass, 3.0f));
-            plainMs.push_back(millisecondsSince(t0));
-            metres += d;
+            const double f = median(findRuns), p = median(plainRuns);
+            findMs.push_back(f);
+            plainMs.push_back(p);
+            ratios.push_back(p / std::max(f, 1e-6));
+            if (std::getenv("BKN_NAV_BENCH_SLOW") && p < f)
+                std::fprintf(stderr, "slow class %d: find %.3f plain %.3f nodes %d plain nodes %lld waypoints %zu\n",
+                             m, f, p, grid.expandedNodes, static_cast<long long>(closed), path.size());
+            int64_t     ignored  = 0;
+            const float shortest = plain.run(grid, grid.cellOf(a), grid.cellOf(b), moveClass, 3.0f, 0.0f, false, ignored);
+            if (shortest > 0.0f) lengths.push_back(polylineMetres(a, path) / (shortest * grid.cellSize));
+            metres += std::hypot(a.x - b.x, a.y - b.y);
         }
-        const Figures f = summarise(findMs, findNodes);
-        const Figures p = summarise(plainMs, plainNodes);
-        const double  n = std::max<double>(1.0, static_cast<double>(findMs.size()));
-        std::printf("%-6d %5zu %8.0f | %10.3f %10.3f %10.0f | %10.3f %10.3f %10.0f | %7.1f %7.1f\n", moveClass,
-                    findMs.size(), metres / n, f.meanMs, f.p95Ms, f.meanNodes, p.meanMs, p.p95Ms, p.meanNodes,
-                    f.meanMs > 0.0 ? p.meanMs / f.meanMs : 0.0, f.meanNodes > 0.0 ? p.meanNodes / f.meanNodes : 0.0);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%-5d %5zu %7.0f | %8.3f %8.3f %8.0f | %8.3f %8.3f | %7.1f %7.1f | %7.3f %7.3f %7.3f\n", moveClass,
+                    findMs.size(), metres / std::max<double>(1.0, static_cast<double>(findMs.size())), mean(findMs),
+                    median(findMs), mean(nodes), mean(plainMs), median(plainMs), median(ratios),
+                    ratios.empty() ? 0.0 : ratios.front(), median(lengths), percentile(lengths, 0.99),
+                    lengths.empty() ? 0.0 : *std::max_element(lengths.begin(), lengths.end()));
     }
+    std::printf("waypoint checksum %08x: %s\n", waypointSum,
+                waypointSum == expectedWaypoints ? "the recorded paths" : "DIFFERS from the recorded paths");
 }
+
+constexpr int32_t kRepeats = 5;  // runs per path; the median is kept
 
 }  // namespace
 
-int main() {
-    std::printf("findPath (region corridor, then cells) against a plain cell A*; means over random long paths\n");
-    benchMap(1024, 100, 3000, 300);
-    benchMap(4000, 25, 40000, 4000);
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // An argument picks one map size in metres (2048 or 8000); none runs both.
+    const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+    std::printf("findPath (region corridor, then cells) against a plain cell A* on long ways (land 0.8 of the side, sea 0.4); times are the\n"
+                "median of %d runs per path; x = plain / findPath per path; len = waypoint polyline / shortest grid path\n",
+                kRepeats);
+    if (only == 0 || only == 2048) benchMap(1024, 60, 3000, 300, kRepeats, 0x4605573fu);
+    if (only == 0 || only == 8000) benchMap(4000, 12, 40000, 4000, kRepeats, 0x58a993c2u);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "terrain/lakes.h"
 
+#include "terrain/rivers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -14,11 +16,6 @@ namespace {
 
 // The spill search pops at most this many vertices.
 constexpr int32_t kMaxSpillSteps = 2000000;
-
-bool hasGrid(const Terrain& terrain) {
-    return terrain.width >= 0 && terrain.depth >= 0 &&
-           terrain.heights.size() == static_cast<size_t>(terrain.vertexCount());
-}
 
 // Nearest vertex index (halves away from zero), clamped; NaN gives the low end.
 int32_t nearestIndex(float value, int32_t hi) {

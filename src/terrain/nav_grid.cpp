@@ -1,12 +1,17 @@
 // Navigation grid: build, cell classification, the derived layers and cell queries.
+// The build spreads its per-cell work over threads in fixed row bands: every band
+// writes only its own cells, so the grid is the same whatever the thread count.
 //
+// Index
 // [SECTION] Classification
 // [SECTION] Build and rebuild
 // [SECTION] Refresh of the derived layers
 // [SECTION] Cell queries
 
 #include "terrain/nav_grid.h"
+#include "terrain/nav_grid_local.h"
 
+#include "base/parallel.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
@@ -16,14 +21,15 @@ namespace bkn {
 
 namespace {
 
-constexpr float kSteepNormalY      = 0.85f;
-constexpr float kDeepWater         = 3.0f;
-constexpr float kShipDeckClearance = 5.0f;
-constexpr float kDeepDeckClearance = 14.0f;
-constexpr float kWaterStep         = 1.0f;
-constexpr int   kFordChannel       = 10;
+constexpr float kSteepNormalY      = 0.85f;  // about 32 degrees of slope
+constexpr float kDeepWater         = 3.0f;   // metres at the cell centre
+constexpr float kShipDeckClearance = 5.0f;   // metres of air a ship needs under a deck
+constexpr float kDeepDeckClearance = 14.0f;  // the same for deep-water ships
+constexpr float kWaterStep         = 1.0f;   // metres of water-surface fall across a cell: rapids, falls
+constexpr int   kFordChannel       = 10;     // paint channel that marks fords
 
-// Hull radius in metres to whole cells: up to half a cell needs none.
+// Hull radius in metres to whole cells: up to half a cell needs none. 64 cells bounds
+// the disc tables of the refresh.
 int32_t clearanceCells(float radius, float cellSize) {
     const float cells = std::ceil(radius / cellSize - 0.5f);
     if (!(cells > 0.0f)) return 0;
@@ -37,20 +43,22 @@ void setTerrainBlocked(NavClassGrid& g, size_t index, bool isBlocked) {
     g.terrainBlocked[index] = value;
 }
 
-}  // namespace
+// What the ground makes of one cell, before it is written to the layers.
+struct CellClass {
+    uint8_t waterDepthClass = 0;
+    uint8_t ford            = 0;
+    bool    groundBlocked   = false;  // classes 0 and 4
+    bool    swimBlocked     = false;
+    bool    shipBlocked     = false;
+    bool    deepShipBlocked = false;
+};
 
-// ============================================================================
-// [SECTION] Classification
-// ============================================================================
+CellClass classifyGround(const Terrain& terrain, int32_t c, int32_t r, int32_t width, int32_t depth, float cellSize,
+                         float fordDepth) {
+    const float px = (static_cast<float>(c) + 0.5f) * cellSize;
+    const float pz = (static_cast<float>(r) + 0.5f) * cellSize;
 
-void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
-    if (!inGrid(c, r)) return;
-    const size_t index = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
-    const float  px    = (static_cast<float>(c) + 0.5f) * cellSize;
-    const float  pz    = (static_cast<float>(r) + 0.5f) * cellSize;
-
-    const bool  steep     = terrain.normalAt(px, pz).y < kSteepNormalY;
-    const float fordDepth = settings.fordDepth;
+    const bool steep = terrain.normalAt(px, pz).y < kSteepNormalY;
 
     const int32_t cornerCol[4] = {c, c + 1, c, c + 1};
     const int32_t cornerRow[4] = {r, r, r + 1, r + 1};
@@ -69,25 +77,70 @@ void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
         lowestWater  = k == 0 ? water : std::min(lowestWater, water);
         highestWater = k == 0 ? water : std::max(highestWater, water);
     }
-    const bool  edge  = c < 2 || r < 2 || c >= width - 2 || r >= depth - 2;
+    const bool  edge          = c < 2 || r < 2 || c >= width - 2 || r >= depth - 2;
     const float depthAtCentre = terrain.waterLevelAt(px, pz) - terrain.groundHeightAt(px, pz);
     const bool  isFord        = wet && fordPaint && fordShallow;
     const bool  groundWet     = wet && !isFord;
     const bool  waterStep     = wet && highestWater - lowestWater > kWaterStep;
 
-    waterDepthClass[index] = !wet ? 0 : (depthAtCentre >= kDeepWater ? 2 : 1);
-    ford[index]            = isFord ? 1 : 0;
-
-    const bool groundBlocked = steep || groundWet || edge;
-    setTerrainBlocked(classes[MoveGround], index, groundBlocked);
-    if (class4Enabled) setTerrainBlocked(classes[MoveInfantry], index, groundBlocked);
+    CellClass out;
+    out.waterDepthClass = !wet ? 0 : (depthAtCentre >= kDeepWater ? 2 : 1);
+    out.ford            = isFord ? 1 : 0;
+    out.groundBlocked   = steep || groundWet || edge;
     // Steep ground under water is no obstacle to swimmers.
-    setTerrainBlocked(classes[MoveAmphibious], index, (steep && !wet) || waterStep || edge);
-    setTerrainBlocked(classes[MoveShip], index,
-                      !submerged || deckClearance < kShipDeckClearance || waterStep || edge);
-    setTerrainBlocked(classes[MoveDeepShip], index,
-                      !submerged || deckClearance < kDeepDeckClearance || depthAtCentre < kDeepWater || waterStep ||
-                          edge);
+    out.swimBlocked     = (steep && !wet) || waterStep || edge;
+    out.shipBlocked     = !submerged || deckClearance < kShipDeckClearance || waterStep || edge;
+    out.deepShipBlocked =
+        !submerged || deckClearance < kDeepDeckClearance || depthAtCentre < kDeepWater || waterStep || edge;
+    return out;
+}
+
+// The build's classification of every cell: the layers start clear, so each band
+// counts its blocked cells and the passable totals lose them afterwards.
+void classifyAll(NavGrid& grid, const Terrain& terrain) {
+    const int32_t        bands = (grid.depth + kNavBandRows - 1) / kNavBandRows;
+    std::vector<int32_t> blockedCounts(static_cast<size_t>(bands) * 4, 0);
+    parallelForBands(0, grid.depth, kNavBandRows, grid.settings.threads, [&](int32_t r0, int32_t r1) {
+        int32_t* counts = &blockedCounts[static_cast<size_t>(r0 / kNavBandRows) * 4];
+        for (int32_t r = r0; r < r1; ++r) {
+            for (int32_t c = 0; c < grid.width; ++c) {
+                const size_t    index = static_cast<size_t>(r) * static_cast<size_t>(grid.width) + static_cast<size_t>(c);
+                const CellClass cell =
+                    classifyGround(terrain, c, r, grid.width, grid.depth, grid.cellSize, grid.settings.fordDepth);
+                grid.waterDepthClass[index]                        = cell.waterDepthClass;
+                grid.ford[index]                                   = cell.ford;
+                grid.classes[MoveGround].terrainBlocked[index]     = cell.groundBlocked;
+                grid.classes[MoveAmphibious].terrainBlocked[index] = cell.swimBlocked;
+                grid.classes[MoveShip].terrainBlocked[index]       = cell.shipBlocked;
+                grid.classes[MoveDeepShip].terrainBlocked[index]   = cell.deepShipBlocked;
+                counts[0] += cell.groundBlocked;
+                counts[1] += cell.swimBlocked;
+                counts[2] += cell.shipBlocked;
+                counts[3] += cell.deepShipBlocked;
+            }
+        }
+    });
+    for (int32_t b = 0; b < bands; ++b)
+        for (int k = 0; k < 4; ++k) grid.classes[k].passableCount -= blockedCounts[static_cast<size_t>(b) * 4 + k];
+}
+
+}  // namespace
+
+// ============================================================================
+// [SECTION] Classification
+// ============================================================================
+
+void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
+    if (!inGrid(c, r)) return;
+    const size_t    index = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
+    const CellClass cell  = classifyGround(terrain, c, r, width, depth, cellSize, settings.fordDepth);
+    waterDepthClass[index] = cell.waterDepthClass;
+    ford[index]            = cell.ford;
+    setTerrainBlocked(classes[MoveGround], index, cell.groundBlocked);
+    if (class4Enabled) setTerrainBlocked(classes[MoveInfantry], index, cell.groundBlocked);
+    setTerrainBlocked(classes[MoveAmphibious], index, cell.swimBlocked);
+    setTerrainBlocked(classes[MoveShip], index, cell.shipBlocked);
+    setTerrainBlocked(classes[MoveDeepShip], index, cell.deepShipBlocked);
 }
 
 // ============================================================================
@@ -124,8 +177,7 @@ void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSetting
     classes[MoveInfantry]           = NavClassGrid{};
     classes[MoveInfantry].moveClass = MoveInfantry;
 
-    for (int32_t r = 0; r < depth; ++r)
-        for (int32_t c = 0; c < width; ++c) classifyCell(terrain, c, r);
+    classifyAll(*this, terrain);
 
     const int32_t ground = clearanceCells(settings.groundClearance, cellSize);
     classes[MoveGround].clearanceRadius     = ground;
@@ -136,7 +188,8 @@ void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSetting
     maxClearance = 0;
     for (const NavClassGrid& g : classes) maxClearance = std::max(maxClearance, g.clearanceRadius);
 
-    cellSearch.clear();
+    // Every class's stamps go with the counter: an old stamp must not read as a new search's.
+    *searchScratch   = NavSearchScratch{};
     searchGeneration = 0;
 
     if (cells > 0) refreshRect({0, 0}, {width - 1, depth - 1}, false);
@@ -157,81 +210,106 @@ void NavGrid::rebuildRect(const Terrain& terrain, NavCell minCell, NavCell maxCe
 // [SECTION] Refresh of the derived layers
 // ============================================================================
 
+namespace {
+
+struct RefreshSpan {
+    int32_t minCol, maxCol, minRow, maxRow;  // the grown rectangle, clamped
+};
+
+// blocked = terrain, occupancy or (class 4) the dynamic mask, for rows [r0, r1).
+void refreshBlockedRows(const NavGrid& grid, NavClassGrid& g, bool useMask, const RefreshSpan& span, int32_t r0,
+                        int32_t r1) {
+    for (int32_t r = r0; r < r1; ++r) {
+        for (int32_t c = span.minCol; c <= span.maxCol; ++c) {
+            const size_t i = static_cast<size_t>(r) * grid.width + c;
+            g.blocked[i] =
+                (g.terrainBlocked[i] || grid.occupancy[i] >= 1 || (useMask && grid.dynamicMask[i])) ? 1 : 0;
+        }
+    }
+}
+
+// clearanceBlocked for rows [r0, r1). The disc dx² + dy² <= r² + 1 is split into rows:
+// a cell is blocked when, on one of the rows dy away, a blocked cell lies within that
+// row's half width; each row's distance to its nearest blocked cell is found once.
+void refreshClearanceRows(const NavGrid& grid, NavClassGrid& g, const RefreshSpan& span, int32_t r0, int32_t r1) {
+    const int32_t radius = g.clearanceRadius;
+    int32_t       halfWidth[65 + 1];
+    for (int32_t dy = 0; dy <= radius; ++dy) {
+        int32_t h = 0;
+        while (h < radius && (h + 1) * (h + 1) + dy * dy <= radius * radius + 1) ++h;
+        halfWidth[dy] = h;
+    }
+    const int32_t spanMinCol = std::max(0, span.minCol - radius);
+    const int32_t spanMaxCol = std::min(grid.width - 1, span.maxCol + radius);
+    const int32_t spanMinRow = std::max(0, r0 - radius);
+    const int32_t spanMaxRow = std::min(grid.depth - 1, r1 - 1 + radius);
+    const int32_t spanW      = spanMaxCol - spanMinCol + 1;
+    const uint8_t far        = static_cast<uint8_t>(std::min(radius + 1, 255));
+    std::vector<uint8_t> rowDistance(static_cast<size_t>(spanW) * (spanMaxRow - spanMinRow + 1), far);
+    for (int32_t r = spanMinRow; r <= spanMaxRow; ++r) {
+        uint8_t*       out = &rowDistance[static_cast<size_t>(r - spanMinRow) * spanW];
+        const uint8_t* src = &g.blocked[static_cast<size_t>(r) * grid.width + spanMinCol];
+        uint8_t        run = far;
+        for (int32_t x = 0; x < spanW; ++x) {
+            run    = src[x] ? 0 : static_cast<uint8_t>(std::min<int>(run + 1, far));
+            out[x] = run;
+        }
+        run = far;
+        for (int32_t x = spanW - 1; x >= 0; --x) {
+            run    = src[x] ? 0 : static_cast<uint8_t>(std::min<int>(run + 1, far));
+            out[x] = std::min(out[x], run);
+        }
+    }
+    for (int32_t r = r0; r < r1; ++r) {
+        for (int32_t c = span.minCol; c <= span.maxCol; ++c) {
+            uint8_t hit = 0;
+            for (int32_t dy = -radius; dy <= radius && !hit; ++dy) {
+                const int32_t rr = r + dy;
+                if (rr < 0 || rr >= grid.depth) continue;
+                const uint8_t d = rowDistance[static_cast<size_t>(rr - spanMinRow) * spanW + (c - spanMinCol)];
+                if (d <= halfWidth[dy < 0 ? -dy : dy]) hit = 1;
+            }
+            g.clearanceBlocked[static_cast<size_t>(r) * grid.width + c] = hit;
+        }
+    }
+}
+
+}  // namespace
+
 void NavGrid::refreshRect(NavCell minCell, NavCell maxCell, bool class4Only) {
     if (width <= 0 || depth <= 0) return;
     const int32_t grow = maxClearance + 1;
     // Widen in 64 bits so far-off rectangles cannot overflow before the clamp.
-    const int32_t minCol = static_cast<int32_t>(std::max<int64_t>(0, int64_t{minCell.col} - grow));
-    const int32_t minRow = static_cast<int32_t>(std::max<int64_t>(0, int64_t{minCell.row} - grow));
-    const int32_t maxCol = static_cast<int32_t>(std::min<int64_t>(width - 1, int64_t{maxCell.col} + grow));
-    const int32_t maxRow = static_cast<int32_t>(std::min<int64_t>(depth - 1, int64_t{maxCell.row} + grow));
-    if (minCol > maxCol || minRow > maxRow) return;
+    const RefreshSpan span{
+        .minCol = static_cast<int32_t>(std::max<int64_t>(0, int64_t{minCell.col} - grow)),
+        .maxCol = static_cast<int32_t>(std::min<int64_t>(width - 1, int64_t{maxCell.col} + grow)),
+        .minRow = static_cast<int32_t>(std::max<int64_t>(0, int64_t{minCell.row} - grow)),
+        .maxRow = static_cast<int32_t>(std::min<int64_t>(depth - 1, int64_t{maxCell.row} + grow)),
+    };
+    if (span.minCol > span.maxCol || span.minRow > span.maxRow) return;
 
-    std::vector<uint8_t> rowDistance;  // per cell of the widened rows: distance to the nearest blocked cell in its row
+    // Clearance needs the blocked rows of the neighbouring bands, so the layers go in two passes.
+    const int32_t rows    = span.maxRow - span.minRow + 1;
+    const int     threads = navThreadsFor(*this, rows);
+    const int32_t band    = threads == 1 ? rows : kNavBandRows;
     for (int k = 0; k < kMoveClassCount; ++k) {
         if (k == MoveInfantry && !class4Enabled) continue;
         if (class4Only && k != MoveInfantry) continue;
-        NavClassGrid& g = classes[k];
+        NavClassGrid& g       = classes[k];
         const bool    useMask = k == MoveInfantry && !dynamicMask.empty();
-
-        for (int32_t r = minRow; r <= maxRow; ++r) {
-            for (int32_t c = minCol; c <= maxCol; ++c) {
-                const size_t i = static_cast<size_t>(r) * width + c;
-                g.blocked[i]   = (g.terrainBlocked[i] || occupancy[i] >= 1 || (useMask && dynamicMask[i])) ? 1 : 0;
-            }
-        }
-
-        // Disc test dx² + dy² <= r² + 1 split into rows: a cell is blocked when, on one of
-        // the rows dy away, a blocked cell lies within that row's half width.
-        const int32_t radius = g.clearanceRadius;
-        int32_t       halfWidth[65 + 1];
-        for (int32_t dy = 0; dy <= radius; ++dy) {
-            int32_t h = 0;
-            while (h < radius && (h + 1) * (h + 1) + dy * dy <= radius * radius + 1) ++h;
-            halfWidth[dy] = h;
-        }
-        const int32_t spanMinCol = std::max(0, minCol - radius);
-        const int32_t spanMaxCol = std::min(width - 1, maxCol + radius);
-        const int32_t spanMinRow = std::max(0, minRow - radius);
-        const int32_t spanMaxRow = std::min(depth - 1, maxRow + radius);
-        const int32_t spanW      = spanMaxCol - spanMinCol + 1;
-        const uint8_t far        = static_cast<uint8_t>(std::min(radius + 1, 255));
-        rowDistance.assign(static_cast<size_t>(spanW) * (spanMaxRow - spanMinRow + 1), far);
-        for (int32_t r = spanMinRow; r <= spanMaxRow; ++r) {
-            uint8_t*       out = &rowDistance[static_cast<size_t>(r - spanMinRow) * spanW];
-            const uint8_t* src = &g.blocked[static_cast<size_t>(r) * width + spanMinCol];
-            uint8_t        run = far;
-            for (int32_t x = 0; x < spanW; ++x) {
-                run    = src[x] ? 0 : static_cast<uint8_t>(std::min<int>(run + 1, far));
-                out[x] = run;
-            }
-            run = far;
-            for (int32_t x = spanW - 1; x >= 0; --x) {
-                run    = src[x] ? 0 : static_cast<uint8_t>(std::min<int>(run + 1, far));
-                out[x] = std::min(out[x], run);
-            }
-        }
-        for (int32_t r = minRow; r <= maxRow; ++r) {
-            for (int32_t c = minCol; c <= maxCol; ++c) {
-                uint8_t hit = 0;
-                for (int32_t dy = -radius; dy <= radius && !hit; ++dy) {
-                    const int32_t rr = r + dy;
-                    if (rr < 0 || rr >= depth) continue;
-                    const uint8_t d = rowDistance[static_cast<size_t>(rr - spanMinRow) * spanW + (c - spanMinCol)];
-                    if (d <= halfWidth[dy < 0 ? -dy : dy]) hit = 1;
-                }
-                g.clearanceBlocked[static_cast<size_t>(r) * width + c] = hit;
-            }
-        }
+        parallelForBands(span.minRow, span.maxRow + 1, band, threads,
+                         [&](int32_t r0, int32_t r1) { refreshBlockedRows(*this, g, useMask, span, r0, r1); });
+        parallelForBands(span.minRow, span.maxRow + 1, band, threads,
+                         [&](int32_t r0, int32_t r1) { refreshClearanceRows(*this, g, span, r0, r1); });
     }
-    rebuildSectors({minCol, minRow}, {maxCol, maxRow}, class4Only);
+    rebuildSectors({span.minCol, span.minRow}, {span.maxCol, span.maxRow}, class4Only);
 }
 
 // ============================================================================
 // [SECTION] Cell queries
 // ============================================================================
 
-int NavGrid::resolveClass(int moveClass) const {
+int NavGrid::resolveClass(MoveClass moveClass) const {
     if (moveClass < 0 || moveClass >= kMoveClassCount) return MoveGround;
     if (moveClass == MoveInfantry && !class4Enabled) return MoveGround;
     return moveClass;
@@ -241,12 +319,12 @@ bool NavGrid::passable(const NavClassGrid& g, int32_t col, int32_t row) const {
     return inGrid(col, row) && !g.clearanceBlocked[static_cast<size_t>(row) * width + col];
 }
 
-bool NavGrid::isBlocked(NavCell cell, int moveClass) const {
+bool NavGrid::isBlocked(NavCell cell, MoveClass moveClass) const {
     if (!inGrid(cell.col, cell.row)) return true;
     return classGrid(moveClass).clearanceBlocked[static_cast<size_t>(cell.row) * width + cell.col] != 0;
 }
 
-bool NavGrid::blockedAt(glm::vec2 point, int moveClass) const {
+bool NavGrid::blockedAt(glm::vec2 point, MoveClass moveClass) const {
     if (width <= 0 || depth <= 0) return true;
     const NavCell cell = cellOf(point);
     return classGrid(moveClass).blocked[static_cast<size_t>(cell.row) * width + cell.col] != 0;

@@ -9,10 +9,12 @@
 //   nav_reach.cpp      nearest passable point, reachability, costs, masks
 //   path_search.cpp    straight lines, region and cell A*, findPath
 //   nav_occupancy.cpp  footprints, occupancy masks, the dynamic block mask
+// and the searches' working types sit in nav_grid_local.h.
 
 #include "data/move_class.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -27,6 +29,7 @@ struct NavBuildSettings {
     float groundClearance    = 0.0f;  // metres: the rules' maxLandUnitClearance
     float deepWaterClearance = 0.0f;  // metres: the rules' maxDeepWaterClearance
     float fordDepth          = 1.0f;  // metres: the rules' FordDepth (same default)
+    int   threads            = 0;     // worker threads of the build; 0: every core (same result)
 };
 
 struct NavCell {
@@ -39,10 +42,22 @@ struct NavRegion {
     std::vector<int32_t> neighbours;  // region ids of other sectors, each once
 };
 
-struct SearchNode {
-    float    cost   = 0.0f;
-    int32_t  parent = -1;
-    uint32_t stamp  = 0;
+struct NavSearchScratch;  // the searches' working memory (nav_grid_local.h)
+
+// Owns the searches' working memory; copies with the grid, so a copy searches alike.
+class NavScratch {
+public:
+    NavScratch();
+    ~NavScratch();
+    NavScratch(const NavScratch& other);
+    NavScratch(NavScratch&& other);  // the moved-from grid keeps an empty scratch
+    NavScratch& operator=(const NavScratch& other);
+    NavScratch& operator=(NavScratch&& other);
+    NavSearchScratch* operator->() const { return scratch_.get(); }
+    NavSearchScratch& operator*() const { return *scratch_; }
+
+private:
+    std::unique_ptr<NavSearchScratch> scratch_;
 };
 
 struct NavClassGrid {
@@ -58,8 +73,6 @@ struct NavClassGrid {
     std::vector<int32_t>                sectorFirstFlat;   // per sector, plus one
     std::vector<int32_t>                componentOfFlat;
     std::vector<int32_t>                regionOfFlat;
-    std::vector<SearchNode>             regionSearch;
-    std::vector<uint32_t>               corridorMark;
 };
 
 constexpr int32_t kNavSectorSize = 16;
@@ -78,7 +91,7 @@ struct NavGrid {
     std::vector<uint8_t>    dynamicMask;      // class 4's barriers, or empty
     bool                    class4Enabled = false;
     int32_t                 buildCount    = 0;
-    std::vector<SearchNode> cellSearch;       // sized on first use
+    NavScratch              searchScratch;    // per-node records, corridor marks, heap: the searches' own
     uint32_t                searchGeneration = 0;
     int32_t                 expandedNodes    = 0;  // closed search nodes; the world zeroes it per tick
     NavBuildSettings        settings;                 // as last built; rebuilds of rectangles reuse them
@@ -90,12 +103,12 @@ struct NavGrid {
     void refreshRect(NavCell minCell, NavCell maxCell, bool class4Only);
 
     // ---- cell queries (nav_grid.cpp)
-    bool                isBlocked(NavCell cell, int moveClass) const;
-    bool                blockedAt(glm::vec2 point, int moveClass) const;
+    bool                isBlocked(NavCell cell, MoveClass moveClass) const;
+    bool                blockedAt(glm::vec2 point, MoveClass moveClass) const;
     NavCell             cellOf(glm::vec2 point) const;
     glm::vec2           cellCentre(NavCell cell) const;
-    int                 resolveClass(int moveClass) const;  // class 4 reads class 0 until it is enabled
-    const NavClassGrid& classGrid(int moveClass) const { return classes[resolveClass(moveClass)]; }
+    int                 resolveClass(MoveClass moveClass) const;  // class 4 reads class 0 until it is enabled
+    const NavClassGrid& classGrid(MoveClass moveClass) const { return classes[resolveClass(moveClass)]; }
     bool                inGrid(int32_t col, int32_t row) const { return col >= 0 && row >= 0 && col < width && row < depth; }
     bool                passable(const NavClassGrid& g, int32_t col, int32_t row) const;
 
@@ -107,21 +120,20 @@ struct NavGrid {
     int32_t flatOf(const NavClassGrid& g, int32_t regionId) const;
 
     // ---- reachability (nav_reach.cpp)
-    glm::vec2 nearestPassable(glm::vec2 point, int moveClass) const;
-    bool      canReach(glm::vec2 from, glm::vec2 to, float snapDistance, int moveClass);
-    void      travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, int moveClass) const;
-    void      reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, int moveClass) const;
+    glm::vec2 nearestPassable(glm::vec2 point, MoveClass moveClass) const;
+    bool      canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass);
+    void      travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, MoveClass moveClass) const;
+    void      reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, MoveClass moveClass) const;
     void      findCutOffPockets(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points) const;
 
     // ---- path search (path_search.cpp)
-    void findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, int moveClass,
+    void findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, MoveClass moveClass,
                   bool* partial = nullptr, float waterCost = 3.0f);
-    bool straightLineClear(glm::vec2 a, glm::vec2 b, int moveClass) const;
+    bool straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) const;
     void searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, int32_t startRegion, int32_t goalRegion,
                        float waterCost);
     bool searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, std::vector<glm::vec2>& points,
                      float waterCost);
-    float costFactor(const NavClassGrid& g, int32_t cellIndex, float waterCost) const;
 
     // ---- occupancy and dynamic blocks (nav_occupancy.cpp)
     void stampFootprint(const BuildingDef& def, glm::vec2 position, float heading, int delta);

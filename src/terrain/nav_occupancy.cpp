@@ -1,5 +1,10 @@
 // Occupancy of the navigation grid: building footprints, occupancy masks and
 // the infantry-only dynamic block mask. Every change refreshes only what it touched.
+//
+// Index
+// [SECTION] Footprints and rectangles
+// [SECTION] Masks and released cells
+// [SECTION] Dynamic blocks
 
 #include "terrain/nav_grid.h"
 
@@ -49,6 +54,10 @@ bool finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
+// ============================================================================
+// [SECTION] Footprints and rectangles
+// ============================================================================
+
 void NavGrid::stampFootprint(const BuildingDef& def, glm::vec2 position, float heading, int delta) {
     if ((def.Civilian || def.FreeTurn) && std::fabs(detSin(2.0f * heading)) > 0.001f) {
         addOccupancyRotated(position, def.Size, heading, delta, 0.5f);
@@ -95,6 +104,10 @@ void NavGrid::addOccupancyRotated(glm::vec2 centre, glm::vec2 size, float headin
     refreshRect({minCol, minRow}, {maxCol, maxRow}, false);
 }
 
+// ============================================================================
+// [SECTION] Masks and released cells
+// ============================================================================
+
 void NavGrid::addOccupancyMask(const std::vector<uint8_t>& mask) {
     if (mask.size() != occupancy.size() || mask.empty()) return;
     DirtyRect dirty;
@@ -137,6 +150,10 @@ void NavGrid::swapBlockMask(const std::vector<uint8_t>& oldMask, const std::vect
     for (const DirtyRect& rect : dirty)
         if (!rect.empty()) refreshRect({rect.minCol, rect.minRow}, {rect.maxCol, rect.maxRow}, false);
 }
+
+// ============================================================================
+// [SECTION] Dynamic blocks
+// ============================================================================
 
 void NavGrid::setDynamicBlocks(const std::vector<uint8_t>& mask) {
     const size_t cells   = static_cast<size_t>(width) * static_cast<size_t>(depth);

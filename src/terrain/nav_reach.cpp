@@ -1,5 +1,11 @@
 // Reachability questions on the navigation grid: the nearest passable point,
 // whether two points connect, travel costs from a point and reachable masks.
+//
+// Index
+// [SECTION] Nearest passable point
+// [SECTION] Reachability
+// [SECTION] Travel costs
+// [SECTION] Reachable masks
 
 #include "terrain/nav_grid.h"
 
@@ -34,7 +40,11 @@ void floodFrom(const NavGrid& grid, const NavClassGrid& g, std::vector<uint8_t>&
 
 }  // namespace
 
-glm::vec2 NavGrid::nearestPassable(glm::vec2 point, int moveClass) const {
+// ============================================================================
+// [SECTION] Nearest passable point
+// ============================================================================
+
+glm::vec2 NavGrid::nearestPassable(glm::vec2 point, MoveClass moveClass) const {
     if (width <= 0 || depth <= 0) return point;
     const NavClassGrid& g    = classGrid(moveClass);
     const NavCell       cell = cellOf(point);
@@ -68,7 +78,11 @@ glm::vec2 NavGrid::nearestPassable(glm::vec2 point, int moveClass) const {
     return point;
 }
 
-bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, int moveClass) {
+// ============================================================================
+// [SECTION] Reachability
+// ============================================================================
+
+bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass) {
     if (width <= 0 || depth <= 0) return false;
     const glm::vec2 b = nearestPassable(to, moveClass);
     if (!(std::sqrt((b.x - to.x) * (b.x - to.x) + (b.y - to.y) * (b.y - to.y)) < snapDistance)) return false;
@@ -82,7 +96,11 @@ bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, int mov
     return g.componentOfFlat[flatOf(g, ra)] == g.componentOfFlat[flatOf(g, rb)];
 }
 
-void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, int moveClass) const {
+// ============================================================================
+// [SECTION] Travel costs
+// ============================================================================
+
+void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, MoveClass moveClass) const {
     costs.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), -1);
     if (width <= 0 || depth <= 0) return;
     const NavClassGrid& g      = classGrid(moveClass);
@@ -121,7 +139,11 @@ void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, int 
     }
 }
 
-void NavGrid::reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, int moveClass) const {
+// ============================================================================
+// [SECTION] Reachable masks
+// ============================================================================
+
+void NavGrid::reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, MoveClass moveClass) const {
     mask.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), 0);
     if (width <= 0 || depth <= 0) return;
     const NavClassGrid&  g = classGrid(moveClass);

@@ -1,7 +1,16 @@
 // Sector regions of the navigation grid: labelling inside 16 x 16 sectors,
 // links across sector borders, and the lazily computed component labels.
+//
+// Index
+// [SECTION] Rebuilding sectors
+// [SECTION] Labelling one sector
+// [SECTION] Border links
+// [SECTION] Components and the flat region graph
 
 #include "terrain/nav_grid.h"
+#include "terrain/nav_grid_local.h"
+
+#include "base/parallel.h"
 
 #include <algorithm>
 
@@ -21,7 +30,26 @@ SectorRect sectorRect(const NavGrid& grid, int32_t sector) {
     return {c0, r0, std::min(grid.width, c0 + kNavSectorSize) - 1, std::min(grid.depth, r0 + kNavSectorSize) - 1};
 }
 
+// Empties the neighbour lists of a sector's regions and links its border cells: the
+// top and bottom rows left to right, then the side columns of the rows between.
+void linkSector(NavGrid& grid, NavClassGrid& g, int32_t s) {
+    for (NavRegion& region : g.sectorRegions[s]) region.neighbours.clear();
+    const SectorRect rect = sectorRect(grid, s);
+    for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) {
+        grid.linkBorderCell(g, s, {c, rect.minRow});
+        if (rect.maxRow > rect.minRow) grid.linkBorderCell(g, s, {c, rect.maxRow});
+    }
+    for (int32_t r = rect.minRow + 1; r < rect.maxRow; ++r) {
+        grid.linkBorderCell(g, s, {rect.minCol, r});
+        if (rect.maxCol > rect.minCol) grid.linkBorderCell(g, s, {rect.maxCol, r});
+    }
+}
+
 }  // namespace
+
+// ============================================================================
+// [SECTION] Rebuilding sectors
+// ============================================================================
 
 void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) {
     if (sectorsX <= 0 || sectorsY <= 0) return;
@@ -29,34 +57,32 @@ void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) 
     const int32_t s0y = std::clamp(minCell.row, 0, depth - 1) / kNavSectorSize;
     const int32_t s1x = std::clamp(maxCell.col, 0, width - 1) / kNavSectorSize;
     const int32_t s1y = std::clamp(maxCell.row, 0, depth - 1) / kNavSectorSize;
+    // Sectors only write their own regions and read their neighbours' labels, so each pass
+    // runs over rows of sectors in parallel; linking waits for every label.
+    const int threads = navThreadsFor(*this, (s1y - s0y + 1) * kNavSectorSize);
     for (int k = 0; k < kMoveClassCount; ++k) {
         if (k == MoveInfantry && !class4Enabled) continue;
         if (class4Only && k != MoveInfantry) continue;
         NavClassGrid& g = classes[k];
 
-        for (int32_t sy = s0y; sy <= s1y; ++sy)
-            for (int32_t sx = s0x; sx <= s1x; ++sx) labelSectorRegions(g, sy * sectorsX + sx);
+        parallelForBands(s0y, s1y + 1, 1, threads, [&](int32_t sy0, int32_t sy1) {
+            for (int32_t sy = sy0; sy < sy1; ++sy)
+                for (int32_t sx = s0x; sx <= s1x; ++sx) labelSectorRegions(g, sy * sectorsX + sx);
+        });
 
         const int32_t l0x = std::max(0, s0x - 1), l1x = std::min(sectorsX - 1, s1x + 1);
         const int32_t l0y = std::max(0, s0y - 1), l1y = std::min(sectorsY - 1, s1y + 1);
-        for (int32_t sy = l0y; sy <= l1y; ++sy) {
-            for (int32_t sx = l0x; sx <= l1x; ++sx) {
-                const int32_t s = sy * sectorsX + sx;
-                for (NavRegion& region : g.sectorRegions[s]) region.neighbours.clear();
-                const SectorRect rect = sectorRect(*this, s);
-                for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) {
-                    linkBorderCell(g, s, {c, rect.minRow});
-                    if (rect.maxRow > rect.minRow) linkBorderCell(g, s, {c, rect.maxRow});
-                }
-                for (int32_t r = rect.minRow + 1; r < rect.maxRow; ++r) {
-                    linkBorderCell(g, s, {rect.minCol, r});
-                    if (rect.maxCol > rect.minCol) linkBorderCell(g, s, {rect.maxCol, r});
-                }
-            }
-        }
+        parallelForBands(l0y, l1y + 1, 1, threads, [&](int32_t sy0, int32_t sy1) {
+            for (int32_t sy = sy0; sy < sy1; ++sy)
+                for (int32_t sx = l0x; sx <= l1x; ++sx) linkSector(*this, g, sy * sectorsX + sx);
+        });
         g.componentsDirty = true;
     }
 }
+
+// ============================================================================
+// [SECTION] Labelling one sector
+// ============================================================================
 
 void NavGrid::labelSectorRegions(NavClassGrid& g, int32_t sector) {
     std::vector<NavRegion>& regions = g.sectorRegions[sector];
@@ -112,6 +138,10 @@ void NavGrid::labelSectorRegions(NavClassGrid& g, int32_t sector) {
     }
 }
 
+// ============================================================================
+// [SECTION] Border links
+// ============================================================================
+
 void NavGrid::linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell) {
     if (!passable(g, cell.col, cell.row)) return;
     const int32_t id = g.regionOfCell[static_cast<size_t>(cell.row) * width + cell.col];
@@ -136,6 +166,10 @@ void NavGrid::linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell) {
         }
     }
 }
+
+// ============================================================================
+// [SECTION] Components and the flat region graph
+// ============================================================================
 
 int32_t NavGrid::flatOf(const NavClassGrid& g, int32_t regionId) const {
     return g.sectorFirstFlat[static_cast<size_t>(regionId >> 8)] + (regionId & 0xFF);
@@ -176,8 +210,35 @@ void NavGrid::updateComponents(NavClassGrid& g) {
         }
     }
     // Old stamps stay: a later search never uses a stamp an earlier one wrote.
-    if (g.regionSearch.size() < count) g.regionSearch.resize(count, SearchNode{});
-    if (g.corridorMark.size() < count) g.corridorMark.resize(count, 0u);
+    NavClassScratch& scratch = searchScratch->classes[g.moveClass];
+    if (scratch.regionSearch.size() < count) scratch.regionSearch.resize(count, SearchNode{});
+    if (scratch.corridorMark.size() < count) scratch.corridorMark.resize(count, 0u);
+    buildRegionGraph(*this, g, scratch.graph);
+}
+
+void buildRegionGraph(const NavGrid& grid, const NavClassGrid& g, NavRegionGraph& graph) {
+    const size_t count = g.regionOfFlat.size();
+    graph.rep.resize(count);
+    graph.repCost.resize(count);
+    graph.firstLink.assign(count + 1, 0);
+    graph.linkFlat.clear();
+    graph.linkDistance.clear();
+    for (size_t flat = 0; flat < count; ++flat) {
+        const int32_t    id     = g.regionOfFlat[flat];
+        const NavRegion& region = g.sectorRegions[static_cast<size_t>(id >> 8)][id & 0xFF];
+        graph.rep[flat]         = region.rep;
+        graph.repCost[flat] =
+            cellCostKind(grid, g.moveClass, static_cast<size_t>(region.rep.row) * grid.width + region.rep.col);
+        graph.firstLink[flat] = static_cast<int32_t>(graph.linkFlat.size());
+        for (const int32_t other : region.neighbours) {
+            const std::vector<NavRegion>& list = g.sectorRegions[static_cast<size_t>(other >> 8)];
+            if (static_cast<size_t>(other & 0xFF) >= list.size()) continue;  // as the components skip it
+            const NavRegion& far = list[static_cast<size_t>(other & 0xFF)];
+            graph.linkFlat.push_back(grid.flatOf(g, other));
+            graph.linkDistance.push_back(octileSteps(far.rep.col - region.rep.col, far.rep.row - region.rep.row));
+        }
+    }
+    graph.firstLink[count] = static_cast<int32_t>(graph.linkFlat.size());
 }
 
 }  // namespace bkn

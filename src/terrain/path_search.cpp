@@ -1,19 +1,22 @@
 // Path search: the straight-line test, A* over the sector regions to pick a
 // corridor, A* over the corridor's cells, and the straightening of the result.
+// Both searches run over flat arrays with stamps instead of clearing, one reused
+// heap of packed keys, and their neighbour loops written out inline.
 //
+// Index
 // [SECTION] Shared pieces
 // [SECTION] Straight line
 // [SECTION] Region search
 // [SECTION] Cell search
+// [SECTION] Steps of findPath
 // [SECTION] findPath
 
 #include "terrain/nav_grid.h"
+#include "terrain/nav_grid_local.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <queue>
-#include <utility>
+#include <cstring>
 
 namespace bkn {
 
@@ -23,15 +26,129 @@ namespace {
 // [SECTION] Shared pieces
 // ============================================================================
 
-// Least f first, then the smaller index, so equal costs leave in index order.
-using OpenEntry = std::pair<float, int32_t>;
-using OpenList  = std::priority_queue<OpenEntry, std::vector<OpenEntry>, std::greater<OpenEntry>>;
+// Stamps count in steps of two; stopping short of 2^31 leaves 2g + 1 room in 32 bits
+// with a margin, and the wrap then clears every stamp once.
+constexpr uint32_t kGenerationLimit = 2147483392u;
+// A plan longer than this many regions is cut when the caller accepts a partial path:
+// the unit sets off at once and plans again on the way.
+constexpr size_t   kPartialRegions  = 24;
+// Longest straightened leg in cell steps: bounds the lines tested from each anchor.
+constexpr int32_t  kStraightenSpan  = 48;
+// Wading is slow: a ground unit takes a ford only when the dry detour is 2.5 times longer.
+constexpr float    kFordCost        = 2.5f;
+constexpr float    kDiagonalStep    = 1.4142135f;  // sqrt(2) as a float
 
-constexpr uint32_t kGenerationLimit  = 2147483392u;
-constexpr size_t   kPartialRegions   = 24;
-constexpr int32_t  kStraightenSpan   = 48;
-constexpr float    kFordCost         = 2.5f;
-constexpr float    kDiagonalStep     = 1.4142135f;
+// Open-list key: least f first, then the smaller index. f is never negative, so its
+// bits order like the float itself and one 64-bit compare does both.
+uint64_t openKey(float f, int32_t index) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return (static_cast<uint64_t>(bits) << 32) | static_cast<uint32_t>(index);
+}
+
+// The open list is a 4-ary min-heap of keys: half the levels of a binary heap, and the
+// four children of a node share one cache line. Any exact heap pops the same order.
+void heapPush(std::vector<uint64_t>& heap, uint64_t key) {
+    size_t at = heap.size();
+    heap.push_back(key);
+    uint64_t* h = heap.data();
+    while (at > 0) {
+        const size_t up = (at - 1) / 4;
+        if (h[up] <= key) break;
+        h[at] = h[up];
+        at    = up;
+    }
+    h[at] = key;
+}
+
+// Moves `key` down from `at` in a heap of n keys to where it belongs.
+void siftDown(uint64_t* h, size_t n, size_t at, uint64_t key) {
+    for (;;) {
+        const size_t first = 4 * at + 1;
+        if (first >= n) break;
+        size_t best = first;
+        if (first + 4 <= n) {
+            // Full families (nearly all): the least of four without branches.
+            const size_t a = h[first + 1] < h[first] ? first + 1 : first;
+            const size_t b = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
+            best           = h[b] < h[a] ? b : a;
+        } else {
+            for (size_t c = first + 1; c < n; ++c)
+                if (h[c] < h[best]) best = c;
+        }
+        if (key <= h[best]) break;
+        h[at] = h[best];
+        at    = best;
+    }
+    h[at] = key;
+}
+
+int32_t heapPop(std::vector<uint64_t>& heap) {
+    const uint64_t top  = heap[0];
+    const uint64_t last = heap.back();
+    heap.pop_back();
+    if (!heap.empty()) siftDown(heap.data(), heap.size(), 0, last);
+    return static_cast<int32_t>(top & 0xFFFFFFFFu);
+}
+
+// Turns a list of keys into a heap, from the last parent up.
+void heapify(std::vector<uint64_t>& heap) {
+    const size_t n = heap.size();
+    if (n < 2) return;
+    for (size_t at = (n - 2) / 4 + 1; at-- > 0;) siftDown(heap.data(), n, at, heap[at]);
+}
+
+// The open list: entries are spread by f into buckets of 1/16 of a cell of cost, and
+// only the lowest bucket is kept as a heap. Every key of that heap is below every key
+// of a later bucket, so entries leave in exactly the (f, index) order of one heap over
+// them all, while the heap stays small. Keys at or below the current bucket (rounding)
+// join the heap; far keys share the last bucket.
+constexpr float   kBucketsPerCost = 16.0f;
+constexpr int32_t kMaxBuckets     = 1 << 16;
+
+struct OpenList {
+    NavSearchScratch& scratch;
+    float             base    = 0.0f;  // f of the first entry
+    int32_t           current = 0;     // bucket of the heap
+    int32_t           highest = 0;     // highest bucket written
+    size_t            waiting = 0;     // entries in later buckets
+
+    OpenList(NavSearchScratch& s, float firstF) : scratch(s), base(firstF) {
+        for (int32_t b = 0; b <= std::min<int32_t>(scratch.highestBucket, static_cast<int32_t>(scratch.buckets.size()) - 1); ++b)
+            scratch.buckets[static_cast<size_t>(b)].clear();
+        scratch.heap.clear();
+    }
+    ~OpenList() { scratch.highestBucket = highest; }
+
+    int32_t bucketOf(float f) const {
+        const float x = (f - base) * kBucketsPerCost;
+        if (!(x < static_cast<float>(kMaxBuckets - 1))) return kMaxBuckets - 1;
+        return x > 0.0f ? static_cast<int32_t>(x) : 0;
+    }
+    bool empty() const { return scratch.heap.empty() && waiting == 0; }
+    void push(float f, int32_t index) {
+        const uint64_t key    = openKey(f, index);
+        const int32_t  bucket = bucketOf(f);
+        if (bucket <= current) {
+            heapPush(scratch.heap, key);
+            return;
+        }
+        if (static_cast<size_t>(bucket) >= scratch.buckets.size()) scratch.buckets.resize(static_cast<size_t>(bucket) + 1);
+        scratch.buckets[static_cast<size_t>(bucket)].push_back(key);
+        highest = std::max(highest, bucket);
+        ++waiting;
+    }
+    int32_t pop() {
+        while (scratch.heap.empty()) {
+            std::vector<uint64_t>& next = scratch.buckets[static_cast<size_t>(++current)];
+            if (next.empty()) continue;
+            scratch.heap.swap(next);  // the emptied heap's storage serves the bucket next time
+            heapify(scratch.heap);
+            waiting -= scratch.heap.size();
+        }
+        return heapPop(scratch.heap);
+    }
+};
 
 float distance(glm::vec2 a, glm::vec2 b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
@@ -39,37 +156,59 @@ float distance(glm::vec2 a, glm::vec2 b) {
 
 }  // namespace
 
-float NavGrid::costFactor(const NavClassGrid& g, int32_t cellIndex, float waterCost) const {
-    if (ford[cellIndex] && (g.moveClass == MoveGround || g.moveClass == MoveInfantry)) return kFordCost;
-    if (g.moveClass == MoveAmphibious && waterDepthClass[cellIndex] != 0) return waterCost;
-    return 1.0f;
+NavScratch::NavScratch() : scratch_(std::make_unique<NavSearchScratch>()) {}
+NavScratch::~NavScratch() = default;
+NavScratch::NavScratch(const NavScratch& other) : scratch_(std::make_unique<NavSearchScratch>(*other.scratch_)) {}
+NavScratch::NavScratch(NavScratch&& other) : scratch_(std::make_unique<NavSearchScratch>()) {
+    scratch_.swap(other.scratch_);
+}
+NavScratch& NavScratch::operator=(const NavScratch& other) {
+    if (this != &other) *scratch_ = *other.scratch_;
+    return *this;
+}
+NavScratch& NavScratch::operator=(NavScratch&& other) {
+    scratch_.swap(other.scratch_);
+    return *this;
 }
 
 // ============================================================================
 // [SECTION] Straight line
 // ============================================================================
 
-bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, int moveClass) const {
+bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) const {
     if (width <= 0 || depth <= 0) return false;
     const NavClassGrid& g = classGrid(moveClass);
     const float         d = distance(a, b);
     if (!std::isfinite(d)) return false;
     // Off the map the samples clamp onto the blocked edge ring, so a far endpoint ends the
     // walk at the edge; the cap only keeps the count inside an int.
-    const float   steps  = std::min(d / (0.35f * cellSize), 1.0e9f);
-    const int32_t n      = 1 + static_cast<int32_t>(steps);
-    const bool    shore  = moveClass == MoveAmphibious;
-    bool          sawDry = false, sawWater = false;
-    NavCell       prev{-1, -1};
+    // 0.35 of a cell between samples: no cell the line crosses by more than a sliver is missed.
+    const float    steps   = std::min(d / (0.35f * cellSize), 1.0e9f);
+    const int32_t  n       = 1 + static_cast<int32_t>(steps);
+    const bool     shore   = moveClass == MoveAmphibious;
+    const uint8_t* blocked = g.clearanceBlocked.data();
+    bool           sawDry = false, sawWater = false;
+    NavCell        prev{-1, -1};
+    // cellOf written out: floor of metres over cell size, clamped to the grid. Below 0 and
+    // at or above the last index the clamp answers, and in between truncation is the
+    // floor, so no floor call is needed: the same cells, sample for sample.
+    const auto axis = [this](float v, int32_t count) {
+        const float f = v / cellSize;
+        if (!(f >= 0.0f)) return 0;
+        if (f >= static_cast<float>(count - 1)) return std::max(0, count - 1);
+        return static_cast<int32_t>(f);
+    };
     for (int32_t i = 0; i <= n; ++i) {
-        const float     t    = static_cast<float>(i) / static_cast<float>(n);
-        const NavCell   cell = cellOf({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
-        const size_t    idx  = static_cast<size_t>(cell.row) * width + cell.col;
-        if (g.clearanceBlocked[idx]) return false;
+        const float   t    = static_cast<float>(i) / static_cast<float>(n);
+        const NavCell cell = {axis(a.x + (b.x - a.x) * t, width), axis(a.y + (b.y - a.y) * t, depth)};
+        if (cell.col == prev.col && cell.row == prev.row) continue;  // the same cell answers the same
+        const size_t idx = static_cast<size_t>(cell.row) * width + cell.col;
+        if (blocked[idx]) return false;
         // A line through the shared corner of two blocked cells would slip between them;
         // diagonal steps need both side cells open here as everywhere else on the grid.
         if (i > 0 && cell.col != prev.col && cell.row != prev.row &&
-            (!passable(g, cell.col, prev.row) || !passable(g, prev.col, cell.row)))
+            (blocked[static_cast<size_t>(prev.row) * width + cell.col] ||
+             blocked[static_cast<size_t>(cell.row) * width + prev.col]))
             return false;
         prev = cell;
         if (shore) {
@@ -87,21 +226,29 @@ bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, int moveClass) const {
 void NavGrid::searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, int32_t startRegion,
                             int32_t goalRegion, float waterCost) {
     regionPath.clear();
-    const uint32_t open   = searchGeneration * 2u;
-    const uint32_t closed = open + 1u;
-    const auto     rep    = [&g](int32_t id) { return g.sectorRegions[static_cast<size_t>(id >> 8)][id & 0xFF].rep; };
-    const int32_t  start  = flatOf(g, startRegion);
-    const int32_t  goal   = flatOf(g, goalRegion);
-    const NavCell  goalRep = rep(goalRegion);
+    NavClassScratch&      scratch = searchScratch->classes[g.moveClass];
+    const NavRegionGraph& graph   = scratch.graph;
+    SearchNode*           nodes   = scratch.regionSearch.data();
+    const uint32_t        open    = searchGeneration * 2u;
+    const uint32_t        closed  = open + 1u;
+    const int32_t         start   = flatOf(g, startRegion);
+    const int32_t         goal    = flatOf(g, goalRegion);
+    const NavCell         goalRep = graph.rep[static_cast<size_t>(goal)];
+    const float           factor[3] = {1.0f, kFordCost, waterCost};
+    const NavCell*        rep       = graph.rep.data();
+    const uint8_t*        repCost   = graph.repCost.data();
+    const int32_t*        firstLink = graph.firstLink.data();
+    const int32_t*        linkFlat  = graph.linkFlat.data();
+    const float*          linkDist  = graph.linkDistance.data();
 
-    OpenList heap;
-    g.regionSearch[start] = {0.0f, -1, open};
-    heap.push({octileDistance(rep(startRegion), goalRep), start});
+    const float firstF = octileSteps(rep[start].col - goalRep.col, rep[start].row - goalRep.row);
+    OpenList    heap(*searchScratch, firstF);
+    nodes[start] = {0.0f, -1, open};
+    heap.push(firstF, start);
     bool reached = false;
     while (!heap.empty()) {
-        const int32_t node = heap.top().second;
-        heap.pop();
-        SearchNode& current = g.regionSearch[node];
+        const int32_t node    = heap.pop();
+        SearchNode&   current = nodes[node];
         if (current.stamp == closed) continue;
         current.stamp = closed;
         ++expandedNodes;
@@ -109,24 +256,20 @@ void NavGrid::searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, i
             reached = true;
             break;
         }
-        const int32_t id      = g.regionOfFlat[node];
-        const NavCell here    = rep(id);
-        const float   base    = current.cost;
-        for (const int32_t other : g.sectorRegions[static_cast<size_t>(id >> 8)][id & 0xFF].neighbours) {
-            const int32_t n    = flatOf(g, other);
-            SearchNode&   next = g.regionSearch[n];
+        const float base = current.cost;
+        for (int32_t link = firstLink[node], end = firstLink[node + 1]; link < end; ++link) {
+            const int32_t n    = linkFlat[link];
+            SearchNode&   next = nodes[n];
             if (next.stamp == closed) continue;
-            const NavCell there = rep(other);
-            const float   cost  = base + costFactor(g, there.row * width + there.col, waterCost) *
-                                        octileDistance(here, there);
+            const float cost = base + factor[repCost[n]] * linkDist[link];
             if (next.stamp != open || cost < next.cost) {
                 next = {cost, node, open};
-                heap.push({cost + octileDistance(there, goalRep), n});
+                heap.push(cost + octileSteps(rep[n].col - goalRep.col, rep[n].row - goalRep.row), n);
             }
         }
     }
     if (!reached) return;
-    for (int32_t node = goal; node != -1; node = g.regionSearch[node].parent) regionPath.push_back(g.regionOfFlat[node]);
+    for (int32_t node = goal; node != -1; node = nodes[node].parent) regionPath.push_back(g.regionOfFlat[node]);
     std::reverse(regionPath.begin(), regionPath.end());
 }
 
@@ -138,20 +281,42 @@ bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, 
                           float waterCost) {
     points.clear();
     const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(depth);
+    std::vector<SearchNode>& cellSearch = searchScratch->cellSearch;
     if (cellSearch.empty()) cellSearch.assign(cells, SearchNode{});
-    const uint32_t open   = searchGeneration * 2u;
-    const uint32_t closed = open + 1u;
-    const int32_t  start  = startCell.row * width + startCell.col;
-    const int32_t  goal   = goalCell.row * width + goalCell.col;
+    SearchNode*     nodes    = cellSearch.data();
+    const uint32_t  open     = searchGeneration * 2u;
+    const uint32_t  closed   = open + 1u;
+    const uint32_t  gen      = searchGeneration;
+    const int32_t   start    = startCell.row * width + startCell.col;
+    const int32_t   goal     = goalCell.row * width + goalCell.col;
+    const uint8_t*  blocked  = g.clearanceBlocked.data();
+    const int32_t*  region   = g.regionOfCell.data();
+    const int32_t*  first    = g.sectorFirstFlat.data();
+    const uint32_t* corridor = searchScratch->classes[g.moveClass].corridorMark.data();
+    const uint8_t*  fordAt   = ford.data();
+    const uint8_t*  waterAt  = waterDepthClass.data();
+    const bool      fordCosts  = g.moveClass == MoveGround || g.moveClass == MoveInfantry;
+    const bool      waterCosts = g.moveClass == MoveAmphibious;
+    const int32_t   w          = width;
 
-    OpenList heap;
-    cellSearch[start] = {0.0f, -1, open};
-    heap.push({octileDistance(startCell, goalCell), start});
+    struct Step {
+        int32_t offset, sideA, sideB, dx, dy;
+        bool    diagonal;
+    };
+    Step    step[8];
+    int32_t steps = 0;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            if (dx != 0 || dy != 0) step[steps++] = {dy * w + dx, dx, dy * w, dx, dy, dx != 0 && dy != 0};
+
+    const float firstF = octileSteps(startCell.col - goalCell.col, startCell.row - goalCell.row);
+    OpenList    heap(*searchScratch, firstF);
+    nodes[start] = {0.0f, -1, open};
+    heap.push(firstF, start);
     bool reached = false;
     while (!heap.empty()) {
-        const int32_t node = heap.top().second;
-        heap.pop();
-        SearchNode& current = cellSearch[node];
+        const int32_t node    = heap.pop();
+        SearchNode&   current = nodes[node];
         if (current.stamp == closed) continue;
         current.stamp = closed;
         ++expandedNodes;
@@ -159,41 +324,147 @@ bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, 
             reached = true;
             break;
         }
-        const int32_t col  = node % width;
-        const int32_t row  = node / width;
+        const int32_t row  = node / w;
+        const int32_t col  = node - row * w;
         const float   base = current.cost;
-        for (int32_t dy = -1; dy <= 1; ++dy) {
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dy == 0) continue;
-                const int32_t nc = col + dx, nr = row + dy;
-                if (!passable(g, nc, nr)) continue;
-                const int32_t n      = nr * width + nc;
-                const int32_t region = g.regionOfCell[n];
-                if (region < 0 || g.corridorMark[flatOf(g, region)] != searchGeneration) continue;
-                SearchNode& next = cellSearch[n];
-                if (next.stamp == closed) continue;
-                const bool diagonal = dx != 0 && dy != 0;
-                if (diagonal && (!passable(g, col + dx, row) || !passable(g, col, row + dy))) continue;
-                const float cost = base + (diagonal ? kDiagonalStep : 1.0f) * costFactor(g, n, waterCost);
-                if (next.stamp != open || cost < next.cost) {
-                    next = {cost, node, open};
-                    heap.push({cost + octileDistance({nc, nr}, goalCell), n});
-                }
+        // Passable cells keep off the blocked edge ring, so the eight neighbours of a
+        // closed cell lie inside the grid but on grids built otherwise; the offsets follow
+        // the order dy, then dx.
+        const bool inside = col >= 1 && row >= 1 && col < w - 1 && row < depth - 1;
+        for (int32_t k = 0; k < 8; ++k) {
+            if (!inside) {
+                const int32_t nc = col + step[k].dx, nr = row + step[k].dy;
+                if (nc < 0 || nr < 0 || nc >= w || nr >= depth) continue;
+            }
+            const int32_t n = node + step[k].offset;
+            if (blocked[n]) continue;
+            SearchNode& next = nodes[n];
+            if (next.stamp == closed) continue;
+            const int32_t id = region[n];
+            if (id < 0 || corridor[first[id >> 8] + (id & 0xFF)] != gen) continue;
+            if (step[k].diagonal && (blocked[node + step[k].sideA] || blocked[node + step[k].sideB])) continue;
+            const float factor = fordCosts && fordAt[n] ? kFordCost : (waterCosts && waterAt[n] ? waterCost : 1.0f);
+            const float cost   = base + (step[k].diagonal ? kDiagonalStep : 1.0f) * factor;
+            if (next.stamp != open || cost < next.cost) {
+                next = {cost, node, open};
+                heap.push(cost + octileSteps(col + step[k].dx - goalCell.col, row + step[k].dy - goalCell.row), n);
             }
         }
     }
     if (!reached) return false;
-    for (int32_t node = goal; node != -1; node = cellSearch[node].parent)
-        points.push_back(cellCentre({node % width, node / width}));
+    for (int32_t node = goal; node != -1; node = nodes[node].parent) points.push_back(cellCentre({node % w, node / w}));
     std::reverse(points.begin(), points.end());
     return true;
 }
 
 // ============================================================================
+// [SECTION] Steps of findPath
+// ============================================================================
+
+namespace {
+
+// The goal of one search: where the cell search heads, and whether that is still
+// the point the caller asked for.
+struct PathGoal {
+    NavCell cell;
+    int32_t region = -1;
+    bool    moved  = false;  // unreachable: replaced by the nearest reachable cell
+    bool    cut    = false;  // the plan was cut at kPartialRegions
+};
+
+// Raises the search generation; at the limit every stamp is cleared and counting restarts.
+void beginSearch(NavGrid& grid) {
+    ++grid.searchGeneration;
+    if (grid.searchGeneration < kGenerationLimit) return;
+    for (SearchNode& node : grid.searchScratch->cellSearch) node.stamp = 0;
+    for (NavClassScratch& scratch : grid.searchScratch->classes) {
+        for (SearchNode& node : scratch.regionSearch) node.stamp = 0;
+        std::fill(scratch.corridorMark.begin(), scratch.corridorMark.end(), 0u);
+    }
+    grid.searchGeneration = 1;
+}
+
+// An unreachable goal becomes the cell of the start's component nearest (octile) to it:
+// regions in flat order, cells row by row, the first of equals kept. Sectors that
+// cannot hold a nearer cell are skipped.
+void replaceUnreachableGoal(const NavGrid& grid, const NavClassGrid& g, int32_t startRegion, PathGoal& goal) {
+    const int32_t component = g.componentOfFlat[static_cast<size_t>(grid.flatOf(g, startRegion))];
+    if (g.componentOfFlat[static_cast<size_t>(grid.flatOf(g, goal.region))] == component) return;
+    goal.moved           = true;
+    const NavCell target = goal.cell;
+    float         best   = 0.0f;
+    bool          found  = false;
+    for (size_t flat = 0; flat < g.componentOfFlat.size(); ++flat) {
+        if (g.componentOfFlat[flat] != component) continue;
+        const int32_t id     = g.regionOfFlat[flat];
+        const int32_t sector = id >> 8;
+        const int32_t c0 = (sector % grid.sectorsX) * kNavSectorSize, r0 = (sector / grid.sectorsX) * kNavSectorSize;
+        const int32_t c1 = std::min(grid.width, c0 + kNavSectorSize) - 1;
+        const int32_t r1 = std::min(grid.depth, r0 + kNavSectorSize) - 1;
+        const int32_t nc = std::clamp(target.col, c0, c1), nr = std::clamp(target.row, r0, r1);
+        if (found && octileSteps(nc - target.col, nr - target.row) >= best) continue;
+        for (int32_t r = r0; r <= r1; ++r) {
+            const int32_t* row = &g.regionOfCell[static_cast<size_t>(r) * grid.width];
+            for (int32_t c = c0; c <= c1; ++c) {
+                if (row[c] != id) continue;
+                const float d = octileSteps(c - target.col, r - target.row);
+                if (!found || d < best) {
+                    found       = true;
+                    best        = d;
+                    goal.cell   = {c, r};
+                    goal.region = id;
+                }
+            }
+        }
+    }
+}
+
+// With a partial flag, a plan of more than kPartialRegions regions ends at the
+// representative cell of its last kept region.
+void cutLongPlan(const NavClassGrid& g, std::vector<int32_t>& regionPath, bool* partial, PathGoal& goal) {
+    if (!partial || regionPath.size() <= kPartialRegions) return;
+    regionPath.resize(kPartialRegions);
+    const int32_t last = regionPath.back();
+    goal.cell          = g.sectorRegions[static_cast<size_t>(last >> 8)][last & 0xFF].rep;
+    goal.cut           = true;
+    *partial           = true;
+}
+
+// The corridor: the regions of the plan and every neighbour of each.
+void markCorridor(const NavGrid& grid, const NavClassGrid& g, const std::vector<int32_t>& regionPath) {
+    NavClassScratch&      scratch = grid.searchScratch->classes[g.moveClass];
+    const NavRegionGraph& graph   = scratch.graph;
+    for (const int32_t id : regionPath) {
+        const int32_t flat         = grid.flatOf(g, id);
+        scratch.corridorMark[flat] = grid.searchGeneration;
+        for (int32_t link = graph.firstLink[flat]; link < graph.firstLink[flat + 1]; ++link)
+            scratch.corridorMark[graph.linkFlat[link]] = grid.searchGeneration;
+    }
+}
+
+// Anchored at each emitted point, the farthest of the next kStraightenSpan points that
+// a straight line still reaches is emitted next.
+void straighten(const NavGrid& grid, const std::vector<glm::vec2>& path, MoveClass moveClass,
+                std::vector<glm::vec2>& waypoints) {
+    const int32_t last = static_cast<int32_t>(path.size()) - 1;
+    int32_t       i    = 0;
+    for (;;) {
+        int32_t j = i + 1;
+        while (j + 1 <= last && j - i + 1 <= kStraightenSpan && grid.straightLineClear(path[i], path[j + 1], moveClass))
+            ++j;
+        waypoints.push_back(path[j]);
+        if (j == last) break;
+        i = j;
+    }
+}
+
+}  // namespace
+
+// ============================================================================
 // [SECTION] findPath
 // ============================================================================
 
-void NavGrid::findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, int moveClass,
+void NavGrid::findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, MoveClass moveClass,
                        bool* partial, float waterCost) {
     waypoints.clear();
     if (partial) *partial = false;
@@ -207,98 +478,36 @@ void NavGrid::findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::
         waypoints.push_back(b);
         return;
     }
-    NavClassGrid& g         = classes[resolveClass(moveClass)];
-    const NavCell startCell = cellOf(a);
-    NavCell       goalCell  = cellOf(b);
+    NavClassGrid& g           = classes[resolveClass(moveClass)];
+    const NavCell startCell   = cellOf(a);
+    PathGoal      target      = {.cell = cellOf(b)};
     const int32_t startRegion = g.regionOfCell[static_cast<size_t>(startCell.row) * width + startCell.col];
-    int32_t       goalRegion  = g.regionOfCell[static_cast<size_t>(goalCell.row) * width + goalCell.col];
-    if (startRegion < 0 || goalRegion < 0) {
+    target.region             = g.regionOfCell[static_cast<size_t>(target.cell.row) * width + target.cell.col];
+    if (startRegion < 0 || target.region < 0) {
         waypoints.push_back(b);
         return;
     }
 
     updateComponents(g);
-    ++searchGeneration;
-    if (searchGeneration >= kGenerationLimit) {
-        for (SearchNode& node : cellSearch) node.stamp = 0;
-        for (NavClassGrid& other : classes) {
-            for (SearchNode& node : other.regionSearch) node.stamp = 0;
-            std::fill(other.corridorMark.begin(), other.corridorMark.end(), 0u);
-        }
-        searchGeneration = 1;
-    }
+    beginSearch(*this);
+    replaceUnreachableGoal(*this, g, startRegion, target);
 
-    // An unreachable goal becomes the reachable cell nearest to it.
-    bool          moved     = false;
-    const int32_t component = g.componentOfFlat[flatOf(g, startRegion)];
-    if (g.componentOfFlat[flatOf(g, goalRegion)] != component) {
-        moved          = true;
-        float   best   = 0.0f;
-        bool    found  = false;
-        NavCell target = goalCell;
-        for (size_t flat = 0; flat < g.componentOfFlat.size(); ++flat) {
-            if (g.componentOfFlat[flat] != component) continue;
-            const int32_t id     = g.regionOfFlat[flat];
-            const int32_t sector = id >> 8;
-            const int32_t c0 = (sector % sectorsX) * kNavSectorSize, r0 = (sector / sectorsX) * kNavSectorSize;
-            const int32_t c1 = std::min(width, c0 + kNavSectorSize) - 1, r1 = std::min(depth, r0 + kNavSectorSize) - 1;
-            const NavCell nearest{std::clamp(goalCell.col, c0, c1), std::clamp(goalCell.row, r0, r1)};
-            if (found && octileDistance(nearest, goalCell) >= best) continue;
-            for (int32_t r = r0; r <= r1; ++r) {
-                for (int32_t c = c0; c <= c1; ++c) {
-                    if (g.regionOfCell[static_cast<size_t>(r) * width + c] != id) continue;
-                    const float d = octileDistance({c, r}, goalCell);
-                    if (!found || d < best) {
-                        found      = true;
-                        best       = d;
-                        target     = {c, r};
-                        goalRegion = id;
-                    }
-                }
-            }
-        }
-        goalCell = target;
-    }
+    std::vector<int32_t>& regionPath = searchScratch->regionPath;
+    searchRegions(regionPath, g, startRegion, target.region, waterCost);
+    cutLongPlan(g, regionPath, partial, target);
+    markCorridor(*this, g, regionPath);
 
-    std::vector<int32_t> regionPath;
-    searchRegions(regionPath, g, startRegion, goalRegion, waterCost);
-
-    bool cut = false;
-    if (partial && regionPath.size() > kPartialRegions) {
-        regionPath.resize(kPartialRegions);
-        const int32_t last = regionPath.back();
-        goalCell           = g.sectorRegions[static_cast<size_t>(last >> 8)][last & 0xFF].rep;
-        *partial           = true;
-        cut                = true;
-    }
-
-    for (const int32_t id : regionPath) {
-        g.corridorMark[flatOf(g, id)] = searchGeneration;
-        for (const int32_t other : g.sectorRegions[static_cast<size_t>(id >> 8)][id & 0xFF].neighbours)
-            g.corridorMark[flatOf(g, other)] = searchGeneration;
-    }
-
-    std::vector<glm::vec2> path;
-    if (!searchCells(g, startCell, goalCell, path, waterCost)) {
-        waypoints.push_back(moved || cut ? cellCentre(goalCell) : b);
-        return;
-    }
-    if (path.size() == 1) {
-        waypoints.push_back(b);
+    std::vector<glm::vec2>& path = searchScratch->cellPath;
+    // The goal as asked is kept only when it was neither replaced nor cut; otherwise
+    // the unit heads for the goal cell's centre, never through walls towards b.
+    const glm::vec2 end = target.moved || target.cut ? cellCentre(target.cell) : b;
+    if (!searchCells(g, startCell, target.cell, path, waterCost) || path.size() == 1) {
+        waypoints.push_back(end);
         return;
     }
     path.front() = a;
-    if (!moved && !cut) path.back() = b;
-
-    const int32_t last = static_cast<int32_t>(path.size()) - 1;
-    int32_t       i    = 0;
-    for (;;) {
-        int32_t j = i + 1;
-        while (j + 1 <= last && j - i + 1 <= kStraightenSpan && straightLineClear(path[i], path[j + 1], moveClass)) ++j;
-        waypoints.push_back(path[j]);
-        if (j == last) break;
-        i = j;
-    }
+    path.back()  = target.moved || target.cut ? path.back() : b;
+    straighten(*this, path, moveClass, waypoints);
 }
 
 }  // namespace bkn

@@ -1,3 +1,13 @@
+// Rivers: laying a drawn line as a river whose level never rises downstream,
+// carving its bed, banks and plunge pools, and the queries on a laid river.
+//
+// Index
+// [SECTION] Geometry
+// [SECTION] Steps of laying
+// [SECTION] Laying
+// [SECTION] Carving
+// [SECTION] Queries
+
 #include "terrain/rivers.h"
 
 #include <algorithm>
@@ -7,13 +17,12 @@
 #include "terrain/terrain.h"
 #include "base/polyline.h"
 
-// Sections:
-//   [geometry]   bounding boxes, vertex ranges, distance to a river
-//   [laying]     layRiver, simplifyRiverPolyline
-//   [carving]    carveRiverChannel, shapeRiverBed
-//   [queries]    findWaterfalls, nearestOnRiver, setRiverWaterLevels
-
 namespace bkn {
+
+bool hasGrid(const Terrain& terrain) {
+    return terrain.width >= 0 && terrain.depth >= 0 &&
+           terrain.heights.size() == static_cast<size_t>(terrain.vertexCount());
+}
 
 void WorldRect::add(const WorldRect& other) {
     minX = std::min(minX, other.minX);
@@ -25,7 +34,7 @@ void WorldRect::add(const WorldRect& other) {
 namespace {
 
 // ============================================================================
-// [geometry]
+// [SECTION] Geometry
 // ============================================================================
 
 float smoothUnit(float u) {
@@ -38,11 +47,6 @@ int32_t toIndex(float value, int32_t lo, int32_t hi) {
     if (!(value >= static_cast<float>(lo))) return lo;
     if (!(value <= static_cast<float>(hi))) return hi;
     return static_cast<int32_t>(value);
-}
-
-bool hasGrid(const Terrain& terrain) {
-    return terrain.width >= 0 && terrain.depth >= 0 &&
-           terrain.heights.size() == static_cast<size_t>(terrain.vertexCount());
 }
 
 struct VertexRange {
@@ -159,10 +163,124 @@ constexpr int32_t kWoodsChannel = 2;
 constexpr int32_t kFieldChannel = 4;
 constexpr int32_t kThicketChannel = 5;
 
+// ============================================================================
+// [SECTION] Steps of laying
+// ============================================================================
+
+// Drawn lines are resampled this often (metres): one point per cell of 2 m.
+constexpr float kRiverSpacing = 2.0f;
+// The water sits this far below the lowest bank met so far, so it stays in its bed.
+constexpr float kBelowBank = 0.8f;
+// Slopes in metres of level per metre of river: the ease into the mouth, over at
+// most kMouthEase metres, and the steepest rapids when there are no waterfalls.
+constexpr float kMouthSlope = 0.03f;
+constexpr float kMouthEase  = 30.0f;
+constexpr float kRapidSlope = 0.15f;
+// Smoothing of the levels: passes of a moving mean over 2 * kSmoothReach + 1 points.
+constexpr int   kSmoothPasses = 3;
+constexpr long  kSmoothReach  = 4;
+// Simplifying counts a metre of level as this many metres of distance (levels matter
+// more than the line's wiggles), and drops points nearer than kSimplifyTolerance.
+constexpr float kLevelWeight       = 6.0f;
+constexpr float kSimplifyTolerance = 0.3f;
+
+// Bank height of each point: the lowest ground at the point and a quarter of the width
+// to either side across the line's direction there.
+std::vector<float> bankHeights(const Terrain& terrain, const std::vector<MapPoint>& pts, float width) {
+    const size_t       n = pts.size(), last = n - 1;
+    std::vector<float> bank(n);
+    for (size_t i = 0; i < n; ++i) {
+        const MapPoint& p = pts[i > 0 ? i - 1 : 0];
+        const MapPoint& q = pts[std::min(i + 1, last)];
+        float tx = q.x - p.x;
+        float tz = q.z - p.z;
+        const float len = std::sqrt(tx * tx + tz * tz);
+        if (len < 0.0001f) {  // no direction: any will do
+            tx = 1.0f;
+            tz = 0.0f;
+        } else {
+            tx /= len;
+            tz /= len;
+        }
+        const float ox = -tz * width / 4.0f;
+        const float oz = tx * width / 4.0f;
+        const MapPoint& c = pts[i];
+        bank[i] = std::min({terrain.groundHeightAt(c.x, c.z), terrain.groundHeightAt(c.x + ox, c.z + oz),
+                            terrain.groundHeightAt(c.x - ox, c.z - oz)});
+    }
+    return bank;
+}
+
+// seg[i]: length from point i to i + 1 (0 for the last point).
+std::vector<float> segmentLengths(const std::vector<MapPoint>& pts) {
+    std::vector<float> seg(pts.size(), 0.0f);
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const float dx = pts[i + 1].x - pts[i].x;
+        const float dz = pts[i + 1].z - pts[i].z;
+        seg[i] = std::sqrt(dx * dx + dz * dz);
+    }
+    return seg;
+}
+
+// Each level lies below the lowest bank met so far, never below the end water: the
+// level never rises downstream, and the river cuts through any rise it crosses.
+std::vector<float> levelsUnderBanks(const std::vector<float>& bank, float endWater) {
+    std::vector<float> level(bank.size());
+    float lowestBank = 1e30f;
+    for (size_t i = 0; i < bank.size(); ++i) {
+        lowestBank = std::min(lowestBank, bank[i]);
+        level[i] = std::max(lowestBank - kBelowBank, endWater);
+    }
+    return level;
+}
+
+// Ease into the mouth instead of dropping onto the end water: upstream of the first
+// point at the end water, the level rises at most kMouthSlope per metre for kMouthEase m.
+void easeIntoMouth(std::vector<float>& level, const std::vector<float>& seg, float endWater) {
+    const size_t n = level.size();
+    size_t mouth = n;
+    for (size_t i = 0; i < n; ++i) {
+        if (level[i] <= endWater + 0.001f) {  // a millimetre: "at the end water" despite rounding
+            mouth = i;
+            break;
+        }
+    }
+    if (mouth == n || mouth == 0) return;
+    float d = 0.0f;
+    for (size_t i = mouth; i-- > 0;) {
+        d += seg[i];
+        level[i] = std::min(level[i], endWater + kMouthSlope * d);
+        if (d >= kMouthEase) break;
+    }
+}
+
+// Without waterfalls the river falls at most kRapidSlope: rapids cut back into the high ground.
+void limitFall(std::vector<float>& level, const std::vector<float>& seg) {
+    for (size_t i = level.size() - 1; i-- > 0;) level[i] = std::min(level[i], level[i + 1] + kRapidSlope * seg[i]);
+}
+
+// Moving means over the levels, the indices clamped to the ends.
+std::vector<float> smoothedLevels(const std::vector<float>& level) {
+    const size_t       n = level.size(), last = n - 1;
+    std::vector<float> smooth = level, next(n);
+    for (int pass = 0; pass < kSmoothPasses; ++pass) {
+        for (size_t i = 0; i < n; ++i) {
+            float sum = 0.0f;
+            for (long k = -kSmoothReach; k <= kSmoothReach; ++k) {
+                const long j = std::clamp(static_cast<long>(i) + k, 0L, static_cast<long>(last));
+                sum += smooth[static_cast<size_t>(j)];
+            }
+            next[i] = sum / 9.0f;
+        }
+        smooth.swap(next);
+    }
+    return smooth;
+}
+
 }  // namespace
 
 // ============================================================================
-// [laying]
+// [SECTION] Laying
 // ============================================================================
 
 void simplifyRiverPolyline(const std::vector<RiverPoint>& points, int32_t first, int32_t last,
@@ -179,7 +297,7 @@ void simplifyRiverPolyline(const std::vector<RiverPoint>& points, int32_t first,
         const RiverPoint& a = points[lo];
         const RiverPoint& b = points[hi];
         const float dx = b.x - a.x;
-        const float dy = (b.level - a.level) * 6.0f;
+        const float dy = (b.level - a.level) * kLevelWeight;
         const float dz = b.z - a.z;
         const float len2 = std::max(1e-6f, dx * dx + dy * dy + dz * dz);
         float   best = -1.0f;
@@ -187,7 +305,7 @@ void simplifyRiverPolyline(const std::vector<RiverPoint>& points, int32_t first,
         for (int32_t i = lo + 1; i < hi; ++i) {
             const RiverPoint& p = points[i];
             const float px = p.x - a.x;
-            const float py = (p.level - a.level) * 6.0f;
+            const float py = (p.level - a.level) * kLevelWeight;
             const float pz = p.z - a.z;
             const float t = std::clamp((px * dx + py * dy + pz * dz) / len2, 0.0f, 1.0f);
             const float ex = px - dx * t;
@@ -199,7 +317,7 @@ void simplifyRiverPolyline(const std::vector<RiverPoint>& points, int32_t first,
                 bestIndex = i;
             }
         }
-        if (bestIndex < 0 || !(best >= 0.3f)) continue;
+        if (bestIndex < 0 || !(best >= kSimplifyTolerance)) continue;
         keep[static_cast<size_t>(bestIndex)] = 1;
         // Second half pushed first so the first half is treated first.
         if (hi - bestIndex >= 2) spans.emplace_back(bestIndex, hi);
@@ -211,89 +329,25 @@ void layRiver(RiverDef& out, const Terrain& terrain, const std::vector<MapPoint>
               bool waterfalls) {
     out.width = std::max(2.0f, width);  // also replaces a NaN
     out.points.clear();
-    std::vector<MapPoint> pts = resamplePolyline(drawn, 2.0f);
+    std::vector<MapPoint> pts = resamplePolyline(drawn, kRiverSpacing);
     if (pts.size() < 2) return;
     const size_t n = pts.size();
     const size_t last = n - 1;
 
-    // Banks: the lowest ground across a quarter of the width on either side.
-    std::vector<float> bank(n);
-    for (size_t i = 0; i < n; ++i) {
-        const MapPoint& p = pts[i > 0 ? i - 1 : 0];
-        const MapPoint& q = pts[std::min(i + 1, last)];
-        float tx = q.x - p.x;
-        float tz = q.z - p.z;
-        const float len = std::sqrt(tx * tx + tz * tz);
-        if (len < 0.0001f) {
-            tx = 1.0f;
-            tz = 0.0f;
-        } else {
-            tx /= len;
-            tz /= len;
-        }
-        const float ox = -tz * out.width / 4.0f;
-        const float oz = tx * out.width / 4.0f;
-        const MapPoint& c = pts[i];
-        bank[i] = std::min({terrain.groundHeightAt(c.x, c.z), terrain.groundHeightAt(c.x + ox, c.z + oz),
-                            terrain.groundHeightAt(c.x - ox, c.z - oz)});
-    }
+    std::vector<float> bank = bankHeights(terrain, pts, out.width);
+    // The river runs from its higher end, whichever way it was drawn.
     if (bank[0] < bank[last]) {
         std::reverse(pts.begin(), pts.end());
         std::reverse(bank.begin(), bank.end());
     }
-
-    std::vector<float> seg(n, 0.0f);  // seg[i]: length from point i to i + 1
-    for (size_t i = 0; i < last; ++i) {
-        const float dx = pts[i + 1].x - pts[i].x;
-        const float dz = pts[i + 1].z - pts[i].z;
-        seg[i] = std::sqrt(dx * dx + dz * dz);
-    }
-
+    const std::vector<float> seg = segmentLengths(pts);
+    // The sea, a lake or another river at the mouth.
     const float endWater = std::max(kNoWaterLevel, terrain.waterLevelAt(pts[last].x, pts[last].z));
-    std::vector<float> level(n);
-    float lowestBank = 1e30f;
-    for (size_t i = 0; i < n; ++i) {
-        lowestBank = std::min(lowestBank, bank[i]);
-        level[i] = std::max(lowestBank - 0.8f, endWater);
-    }
-
-    // Ease into the mouth instead of dropping onto the end water.
-    size_t mouth = n;
-    for (size_t i = 0; i < n; ++i) {
-        if (level[i] <= endWater + 0.001f) {
-            mouth = i;
-            break;
-        }
-    }
-    if (mouth != n && mouth != 0) {
-        float d = 0.0f;
-        for (size_t i = mouth; i-- > 0;) {
-            d += seg[i];
-            level[i] = std::min(level[i], endWater + 0.03f * d);
-            if (d >= 30.0f) break;
-        }
-    }
-
-    if (!waterfalls) {
-        // At most a 15 % fall: rapids cut back into the high ground.
-        for (size_t i = last; i-- > 0;) level[i] = std::min(level[i], level[i + 1] + 0.15f * seg[i]);
-    }
-
-    std::vector<float> smooth = level;
-    if (!waterfalls) {
-        std::vector<float> next(n);
-        for (int pass = 0; pass < 3; ++pass) {
-            for (size_t i = 0; i < n; ++i) {
-                float sum = 0.0f;
-                for (int k = -4; k <= 4; ++k) {
-                    const long j = std::clamp(static_cast<long>(i) + k, 0L, static_cast<long>(last));
-                    sum += smooth[static_cast<size_t>(j)];
-                }
-                next[i] = sum / 9.0f;
-            }
-            smooth.swap(next);
-        }
-    }
+    std::vector<float> level = levelsUnderBanks(bank, endWater);
+    easeIntoMouth(level, seg, endWater);
+    if (!waterfalls) limitFall(level, seg);
+    // Smoothing never raises the water; waterfalls keep their steps unsmoothed.
+    const std::vector<float> smooth = waterfalls ? level : smoothedLevels(level);
 
     std::vector<RiverPoint> points(n);
     for (size_t i = 0; i < n; ++i) points[i] = {pts[i].x, std::min(level[i], smooth[i]), pts[i].z};
@@ -307,50 +361,118 @@ void layRiver(RiverDef& out, const Terrain& terrain, const std::vector<MapPoint>
 }
 
 // ============================================================================
-// [carving]
+// [SECTION] Carving
 // ============================================================================
 
-WorldRect shapeRiverBed(Terrain& terrain, const RiverDef& river, float reach, const RiverChannel& channel) {
-    if (river.points.size() < 2) return WorldRect{};
+namespace {
+
+// The channel's profile, in metres: its edge lies kEdgeDepth below the water, a shelf
+// kShelfWidth wide rises to kShelfTop above it, and the bank reaches at least
+// kBankTop above the water before it meets the land.
+constexpr float kEdgeDepth  = 0.35f;
+constexpr float kShelfWidth = 3.0f;
+constexpr float kShelfTop   = 0.3f;
+constexpr float kBankTop    = 0.6f;
+// Mud is full up to a metre inside the channel's edge and fades out over 4 m beyond.
+constexpr float kMudInside = 1.0f;
+constexpr float kMudFade   = 4.0f;
+// Woods, thickets and fields stop a metre beyond the edge.
+constexpr float kClearBeyond = 1.0f;
+
+// New ground height at distance g from a river of level L over ground H, and whether
+// it is written: bed, shelf and bank always; the levee only where it raises low ground.
+float channelHeight(float g, float L, float H, const RiverChannel& channel, bool& write) {
     const float hw = channel.halfWidth;
     const float depth = channel.depth;
     const float c = channel.banks;
+    write = true;
+    if (g <= hw) {
+        const float r = g / hw;
+        return L - kEdgeDepth - (1.0f - r * r) * (depth - kEdgeDepth);
+    }
+    if (g <= hw + kShelfWidth) {
+        const float k = (g - hw) / kShelfWidth;
+        return (1.0f - k) * (L - kEdgeDepth) + k * (L + kShelfTop);
+    }
+    if (g <= hw + kShelfWidth + c) {
+        const float k = smoothUnit((g - hw - kShelfWidth) / c);
+        return (1.0f - k) * (L + kShelfTop) + k * std::max(L + kBankTop, H);
+    }
+    const float k = smoothUnit((g - hw - kShelfWidth - c) / c);
+    const float h = (1.0f - k) * (L + kBankTop) + k * H;
+    write = h > H;
+    return h;
+}
+
+// Mud along the channel; woods, thickets and fields cleared from the water's edge.
+void paintChannel(Terrain& terrain, int32_t col, int32_t row, float g, float hw) {
+    if (g <= hw + kShelfWidth) {
+        const float mud = (1.0f - smoothUnit((g - (hw - kMudInside)) / kMudFade)) * 255.0f;
+        const uint8_t value = static_cast<uint8_t>(std::clamp(mud, 0.0f, 255.0f));
+        terrain.setPaint(col, row, kMudChannel, std::max(terrain.paintAt(col, row, kMudChannel), value));
+    }
+    if (g <= hw + kClearBeyond) {
+        terrain.setPaint(col, row, kWoodsChannel, 0);
+        terrain.setPaint(col, row, kThicketChannel, 0);
+        terrain.setPaint(col, row, kFieldChannel, 0);
+    }
+}
+
+// Plunge pools: a bowl below each waterfall's foot. Its radius is at least 3 m or 1.1
+// half widths, its depth 0.35 of the fall up to 4 m, its centre 0.3 radii past the foot.
+constexpr float kPoolMinRadius  = 3.0f;
+constexpr float kPoolWidthShare = 1.1f;
+constexpr float kPoolFallShare  = 0.35f;
+constexpr float kPoolMaxDepth   = 4.0f;
+constexpr float kPoolOffset     = 0.3f;
+
+WorldRect digPlungePool(Terrain& terrain, const Waterfall& fall, const RiverChannel& channel) {
+    const float cs = terrain.cellSize;
+    const float l = std::max(kPoolMinRadius, kPoolWidthShare * channel.halfWidth);
+    const float o = std::min(kPoolMaxDepth, kPoolFallShare * (fall.upperLevel - fall.lowerLevel));
+    float dx = fall.lowerX - fall.upperX;
+    float dz = fall.lowerZ - fall.upperZ;
+    const float len = std::sqrt(dx * dx + dz * dz);
+    if (len < 0.001f) {  // no direction: any will do
+        dx = 1.0f;
+        dz = 0.0f;
+    } else {
+        dx /= len;
+        dz /= len;
+    }
+    const float cx = fall.lowerX + dx * kPoolOffset * l;
+    const float cz = fall.lowerZ + dz * kPoolOffset * l;
+    const int32_t row0 = toIndex(std::trunc((cz - l) / cs), 0, terrain.depth);
+    const int32_t row1 = toIndex(std::trunc((cz + l) / cs) + 1.0f, 0, terrain.depth);
+    const int32_t col0 = toIndex(std::trunc((cx - l) / cs), 0, terrain.width);
+    const int32_t col1 = toIndex(std::trunc((cx + l) / cs) + 1.0f, 0, terrain.width);
+    for (int32_t row = row0; row <= row1; ++row) {
+        for (int32_t col = col0; col <= col1; ++col) {
+            const float ex = static_cast<float>(col) * cs - cx;
+            const float ez = static_cast<float>(row) * cs - cz;
+            const float r = std::sqrt(ex * ex + ez * ez) / l;
+            if (!(r < 1.0f)) continue;
+            const float bed = fall.lowerLevel - channel.depth - (1.0f - r * r) * o;
+            if (bed < terrain.groundVertexHeight(col, row)) writeGround(terrain, col, row, bed);
+        }
+    }
+    return WorldRect{cx - l, cz - l, cx + l, cz + l};
+}
+
+}  // namespace
+
+WorldRect shapeRiverBed(Terrain& terrain, const RiverDef& river, float reach, const RiverChannel& channel) {
+    if (river.points.size() < 2) return WorldRect{};
     const RiverField field = riverField(terrain, river, reach);
     for (int32_t row = field.range.row0; row <= field.range.row1; ++row) {
         for (int32_t col = field.range.col0; col <= field.range.col1; ++col) {
             const size_t s = field.slot(col, row);
             const float g = field.distance[s];
             if (!(g <= reach)) continue;
-            const float L = field.level[s];
-            const float H = terrain.groundVertexHeight(col, row);
-            float h;
-            bool  write = true;
-            if (g <= hw) {
-                const float r = g / hw;
-                h = L - 0.35f - (1.0f - r * r) * (depth - 0.35f);
-            } else if (g <= hw + 3.0f) {
-                const float k = (g - hw) / 3.0f;
-                h = (1.0f - k) * (L - 0.35f) + k * (L + 0.3f);
-            } else if (g <= hw + 3.0f + c) {
-                const float k = smoothUnit((g - hw - 3.0f) / c);
-                h = (1.0f - k) * (L + 0.3f) + k * std::max(L + 0.6f, H);
-            } else {
-                // Levee: only low ground is raised towards the bank.
-                const float k = smoothUnit((g - hw - 3.0f - c) / c);
-                h = (1.0f - k) * (L + 0.6f) + k * H;
-                write = h > H;
-            }
+            bool        write = true;
+            const float h = channelHeight(g, field.level[s], terrain.groundVertexHeight(col, row), channel, write);
             if (write) writeGround(terrain, col, row, h);
-            if (g <= hw + 3.0f) {
-                const float mud = (1.0f - smoothUnit((g - (hw - 1.0f)) / 4.0f)) * 255.0f;
-                const uint8_t value = static_cast<uint8_t>(std::clamp(mud, 0.0f, 255.0f));
-                terrain.setPaint(col, row, kMudChannel, std::max(terrain.paintAt(col, row, kMudChannel), value));
-            }
-            if (g <= hw + 1.0f) {
-                terrain.setPaint(col, row, kWoodsChannel, 0);
-                terrain.setPaint(col, row, kThicketChannel, 0);
-                terrain.setPaint(col, row, kFieldChannel, 0);
-            }
+            paintChannel(terrain, col, row, g, channel.halfWidth);
         }
     }
     return grown(boundsOf(river), reach);
@@ -361,48 +483,26 @@ WorldRect carveRiverChannel(Terrain& terrain, const RiverDef& river, float depth
     channel.halfWidth = std::max(1.0f, river.width / 2.0f);
     channel.depth = std::max(0.5f, depth);
     channel.banks = std::max(1.0f, banks);
-    const float reach = channel.halfWidth + 3.0f + 2.0f * channel.banks;
+    // Bed, shelf, bank and levee: the bank and the levee take the banks setting each.
+    const float reach = channel.halfWidth + kShelfWidth + 2.0f * channel.banks;
     WorldRect changed = shapeRiverBed(terrain, river, reach, channel);
-
-    const float cs = terrain.cellSize;
     if (!hasGrid(terrain)) return changed;
-    for (const Waterfall& fall : findWaterfalls(river)) {
-        const float l = std::max(3.0f, 1.1f * channel.halfWidth);
-        const float o = std::min(4.0f, 0.35f * (fall.upperLevel - fall.lowerLevel));
-        float dx = fall.lowerX - fall.upperX;
-        float dz = fall.lowerZ - fall.upperZ;
-        const float len = std::sqrt(dx * dx + dz * dz);
-        if (len < 0.001f) {
-            dx = 1.0f;
-            dz = 0.0f;
-        } else {
-            dx /= len;
-            dz /= len;
-        }
-        const float cx = fall.lowerX + dx * 0.3f * l;
-        const float cz = fall.lowerZ + dz * 0.3f * l;
-        const int32_t row0 = toIndex(std::trunc((cz - l) / cs), 0, terrain.depth);
-        const int32_t row1 = toIndex(std::trunc((cz + l) / cs) + 1.0f, 0, terrain.depth);
-        const int32_t col0 = toIndex(std::trunc((cx - l) / cs), 0, terrain.width);
-        const int32_t col1 = toIndex(std::trunc((cx + l) / cs) + 1.0f, 0, terrain.width);
-        for (int32_t row = row0; row <= row1; ++row) {
-            for (int32_t col = col0; col <= col1; ++col) {
-                const float ex = static_cast<float>(col) * cs - cx;
-                const float ez = static_cast<float>(row) * cs - cz;
-                const float r = std::sqrt(ex * ex + ez * ez) / l;
-                if (!(r < 1.0f)) continue;
-                const float bed = fall.lowerLevel - channel.depth - (1.0f - r * r) * o;
-                if (bed < terrain.groundVertexHeight(col, row)) writeGround(terrain, col, row, bed);
-            }
-        }
-        changed.add(WorldRect{cx - l, cz - l, cx + l, cz + l});
-    }
+    for (const Waterfall& fall : findWaterfalls(river)) changed.add(digPlungePool(terrain, fall, channel));
     return changed;
 }
 
 // ============================================================================
-// [queries]
+// [SECTION] Queries
 // ============================================================================
+
+namespace {
+
+// A fall drops at least this much (metres) and more steeply than 45 degrees; falls
+// whose ends meet within kFallJoin metres are one.
+constexpr float kFallMinDrop = 1.5f;
+constexpr float kFallJoin    = 0.5f;
+
+}  // namespace
 
 std::vector<Waterfall> findWaterfalls(const RiverDef& river) {
     std::vector<Waterfall> falls;
@@ -410,12 +510,12 @@ std::vector<Waterfall> findWaterfalls(const RiverDef& river) {
         const RiverPoint& a = river.points[i];
         const RiverPoint& b = river.points[i + 1];
         const float drop = a.level - b.level;
-        if (!(drop >= 1.5f) || !(horizontalLength(a, b) <= drop)) continue;
+        if (!(drop >= kFallMinDrop) || !(horizontalLength(a, b) <= drop)) continue;
         if (!falls.empty()) {
             Waterfall& prev = falls.back();
             const float ex = a.x - prev.lowerX;
             const float ez = a.z - prev.lowerZ;
-            if (std::sqrt(ex * ex + ez * ez) <= 0.5f) {
+            if (std::sqrt(ex * ex + ez * ez) <= kFallJoin) {
                 prev.lowerX = b.x;
                 prev.lowerZ = b.z;
                 prev.lowerLevel = b.level;

@@ -46,6 +46,10 @@ struct RiverChannel {
     float banks = 6.0f;      // metres from the shelf back to the land, at least 1
 };
 
+// Whether the terrain's height layer holds exactly one height per vertex: the rivers'
+// and lakes' guard before they index the layers.
+bool hasGrid(const Terrain& terrain);
+
 // Builds a river from a line drawn in the editor: resampled every 2 m, running
 // from its higher end, levels under the banks that never rise downstream.
 void layRiver(RiverDef& out, const Terrain& terrain, const std::vector<MapPoint>& drawn, float width,

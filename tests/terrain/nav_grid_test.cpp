@@ -125,7 +125,7 @@ TEST(NavGrid, ClassifiesWaterDecksFordsSlopesAndSteps) {
         EXPECT_EQ(grid.ford[i], c.ford);
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(grid.classes[k].terrainBlocked[i], c.blocked[k]) << "class " << k;
-            EXPECT_EQ(grid.isBlocked({20, 20}, k), c.blocked[k] != 0) << "class " << k;
+            EXPECT_EQ(grid.isBlocked({20, 20}, static_cast<MoveClass>(k)), c.blocked[k] != 0) << "class " << k;
         }
         EXPECT_EQ(grid.isBlocked({20, 20}, MoveInfantry), c.blocked[0] != 0);
     }
@@ -276,6 +276,56 @@ TEST(NavGrid, RebuildDiscardsOccupancyAndTheDynamicMask) {
     EXPECT_FALSE(grid.isCellOccupied({16, 16}));
     EXPECT_EQ(grid.expandedNodes, 7);
     EXPECT_EQ(grid.searchGeneration, 0u);
+}
+
+// Every layer the build and a full class-4 refresh write, in one comparable list.
+std::vector<int64_t> gridLayers(const NavGrid& grid) {
+    std::vector<int64_t> out;
+    const auto layer = [&out](const auto& values) {
+        out.push_back(static_cast<int64_t>(values.size()));
+        out.insert(out.end(), values.begin(), values.end());
+    };
+    layer(grid.waterDepthClass);
+    layer(grid.ford);
+    for (const NavClassGrid& g : grid.classes) {
+        out.push_back(g.passableCount);
+        out.push_back(g.clearanceRadius);
+        layer(g.terrainBlocked);
+        layer(g.blocked);
+        layer(g.clearanceBlocked);
+        layer(g.regionOfCell);
+        for (const std::vector<NavRegion>& sector : g.sectorRegions) {
+            out.push_back(static_cast<int64_t>(sector.size()));
+            for (const NavRegion& region : sector) {
+                out.push_back(region.rep.col);
+                out.push_back(region.rep.row);
+                layer(region.neighbours);
+            }
+        }
+    }
+    return out;
+}
+
+TEST(NavGrid, BuildGivesTheSameGridOnAnyThreadCount) {
+    // Hills steep enough to block, lakes and fords, and a size that is no multiple of the
+    // bands, so that every pass runs over many bands with a short last one.
+    test::TestRandom random{77u};
+    Terrain          terrain = test::randomWaterTerrain(301, 277, random);
+    for (int32_t r = 0; r <= terrain.depth; ++r)
+        for (int32_t c = 0; c <= terrain.width; ++c)
+            if (random.below(9) == 0) terrain.heights[terrain.vertexIndex(c, r)] += 3.0f * random.unit();
+    std::vector<uint8_t> fences(static_cast<size_t>(terrain.width) * terrain.depth, 0);
+    for (int32_t r = 10; r < 260; ++r) fences[static_cast<size_t>(r) * terrain.width + 150] = 1;
+
+    const auto built = [&](int threads) {
+        NavGrid grid;
+        grid.build(terrain, {.groundClearance = 4.0f, .deepWaterClearance = 6.0f, .threads = threads});
+        grid.setDynamicBlocks(fences);
+        return gridLayers(grid);
+    };
+    const std::vector<int64_t> one = built(1);
+    const int                  counts[] = {2, 3, 8, 0};
+    for (const int threads : counts) EXPECT_TRUE(built(threads) == one) << threads << " threads";
 }
 
 }  // namespace

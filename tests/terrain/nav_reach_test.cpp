@@ -67,7 +67,7 @@ TEST(NavReach, CanReachNeedsTheGoalWithinTheSnapDistance) {
     struct Case {
         glm::vec2 from, to;
         float     snap;
-        int       moveClass;
+        MoveClass moveClass;
         bool      expected;
     };
     const Case cases[] = {
@@ -78,7 +78,7 @@ TEST(NavReach, CanReachNeedsTheGoalWithinTheSnapDistance) {
         {{10.0f, 10.0f}, lakeMiddle, 1.0f, MoveAmphibious, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(grid.canReach(c.from, c.to, c.snap, c.moveClass), c.expected) << c.snap << " class " << c.moveClass;
+        EXPECT_EQ(grid.canReach(c.from, c.to, c.snap, c.moveClass), c.expected) << c.snap << " class " << int{c.moveClass};
 }
 
 TEST(NavReach, NoCornerCuttingInMasksCostsAndComponents) {

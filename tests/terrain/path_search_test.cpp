@@ -1,4 +1,5 @@
 #include "terrain/nav_grid.h"
+#include "terrain/nav_grid_local.h"
 
 #include "nav_test_terrain.h"
 #include "terrain/terrain.h"
@@ -22,8 +23,9 @@ using test::setWater;
 // Cells of the last cell search, goal first, read back through the parents.
 std::vector<NavCell> lastCellPath(const NavGrid& grid, NavCell goal) {
     std::vector<NavCell> cells;
-    if (grid.cellSearch.empty()) return cells;
-    for (int32_t i = goal.row * grid.width + goal.col; i != -1; i = grid.cellSearch[i].parent)
+    const std::vector<SearchNode>& nodes = grid.searchScratch->cellSearch;
+    if (nodes.empty()) return cells;
+    for (int32_t i = goal.row * grid.width + goal.col; i != -1; i = nodes[i].parent)
         cells.push_back({i % grid.width, i / grid.width});
     return cells;
 }
@@ -53,17 +55,21 @@ TEST(PathSearch, UnreachableGoalsEndAtTheNearestReachableCell) {
 
     struct Case {
         const char* name;
+        glm::vec2   start;
         glm::vec2   goal;
         glm::vec2   last;
     };
     const Case cases[] = {
-        {"island in the box", grid.cellCentre({35, 25}), grid.cellCentre({29, 25})},
-        {"inside the block", grid.cellCentre({15, 41}), grid.cellCentre({15, 43})},
+        {"island in the box", grid.cellCentre({5, 25}), grid.cellCentre({35, 25}), grid.cellCentre({29, 25})},
+        {"inside the block", grid.cellCentre({5, 25}), grid.cellCentre({15, 41}), grid.cellCentre({15, 43})},
+        // Already in the nearest reachable cell: the cell path has one point, and the
+        // island's point beyond the wall must not come back.
+        {"standing at the nearest cell", {58.3f, 51.7f}, grid.cellCentre({35, 25}), grid.cellCentre({29, 25})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<glm::vec2> path;
-        grid.findPath(path, grid.cellCentre({5, 25}), c.goal, MoveGround, nullptr, 3.0f);
+        grid.findPath(path, c.start, c.goal, MoveGround, nullptr, 3.0f);
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(path.back().x, c.last.x);
         EXPECT_EQ(path.back().y, c.last.y);
@@ -254,6 +260,31 @@ TEST(PathSearch, StraightLine) {
         {{10.0f, 10.0f}, {std::nanf(""), 10.0f}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(grid.straightLineClear(c.a, c.b, MoveGround), c.clear) << c.a.y << " " << c.b.x;
+}
+
+TEST(PathSearch, ARebuiltGridSearchesAsAFreshOne) {
+    // Searches before the rebuild leave stamps behind; the counter starts again at the
+    // rebuild, so those stamps must go with it or they read as closed regions.
+    std::vector<std::string> picture = openPicture(120, 90);
+    for (int32_t r = 0; r <= 70; ++r) picture[r][60] = '#';
+    const glm::vec2 start{10.0f, 10.0f}, goal{230.0f, 12.0f};
+    NavGrid         fresh = gridFromPicture(picture), rebuilt = gridFromPicture(picture);
+    std::vector<glm::vec2> expected, got;
+    rebuilt.findPath(got, start, goal, MoveGround, nullptr, 3.0f);
+    rebuilt.build(test::flatTerrain(120, 90), {});
+    std::vector<uint8_t> mask(120 * 90, 0);
+    for (int32_t r = 0; r <= 70; ++r) mask[r * 120 + 60] = 1;
+    rebuilt.addOccupancyMask(mask);
+    fresh.expandedNodes = rebuilt.expandedNodes = 0;
+    fresh.findPath(expected, start, goal, MoveGround, nullptr, 3.0f);
+    rebuilt.findPath(got, start, goal, MoveGround, nullptr, 3.0f);
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_EQ(rebuilt.expandedNodes, fresh.expandedNodes);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].x, expected[i].x);
+        EXPECT_EQ(got[i].y, expected[i].y);
+    }
 }
 
 }  // namespace

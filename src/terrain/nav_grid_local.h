@@ -1,0 +1,81 @@
+#pragma once
+// Working memory of the navigation searches, kept out of the grid's interface:
+// the per-node search records, the region graph laid out flat for the region
+// search, the corridor marks and the reused heap and path buffers.
+
+#include "terrain/nav_grid.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace bkn {
+
+struct SearchNode {
+    float    cost   = 0.0f;
+    int32_t  parent = -1;
+    uint32_t stamp  = 0;  // 2g open, 2g + 1 closed in search g; anything else unseen
+};
+
+// What entering a cell costs, as an index into the search's table of factors.
+enum NavCostKind : uint8_t { CostPlain = 0, CostFord = 1, CostWater = 2 };
+
+// One class's region graph by flat index, rebuilt with its component labels.
+struct NavRegionGraph {
+    std::vector<NavCell> rep;           // representative cell
+    std::vector<uint8_t> repCost;       // NavCostKind of the representative cell
+    std::vector<int32_t> firstLink;     // per flat region plus one: where its links start
+    std::vector<int32_t> linkFlat;      // neighbour flat indices in neighbour-list order
+    std::vector<float>   linkDistance;  // octile distance between the two representative cells
+};
+
+struct NavClassScratch {
+    NavRegionGraph          graph;
+    std::vector<SearchNode> regionSearch;  // per flat region
+    std::vector<uint32_t>   corridorMark;  // per flat region: the search that took it into its corridor
+};
+
+struct NavSearchScratch {
+    NavClassScratch         classes[kMoveClassCount];
+    std::vector<SearchNode> cellSearch;  // per cell, sized on first use
+    std::vector<uint64_t>   heap;        // open list of the running search: its lowest bucket
+    std::vector<std::vector<uint64_t>> buckets;  // its later buckets, by f
+    int32_t                 highestBucket = 0;   // highest bucket the last search wrote
+    std::vector<int32_t>    regionPath;
+    std::vector<glm::vec2>  cellPath;
+};
+
+// Octile distance from column and row differences; the one formula of every search.
+inline float octileSteps(int32_t dc, int32_t dr) {
+    dc = std::abs(dc);
+    dr = std::abs(dr);
+    const int32_t lo = dc < dr ? dc : dr, hi = dc < dr ? dr : dc;
+    return static_cast<float>(lo) * 0.41421354f + static_cast<float>(hi);
+}
+
+// Cost kind of entering a cell for a resolved class: fords slow the ground classes,
+// water the amphibious one (at the caller's price).
+inline NavCostKind cellCostKind(const NavGrid& grid, int resolvedClass, size_t cell) {
+    if (grid.ford[cell] && (resolvedClass == MoveGround || resolvedClass == MoveInfantry)) return CostFord;
+    if (resolvedClass == MoveAmphibious && grid.waterDepthClass[cell] != 0) return CostWater;
+    return CostPlain;
+}
+
+// Rows per band of the grid's parallel passes: a sector's height, so that a band of
+// the region passes is one row of sectors.
+constexpr int32_t kNavBandRows = kNavSectorSize;
+// Passes over fewer rows (footprints, brush strokes) run on the calling thread:
+// starting threads would cost more than the work.
+constexpr int32_t kNavParallelRows = 8 * kNavSectorSize;
+
+// Threads for a pass over that many rows: the build's setting, or one for small passes.
+inline int navThreadsFor(const NavGrid& grid, int32_t rows) {
+    return rows >= kNavParallelRows ? grid.settings.threads : 1;
+}
+
+// Builds one class's flat region graph (after its component labels are current).
+void buildRegionGraph(const NavGrid& grid, const NavClassGrid& g, NavRegionGraph& graph);
+
+}  // namespace bkn
