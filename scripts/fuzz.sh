@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for the given number of
-# seconds (default 60), seeded from the shipped data and the test fixtures.
+# Builds the libFuzzer targets with clang and runs them all at once, each for
+# the given number of seconds (default 60), seeded from the shipped data and
+# the test fixtures.
 # Exits non-zero when a target finds a crash, a hang or a sanitizer report;
 # the input that did it is left in build-fuzz/findings/.
 set -euo pipefail
@@ -20,35 +21,60 @@ seed() {
   for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$dir/$(echo "$f" | md5sum | cut -c1-16)" || true; done
 }
 shopt -s nullglob globstar
+fixtures="$here/tests/fixtures/fuzz"
 seed fuzz_ini "$here"/data/*.ini "$here"/tests/fixtures/**/*.ini
-# The data load's first byte picks the data file the input stands for.
+# The data load's first byte says what the rest stands for: 0..16 a data file
+# by its place in the load order, 17 a data mission, 18 a user map, 19 a user mission.
 mkdir -p "$build/corpus/fuzz_data_load"
+role_seed() {
+  local role="$1" file="$2"
+  { printf "\\$(printf '%03o' "$role")"; cat "$file"; } > "$build/corpus/fuzz_data_load/seed-$role-$(echo "$file" | md5sum | cut -c1-12)"
+}
 index=0
 for name in sounds voices maps models weapons units buildings rules terrain wildlife sky factions \
             zoning ai prefabs citykit kremlin; do
-  { printf "\\$(printf '%03o' "$index")"; cat "$here/data/$name.ini"; } > "$build/corpus/fuzz_data_load/seed-$name"
+  role_seed "$index" "$here/data/$name.ini"
   index=$((index + 1))
 done
-seed fuzz_map_ini "$here"/data/maps/**/map.ini "$here"/data/maps.ini "$here"/tests/fixtures/**/map*.ini
-seed fuzz_pictures "$here"/data/maps/**/*.png "$here"/tests/fixtures/**/*.png
-seed fuzz_area_options "$here"/tests/fixtures/fuzz/area_options/*
+role_seed 3 "$fixtures/models/animate.ini"
+for f in "$here"/data/missions/*.ini "$fixtures"/missions/*.ini; do role_seed 17 "$f"; done
+for f in "$fixtures"/user/maps/**/map.ini "$here"/data/maps/**/map.ini; do role_seed 18 "$f"; done
+for f in "$fixtures"/user/missions/*.ini "$fixtures"/missions/*.ini; do role_seed 19 "$f"; done
+seed fuzz_map_ini "$here"/data/maps/**/map.ini "$here"/data/maps.ini "$here"/tests/fixtures/**/map*.ini \
+  "$fixtures"/terrain/*.ini
+# Pictures of the size the target's map asks for (33 x 33) in each layout the
+# decoder knows, and a few other sizes for the heightmap import.
+seed fuzz_pictures "$fixtures"/pictures/*
+seed fuzz_area_options "$fixtures"/area_options/*
+seed fuzz_terrain "$fixtures"/terrain/*.ini "$fixtures"/user/maps/**/map.ini
 
 export BKN_FUZZ_DATA="$here/data"
 mkdir -p "$build/findings"
-status=0
-printf '%-20s %12s %10s\n' target runs result
+# Every target at once, one process each, so a run takes the given time.
+pids=()
+names=()
 for target in "$build"/fuzz/fuzz_*; do
   name="$(basename "$target")"
+  "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/findings/$name.log" 2>&1 &
+  pids+=("$!")
+  names+=("$name")
+done
+status=0
+printf '%-20s %12s %10s %8s %10s\n' target runs 'runs/s' cov result
+for i in "${!pids[@]}"; do
+  name="${names[$i]}"
   log="$build/findings/$name.log"
-  if "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$log" 2>&1; then
+  if wait "${pids[$i]}"; then
     result=ok
   else
     result=FOUND
     status=1
   fi
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
-  printf '%-20s %12s %10s\n' "$name" "$runs" "$result"
+  speed="$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || echo '?')"
+  printf '%-20s %12s %10s %8s %10s\n' "$name" "$runs" "$speed" "$cov" "$result"
   [ "$result" = ok ] || tail -n 40 "$log"
 done
 exit $status

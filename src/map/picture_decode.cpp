@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 
 // [SECTION] The decoder
 // stb_image compiled here, private to this file, so every build (the fuzz
@@ -96,11 +97,13 @@ bool pngInflatesWithinBound(const std::string& bytes) {
     }
     if (rawLength == 0) return false;
     // One byte past the bound tells "exactly the picture" from "more than it".
-    std::vector<char> raw(size_t(rawLength) + 1);
-    const int got = withZlibHeader ? stbi_zlib_decode_buffer(raw.data(), int(raw.size()), compressed.data(),
+    // Left uninitialised, so memory is only taken as far as the data inflate.
+    const int capacity = int(rawLength) + 1;
+    const std::unique_ptr<char[]> raw(new char[size_t(capacity)]);
+    const int got = withZlibHeader ? stbi_zlib_decode_buffer(raw.get(), capacity, compressed.data(),
                                                              int(compressed.size()))
-                                   : stbi_zlib_decode_noheader_buffer(raw.data(), int(raw.size()),
-                                                                      compressed.data(), int(compressed.size()));
+                                   : stbi_zlib_decode_noheader_buffer(raw.get(), capacity, compressed.data(),
+                                                                      int(compressed.size()));
     return got >= 0 && uint64_t(got) <= rawLength;
 }
 
