@@ -15,9 +15,13 @@
 // stb_image compiled here, private to this file, so every build (the fuzz
 // build with its coverage and sanitizers included) runs this copy, and
 // pictures are only ever decoded from memory after the checks below.
+// PNG only: it is what the map writer and the height export produce, and the
+// other decoders of this stb_image version write past their buffers on some
+// files (a 16-bit PGM asked for as 8-bit RGBA, for one).
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
+#define STBI_ONLY_PNG
 #include <stb_image.h>
 
 namespace bkn {
@@ -63,9 +67,8 @@ uint64_t pngRawLength(uint64_t width, uint64_t height, int depth, int colourType
     return total;
 }
 
-// True when the file is no PNG (other formats decode into buffers sized from
-// their headers), or when its image data inflates to no more than the header
-// calls for. The inflate writes into a buffer of that size and stops there,
+// True when the file is no PNG (the decoder then refuses it), or when its
+// image data inflates to no more than the header calls for. The inflate writes into a buffer of that size and stops there,
 // so a small file that would inflate to gigabytes costs only the picture's size.
 bool pngInflatesWithinBound(const std::string& bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

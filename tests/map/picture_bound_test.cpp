@@ -164,5 +164,30 @@ TEST(PictureBound, ReadersRefuseAPictureThatInflatesPastItsSize) {
     EXPECT_TRUE(heights.empty());
 }
 
+// Only PNG is decoded: the other decoders of the bundled stb_image are left
+// out, since some write past their buffers (a 16-bit PGM read as 8-bit RGBA).
+TEST(PictureBound, PicturesOtherThanPngAreRefused) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"16-bit PGM", "P5\n33 33\n65535\n" + std::string(33 * 33 * 2, '\x7f')},
+        {"8-bit PGM", "P5\n33 33\n255\n" + std::string(33 * 33, '\x7f')},
+    };
+    const test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.str() + "/p.pgm";
+        std::ofstream(path, std::ios::binary).write(c.bytes.data(), std::streamsize(c.bytes.size()));
+        PictureFile file;
+        EXPECT_FALSE(openPicture(path, file));
+        test::MapRun run;
+        MapDef map;
+        EXPECT_EQ(run.read("Stamp = yes\nSize = 64\nPaint = p.pgm", map, dir.str()),
+                  test::mapMessage(4, "Paint", "can't read image: " + path));
+    }
+}
+
 }  // namespace
 }  // namespace bkn
