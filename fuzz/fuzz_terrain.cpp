@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NavGrid grid;
     grid.build(terrain, {});
     const glm::vec2 from = map.starts.empty() ? glm::vec2(1.0f, 1.0f) : glm::vec2(map.starts[0].x, map.starts[0].z);
-    const glm::vec2 to = map.starts.size() < 2 ? glm::vec2(float(map.widthCells) * 2.0f - 1.0f, float(depthCells) * 2.0f - 1.0f)
-                                               : glm::vec2(map.starts[1].x, map.starts[1].z);
+    const glm::vec2 farCorner(float(map.widthCells) * 2.0f - 1.0f, float(depthCells) * 2.0f - 1.0f);
+    const glm::vec2 to = map.starts.size() < 2 ? farCorner : glm::vec2(map.starts[1].x, map.starts[1].z);
     for (int moveClass = 0; moveClass < kMoveClassCount; ++moveClass) {
         const NavClassGrid& g = grid.classGrid(moveClass);
         for (int32_t cell = 0; cell < grid.width * grid.depth; ++cell)

@@ -178,11 +178,13 @@ bool readAllSections(SectionLoad& load) {
 bool checkFactions(Rules& r, std::string& error) {
     for (FactionDef* f : r.factionOrder) {
         if (!r.startBuildingFor(f)) {
-            error = escapeControlBytes("factions.ini: [Faction " + f->id + "] needs a StartBuilding (or set one in [Rules])");
+            error = escapeControlBytes("factions.ini: [Faction " + f->id +
+                                       "] needs a StartBuilding (or set one in [Rules])");
             return false;
         }
         if (r.armyUnitsFor(f).empty()) {
-            error = escapeControlBytes("factions.ini: [Faction " + f->id + "] needs ArmyUnit lines (or set them in [AI])");
+            error = escapeControlBytes("factions.ini: [Faction " + f->id +
+                                       "] needs ArmyUnit lines (or set them in [AI])");
             return false;
         }
     }

@@ -209,7 +209,8 @@ bool checkMapReferences(const Rules& rules, const MapDef& map, std::string& erro
         return false;
     }
     if (!map.weather.empty() && !rules.weathers.find(map.weather)) {
-        error = escapeControlBytes("maps.ini: " + m + "Weather = " + map.weather + ": no [Weather " + map.weather + "] in sky.ini");
+        error = escapeControlBytes("maps.ini: " + m + "Weather = " + map.weather + ": no [Weather " + map.weather +
+                                   "] in sky.ini");
         return false;
     }
     for (const RoadPath& road : map.roadPaths) {
@@ -231,7 +232,8 @@ bool checkMapReferences(const Rules& rules, const MapDef& map, std::string& erro
         }
     }
     if (!map.townStyle.empty() && !rules.findTownStyle(map.townStyle)) {
-        error = escapeControlBytes(m + "TownStyle = " + map.townStyle + ": no [TownStyle " + map.townStyle + "] in zoning.ini");
+        error = escapeControlBytes(m + "TownStyle = " + map.townStyle + ": no [TownStyle " + map.townStyle +
+                                   "] in zoning.ini");
         return false;
     }
     return true;

@@ -60,16 +60,21 @@ uint64_t pngRawLength(uint64_t width, uint64_t height, int depth, int colourType
     static constexpr int kStepX[7] = {8, 8, 4, 4, 2, 2, 1}, kStepY[7] = {8, 8, 8, 4, 4, 2, 2};
     uint64_t total = 0;
     for (int pass = 0; pass < 7; ++pass) {
-        const uint64_t w = width > uint64_t(kStartX[pass]) ? (width - kStartX[pass] + kStepX[pass] - 1) / kStepX[pass] : 0;
-        const uint64_t h = height > uint64_t(kStartY[pass]) ? (height - kStartY[pass] + kStepY[pass] - 1) / kStepY[pass] : 0;
+        const uint64_t x0 = uint64_t(kStartX[pass]), y0 = uint64_t(kStartY[pass]);
+        const uint64_t w = width > x0 ? (width - x0 + uint64_t(kStepX[pass]) - 1) / uint64_t(kStepX[pass]) : 0;
+        const uint64_t h = height > y0 ? (height - y0 + uint64_t(kStepY[pass]) - 1) / uint64_t(kStepY[pass]) : 0;
         if (w > 0 && h > 0) total += (rowBytes(w, uint64_t(channels), uint64_t(depth)) + 1) * h;
     }
     return total;
 }
 
 // True when the file is no PNG (the decoder then refuses it), or when its
-// image data inflates to no more than the header calls for. The inflate writes into a buffer of that size and stops there,
-// so a small file that would inflate to gigabytes costs only the picture's size.
+// image data inflates to no more than the header calls for. The inflate
+// writes into a buffer of that size and stops there, so a small file that
+// would inflate to gigabytes costs only the picture's size. The decoder then
+// inflates the same data again into a buffer it sizes from the header; for an
+// interlaced picture that first guess is short and it grows once, to at most
+// twice the raw size.
 bool pngInflatesWithinBound(const std::string& bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
