@@ -1,34 +1,100 @@
-// A whole data load in which one of the data files is the fuzzed input: the
-// first byte picks which file (and whether the load is repeated, as a data
-// reload does), the rest is its text. The other files are the shipped ones
-// (BKN_FUZZ_DATA), so references across files resolve as they do for real.
+// One data file's sections loaded against a small fixed base data set, the
+// way the start-up load reads them. The first byte picks what the rest of the
+// input stands for (and, with its top bit, that the load is repeated into the
+// same Rules, as a data reload does):
+//   0..16  one of the data folder's files, by its place in the load order
+//   17     a mission file of the data folder
+//   18, 19 a map or mission file of the user folder, through the whole load
+//          with its checks and its leaving out of user files that break it
+// The base is small so that each input costs little; the shipped files are
+// seeds, and what they refer to beyond the base is reported like any error.
 
+#include "data/folders.h"
 #include "data/rules.h"
 #include "data/startup_load.h"
 #include "fuzz_support.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
-struct DataFile {
-    std::string                  name;
-    std::vector<bkn::IniSection> sections;
+namespace fs = std::filesystem;
+
+// A data set that loads by itself, with a few ids for inputs to refer to.
+constexpr const char* kBaseText =
+    "[Model HQ]\n"
+    "[Building HQ]\n"
+    "[Rules]\n"
+    "StartBuilding = HQ\n"
+    "[Map Base]\n"
+    "Stamp = yes\n"
+    "Size = 64\n";
+
+constexpr int kDataFileRoles = 17;
+constexpr int kDataMission = 17;
+constexpr int kUserMap = 18;
+constexpr int kUserMission = 19;
+constexpr int kRoles = 20;
+
+const std::vector<bkn::IniSection>& baseSections() {
+    static const std::vector<bkn::IniSection> sections = [] {
+        std::vector<bkn::IniSection> s;
+        bkn::fuzz::parseText(kBaseText, "rules.ini", s);
+        bkn::Rules r;
+        std::string error;
+        if (!bkn::Rules::loadSections(r, s, bkn::fuzz::scratchFolder(), error)) {
+            std::fprintf(stderr, "the fuzz base data do not load: %s\n", error.c_str());
+            std::abort();
+        }
+        return s;
+    }();
+    return sections;
+}
+
+void writeFile(const fs::path& path, const char* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data, std::streamsize(size));
+}
+
+// The base as a data folder on disk, and an empty user folder, made once.
+struct Folders {
+    std::string data;
+    std::string user;
 };
 
-const std::vector<DataFile>& shippedFiles() {
-    static const std::vector<DataFile> files = [] {
-        std::vector<DataFile> out;
-        const char* folder = std::getenv("BKN_FUZZ_DATA");
-        for (const char* name : bkn::kDataFiles) {
-            DataFile& f = out.emplace_back();
-            f.name = name;
-            std::string error;
-            if (folder) bkn::readIniFile((std::filesystem::path(folder) / name).string(), f.sections, error);
-        }
-        return out;
+const Folders& folders() {
+    static const Folders made = [] {
+        Folders f;
+        const fs::path root = fs::path(bkn::fuzz::scratchFolder()) / "load";
+        f.data = (root / "data").string();
+        f.user = (root / "user").string();
+        fs::create_directories(root / "data");
+        fs::create_directories(root / "user" / "maps" / "input");
+        fs::create_directories(root / "user" / "missions");
+        for (const char* name : bkn::kDataFiles) writeFile(root / "data" / name, "", 0);
+        writeFile(root / "data" / "rules.ini", kBaseText, std::char_traits<char>::length(kBaseText));
+        return f;
     }();
-    return files;
+    return made;
+}
+
+void loadUserFile(bool mapFile, const std::string& text, bool reload) {
+    using namespace bkn;
+    const Folders& f = folders();
+    const fs::path map = fs::path(f.user) / "maps" / "input" / "map.ini";
+    const fs::path mission = fs::path(f.user) / "missions" / "input.ini";
+    std::error_code ec;
+    fs::remove(mapFile ? mission : map, ec);
+    writeFile(mapFile ? map : mission, text.data(), text.size());
+    setUserFolder(f.user);
+    Rules r;
+    std::string error;
+    Rules::loadAll(r, f.data, error);
+    if (reload) Rules::loadAll(r, f.data, error);
+    setUserFolder("");
 }
 
 }  // namespace
@@ -36,21 +102,20 @@ const std::vector<DataFile>& shippedFiles() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bkn;
     if (size == 0) return 0;
-    const std::vector<DataFile>& files = shippedFiles();
-    const size_t replaced = data[0] % files.size();
+    const int role = (data[0] & 0x7F) % kRoles;
     const bool reload = (data[0] & 0x80) != 0;
-    std::vector<IniSection> sections;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (i != replaced) {
-            sections.insert(sections.end(), files[i].sections.begin(), files[i].sections.end());
-        } else if (!fuzz::parseText(fuzz::textOf(data + 1, size - 1), files[i].name, sections)) {
-            return 0;
-        }
+    const std::string text = fuzz::textOf(data + 1, size - 1);
+    if (role == kUserMap || role == kUserMission) {
+        loadUserFile(role == kUserMap, text, reload);
+        return 0;
     }
-    const char* folder = std::getenv("BKN_FUZZ_DATA");
-    const std::string dataFolder = folder ? folder : fuzz::scratchFolder();
+    std::vector<IniSection> sections = baseSections();
+    const std::string name = role < kDataFileRoles ? kDataFiles[role] : "mission.ini";
+    static_assert(kDataMission == kDataFileRoles);
+    if (!fuzz::parseText(text, name, sections)) return 0;
     Rules r;
     std::string error;
+    const std::string& dataFolder = folders().data;
     Rules::loadSections(r, sections, dataFolder, error);
     if (reload) Rules::loadSections(r, sections, dataFolder, error);
     return 0;

@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const IniSection& s : sections) {
         MapDef map;
         std::string error;
-        readMapDef(rules, s, rules.dataFolder.empty() ? fuzz::scratchFolder() : rules.dataFolder, map, error);
+        // Pictures are joined to a folder that holds none: decoding them is the
+        // pictures target's job, and a shipped map's big pictures would make
+        // every input of this one slow.
+        readMapDef(rules, s, fuzz::scratchFolder(), map, error);
         if (error.empty()) checkMapReferences(rules, map, error);
     }
     return 0;

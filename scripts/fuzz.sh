@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for the given number of
-# seconds (default 60), seeded from the shipped data and the test fixtures.
+# Builds the libFuzzer targets with clang and runs them all at once, each for
+# the given number of seconds (default 60), seeded from the shipped data and
+# the test fixtures.
 # Exits non-zero when a target finds a crash, a hang or a sanitizer report;
 # the input that did it is left in build-fuzz/findings/.
 set -euo pipefail
@@ -20,35 +21,86 @@ seed() {
   for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$dir/$(echo "$f" | md5sum | cut -c1-16)" || true; done
 }
 shopt -s nullglob globstar
-seed fuzz_ini "$here"/data/*.ini "$here"/tests/fixtures/**/*.ini
-# The data load's first byte picks the data file the input stands for.
+fixtures="$here/tests/fixtures/fuzz"
+# The shipped data files cut into their sections, one seed each: small inputs
+# keep every run short, and the fuzzer joins them again when that finds more.
+sections="$build/corpus/sections"
+rm -rf "$sections"
+mkdir -p "$sections"
+for f in "$here"/data/*.ini; do
+  awk -v out="$sections/$(basename "$f" .ini)" '/^[ \t]*\[/ { n++ } n > 0 { print > (out "-" n ".ini") }' "$f"
+done
+seed fuzz_ini "$sections"/*.ini "$here"/tests/fixtures/**/*.ini
+# The data load's first byte says what the rest stands for: 0..16 a data file
+# by its place in the load order, 17 a data mission, 18 a user map, 19 a user mission.
 mkdir -p "$build/corpus/fuzz_data_load"
+role_seed() {
+  local role="$1" file="$2"
+  { printf "\\$(printf '%03o' "$role")"; cat "$file"; } > "$build/corpus/fuzz_data_load/seed-$role-$(echo "$file" | md5sum | cut -c1-12)"
+}
 index=0
 for name in sounds voices maps models weapons units buildings rules terrain wildlife sky factions \
             zoning ai prefabs citykit kremlin; do
-  { printf "\\$(printf '%03o' "$index")"; cat "$here/data/$name.ini"; } > "$build/corpus/fuzz_data_load/seed-$name"
+  for f in "$sections/$name"-*.ini; do role_seed "$index" "$f"; done
   index=$((index + 1))
 done
-seed fuzz_map_ini "$here"/data/maps/**/map.ini "$here"/data/maps.ini "$here"/tests/fixtures/**/map*.ini
-seed fuzz_pictures "$here"/data/maps/**/*.png "$here"/tests/fixtures/**/*.png
-seed fuzz_area_options "$here"/tests/fixtures/fuzz/area_options/*
+role_seed 3 "$fixtures/models/animate.ini"
+for f in "$here"/data/missions/*.ini "$fixtures"/missions/*.ini; do role_seed 17 "$f"; done
+for f in "$fixtures"/user/maps/**/map.ini "$here"/data/maps/**/map.ini; do role_seed 18 "$f"; done
+for f in "$fixtures"/user/missions/*.ini "$fixtures"/missions/*.ini; do role_seed 19 "$f"; done
+seed fuzz_map_ini "$here"/data/maps/**/map.ini "$sections"/maps-*.ini "$here"/tests/fixtures/**/map*.ini \
+  "$fixtures"/terrain/*.ini
+# Pictures of the size the target's map asks for (33 x 33) in each layout the
+# decoder knows, and a few other sizes for the heightmap import.
+seed fuzz_pictures "$fixtures"/pictures/*
+seed fuzz_area_options "$fixtures"/area_options/*
+seed fuzz_terrain "$fixtures"/terrain/*.ini "$fixtures"/user/maps/**/map.ini
 
 export BKN_FUZZ_DATA="$here/data"
+# A small quarantine and no fill of new blocks: freed memory is still checked
+# for a while, but each run no longer walks through fresh pages, which cost
+# more than the code under test. The caller's own ASAN_OPTIONS win.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:max_malloc_fill_size=0}"
 mkdir -p "$build/findings"
-status=0
-printf '%-20s %12s %10s\n' target runs result
+# Every target at once, one process each, so a run takes the given time. The
+# entropic schedule is off: on these targets its bookkeeping took more than
+# half of each run. Each target's processor time is noted beside its log, so
+# that runs per second of processor time can be told from a busy machine's.
+pids=()
+names=()
 for target in "$build"/fuzz/fuzz_*; do
   name="$(basename "$target")"
+  ( code=0
+    "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -entropic=0 \
+      -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/findings/$name.log" 2>&1 || code=$?
+    times >"$build/findings/$name.cpu"  # its second line: the target's user and system time
+    exit $code ) &
+  pids+=("$!")
+  names+=("$name")
+done
+# Seconds in "1m2.5s" form, as the shell's times prints them.
+seconds_of() { awk '{ split($0, a, "m"); sub("s", "", a[2]); print a[1] * 60 + a[2] }' <<<"$1"; }
+status=0
+printf '%-20s %12s %10s %10s %8s %10s\n' target runs 'runs/s' 'runs/cpu-s' cov result
+for i in "${!pids[@]}"; do
+  name="${names[$i]}"
   log="$build/findings/$name.log"
-  if "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$log" 2>&1; then
+  if wait "${pids[$i]}"; then
     result=ok
   else
     result=FOUND
     status=1
   fi
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
-  printf '%-20s %12s %10s\n' "$name" "$runs" "$result"
+  speed="$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || echo '?')"
+  cpu='?'
+  if [ -s "$build/findings/$name.cpu" ] && [ "$runs" != '?' ]; then
+    read -r user sys < <(sed -n 2p "$build/findings/$name.cpu")
+    cpu="$(awk -v r="$runs" -v u="$(seconds_of "$user")" -v s="$(seconds_of "$sys")" \
+             'BEGIN { t = u + s; if (t > 0) printf "%d", r / t; else print "?" }')"
+  fi
+  printf '%-20s %12s %10s %10s %8s %10s\n' "$name" "$runs" "$speed" "$cpu" "$cov" "$result"
   [ "$result" = ok ] || tail -n 40 "$log"
 done
 exit $status

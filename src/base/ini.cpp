@@ -1,7 +1,8 @@
 #include "base/ini.h"
 
+#include "base/file_read.h"
 
-#include <fstream>
+#include <streambuf>
 
 namespace bkn {
 
@@ -119,17 +120,24 @@ bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSect
         sections.back().entries.push_back(
             {std::string(trim(line.substr(0, eq))), std::string(trim(line.substr(eq + 1))), lineNumber});
     }
+    // getline stops both at the end and at a failed read; only the end is a whole file.
+    if (in.bad()) {
+        error = "cannot read " + fileName;
+        return false;
+    }
     return true;
 }
 
 bool readIniFile(const std::string& path, std::vector<IniSection>& sections, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string text;
+    if (!readRegularFile(path, text, error)) return false;
+    // The text already in memory, read as a stream without another copy.
+    struct TextBuffer : std::streambuf {
+        explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+    } buffer(text);
+    std::istream in(&buffer);
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return parseIni(in, name, sections, error);
 }
 

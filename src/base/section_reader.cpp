@@ -223,8 +223,8 @@ void SectionReader::entryError(const IniEntry& entry, const std::string& message
 
 void SectionReader::fail(int line, const std::string& message) {
     if (!error.empty()) return;
-    error = section.where(line) + " [" + section.type;
-    if (!section.id.empty()) error += " " + section.id;
+    error = section.where(line) + " [" + escapeControlBytes(section.type);
+    if (!section.id.empty()) error += " " + escapeControlBytes(section.id);
     error += "] " + escapeControlBytes(message);
 }
 

@@ -29,7 +29,8 @@ bool Rules::readMissionSections(Rules& target, const std::vector<IniSection>& se
     if (const MissionSectionsReader read = upperReaders().readMissions) return read(target, sections, error);
     for (const IniSection& s : sections) {
         if (equalsNoCase(s.type, "Mission") || equalsNoCase(s.type, "Trigger") || equalsNoCase(s.type, "Campaign")) {
-            error = s.where(s.line) + ": [" + s.type + "] sections need the mission reader, which this program lacks";
+            error = escapeControlBytes(s.where(s.line) + ": [" + s.type +
+                                       "] sections need the mission reader, which this program lacks");
             return false;
         }
     }

@@ -107,7 +107,7 @@ bool registerIds(Rules& r, const std::vector<IniSection>& sections, std::string&
     for (const IniSection& s : sections) {
         const SectionType* type = findSectionType(s.type);
         if (type && type->idRule == IdRule::Required && s.id.empty()) {
-            error = s.where(s.line) + ": [" + s.type + "] needs an id, e.g. [" + s.type + " Name]";
+            error = escapeControlBytes(s.where(s.line) + ": [" + s.type + "] needs an id, e.g. [" + s.type + " Name]");
             return false;
         }
         if (isType(s, "BuildTab")) appendOnce(r.buildTabOrder, &r.buildTabs.findOrAdd(s.id));
@@ -129,7 +129,7 @@ bool registerIds(Rules& r, const std::vector<IniSection>& sections, std::string&
         else if (isType(s, "Difficulty")) r.difficulties.findOrAdd(s.id);
         else if (isType(s, "AIPersona")) r.personas.findOrAdd(s.id);
         if (!type) {
-            error = s.where(s.line) + ": unknown section type [" + s.type + "]";
+            error = escapeControlBytes(s.where(s.line) + ": unknown section type [" + s.type + "]");
             return false;
         }
     }
@@ -178,11 +178,13 @@ bool readAllSections(SectionLoad& load) {
 bool checkFactions(Rules& r, std::string& error) {
     for (FactionDef* f : r.factionOrder) {
         if (!r.startBuildingFor(f)) {
-            error = "factions.ini: [Faction " + f->id + "] needs a StartBuilding (or set one in [Rules])";
+            error = escapeControlBytes("factions.ini: [Faction " + f->id +
+                                       "] needs a StartBuilding (or set one in [Rules])");
             return false;
         }
         if (r.armyUnitsFor(f).empty()) {
-            error = "factions.ini: [Faction " + f->id + "] needs ArmyUnit lines (or set them in [AI])";
+            error = escapeControlBytes("factions.ini: [Faction " + f->id +
+                                       "] needs ArmyUnit lines (or set them in [AI])");
             return false;
         }
     }
@@ -318,7 +320,7 @@ bool Rules::loadSections(Rules& r, const std::vector<IniSection>& sections, cons
         for (const MapDef& map : r.maps)
             if (!check(r, map, error)) return false;
     if (!r.menuBattle.Map.empty() && !r.findMap(r.menuBattle.Map)) {
-        error = "rules.ini: [MenuBattle] Map = " + r.menuBattle.Map + ": no such map";
+        error = escapeControlBytes("rules.ini: [MenuBattle] Map = " + r.menuBattle.Map + ": no such map");
         return false;
     }
     if (!readMissionSections(r, sections, error)) return false;

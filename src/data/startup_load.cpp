@@ -22,14 +22,29 @@ const char* const kDataFiles[17] = {
 // Folder scans
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A status error other than "no such entry": the entry is there but cannot be looked at.
+bool unreadableEntry(const std::error_code& statError) {
+    return statError && statError != std::errc::no_such_file_or_directory && statError != std::errc::not_a_directory;
+}
+
+}  // namespace
+
 std::vector<std::string> listMapFolders(const std::string& folder) {
     std::vector<fs::path> found;
     std::error_code ec;
     for (fs::directory_iterator it(fs::path(folder) / "maps", ec), end; !ec && it != end; it.increment(ec)) {
+        // A folder, or an entry whose kind cannot be told (a link loop): its
+        // read then fails with the path instead of the map going missing.
         std::error_code statError;
-        if (!it->is_directory(statError)) continue;
+        const bool folderEntry = it->is_directory(statError);
+        if (!folderEntry && !unreadableEntry(statError)) continue;
         fs::path file = it->path() / "map.ini";
-        if (fs::exists(file, statError)) found.push_back(file);
+        // Any entry of that name counts, so a "map.ini" that is a folder, a
+        // loop or a FIFO is read, and refused, rather than passed over.
+        const fs::file_status status = fs::symlink_status(file, statError);
+        if (!folderEntry || fs::exists(status) || unreadableEntry(statError)) found.push_back(file);
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> out;
@@ -71,7 +86,8 @@ void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFil
                                        : (equalsNoCase(s.type, "Mission") || equalsNoCase(s.type, "Trigger") ||
                                           equalsNoCase(s.type, "Campaign"));
         if (!allowed) {
-            load.leftOut.push_back(s.where(s.line) + ": [" + s.type + "] isn't read from your own folder");
+            load.leftOut.push_back(
+                escapeControlBytes(s.where(s.line) + ": [" + s.type + "] isn't read from your own folder"));
             return;
         }
     }
@@ -79,8 +95,8 @@ void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFil
         if (equalsNoCase(s.type, "Trigger")) continue;
         for (const IniSection& other : load.sections) {
             if (equalsNoCase(other.type, s.type) && equalsNoCase(other.id, s.id)) {
-                load.leftOut.push_back(s.where(s.line) + ": [" + s.type + " " + s.id + "] is already " +
-                                       other.where(other.line));
+                load.leftOut.push_back(escapeControlBytes(s.where(s.line) + ": [" + s.type + " " + s.id +
+                                                          "] is already " + other.where(other.line)));
                 return;
             }
         }

@@ -1,6 +1,6 @@
 #include "map/height_picture.h"
 
-#include <stb_image.h>
+#include "map/picture_decode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,23 +106,25 @@ bool loadHeightImage(const std::string& path, int columns, int rows, float low, 
                 std::to_string(rows) + " is not 1.." + std::to_string(kMaxGridSide) + " per side";
         return false;
     }
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
+    PictureFile file;
+    if (!openPicture(path, file)) {
         error = "can't read " + path + " as a picture";
         return false;
     }
+    const int width = file.width, height = file.height;
     // The header's size is checked before anything is decoded into memory.
     if (width > kMaxPictureSide || height > kMaxPictureSide) {
         error = "can't import " + path + ": the picture is " + std::to_string(width) + " x " +
                 std::to_string(height) + " pixels, more than " + std::to_string(kMaxPictureSide) + " per side";
         return false;
     }
-    stbi_us* pixels = stbi_load_16(path.c_str(), &width, &height, &channels, 1);
-    if (!pixels || width < 2 || height < 2) {
-        if (pixels) stbi_image_free(pixels);
+    DecodedPicture picture;
+    if (width < 2 || height < 2 || !decodePicture(file, PictureFormat::Grey16, picture)) {
         error = "can't read " + path + " as a picture";
         return false;
     }
+    file.bytes = std::string();
+    const std::vector<uint16_t>& pixels = picture.grey16;
     heights.assign(size_t(rows) * size_t(columns), low);
     auto pixel = [&](int y, int x) {
         y = std::clamp(y, 0, height - 1);
@@ -143,7 +145,6 @@ bool loadHeightImage(const std::string& path, int columns, int rows, float low, 
             heights[size_t(r) * size_t(columns) + size_t(c)] = g * (high - low) + low;
         }
     }
-    stbi_image_free(pixels);
     return true;
 }
 

@@ -3,8 +3,7 @@
 #include "data/rules.h"
 #include "data/upper_readers.h"
 #include "map/map_paths.h"
-
-#include <stb_image.h>
+#include "map/picture_decode.h"
 
 #include <SDL3/SDL_log.h>
 
@@ -132,42 +131,28 @@ std::string MapReader::joinPath(const std::string& value) const {
 
 std::optional<MapImage> MapReader::readImage(const IniEntry& entry, bool sixteenBit) {
     const std::string path = joinPath(entry.value);
-    MapImage image;
-    int channels = 0;
     // Size from the header first: a picture of the wrong size is never decoded,
     // so a header's made-up size cannot make us allocate for it.
-    if (!stbi_info(path.c_str(), &image.width, &image.height, &channels)) {
+    PictureFile file;
+    if (!openPicture(path, file)) {
         reader.entryError(entry, "can't read image: " + path);
         return std::nullopt;
     }
-    if (image.width != pictureWidth || image.height != pictureHeight) {
+    if (file.width != pictureWidth || file.height != pictureHeight) {
         reader.entryError(entry, "expected " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
                                      " pixels (Size / 2 + 1)");
         return std::nullopt;
     }
-    void* pixels = sixteenBit ? static_cast<void*>(stbi_load_16(path.c_str(), &image.width, &image.height, &channels, 1))
-                              : static_cast<void*>(stbi_load(path.c_str(), &image.width, &image.height, &channels, 4));
-    if (!pixels) {
+    DecodedPicture picture;
+    if (!decodePicture(file, sixteenBit ? PictureFormat::Grey16 : PictureFormat::Rgba8, picture)) {
         reader.entryError(entry, "can't read image: " + path);
         return std::nullopt;
     }
-    if (image.width != pictureWidth || image.height != pictureHeight) {
-        stbi_image_free(pixels);
-        reader.entryError(entry, "expected " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
-                                     " pixels (Size / 2 + 1)");
-        return std::nullopt;
-    }
-    const size_t count = size_t(image.width) * size_t(image.height);
-    if (sixteenBit) {
-        const auto* p = static_cast<const uint16_t*>(pixels);
-        image.grey16.assign(p, p + count);
-    } else {
-        const auto* p = static_cast<const uint8_t*>(pixels);
-        image.rgba.resize(count);
-        // Bytes R, G, B, A in memory order, whatever the machine's byte order.
-        std::memcpy(image.rgba.data(), p, count * 4);
-    }
-    stbi_image_free(pixels);
+    MapImage image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.grey16 = std::move(picture.grey16);
+    image.rgba = std::move(picture.rgba);
     return image;
 }
 
@@ -220,33 +205,35 @@ MapPoint MapReader::checkOnMap(MapPoint p, const IniEntry& line) {
 bool checkMapReferences(const Rules& rules, const MapDef& map, std::string& error) {
     const std::string m = "[Map " + map.id + "] ";
     if (!map.sky.empty() && !rules.skies.find(map.sky)) {
-        error = "maps.ini: " + m + "Sky = " + map.sky + ": no [Sky " + map.sky + "] in sky.ini";
+        error = escapeControlBytes("maps.ini: " + m + "Sky = " + map.sky + ": no [Sky " + map.sky + "] in sky.ini");
         return false;
     }
     if (!map.weather.empty() && !rules.weathers.find(map.weather)) {
-        error = "maps.ini: " + m + "Weather = " + map.weather + ": no [Weather " + map.weather + "] in sky.ini";
+        error = escapeControlBytes("maps.ini: " + m + "Weather = " + map.weather + ": no [Weather " + map.weather +
+                                   "] in sky.ini");
         return false;
     }
     for (const RoadPath& road : map.roadPaths) {
         if (!road.lights.empty() && !rules.findStreetLight(road.lights)) {
-            error = m + "RoadPath Lights=" + road.lights + ": no [StreetLight " + road.lights + "]";
+            error = escapeControlBytes(m + "RoadPath Lights=" + road.lights + ": no [StreetLight " + road.lights + "]");
             return false;
         }
     }
     for (const MapAmbience& ambience : map.ambiences) {
         if (!rules.findSound(ambience.sound)) {
-            error = m + "Ambience = " + ambience.sound + ": no [Sound " + ambience.sound + "]";
+            error = escapeControlBytes(m + "Ambience = " + ambience.sound + ": no [Sound " + ambience.sound + "]");
             return false;
         }
     }
     for (const MapPowerLine& line : map.powerLines) {
         if (!rules.findPowerLine(line.kind)) {
-            error = m + "PowerLine = " + line.kind + ": no [PowerLine " + line.kind + "]";
+            error = escapeControlBytes(m + "PowerLine = " + line.kind + ": no [PowerLine " + line.kind + "]");
             return false;
         }
     }
     if (!map.townStyle.empty() && !rules.findTownStyle(map.townStyle)) {
-        error = m + "TownStyle = " + map.townStyle + ": no [TownStyle " + map.townStyle + "] in zoning.ini";
+        error = escapeControlBytes(m + "TownStyle = " + map.townStyle + ": no [TownStyle " + map.townStyle +
+                                   "] in zoning.ini");
         return false;
     }
     return true;

@@ -45,8 +45,8 @@ bool readMissionSections(Rules& rules, const std::vector<IniSection>& sections, 
         if (MissionDef* m = rules.missions.find(ref.entry->value)) {
             ref.campaign->missions.push_back(m);
         } else if (error.empty()) {
-            error = ref.section->where(ref.entry->line) + " [Campaign " + ref.campaign->id +
-                    "] Mission = " + ref.entry->value + ": no such mission";
+            error = escapeControlBytes(ref.section->where(ref.entry->line) + " [Campaign " + ref.campaign->id +
+                                       "] Mission = " + ref.entry->value + ": no such mission");
         }
     }
     return error.empty();

@@ -1,0 +1,59 @@
+#include "base/file_read.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bkn {
+
+namespace {
+
+// Closes the descriptor however the read ends.
+struct FileHandle {
+    int fd = -1;
+    ~FileHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+bool readRegularFile(const std::string& path, std::string& bytes, std::string& error, size_t maxBytes) {
+    bytes.clear();
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting
+    // for a writer; the kind check below then refuses it.
+    FileHandle file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    struct stat status {};
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "cannot open " + path;
+        return false;
+    }
+    auto tooLarge = [&] {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        error = "cannot read " + path + ": larger than " + std::to_string(maxBytes >> 20) + " MB";
+        return false;
+    };
+    if (status.st_size > 0 && uint64_t(status.st_size) > uint64_t(maxBytes)) return tooLarge();
+    // Otherwise the size is a hint only: files under /proc say 0 and still hold text.
+    if (status.st_size > 0) bytes.reserve(size_t(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            bytes.clear();
+            error = "cannot read " + path;
+            return false;
+        }
+        if (bytes.size() + size_t(got) > maxBytes) return tooLarge();
+        bytes.append(buffer, size_t(got));
+    }
+    return true;
+}
+
+}  // namespace bkn
