@@ -28,6 +28,8 @@ std::vector<std::string> listMapFolders(const std::string& folder) {
     for (fs::directory_iterator it(fs::path(folder) / "maps", ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code statError;
         if (!it->is_directory(statError)) continue;
+        // Folders starting with '.' are the map writer's working folders, never maps.
+        if (it->path().filename().string().rfind('.', 0) == 0) continue;
         fs::path file = it->path() / "map.ini";
         if (fs::exists(file, statError)) found.push_back(file);
     }

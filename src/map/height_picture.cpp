@@ -52,7 +52,7 @@ void appendPngChunk(std::vector<uint8_t>& buffer, const char type[4], const uint
     appendBigEndian32(buffer, crc32(buffer.data() + typeAt, length + 4));
 }
 
-bool writeGrey16Png(const std::string& path, int width, int height, const std::vector<uint16_t>& samples) {
+bool encodeGrey16Png(int width, int height, const std::vector<uint16_t>& samples, std::vector<uint8_t>& file) {
     if (width <= 0 || height <= 0 || samples.size() != size_t(width) * size_t(height)) return false;
     std::vector<uint8_t> raw;
     raw.reserve((size_t(width) * 2 + 1) * size_t(height));
@@ -68,7 +68,7 @@ bool writeGrey16Png(const std::string& path, int width, int height, const std::v
     unsigned char* packed = stbi_zlib_compress(raw.data(), int(raw.size()), &packedLength, 8);
     if (!packed) return false;
 
-    std::vector<uint8_t> file = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    file = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<uint8_t> header;
     appendBigEndian32(header, uint32_t(width));
     appendBigEndian32(header, uint32_t(height));
@@ -77,7 +77,12 @@ bool writeGrey16Png(const std::string& path, int width, int height, const std::v
     appendPngChunk(file, "IDAT", packed, size_t(packedLength));
     appendPngChunk(file, "IEND", nullptr, 0);
     std::free(packed);
+    return true;
+}
 
+bool writeGrey16Png(const std::string& path, int width, int height, const std::vector<uint16_t>& samples) {
+    std::vector<uint8_t> file;
+    if (!encodeGrey16Png(width, height, samples, file)) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));

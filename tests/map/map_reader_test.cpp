@@ -50,7 +50,7 @@ TEST(MapReader, HeaderKeys) {
     EXPECT_EQ(map.players, 6);
     EXPECT_FALSE(map.border);
     EXPECT_EQ(map.teams, "1200");
-    EXPECT_EQ(map.light, 1);
+    EXPECT_EQ(map.light, MapLight::Dusk);
     EXPECT_FLOAT_EQ(map.sunElevation, 30.0f);
     EXPECT_FLOAT_EQ(map.sunBearing, 270.0f);
     EXPECT_FLOAT_EQ(map.aerialCover, 1.0f);
@@ -104,7 +104,7 @@ TEST(MapReader, HeaderValuesAfterErrors) {
     EXPECT_FLOAT_EQ(map.sunBearing, 270.0f);
     EXPECT_EQ(map.players, 8);
     EXPECT_FLOAT_EQ(map.shore[0], -1.0f);
-    EXPECT_EQ(map.light, 0);
+    EXPECT_EQ(map.light, MapLight::Day);
 
     // Size rounds to a whole number first; a stamp may be small wherever Stamp stands.
     EXPECT_EQ(run.read("Size = 511.6", map), "");
