@@ -244,6 +244,13 @@ void MapReader::readBridges() {
         span.deckFrom = number(w[3], *e);
         span.deckTo = number(w[4], *e);
         span.level = level;
+        // A word that is no finite number was reported above and leaves no span.
+        bool finite = true;
+        for (size_t i = 0; i < 5; ++i) {
+            float value = 0.0f;
+            finite = finite && parseFloatText(w[i], value);
+        }
+        if (!finite) continue;
         // A span runs forward along its road and stays on it: the road builder walks
         // the road from one end to the other.
         const float length = road.length();

@@ -128,8 +128,9 @@ void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix
     if (map.light != MapLight::Day) out << key("Light") << (map.light == MapLight::Dusk ? "Dusk" : "Night") << "\n";
     if (map.sunElevation >= 0.0f) {
         // The reader takes elevations of 2..89 degrees and folds the bearing itself.
-        const float bearing = std::isfinite(map.sunBearing) ? std::fmod(std::fmod(map.sunBearing, 360.0f) + 360.0f, 360.0f)
-                                                             : 0.0f;
+        float bearing = std::isfinite(map.sunBearing) ? std::fmod(std::fmod(map.sunBearing, 360.0f) + 360.0f, 360.0f)
+                                                       : 0.0f;
+        if (asWritten(bearing) >= 360.0f) bearing = 0.0f;  // rounds up to a full turn
         out << key("Sun") << num(std::clamp(map.sunElevation, 2.0f, 89.0f)) << " " << num(bearing)
             << "  ; elevation, compass bearing (degrees)\n";
     }
@@ -148,7 +149,7 @@ void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix
     for (const char c : map.teams)
         if (c >= '0' && c <= '4') teams += c;
     if (!teams.empty()) out << key("Teams") << teams << "  ; each start's team by default\n";
-    if (const float clearance = finiteOr(map.townClearance, 0.0f); clearance > 0.0f)
+    if (const float clearance = finiteOr(map.townClearance, 0.0f); asWritten(clearance) > 0.0f)
         out << key("TownClearance") << num(clearance) << "  ; m its zoned buildings keep from the starts\n";
     if (!map.districts) out << key("Districts") << "no  ; only the Town zones and stations below are capture points\n";
     if (!map.heights.empty()) {
@@ -215,18 +216,23 @@ void writeRoads(std::ostream& out, const MapDef& map, const Extent& extent) {
         writePointList(out, points.back());
     }
     for (size_t r = 0; r < written.size(); ++r) {
-        RoadPath clamped;
-        clamped.points = points[r];
-        const float length = clamped.length();
+        // The reader measures the road as written and allows a little slack for the rounding.
+        RoadPath asRead;
+        for (const MapPoint& p : points[r]) asRead.points.push_back({asWritten(p.x), asWritten(p.z)});
+        const float limit = asRead.length() + kSpanSlackPerPoint * float(asRead.points.size());
+        const auto end = [limit](float value) {
+            float v = asWritten(std::clamp(value, 0.0f, limit));
+            if (v > limit) v = asWritten(v - 0.01f);  // rounded up past the end: one hundredth back
+            return v;
+        };
         for (const SpanProfile& s : written[r]->spans) {
             const bool authored = s.extended;
             const float from = authored ? s.authoredFrom : s.from;
             const float to = authored ? s.authoredTo : s.to;
             if (!std::isfinite(from) || !std::isfinite(to)) continue;
-            // The reader takes 0 <= from < to <= the road's length, after rounding.
-            const float a = asWritten(std::clamp(from, 0.0f, length));
-            const float b = asWritten(std::clamp(to, 0.0f, length));
-            if (!(a < b)) continue;
+            const float a = end(from);
+            const float b = end(to);
+            if (!(a < b)) continue;  // the reader takes spans that run forward only
             out << key("Bridge") << r << " " << num(a) << " " << num(b) << " "
                 << num(authored ? s.authoredDeckFrom : s.deckFrom) << " " << num(authored ? s.authoredDeckTo : s.deckTo);
             if (s.level) out << " level";
@@ -598,8 +604,11 @@ bool planFolder(const MapDef& map, const std::string& root, FolderPlan& plan, st
         };
         float mn = heightAt(0), mx = mn;
         for (size_t i = 1; i < vertices; ++i) mn = std::min(mn, heightAt(i)), mx = std::max(mx, heightAt(i));
-        plan.lo = std::floor(mn * 10.0f) / 10.0f;
-        plan.hi = std::min(std::max(plan.lo + 0.1f, std::ceil(mx * 10.0f) / 10.0f), kMapHeightLimit);
+        // Whole tenths outward; a height a hair off a tenth (as read back from a
+        // picture) snaps to it, so that saving a loaded map keeps its range.
+        constexpr float kSnap = 0.001f;  // of a tenth
+        plan.lo = std::floor(mn * 10.0f + kSnap) / 10.0f;
+        plan.hi = std::min(std::max(plan.lo + 0.1f, std::ceil(mx * 10.0f - kSnap) / 10.0f), kMapHeightLimit);
         std::vector<uint16_t> samples(vertices);
         for (size_t i = 0; i < vertices; ++i) {
             const float t = std::clamp((heightAt(i) - plan.lo) / (plan.hi - plan.lo), 0.0f, 1.0f) * 65535.0f;
@@ -759,11 +768,12 @@ void writePointList(std::ostream& out, const std::vector<MapPoint>& points) {
 void writeObjectLines(std::ostream& out, const std::string& key, const std::vector<MapObject>& objects) {
     const bool tagged = key.rfind("Building", 0) == 0;  // the reader takes tags on Building lines only
     for (const MapObject& o : objects) {
-        const float lift = finiteOr(o.lift, 0.0f);
-        const float scale = finiteOr(o.scale, 1.0f);
+        // Optional words by the values the reader will see.
+        const float lift = asWritten(finiteOr(o.lift, 0.0f));
+        const float scale = asWritten(finiteOr(o.scale, 1.0f));
         out << key << " = " << mapWord(o.id) << " " << num(o.x) << " " << num(o.z) << " " << deg(o.yaw);
         const bool liftOrScale = lift != 0.0f || scale != 1.0f;
-        if (finiteOr(o.pitch, 0.0f) != 0.0f || liftOrScale) out << " " << deg(o.pitch);
+        if (deg(o.pitch) != "0" || liftOrScale) out << " " << deg(o.pitch);
         if (liftOrScale) out << " " << num(lift) << " " << num(scale);
         if (const std::string tag = mapWord(o.tag); tagged && !tag.empty()) out << " tag " << tag;
         out << "\n";
