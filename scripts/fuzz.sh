@@ -30,6 +30,7 @@ for name in sounds voices maps models weapons units buildings rules terrain wild
   index=$((index + 1))
 done
 seed fuzz_map_ini "$here"/data/maps/**/map.ini "$here"/data/maps.ini "$here"/tests/fixtures/**/map*.ini
+seed fuzz_map_write "$here"/data/maps/**/map.ini "$here"/data/maps.ini "$here"/tests/fixtures/**/map*.ini
 seed fuzz_pictures "$here"/data/maps/**/*.png "$here"/tests/fixtures/**/*.png
 seed fuzz_area_options "$here"/tests/fixtures/fuzz/area_options/*
 
