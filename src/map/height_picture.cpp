@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 // Debian's stb_image_write.h keeps its zlib compressor out of the public part;
 // the library exports it all the same.
@@ -93,12 +94,17 @@ bool writeHeightPng(const std::string& path, const std::vector<float>& heights, 
                     float& high) {
     if (heights.empty() || width <= 0 || height <= 0 || heights.size() != size_t(width) * size_t(height))
         return false;
-    const auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
-    low = *lo;
-    high = std::max(low + 0.01f, *hi);
+    // A height that is no finite number has no sample: it is taken as the lowest,
+    // and never reaches the cast to an integer.
+    float lo = std::numeric_limits<float>::max(), hi = -lo;
+    for (const float h : heights)
+        if (std::isfinite(h)) lo = std::min(lo, h), hi = std::max(hi, h);
+    if (lo > hi) lo = hi = 0.0f;
+    low = lo;
+    high = std::max(low + 0.01f, hi);
     std::vector<uint16_t> samples(heights.size());
     for (size_t i = 0; i < heights.size(); ++i) {
-        const float t = (heights[i] - low) / (high - low) * 65535.0f;
+        const float t = std::isfinite(heights[i]) ? (heights[i] - low) / (high - low) * 65535.0f : 0.0f;
         samples[i] = uint16_t(std::clamp(std::nearbyint(t), 0.0f, 65535.0f));
     }
     return writeGrey16Png(path, width, height, samples);

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -125,7 +126,8 @@ void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix
         out << key("Default") << "yes  ; listed first: behind the menu, and the default skirmish map\n";
     if (const std::string text = safeMapText(map.weather); !text.empty()) out << key("Weather") << text << "\n";
     if (const std::string text = safeMapText(map.townStyle); !text.empty()) out << key("TownStyle") << text << "\n";
-    if (map.light != MapLight::Day) out << key("Light") << (map.light == MapLight::Dusk ? "Dusk" : "Night") << "\n";
+    if (map.light != MapLight::Day)  // a value beyond the table is written Night
+        out << key("Light") << kLights[std::min<size_t>(size_t(map.light), std::size(kLights) - 1)] << "\n";
     if (map.sunElevation >= 0.0f) {
         // The reader takes elevations of 2..89 degrees and folds the bearing itself.
         float bearing = std::isfinite(map.sunBearing) ? std::fmod(std::fmod(map.sunBearing, 360.0f) + 360.0f, 360.0f)
