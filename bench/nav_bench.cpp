@@ -115,7 +115,7 @@ std::vector<MapBoundary> makeFences(const NavGrid& grid, Random& random, int32_t
     std::vector<MapBoundary> fences;
     for (int32_t i = 0; i < count; ++i) {
         MapBoundary fence;
-        fence.kind   = static_cast<uint8_t>(BoundaryKind::ChainLink);
+        fence.kind   = BoundaryKind::ChainLink;
         fence.height = 2.0f;
         MapPoint p{random.unit() * side, random.unit() * side};
         fence.points.push_back(p);

@@ -52,6 +52,7 @@ seed fuzz_map_ini "$here"/data/maps/**/map.ini "$sections"/maps-*.ini "$here"/te
   "$fixtures"/terrain/*.ini
 # Pictures of the size the target's map asks for (33 x 33) in each layout the
 # decoder knows, and a few other sizes for the heightmap import.
+seed fuzz_map_write "$here"/data/maps/**/map.ini "$here"/data/maps.ini "$here"/tests/fixtures/**/map*.ini
 seed fuzz_pictures "$fixtures"/pictures/*
 seed fuzz_area_options "$fixtures"/area_options/*
 seed fuzz_terrain "$fixtures"/terrain/*.ini "$fixtures"/user/maps/**/map.ini

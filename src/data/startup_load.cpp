@@ -38,6 +38,8 @@ std::vector<std::string> listMapFolders(const std::string& folder) {
         // A folder, or an entry whose kind cannot be told (a link loop): its
         // read then fails with the path instead of the map going missing.
         std::error_code statError;
+        // Folders starting with '.' are the map writer's working folders, never maps.
+        if (it->path().filename().string().rfind('.', 0) == 0) continue;
         const bool folderEntry = it->is_directory(statError);
         if (!folderEntry && !unreadableEntry(statError)) continue;
         fs::path file = it->path() / "map.ini";

@@ -2,6 +2,8 @@
 
 #include "data/rules.h"
 #include "base/section_reader.h"
+#include "base/text.h"
+#include "defs/map_def.h"
 #include "data/section_readers.h"
 
 #include <filesystem>
@@ -20,9 +22,6 @@ namespace bkn {
 
 namespace {
 
-// The road kind words of the map format, bit = position.
-constexpr const char* kRoadKindWords[] = {"Country",      "Track",  "Rail", "RailDouble", "RailElectric",
-                                          "Street",       "OneWay", "Dual", "Roundabout"};
 
 constexpr const char* kLotWords[]  = {"None", "Garden", "Terrace", "Courtyard", "CarPark", "Yard"};
 constexpr const char* kRoofWords[] = {"Gable", "Hip", "Shallow"};
@@ -144,14 +143,10 @@ void readZoningSection(SectionLoad& load, const IniSection& section) {
 
     if (const IniEntry* entry = reader.find("Frontage")) {
         for (const std::string& word : splitValueWords(entry->value)) {
-            bool known = false;
-            for (size_t i = 0; i < std::size(kRoadKindWords); ++i) {
-                if (!equalsNoCase(word, kRoadKindWords[i])) continue;
-                town.frontage |= 1u << i;
-                known = true;
-                break;
-            }
-            if (!known) reader.entryError(*entry, "no road kind " + word);
+            // Bit = the road kind's value.
+            const int kind = wordIndex(kRoadKinds, word);
+            if (kind >= 0) town.frontage |= 1u << kind;
+            else reader.entryError(*entry, "no road kind " + word);
         }
     }
     if (const IniEntry* entry = reader.find("Armor")) {

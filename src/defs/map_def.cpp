@@ -20,6 +20,14 @@ bool RoadPath::allowsLanes() const {
 
 bool RoadPath::isLoop() const { return isClosedPolyline(points); }
 
+float RoadPath::length() const {
+    float total = 0.0f;
+    for (size_t i = 1; i < points.size(); ++i)
+        total += std::sqrt((points[i].x - points[i - 1].x) * (points[i].x - points[i - 1].x) +
+                           (points[i].z - points[i - 1].z) * (points[i].z - points[i - 1].z));
+    return total;
+}
+
 bool MapLot::equals(const MapLot& o) const {
     return x == o.x && z == o.z && garden == o.garden && front == o.front && right == o.right && back == o.back &&
            left == o.left && parking == o.parking && props == o.props && without == o.without;

@@ -4,6 +4,12 @@
 //
 // Positions are metres from the map's corner (x along the width, z along the
 // depth); angles are radians except the sun's, which stay degrees.
+//
+// Index of this file:
+// [SECTION] Enumerations and their file words
+// [SECTION] Limits shared by the reader and the writer
+// [SECTION] Element records
+// [SECTION] MapDef
 
 #include "base/geometry.h"
 
@@ -13,6 +19,8 @@
 #include <vector>
 
 namespace bkn {
+
+// [SECTION] Enumerations and their file words
 
 // Time of day.
 enum class MapLight : int32_t { Day = 0, Dusk = 1, Night = 2 };
@@ -31,14 +39,17 @@ enum class RoadKind : int32_t {
 
 enum class BridgeMaterial : int32_t { Stone = 0, Steel = 1, Concrete = 2, Timber = 3 };
 
-// The edge of a farm, of a lot side and of an area side.
-enum class EdgeKind : int32_t { Hedge = 0, Fence = 1, Wall = 2, None = 3 };
+// The edge of a farm, of a lot side and of an area side; one byte in lists.
+enum class EdgeKind : uint8_t { Hedge = 0, Fence = 1, Wall = 2, None = 3 };
 
-// The words of RoadKind, BridgeMaterial and EdgeKind in map files, by value.
+// The words of the enumerations in map files, by value: the one table of each.
+inline constexpr const char* kLights[3] = {"Day", "Dusk", "Night"};
 inline constexpr const char* kRoadKinds[9] = {"Country", "Track",  "Rail", "RailDouble", "RailElectric",
                                               "Street",  "OneWay", "Dual", "Roundabout"};
 inline constexpr const char* kMaterials[4] = {"Stone", "Steel", "Concrete", "Timber"};
 inline constexpr const char* kEdges[4] = {"Hedge", "Fence", "Wall", "None"};
+inline constexpr const char* kAreaKinds[4] = {"CarPark", "FrontGarden", "BackGarden", "Courtyard"};
+inline constexpr const char* kBoundaryKinds[5] = {"Hedge", "Fence", "Wall", "SeaWall", "ChainLink"};
 
 enum class AreaKind : uint8_t { CarPark = 0, FrontGarden = 1, BackGarden = 2, Courtyard = 3 };
 
@@ -63,6 +74,24 @@ enum class PropKind : uint32_t {
     Lamps = 14,
     Cars = 15,
 };
+
+// [SECTION] Limits shared by the reader and the writer
+
+// Heights of HeightMin and HeightMax, metres either way: far beyond any ground,
+// and small enough that a tenth of a metre stays exact in a float.
+inline constexpr float kMapHeightLimit = 10000.0f;
+// A town zone's radius, metres: at least 1, at most the largest map side.
+inline constexpr float kMinTownRadius = 1.0f;
+inline constexpr float kMaxTownRadius = 8000.0f;
+// How far beyond the map's edges the points of Lot, Area and Boundary lines and
+// a field's cut may lie, metres: a town lot may run a little off the map, no more.
+inline constexpr float kMapPointMargin = 500.0f;
+// How far a bridge's end may lie past its road's length, metres per road point:
+// the writer rounds every coordinate to 0.01 m, which can shorten each segment
+// by up to 0.0142 m.
+inline constexpr float kSpanSlackPerPoint = 0.02f;
+
+// [SECTION] Element records
 
 // A supply cache.
 struct MapCache {
@@ -143,13 +172,14 @@ struct RoadPath {
     std::string              lights;     // [StreetLight] id
     bool                     fixed = false;
 
-    bool isRail() const;
-    bool allowsLanes() const;
-    bool isLoop() const;
+    bool  isRail() const;
+    bool  allowsLanes() const;
+    bool  isLoop() const;
+    float length() const;  // metres along the points
 };
 
 struct MapFarm {
-    int32_t               edge = static_cast<int32_t>(EdgeKind::Hedge);
+    EdgeKind              edge = EdgeKind::Hedge;
     std::vector<MapPoint> outline;
 };
 
@@ -201,9 +231,9 @@ struct MapLot {
 
 // A car park, garden or courtyard.
 struct MapArea {
-    uint8_t               kind = 0;  // AreaKind
+    AreaKind              kind = AreaKind::CarPark;
     std::vector<MapPoint> points;
-    std::vector<uint8_t>  edges;  // EdgeKind per side
+    std::vector<EdgeKind> edges;  // per side
     int32_t               gate = 0;  // side with the gate, -1 none
     float                 gateWidth = 3.0f;
     int8_t                props = 1;
@@ -214,7 +244,7 @@ struct MapArea {
 
 // A free-standing hedge, fence or wall.
 struct MapBoundary {
-    uint8_t               kind = 0;  // BoundaryKind
+    BoundaryKind          kind = BoundaryKind::Hedge;
     float                 height = 1.2f;
     std::vector<MapPoint> points;
     // One byte per ~3 m stretch; never in the file. The fence mask skips flagged stretches.
@@ -250,6 +280,8 @@ struct MapAmbience {
     float       radius = 1.0f;
 };
 
+// [SECTION] MapDef
+
 struct MapDef {
     std::string           id;
     std::string           name;
@@ -268,7 +300,7 @@ struct MapDef {
     std::string           outer;
     std::string           sky;
     std::string           weather;
-    int32_t               light = 0;  // MapLight
+    MapLight              light = MapLight::Day;
     float                 sunElevation = -1.0f;
     float                 sunBearing = -1.0f;
     std::string           townStyle;

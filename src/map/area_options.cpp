@@ -1,22 +1,31 @@
+// The option language of Lot, Area and Boundary lines, both ways.
+//
+// Index of this file:
+// [SECTION] Word tables
+// [SECTION] Numbers and shared pieces
+// [SECTION] Parsers
+// [SECTION] Formatters
+
 #include "map/area_options.h"
 
 #include "base/ini.h"
+#include "base/section_reader.h"
 #include "base/text.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace bkn {
 
+// [SECTION] Word tables
+
 namespace {
 
-constexpr std::array<const char*, 4> kAreaKinds = {"CarPark", "FrontGarden", "BackGarden", "Courtyard"};
-constexpr std::array<const char*, 5> kBoundaryKinds = {"Hedge", "Fence", "Wall", "SeaWall", "ChainLink"};
-constexpr std::array<const char*, 4> kEdgeKinds = {"Hedge", "Fence", "Wall", "None"};
+// The kinds and edges have their one table in defs/map_def.h; these words belong to the options only.
 constexpr std::array<const char*, 3> kGardens = {"None", "Lawn", "Trees"};
 constexpr std::array<const char*, 2> kParking = {"No", "Yes"};
 constexpr std::array<const char*, 3> kProps = {"None", "Few", "Many"};
@@ -25,7 +34,6 @@ constexpr std::array<const char*, 16> kPropKinds = {
     "Shed",  "Swing",   "WashingLine", "Greenhouse", "Bench",         "Bins",     "Planter", "Trees",
     "Gate",  "Barrier", "Signs",       "TrolleyBay", "TicketMachine", "Bollards", "Lamps",   "Cars"};
 constexpr std::array<float, 5> kBoundaryHeights = {1.2f, 1.8f, 0.9f, 0.9f, 2.4f};
-
 
 bool splitOption(const std::string& word, std::string& key, std::string& value) {
     const size_t eq = word.find('=');
@@ -53,20 +61,21 @@ void appendPoints(std::string& text, const std::vector<MapPoint>& points) {
 
 }  // namespace
 
-float defaultBoundaryHeight(uint8_t kind) {
-    return kind < kBoundaryHeights.size() ? kBoundaryHeights[kind] : kBoundaryHeights.back();
+// [SECTION] Numbers and shared pieces
+
+float defaultBoundaryHeight(BoundaryKind kind) {
+    const size_t k = size_t(kind);
+    return k < kBoundaryHeights.size() ? kBoundaryHeights[k] : kBoundaryHeights.back();
 }
 
 bool parseNumberExact(const std::string& word, float& out) {
+    // Plain decimal form only; the value itself comes from the shared number
+    // reader, which ignores the locale and refuses what is not finite.
     size_t i = (!word.empty() && word[0] == '-') ? 1 : 0;
     if (i >= word.size() || !((word[i] >= '0' && word[i] <= '9') || word[i] == '.')) return false;
     for (char c : word)
         if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) return false;
-    char* end = nullptr;
-    const float v = std::strtof(word.c_str(), &end);
-    if (end != word.c_str() + word.size() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
+    return parseFloatText(word, out);
 }
 
 std::string formatOptionNumber(float value) {
@@ -112,6 +121,8 @@ std::string formatPropsOptions(int8_t props, uint32_t without) {
     return text;
 }
 
+// [SECTION] Parsers
+
 bool parseLotOptions(const std::vector<std::string>& words, MapLot& out, std::string& error) {
     out = MapLot{};
     if (words.size() < 2 || !parseNumberExact(words[0], out.x) || !parseNumberExact(words[1], out.z)) {
@@ -132,7 +143,7 @@ bool parseLotOptions(const std::vector<std::string>& words, MapLot& out, std::st
             if (out.parking < 0) error = "Parking is Yes or No";
         } else if (const int side = wordIndex(kSides, key); side >= 0) {
             int8_t* sides[4] = {&out.front, &out.right, &out.back, &out.left};
-            *sides[side] = int8_t(wordIndex(kEdgeKinds, value));
+            *sides[side] = int8_t(wordIndex(kEdges, value));
             if (*sides[side] < 0) error = key + " is Hedge, Fence, Wall or None";
         } else if (!parsePropsOption(key, value, out.props, out.without, error)) {
             error = "no option " + key + " (Garden, Front, Right, Back, Left, Parking, Props, Without)";
@@ -149,7 +160,7 @@ bool parseAreaLine(const std::vector<std::string>& words, MapArea& out, std::str
         error = "expected CarPark, FrontGarden, BackGarden or Courtyard first";
         return false;
     }
-    out.kind = uint8_t(kind);
+    out.kind = AreaKind(kind);
     std::vector<float> numbers;
     for (size_t i = 1; i < words.size(); ++i) {
         std::string key, value;
@@ -164,14 +175,14 @@ bool parseAreaLine(const std::vector<std::string>& words, MapArea& out, std::str
         }
         if (equalsNoCase(key, "Edges")) {
             for (const std::string& word : slashWords(value)) {
-                const int edge = wordIndex(kEdgeKinds, word);
-                out.edges.push_back(uint8_t(edge < 0 ? 0 : edge));
+                const int edge = wordIndex(kEdges, word);
+                out.edges.push_back(EdgeKind(edge < 0 ? 0 : edge));
                 if (edge < 0) error = "Edges are Hedge, Fence, Wall or None";
             }
         } else if (equalsNoCase(key, "Gate")) {
             float gate = 0.0f;
             if (parseNumberExact(value, gate)) {
-                // Halves to even; a side number far beyond any outline is kept but not wrapped.
+                // Halves to even; a side beyond the outline is dropped below.
                 const double rounded = std::nearbyint(double(gate));
                 out.gate = int32_t(std::fmax(std::fmin(rounded, double(std::numeric_limits<int32_t>::max())),
                                              double(std::numeric_limits<int32_t>::min())));
@@ -192,6 +203,8 @@ bool parseAreaLine(const std::vector<std::string>& words, MapArea& out, std::str
         return false;
     }
     out.points = pairsToPoints(numbers);
+    // A gate on a side the outline doesn't have is no gate, as a negative side is.
+    if (out.gate >= 0 && size_t(out.gate) >= out.points.size()) out.gate = -1;
     return true;
 }
 
@@ -202,7 +215,7 @@ bool parseBoundaryLine(const std::vector<std::string>& words, MapBoundary& out, 
         error = "expected Hedge, Fence, Wall, SeaWall or ChainLink first";
         return false;
     }
-    out.kind = uint8_t(kind);
+    out.kind = BoundaryKind(kind);
     out.height = defaultBoundaryHeight(out.kind);
     std::vector<float> numbers;
     for (size_t i = 1; i < words.size(); ++i) {
@@ -235,24 +248,26 @@ bool parseBoundaryLine(const std::vector<std::string>& words, MapBoundary& out, 
     return true;
 }
 
+// [SECTION] Formatters
+
 std::string formatLotOptions(const MapLot& lot) {
     std::string text = formatOptionNumber(lot.x) + " " + formatOptionNumber(lot.z);
     if (lot.garden >= 0) text += std::string(" Garden=") + kGardens[size_t(std::min<int>(lot.garden, 2))];
     const int8_t sides[4] = {lot.front, lot.right, lot.back, lot.left};
     for (size_t i = 0; i < 4; ++i)
         if (sides[i] >= 0)
-            text += std::string(" ") + kSides[i] + "=" + kEdgeKinds[size_t(std::min<int>(sides[i], 3))];
+            text += std::string(" ") + kSides[i] + "=" + kEdges[size_t(std::min<int>(sides[i], 3))];
     if (lot.parking >= 0) text += std::string(" Parking=") + kParking[size_t(std::min<int>(lot.parking, 1))];
     return text + formatPropsOptions(lot.props, lot.without);
 }
 
 std::string formatAreaOptions(const MapArea& area) {
-    std::string text = kAreaKinds[std::min<size_t>(area.kind, kAreaKinds.size() - 1)];
+    std::string text = kAreaKinds[std::min<size_t>(size_t(area.kind), std::size(kAreaKinds) - 1)];
     if (!area.edges.empty()) {
         text += " Edges=";
         for (size_t i = 0; i < area.edges.size(); ++i) {
             if (i > 0) text += "/";
-            text += kEdgeKinds[std::min<size_t>(area.edges[i], 3)];
+            text += kEdges[std::min<size_t>(size_t(area.edges[i]), std::size(kEdges) - 1)];
         }
     }
     text += " Gate=" + std::to_string(area.gate) + " GateWidth=" + formatOptionNumber(area.gateWidth);
@@ -262,7 +277,7 @@ std::string formatAreaOptions(const MapArea& area) {
 }
 
 std::string formatBoundaryOptions(const MapBoundary& boundary) {
-    std::string text = kBoundaryKinds[std::min<size_t>(boundary.kind, kBoundaryKinds.size() - 1)];
+    std::string text = kBoundaryKinds[std::min<size_t>(size_t(boundary.kind), std::size(kBoundaryKinds) - 1)];
     text += " Height=" + formatOptionNumber(boundary.height);
     appendPoints(text, boundary.points);
     return text;

@@ -27,6 +27,6 @@ bool parseNumberExact(const std::string& word, float& out);
 // "%.2f" without trailing zeros; keeps "-0".
 std::string formatOptionNumber(float value);
 
-float defaultBoundaryHeight(uint8_t kind);
+float defaultBoundaryHeight(BoundaryKind kind);
 
 }  // namespace bkn

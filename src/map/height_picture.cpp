@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 // Debian's stb_image_write.h keeps its zlib compressor out of the public part;
 // the library exports it all the same.
@@ -52,7 +53,7 @@ void appendPngChunk(std::vector<uint8_t>& buffer, const char type[4], const uint
     appendBigEndian32(buffer, crc32(buffer.data() + typeAt, length + 4));
 }
 
-bool writeGrey16Png(const std::string& path, int width, int height, const std::vector<uint16_t>& samples) {
+bool encodeGrey16Png(int width, int height, const std::vector<uint16_t>& samples, std::vector<uint8_t>& file) {
     if (width <= 0 || height <= 0 || samples.size() != size_t(width) * size_t(height)) return false;
     std::vector<uint8_t> raw;
     raw.reserve((size_t(width) * 2 + 1) * size_t(height));
@@ -68,7 +69,7 @@ bool writeGrey16Png(const std::string& path, int width, int height, const std::v
     unsigned char* packed = stbi_zlib_compress(raw.data(), int(raw.size()), &packedLength, 8);
     if (!packed) return false;
 
-    std::vector<uint8_t> file = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    file = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<uint8_t> header;
     appendBigEndian32(header, uint32_t(width));
     appendBigEndian32(header, uint32_t(height));
@@ -77,7 +78,12 @@ bool writeGrey16Png(const std::string& path, int width, int height, const std::v
     appendPngChunk(file, "IDAT", packed, size_t(packedLength));
     appendPngChunk(file, "IEND", nullptr, 0);
     std::free(packed);
+    return true;
+}
 
+bool writeGrey16Png(const std::string& path, int width, int height, const std::vector<uint16_t>& samples) {
+    std::vector<uint8_t> file;
+    if (!encodeGrey16Png(width, height, samples, file)) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
@@ -88,12 +94,17 @@ bool writeHeightPng(const std::string& path, const std::vector<float>& heights, 
                     float& high) {
     if (heights.empty() || width <= 0 || height <= 0 || heights.size() != size_t(width) * size_t(height))
         return false;
-    const auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
-    low = *lo;
-    high = std::max(low + 0.01f, *hi);
+    // A height that is no finite number has no sample: it is taken as the lowest,
+    // and never reaches the cast to an integer.
+    float lo = std::numeric_limits<float>::max(), hi = -lo;
+    for (const float h : heights)
+        if (std::isfinite(h)) lo = std::min(lo, h), hi = std::max(hi, h);
+    if (lo > hi) lo = hi = 0.0f;
+    low = lo;
+    high = std::max(low + 0.01f, hi);
     std::vector<uint16_t> samples(heights.size());
     for (size_t i = 0; i < heights.size(); ++i) {
-        const float t = (heights[i] - low) / (high - low) * 65535.0f;
+        const float t = std::isfinite(heights[i]) ? (heights[i] - low) / (high - low) * 65535.0f : 0.0f;
         samples[i] = uint16_t(std::clamp(std::nearbyint(t), 0.0f, 65535.0f));
     }
     return writeGrey16Png(path, width, height, samples);

@@ -9,6 +9,8 @@ namespace bkn {
 
 // One IHDR, one IDAT and an IEND; rows unfiltered, samples big-endian.
 bool writeGrey16Png(const std::string& path, int width, int height, const std::vector<uint16_t>& samples);
+// The same file's bytes in memory; false when the samples don't fit or compression fails.
+bool encodeGrey16Png(int width, int height, const std::vector<uint16_t>& samples, std::vector<uint8_t>& file);
 void appendBigEndian32(std::vector<uint8_t>& buffer, uint32_t value);
 void appendPngChunk(std::vector<uint8_t>& buffer, const char type[4], const uint8_t* data, size_t length);
 

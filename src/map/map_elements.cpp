@@ -1,11 +1,21 @@
 // The element lines of a [Map] section: one placed thing per line.
+//
+// Index of this file:
+// [SECTION] Kinds in reading order
+// [SECTION] Starts, caches, placed objects and units
+// [SECTION] Roads and bridges
+// [SECTION] Rivers, ambience, lakes and power lines
+// [SECTION] Farms and fields
+// [SECTION] Lots, areas and boundaries
+// [SECTION] Cities, towns and stations
 
-#include "map/map_reader.h"
+#include "map/map_reader_local.h"
 
 #include "base/numbers.h"
 #include "base/text.h"
 #include "data/rules.h"
 #include "map/area_options.h"
+#include "map/map_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +24,6 @@
 namespace bkn {
 
 namespace {
-
-
-
 
 std::string joinWords(const std::vector<std::string>& words, size_t from, size_t to) {
     std::string text;
@@ -27,18 +34,13 @@ std::string joinWords(const std::vector<std::string>& words, size_t from, size_t
     return text;
 }
 
-// Leading decimal digits after an optional sign, held to the int32 range.
-int32_t leadingWhole(const std::string& word, size_t from = 0) {
-    bool negative = false;
-    if (from < word.size() && (word[from] == '+' || word[from] == '-')) negative = word[from++] == '-';
-    int64_t v = 0;
-    for (; from < word.size() && word[from] >= '0' && word[from] <= '9'; ++from)
-        v = std::min<int64_t>(v * 10 + (word[from] - '0'), int64_t(std::numeric_limits<int32_t>::max()) + 1);
-    if (negative) v = -v;
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+std::string marginMessage() {
+    return "a point more than " + formatMapNumber(kMapPointMargin) + " m off the map";
 }
 
 }  // namespace
+
+// [SECTION] Kinds in reading order
 
 void MapReader::readElements() {
     readStarts();
@@ -72,6 +74,8 @@ std::string MapReader::readKindAndPoints(const IniEntry& line, const std::vector
     for (size_t i = 1; i + 1 < words.size(); i += 2) target.push_back(point(words[i], words[i + 1], line));
     return words[0];
 }
+
+// [SECTION] Starts, caches, placed objects and units
 
 void MapReader::readStarts() {
     const std::vector<const IniEntry*> lines = reader.findAll("Start");
@@ -180,6 +184,8 @@ void MapReader::readUnits(bool units) {
     }
 }
 
+// [SECTION] Roads and bridges
+
 void MapReader::readRoadPaths() {
     for (const IniEntry* e : reader.findAll("RoadPath")) {
         RoadPath road;
@@ -202,7 +208,7 @@ void MapReader::readRoadPaths() {
         if (kindWord.empty()) continue;
         const size_t digit = kindWord.find_first_of("0123456789", 1);
         if (digit != std::string::npos) {
-            road.lanes = leadingWhole(kindWord, digit);
+            road.lanes = leadingInt(kindWord.substr(digit));
             kindWord.resize(digit);
         }
         const int kind = wordIndex(kRoadKinds, kindWord);
@@ -231,15 +237,34 @@ void MapReader::readBridges() {
             reader.entryError(*e, "no RoadPath " + w[0] + " (they count from 0, in file order)");
             continue;
         }
+        RoadPath& road = map.roadPaths[size_t(index)];
         SpanProfile span;
         span.from = number(w[1], *e);
         span.to = number(w[2], *e);
         span.deckFrom = number(w[3], *e);
         span.deckTo = number(w[4], *e);
         span.level = level;
-        map.roadPaths[size_t(index)].spans.push_back(span);
+        // A word that is no finite number was reported above and leaves no span.
+        bool finite = true;
+        for (size_t i = 0; i < 5; ++i) {
+            float value = 0.0f;
+            finite = finite && parseFloatText(w[i], value);
+        }
+        if (!finite) continue;
+        // A span runs forward along its road and stays on it: the road builder walks
+        // the road from one end to the other.
+        const float length = road.length();
+        const float slack = kSpanSlackPerPoint * float(road.points.size());
+        if (!(span.from >= 0.0f && span.from < span.to && span.to <= length + slack)) {
+            reader.entryError(*e, "a bridge runs along its road: 0 <= from < to <= " + formatMapNumber(length) +
+                                      " (the road's length in m)");
+            continue;
+        }
+        road.spans.push_back(span);
     }
 }
+
+// [SECTION] Rivers, ambience, lakes and power lines
 
 void MapReader::readRivers() {
     for (const IniEntry* e : reader.findAll("River")) {
@@ -303,13 +328,15 @@ void MapReader::readPowerLines() {
     }
 }
 
+// [SECTION] Farms and fields
+
 void MapReader::readFarms() {
     for (const IniEntry* e : reader.findAll("Farm")) {
         MapFarm farm;
         const std::string edge = readKindAndPoints(*e, splitValueWords(e->value), 3, farm.outline);
         if (edge.empty()) continue;
         const int kind = wordIndex(kEdges, edge);
-        if (kind >= 0) farm.edge = kind;
+        if (kind >= 0) farm.edge = EdgeKind(kind);
         else reader.entryError(*e, "expected Hedge, Fence, Wall or None");
         map.farms.push_back(std::move(farm));
     }
@@ -338,8 +365,11 @@ void MapReader::readFields() {
             field.trackOneSide = (tracks & 1) != 0;
             field.trackOtherSide = (tracks & 2) != 0;
         }
-        if (w.size() == 12)
+        if (w.size() == 12) {
             for (int i = 0; i < 4; ++i) field.cut[i] = number(w[size_t(8 + i)], *e);
+            if (!nearMap({field.cut[0], field.cut[1]}) || !nearMap({field.cut[2], field.cut[3]}))
+                reader.entryError(*e, marginMessage());
+        }
         map.fields.push_back(std::move(field));
     }
 }
@@ -361,26 +391,37 @@ void MapReader::readFieldShapes() {
     }
 }
 
+// [SECTION] Lots, areas and boundaries
+
 void MapReader::readLotsAreasBoundaries() {
+    // Points may lie a little off the map, not anywhere: the town builder walks them.
+    const auto allNear = [this](const std::vector<MapPoint>& points) {
+        return std::all_of(points.begin(), points.end(), [this](MapPoint p) { return nearMap(p); });
+    };
     for (const IniEntry* e : reader.findAll("Lot")) {
         MapLot lot;
         std::string message;
-        if (parseLotOptions(splitValueWords(e->value), lot, message)) map.lots.push_back(lot);
-        else reader.entryError(*e, message);
+        if (!parseLotOptions(splitValueWords(e->value), lot, message)) reader.entryError(*e, message);
+        else if (!nearMap({lot.x, lot.z})) reader.entryError(*e, marginMessage());
+        else map.lots.push_back(lot);
     }
     for (const IniEntry* e : reader.findAll("Area")) {
         MapArea area;
         std::string message;
-        if (parseAreaLine(splitValueWords(e->value), area, message)) map.areas.push_back(std::move(area));
-        else reader.entryError(*e, message);
+        if (!parseAreaLine(splitValueWords(e->value), area, message)) reader.entryError(*e, message);
+        else if (!allNear(area.points)) reader.entryError(*e, marginMessage());
+        else map.areas.push_back(std::move(area));
     }
     for (const IniEntry* e : reader.findAll("Boundary")) {
         MapBoundary boundary;
         std::string message;
-        if (parseBoundaryLine(splitValueWords(e->value), boundary, message)) map.boundaries.push_back(std::move(boundary));
-        else reader.entryError(*e, message);
+        if (!parseBoundaryLine(splitValueWords(e->value), boundary, message)) reader.entryError(*e, message);
+        else if (!allNear(boundary.points)) reader.entryError(*e, marginMessage());
+        else map.boundaries.push_back(std::move(boundary));
     }
 }
+
+// [SECTION] Cities, towns and stations
 
 void MapReader::readCities() {
     for (const IniEntry* e : reader.findAll("City")) {
@@ -402,7 +443,7 @@ void MapReader::readCities() {
         city.roof = std::max(number(w[7], *e), 0.0f);
         city.color = uint8_t(std::clamp(whole(w[8], *e), 0, 255));
         city.roofColor = uint8_t(std::clamp(whole(w[9], *e), 0, 255));
-        if (styled) city.style = leadingWhole(w[11]);
+        if (styled) city.style = leadingInt(w[11]);
         map.cities.push_back(std::move(city));
     }
 }
@@ -419,6 +460,12 @@ void MapReader::readTowns() {
         town.x = p.x;
         town.z = p.z;
         town.radius = number(w[2], *e);
+        // The zone's reach is walked cell by cell: a radius is bounded like a map side.
+        if (!(town.radius >= kMinTownRadius && town.radius <= kMaxTownRadius)) {
+            reader.entryError(*e, "a town's radius is m, " + formatMapNumber(kMinTownRadius) + ".." +
+                                      formatMapNumber(kMaxTownRadius));
+            town.radius = std::clamp(town.radius, kMinTownRadius, kMaxTownRadius);
+        }
         town.income = whole(w[3], *e);
         town.name = joinWords(w, 4, w.size());
         map.towns.push_back(std::move(town));

@@ -28,18 +28,64 @@ std::string unsafeMapIdMessage(std::string_view id) {
            "' can't be a folder name: use no '/', '\\' or ':', and not '.' or '..'";
 }
 
+namespace {
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The words of a relative path, without "." parts; false on a "..".
+bool pathParts(std::string_view path, std::vector<std::string>& parts) {
+    for (const auto& part : std::filesystem::path{std::string(path)}) {
+        const std::string s = part.string();
+        if (s == "..") return false;
+        if (s.empty() || s == ".") continue;
+        parts.push_back(s);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isMapIdWord(std::string_view id) {
+    if (!isSafeMapId(id) || id.front() == '.') return false;
+    for (size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        if (c == ' ' || c == ',' || c == ';' || c == '[' || c == ']')
+            return false;
+        if (c == '#' && !(i + 1 < id.size() && isHexDigit(id[i + 1]))) return false;
+    }
+    return true;
+}
+
+std::string mapIdWordMessage(std::string_view id) {
+    return "the map id '" + std::string(id) +
+           "' is not one word: use letters, digits and marks other than blanks, ',', ';', '[', ']', '#', '/', "
+           "'\\' and ':', not starting with '.'";
+}
+
+bool resolvesInsideMapFolder(const std::string& baseFolder, std::string_view path, std::string_view id) {
+    if (!isInsideMapFolder(path, id)) return false;
+    std::vector<std::string> parts;
+    pathParts(path, parts);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path maps = fs::weakly_canonical(fs::path(baseFolder) / "maps", ec);
+    if (ec) return false;
+    const fs::path folder = maps / parts[1];
+    const fs::path file = fs::weakly_canonical(fs::path(baseFolder) / std::string(path), ec);
+    if (ec) return false;
+    auto f = file.begin();
+    for (auto d = folder.begin(); d != folder.end(); ++d, ++f)
+        if (f == file.end() || *f != *d) return false;
+    return f != file.end();
+}
+
 bool isInsideMapFolder(std::string_view path, std::string_view id) {
     if (path.empty() || path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos)
         return false;
     const std::filesystem::path p{std::string(path)};
     if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
     std::vector<std::string> parts;
-    for (const auto& part : p) {
-        const std::string s = part.string();
-        if (s == "..") return false;
-        if (s.empty() || s == ".") continue;
-        parts.push_back(s);
-    }
+    if (!pathParts(path, parts)) return false;
     return parts.size() >= 3 && parts[0] == "maps" && equalsNoCase(parts[1], id);
 }
 

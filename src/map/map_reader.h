@@ -2,13 +2,10 @@
 // Reading a [Map] section into a MapDef and checking what it refers to.
 
 #include "base/ini.h"
-#include "base/section_reader.h"
 #include "defs/map_def.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace bkn {
 
@@ -18,6 +15,9 @@ class Rules;
 // picture paths are joined to. True when error is still empty afterwards.
 bool readMapDef(const Rules& rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
                 std::string& error);
+// The same without data: ids of units, buildings and models are taken as they stand.
+bool readMapDefWithoutIds(const IniSection& section, const std::string& baseFolder, MapDef& map,
+                          std::string& error);
 
 // The map's references to skies, weathers, lights, sounds, power lines and town styles.
 bool checkMapReferences(const Rules& rules, const MapDef& map, std::string& error);
@@ -27,66 +27,5 @@ void registerMapReaders();
 
 // A side length in metres: a multiple of 4 in 256..8000 (8..8000 for a stamp).
 bool isValidMapSize(const MapDef& map, int32_t metres);
-
-// A decoded map picture: grey16 for heights, rgba for paint (bytes R G B A per word).
-struct MapImage {
-    int                   width = 0;
-    int                   height = 0;
-    std::vector<uint16_t> grey16;
-    std::vector<uint32_t> rgba;
-};
-
-// The context of one readMapDef call.
-class MapReader {
-public:
-    // rules may be null: ids of units, buildings and models are then not looked up.
-    MapReader(const Rules* rules, const IniSection& section, const std::string& baseFolder, MapDef& map,
-              std::string& error);
-
-    void read();
-
-    std::optional<MapImage> readImage(const IniEntry& entry, bool sixteenBit);
-    MapPoint                checkOnMap(MapPoint point, const IniEntry& line);
-    void        readPlacedObjects(const char* kind, bool civilian, std::vector<MapObject>& target);
-    std::string readKindAndPoints(const IniEntry& line, const std::vector<std::string>& words, int minPoints,
-                                  std::vector<MapPoint>& target);
-
-private:
-    void        readHeader();
-    void        readPictures();
-    void        readFileReference(const char* key, std::string& target);
-    void        readElements();
-    std::string joinPath(const std::string& value) const;
-    float       number(const std::string& word, const IniEntry& line) { return reader.parseNumber(word, line); }
-    int32_t     whole(const std::string& word, const IniEntry& line) { return reader.parseInt(word, line); }
-    MapPoint    point(const std::string& x, const std::string& z, const IniEntry& line);
-
-    void readStarts();
-    void readCaches();
-    void readUnits(bool units);
-    void readRoadPaths();
-    void readBridges();
-    void readRivers();
-    void readAmbiences();
-    void readLakes();
-    void readPowerLines();
-    void readFarms();
-    void readFields();
-    void readFieldShapes();
-    void readLotsAreasBoundaries();
-    void readCities();
-    void readTowns();
-    void readStations();
-
-    const Rules*       rules;
-    const IniSection&  section;
-    SectionReader      reader;
-    std::string        baseFolder;
-    MapDef&            map;
-    int                pictureWidth = 0;
-    int                pictureHeight = 0;
-    float              extentWidth = 0.0f;
-    float              extentDepth = 0.0f;
-};
 
 }  // namespace bkn

@@ -79,7 +79,7 @@ std::vector<uint8_t> buildFenceMask(const std::vector<MapBoundary>& boundaries, 
     const double maxZ = static_cast<double>(grid.depth) * grid.cellSize;
 
     for (const MapBoundary& boundary : boundaries) {
-        if (boundary.kind != static_cast<uint8_t>(BoundaryKind::ChainLink) || !(boundary.height >= kMinFenceHeight) ||
+        if (boundary.kind != BoundaryKind::ChainLink || !(boundary.height >= kMinFenceHeight) ||
             boundary.points.size() < 2)
             continue;
         if (mask.empty()) mask.assign(static_cast<size_t>(grid.width) * grid.depth, 0);

@@ -25,7 +25,12 @@ namespace bkn {
 
 namespace {
 
-uint8_t toByte(float x) { return uint8_t(int32_t(clamp01(x) * 255.0f + 0.5f)); }
+// A NaN (a ratio of nothing to nothing) is 0, the byte it always came out as, without
+// an undefined float-to-integer cast.
+uint8_t toByte(float x) {
+    const float v = clamp01(x);
+    return uint8_t(int32_t((v > 0.0f ? v : 0.0f) * 255.0f + 0.5f));
+}
 
 // Hollows and crests are judged against the mean of the ground 24 m around:
 // broad landforms, not single bumps; at least two vertices on coarse grids.

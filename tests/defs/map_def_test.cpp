@@ -85,7 +85,7 @@ TEST(MapDef, LotAndAreaEquality) {
     EXPECT_FALSE(p.equals(q));
     q.points = p.points;
     EXPECT_TRUE(p.equals(q));
-    q.edges = {1};
+    q.edges = {EdgeKind::Fence};
     EXPECT_FALSE(p.equals(q));
 }
 

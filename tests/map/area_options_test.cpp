@@ -91,7 +91,7 @@ TEST(AreaOptions, AreaParsesMixedAndFormats) {
     std::string error;
     ASSERT_TRUE(parseAreaLine(splitValueWords("frontgarden 0 0 Edges=Hedge/Wall 10,0 Gate=1.5 10 10"), area, error))
         << error;
-    EXPECT_EQ(area.kind, uint8_t(AreaKind::FrontGarden));
+    EXPECT_EQ(area.kind, AreaKind::FrontGarden);
     EXPECT_EQ(area.gate, 2);
     EXPECT_EQ(area.props, 1);  // Few unless told
     ASSERT_EQ(area.points.size(), 3u);
@@ -105,8 +105,9 @@ TEST(AreaOptions, AreaParsesMixedAndFormats) {
         const char* word;
         int32_t     gate;
     };
-    for (const GateCase& g : {GateCase{"Gate=2.5", 2}, GateCase{"Gate=-7", -7}, GateCase{"Gate=3.5", 4},
-                              GateCase{"Gate=1e20", 2147483647}}) {
+    // Three points make three sides: a gate beyond them is no gate, like a negative one.
+    for (const GateCase& g : {GateCase{"Gate=2.5", 2}, GateCase{"Gate=-7", -7}, GateCase{"Gate=1.5", 2},
+                              GateCase{"Gate=3", -1}, GateCase{"Gate=3.5", -1}, GateCase{"Gate=1e20", -1}}) {
         ASSERT_TRUE(parseAreaLine(splitValueWords(std::string("CarPark 0 0 1 0 1 1 ") + g.word), area, error));
         EXPECT_EQ(area.gate, g.gate) << g.word;
     }

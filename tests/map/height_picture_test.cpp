@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +81,15 @@ TEST(HeightPicture, ExportQuantisesOwnRange) {
     std::string error;
     ASSERT_TRUE(loadHeightImage(dir.str() + "/ramp.png", 3, 2, low, high, heights, error)) << error;
     for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(heights[i], -2.0f + 2.0f * float(i), 0.001f);
+
+    // Heights that are no finite number take the lowest sample and leave the range alone.
+    ASSERT_TRUE(writeHeightPng(dir.str() + "/holes.png", {NAN, 1, 3, INFINITY, 2, -INFINITY}, 3, 2, low, high));
+    EXPECT_FLOAT_EQ(low, 1.0f);
+    EXPECT_FLOAT_EQ(high, 3.0f);
+    back = stbi_load_16((dir.str() + "/holes.png").c_str(), &w, &h, &n, 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(back, back + 6), (std::vector<uint16_t>{0, 0, 65535, 0, 32768, 0}));
+    stbi_image_free(back);
 
     // A grid one value short is refused and writes no file; so is a sample list in the raw writer.
     EXPECT_FALSE(writeHeightPng(dir.str() + "/short.png", std::vector<float>(5, 1.0f), 3, 2, low, high));

@@ -247,7 +247,7 @@ TEST(MapElements, RiversLakesAmbienceFarmsLines) {
     EXPECT_FLOAT_EQ(map.lakes[0].level, -2.0f);
     EXPECT_FLOAT_EQ(map.ambiences[0].radius, 1.0f);
     EXPECT_EQ(map.powerLines[0].points.size(), 3u);
-    EXPECT_EQ(map.farms[0].edge, 1);
+    EXPECT_EQ(map.farms[0].edge, EdgeKind::Fence);
     EXPECT_EQ(map.lots[0].parking, 1);
     EXPECT_EQ(map.areas[0].points.size(), 3u);
     EXPECT_FLOAT_EQ(map.boundaries[0].height, 2.4f);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace bkn {
@@ -50,7 +51,7 @@ TEST(MapReader, HeaderKeys) {
     EXPECT_EQ(map.players, 6);
     EXPECT_FALSE(map.border);
     EXPECT_EQ(map.teams, "1200");
-    EXPECT_EQ(map.light, 1);
+    EXPECT_EQ(map.light, MapLight::Dusk);
     EXPECT_FLOAT_EQ(map.sunElevation, 30.0f);
     EXPECT_FLOAT_EQ(map.sunBearing, 270.0f);
     EXPECT_FLOAT_EQ(map.aerialCover, 1.0f);
@@ -104,7 +105,7 @@ TEST(MapReader, HeaderValuesAfterErrors) {
     EXPECT_FLOAT_EQ(map.sunBearing, 270.0f);
     EXPECT_EQ(map.players, 8);
     EXPECT_FLOAT_EQ(map.shore[0], -1.0f);
-    EXPECT_EQ(map.light, 0);
+    EXPECT_EQ(map.light, MapLight::Day);
 
     // Size rounds to a whole number first; a stamp may be small wherever Stamp stands.
     EXPECT_EQ(run.read("Size = 511.6", map), "");
@@ -157,9 +158,21 @@ TEST(MapReader, UserMapFilesStayInTheirFolder) {
         const char* line;
         const char* message;  // empty: accepted
     };
+    // Links inside the folder that lead out of it, to a file and to a folder.
+    std::filesystem::create_symlink(user.path() / "secret.txt", user.path() / "maps/fen/link.jpg");
+    std::filesystem::create_symlink(user.path(), user.path() / "maps/fen/up");
     const Case cases[] = {
         {"Picture = maps/fen/picture.jpg", ""},
         {"Picture = maps/fen/./picture.jpg", ""},
+        {"Picture = maps/fen/link.jpg", "Picture: a user map's file must lie in its own folder maps/fen/, not maps/fen/link.jpg"},
+        {"Aerial = maps/fen/up/secret.txt",
+         "Aerial: a user map's file must lie in its own folder maps/fen/, not maps/fen/up/secret.txt"},
+        {"Heightmap = maps/fen/link.jpg",
+         "Heightmap: a user map's file must lie in its own folder maps/fen/, not maps/fen/link.jpg"},
+        {"Heightmap = ../secret.txt", "Heightmap: a user map's file must lie in its own folder maps/fen/, not ../secret.txt"},
+        {"Paint = /etc/passwd", "Paint: a user map's file must lie in its own folder maps/fen/, not /etc/passwd"},
+        {"Picture = maps/fen/up/maps/fen/picture.jpg", ""},  // out and back in: the file is the folder's own
+        {"Paint3 = maps/other/p.png", "Paint3: a user map's file must lie in its own folder maps/fen/, not maps/other/p.png"},
         {"Picture = maps/fen/../../secret.txt",
          "Picture: a user map's file must lie in its own folder maps/fen/, not maps/fen/../../secret.txt"},
         {"Aerial = /etc/passwd", "Aerial: a user map's file must lie in its own folder maps/fen/, not /etc/passwd"},
@@ -177,7 +190,9 @@ TEST(MapReader, UserMapFilesStayInTheirFolder) {
             EXPECT_EQ(map.picture, user.str() + "/" + value) << c.line;
         } else {
             EXPECT_EQ(error, file + ":2 [Map Fen] " + c.message) << c.line;
-            EXPECT_TRUE(map.picture.empty() && map.aerial.empty() && map.outer.empty()) << c.line;
+            EXPECT_TRUE(map.picture.empty() && map.aerial.empty() && map.outer.empty() && map.heights.empty() &&
+                        map.paint1.empty() && map.paint2.empty() && map.paint3.empty())
+                << c.line;
         }
     }
     // The game's own maps may name any file of the data folder.

@@ -47,7 +47,7 @@ MapDef richMap() {
     m.paint3.assign(vertices, 0x80000000u);
     m.sky = "ClearDay";
     m.weather = "Rain";
-    m.light = 2;
+    m.light = MapLight::Night;
     m.sunElevation = 40.0f;
     m.sunBearing = 300.5f;
     m.townStyle = "Northern";
@@ -91,7 +91,7 @@ MapDef richMap() {
     rail.kind = RoadKind::RailElectric;
     rail.points = {{0, 100}, {250, 100}};
     m.roadPaths.push_back(rail);
-    m.farms = {{2, {{0, 0}, {40, 0}, {40, 40}}}};
+    m.farms = {{EdgeKind::Wall, {{0, 0}, {40, 0}, {40, 40}}}};
     MapField wheat;
     wheat.crop = "Wheat", wheat.x = 100, wheat.z = 50, wheat.halfLength = 30, wheat.halfWidth = 12,
     wheat.angle = 0.7f, wheat.variation = 9, wheat.trackOtherSide = true;
@@ -108,11 +108,11 @@ MapDef richMap() {
     lot.x = 90, lot.z = 90, lot.garden = 1, lot.left = 3, lot.without = 1u << 15;
     m.lots = {lot};
     MapArea area;
-    area.kind = 3, area.points = {{0, 0}, {10, 0}, {10, 10}}, area.edges = {0, 2, 3}, area.gate = -1,
+    area.kind = AreaKind::Courtyard, area.points = {{0, 0}, {10, 0}, {10, 10}}, area.edges = {EdgeKind::Hedge, EdgeKind::Wall, EdgeKind::None}, area.gate = -1,
     area.props = 2, area.without = 3;
     m.areas = {area};
     MapBoundary fence;
-    fence.kind = 4, fence.height = 2.4f, fence.points = {{1, 1}, {20, 1}};
+    fence.kind = BoundaryKind::ChainLink, fence.height = 2.4f, fence.points = {{1, 1}, {20, 1}};
     m.boundaries = {fence};
     m.powerLines = {{"WoodPole", {{10, 120}, {50, 120}}}};
     RiverDef river;
@@ -158,7 +158,7 @@ TEST(MapWriter, RoundTripKeepsEverything) {
     EXPECT_EQ(r.paint3, m.paint3);
     EXPECT_EQ(r.sky, m.sky);
     EXPECT_EQ(r.weather, m.weather);
-    EXPECT_EQ(r.light, 2);
+    EXPECT_EQ(r.light, MapLight::Night);
     EXPECT_NEAR(r.sunBearing, 300.5f, 0.005f);
     EXPECT_EQ(r.townStyle, m.townStyle);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(r.shore[i], m.shore[i], 0.005f);
@@ -211,7 +211,7 @@ TEST(MapWriter, RoundTripKeepsEverything) {
     EXPECT_EQ(r.roadPaths[1].kind, RoadKind::RailElectric);
     EXPECT_EQ(r.roadPaths[1].material, BridgeMaterial::Stone);
 
-    EXPECT_EQ(r.farms[0].edge, 2);
+    EXPECT_EQ(r.farms[0].edge, EdgeKind::Wall);
     expectPoints(r.farms[0].outline, m.farms[0].outline, "farm");
     ASSERT_EQ(r.fields.size(), 2u);
     EXPECT_FLOAT_EQ(r.fields[0].halfLength, 30.0f);
@@ -230,7 +230,7 @@ TEST(MapWriter, RoundTripKeepsEverything) {
     EXPECT_TRUE(r.lots[0].equals(m.lots[0]));
     ASSERT_EQ(r.areas.size(), 1u);
     EXPECT_TRUE(r.areas[0].equals(m.areas[0]));
-    EXPECT_EQ(r.boundaries[0].kind, 4);
+    EXPECT_EQ(r.boundaries[0].kind, BoundaryKind::ChainLink);
     EXPECT_FLOAT_EQ(r.boundaries[0].height, 2.4f);
     EXPECT_EQ(r.powerLines[0].kind, "WoodPole");
     expectPoints(r.powerLines[0].points, m.powerLines[0].points, "power line");
@@ -250,27 +250,27 @@ TEST(MapWriter, RoundTripKeepsEverything) {
 TEST(MapWriter, HeaderLinesAndSizes) {
     const test::TempDir dir;
     MapDef m;
-    m.id = "Green Valley";
+    m.id = "GreenValley";
     m.name = "Green Valley";
+    m.stamp = true;  // 128 m reads back only on a stamp
     m.widthCells = 128;
     m.depthCells = 64;
     m.heights.assign(129 * 65, 12.34f);
-    m.paint2.assign(129 * 65 - 1, 0);  // one word short: left out, and its line too
     std::string error;
     ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
-    const fs::path folder = dir.path() / "maps" / "green valley";
+    const fs::path folder = dir.path() / "maps" / "greenvalley";
     EXPECT_EQ(readText(folder / "map.ini"),
-              "; Made with the map editor (QuillmoorEditor.exe Green Valley). The editor rewrites this\n"
+              "; Made with the map editor (QuillmoorEditor.exe GreenValley). The editor rewrites this\n"
               "; file when it saves; positions are metres, angles degrees.\n"
-              "[Map Green Valley]\n"
+              "[Map GreenValley]\n"
               "Name        = Green Valley\n"
+              "Stamp       = yes  ; a copied region (map editor stamp)\n"
               "Seed        = 1962\n"
               "Size        = 256 128\n"
               "Border      = yes\n"
-              "Heightmap   = maps/green valley/height.png\n"
+              "Heightmap   = maps/greenvalley/height.png\n"
               "HeightMin   = 12.3\n"
               "HeightMax   = 12.4\n");
-    EXPECT_FALSE(fs::exists(folder / "paint2.png"));
     int w = 0, h = 0, n = 0;
     stbi_us* samples = stbi_load_16((folder / "height.png").string().c_str(), &w, &h, &n, 1);
     ASSERT_NE(samples, nullptr);
@@ -289,6 +289,15 @@ TEST(MapWriter, HeaderLinesAndSizes) {
     m.heights.pop_back();
     EXPECT_FALSE(writeMapFolder(m, dir.str(), error));
     EXPECT_EQ(error, "can't write " + (folder / "height.png").string() + ": the map holds 8384 heights, not 129 x 65");
+
+    // Nor a paint layer of the wrong size; the folder stays as the last save left it.
+    const std::string before = readText(folder / "map.ini");
+    m.heights.push_back(0.0f);
+    m.paint2.assign(129 * 65 - 1, 0);
+    EXPECT_FALSE(writeMapFolder(m, dir.str(), error));
+    EXPECT_EQ(error, "can't write " + (folder / "paint2.png").string() + ": the layer holds 8384 colours, not 129 x 65");
+    EXPECT_EQ(readText(folder / "map.ini"), before);
+    EXPECT_FALSE(fs::exists(folder / "paint2.png"));
 }
 
 TEST(MapWriter, NumbersAndOptionalWords) {
@@ -299,12 +308,15 @@ TEST(MapWriter, NumbersAndOptionalWords) {
     EXPECT_EQ(formatMapNumber(1.0e7f), "10000000");
 
     std::ostringstream out;
+    // A scale that is not a number is written as the default, and only Building lines carry tags.
     writeObjectLines(out, "Decor      ",
                      {{"A", 1, 2, 0, 0, 0, 1, ""}, {"B", 1, 2, 0, 0, 0.5f, 1, ""}, {"C", 1, 2, 0, 0, 0, NAN, "t"}});
+    writeObjectLines(out, "Building   ", {{"D", 1, 2, 0, NAN, 0, INFINITY, "north gate"}});
     EXPECT_EQ(out.str(),
               "Decor       = A 1 2 0\n"
               "Decor       = B 1 2 0 0 0.5 1\n"
-              "Decor       = C 1 2 0 0 0 nan tag t\n");
+              "Decor       = C 1 2 0\n"
+              "Building    = D 1 2 0 tag northgate\n");
 }
 
 TEST(MapWriter, CopiesPicturesUnlessAlreadyThere) {
@@ -334,12 +346,13 @@ TEST(MapWriter, CopiesPicturesUnlessAlreadyThere) {
 // The id becomes the folder name: anything that climbs out of "maps" is refused.
 TEST(MapWriter, RefusesIdsThatAreNotOneFolderName) {
     const test::TempDir dir;
-    for (const char* id : {"../../x", "a/b", "..", "", "c:x", "back\\slash"}) {
+    for (const char* id : {"../../x", "a/b", "..", "", "c:x", "back\\slash", "Green Valley", ".fen", "a;b", "a#x",
+                           "a,b", "[x]"}) {
         MapDef m;
         m.id = id;
         std::string error;
         EXPECT_FALSE(writeMapFolder(m, (dir.path() / "root").string(), error)) << id;
-        EXPECT_EQ(error, "can't save the map: " + unsafeMapIdMessage(id));
+        EXPECT_EQ(error, "can't save the map: " + mapIdWordMessage(id));
     }
     EXPECT_FALSE(fs::exists(dir.path() / "root"));
     EXPECT_FALSE(fs::exists(dir.path() / "x"));

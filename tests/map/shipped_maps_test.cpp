@@ -48,7 +48,7 @@ TEST(ShippedMaps, LoadWithTheGameData) {
         for (const RoadPath& road : m.roadPaths) counts[7] += road.spans.size();
         for (const MapField& field : m.fields) counts[14] += field.shape.size();
         for (const MapUnit& u : m.units) (u.isUnit ? unit : structure) = true;
-        for (const MapBoundary& b : m.boundaries) chainLink |= b.kind == 4 && b.height >= 1.0f;
+        for (const MapBoundary& b : m.boundaries) chainLink |= b.kind == BoundaryKind::ChainLink && b.height >= 1.0f;
         for (float h : m.heights) {
             shallow |= h < -1.2f && h > -4.2f;
             deep |= h <= -4.2f;

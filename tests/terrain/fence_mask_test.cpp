@@ -20,7 +20,7 @@ using CellSet = std::set<std::pair<int32_t, int32_t>>;
 
 MapBoundary chainLink(std::vector<MapPoint> points, float height = 1.2f) {
     MapBoundary b;
-    b.kind   = static_cast<uint8_t>(BoundaryKind::ChainLink);
+    b.kind   = BoundaryKind::ChainLink;
     b.height = height;
     b.points = std::move(points);
     return b;
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(FenceMask, DrawsOnlyChainLinkAtLeastOneMetreHigh) {
     MapBoundary hedge = chainLink({{10.0f, 11.0f}, {30.0f, 11.0f}});
-    hedge.kind        = static_cast<uint8_t>(BoundaryKind::Fence);
+    hedge.kind        = BoundaryKind::Fence;
     struct Case {
         const char*              name;
         std::vector<MapBoundary> boundaries;

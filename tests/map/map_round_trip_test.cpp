@@ -1,0 +1,519 @@
+// Whatever the writer writes, the reader reads back: random maps, hostile
+// values among them, written and read again; and the writer's fixed cases.
+
+#include "map_test_support.h"
+#include "test_support.h"
+
+#include "base/ini.h"
+#include "map/map_paths.h"
+#include "map/map_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <random>
+#include <sstream>
+
+namespace bkn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Writes the map under root and reads it back without data; the error of either step.
+std::string writeAndRead(const MapDef& map, const std::string& root, MapDef& back) {
+    std::string error;
+    if (!writeMapFolder(map, root, error)) return "write: " + error;
+    std::vector<IniSection> sections;
+    const std::string ini = (fs::path(root) / "maps" / toLowerCopy(map.id) / "map.ini").string();
+    if (!readIniFile(ini, sections, error)) return "ini: " + error;
+    if (sections.size() != 1) return "expected one section";
+    readMapDefWithoutIds(sections[0], root, back, error);
+    return error;
+}
+
+// ---------------------------------------------------------------------------
+// Random maps
+// ---------------------------------------------------------------------------
+
+struct Random {
+    std::mt19937 engine;
+    explicit Random(uint32_t seed) : engine(seed) {}
+
+    int   below(int n) { return int(engine() % uint32_t(n)); }
+    bool  chance(int percent) { return below(100) < percent; }
+    // The ends of the range come up often: that is where the rules bite.
+    float in(float lo, float hi) {
+        const int roll = below(10);
+        if (roll == 0) return lo;
+        if (roll == 1) return hi;
+        return lo + (hi - lo) * float(engine() % 100000u) / 100000.0f;
+    }
+    std::string word() {
+        static const char* const words[] = {"Fen", "moor", "Dog-1", "Élan", "x_2", "Old", "Mill", "delivery"};
+        return words[below(8)];
+    }
+    std::string words(int most) {
+        std::string text = word();
+        for (int n = below(most); n > 0; --n) text += " " + word();
+        return text;
+    }
+    std::string hostile() {
+        static const char* const texts[] = {"Fen; the low one", "north gate", "a\nb\r\n[Map Evil]", "#x comment", "#1a",
+                                            "  lead", "trail  ", "", "tab\there", "comma, name", "x delivery 5",
+                                            "a;b#c,d e", "\x01\x7f"};
+        return texts[below(13)];
+    }
+    float hostileNumber() {
+        const float values[] = {NAN, INFINITY, -INFINITY, std::numeric_limits<float>::max(), -1.0e30f, 1.0e30f, -1.0f,
+                                0.0f, -0.004f, 1.0e-30f};
+        return values[below(10)];
+    }
+};
+
+MapPoint onMap(Random& r, const MapDef& m) {
+    const auto [w, d] = m.extent();
+    return {r.in(0.0f, w), r.in(0.0f, d)};
+}
+
+MapPoint nearMap(Random& r, const MapDef& m) {
+    const auto [w, d] = m.extent();
+    return {r.in(-kMapPointMargin, w + kMapPointMargin), r.in(-kMapPointMargin, d + kMapPointMargin)};
+}
+
+std::vector<MapPoint> pointsOnMap(Random& r, const MapDef& m, int least) {
+    std::vector<MapPoint> points;
+    for (int n = least + r.below(3); n > 0; --n) points.push_back(onMap(r, m));
+    return points;
+}
+
+// A map whose every value lies in the reader's ranges.
+MapDef validMap(Random& r) {
+    MapDef m;
+    const char* const ids[] = {"Fen", "Moor_2", "Dog#1", "Élan"};
+    m.id = ids[r.below(4)];
+    m.name = r.words(3);
+    if (r.chance(50)) m.description = r.words(5);
+    m.seed = uint32_t(r.engine());
+    m.stamp = r.chance(20);
+    const int least = m.stamp ? 4 : 128;
+    m.widthCells = 2 * (least / 2 + r.below(64));
+    if (r.chance(40)) m.depthCells = 2 * (least / 2 + r.below(64));
+    const size_t vertices = size_t(m.gridColumns()) * size_t(m.gridRows());
+    if (r.chance(40))
+        for (size_t i = 0; i < vertices; ++i) m.heights.push_back(r.in(-50.0f, 200.0f));
+    if (r.chance(30))
+        for (size_t i = 0; i < vertices; ++i) m.paint1.push_back(uint32_t(r.engine()));
+    if (r.chance(20)) m.paint3.assign(vertices, 0x80402010u);
+    if (r.chance(50)) m.sky = r.word();
+    if (r.chance(50)) m.weather = r.word();
+    if (r.chance(50)) m.townStyle = r.words(2);
+    m.light = MapLight(r.below(3));
+    if (r.chance(60)) m.sunElevation = r.in(2.0f, 89.0f), m.sunBearing = r.in(0.0f, 359.99f);
+    if (r.chance(50))
+        for (float& s : m.shore) s = r.in(0.0f, 10.0f);
+    m.hidden = r.chance(50), m.defaultMap = r.chance(50), m.border = r.chance(50), m.districts = r.chance(50);
+    for (int n = r.below(5); n > 0; --n) m.teams += char('0' + r.below(5));
+    if (r.chance(50)) m.townClearance = r.in(0.0f, 100.0f);
+    if (r.chance(70)) m.starts = pointsOnMap(r, m, 2 + r.below(5));
+    for (int n = r.below(3); n > 0; --n) {
+        const MapPoint p = onMap(r, m);
+        m.caches.push_back({p.x, p.z, r.below(5000)});
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        const MapPoint p = onMap(r, m);
+        m.towns.push_back({r.words(2), p.x, p.z, r.in(kMinTownRadius, kMaxTownRadius), r.below(500)});
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        const MapPoint p = onMap(r, m);
+        m.stations.push_back({r.word() + " End", p.x, p.z, r.below(500), r.chance(50) ? -1 : r.below(100)});
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        RoadPath road;
+        road.kind = RoadKind(r.below(9));
+        if (road.allowsLanes() && r.chance(50)) road.lanes = 1 + r.below(3);
+        road.material = BridgeMaterial(r.below(4));
+        if (r.chance(50)) road.lights = r.word();
+        road.fixed = r.chance(50);
+        road.points = pointsOnMap(r, m, 2);
+        const float length = road.length();
+        if (length > 1.0f)
+            for (int s = r.below(3); s > 0; --s) {
+                const float from = r.in(0.0f, length * 0.5f);
+                road.spans.push_back({.from = from, .to = r.in(from + 0.1f, length), .deckFrom = r.in(-5.0f, 30.0f),
+                                      .deckTo = r.in(-5.0f, 30.0f), .level = r.chance(50)});
+            }
+        m.roadPaths.push_back(road);
+    }
+    for (int n = r.below(3); n > 0; --n) m.farms.push_back({EdgeKind(r.below(4)), pointsOnMap(r, m, 3)});
+    for (int n = r.below(3); n > 0; --n) {
+        MapField f;
+        f.crop = r.word();
+        const MapPoint p = onMap(r, m);
+        f.x = p.x, f.z = p.z;
+        f.halfLength = r.in(1.0f, 500.0f), f.halfWidth = r.in(1.0f, 500.0f), f.angle = r.in(-7.0f, 7.0f);
+        f.variation = uint8_t(r.below(256)), f.trackOneSide = r.chance(50), f.trackOtherSide = r.chance(50);
+        if (r.chance(50)) {
+            const MapPoint a = nearMap(r, m);
+            const MapPoint b = nearMap(r, m);
+            if (b.x > a.x + 0.1f) f.cut[0] = a.x, f.cut[1] = a.z, f.cut[2] = b.x, f.cut[3] = b.z;
+        }
+        if (r.chance(50)) f.shape = pointsOnMap(r, m, 3);
+        m.fields.push_back(f);
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        MapCity c;
+        c.plot = r.word();
+        const MapPoint p = onMap(r, m);
+        c.x = p.x, c.z = p.z, c.frontage = r.in(2.0f, 40.0f), c.depth = r.in(2.0f, 40.0f), c.heading = r.in(-7.0f, 7.0f);
+        c.eaves = r.in(1.0f, 30.0f), c.roof = r.in(0.0f, 10.0f), c.color = uint8_t(r.below(256));
+        c.roofColor = uint8_t(r.below(256)), c.style = r.below(20) - 5;
+        m.cities.push_back(c);
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        MapLot lot;
+        const MapPoint p = nearMap(r, m);
+        lot.x = p.x, lot.z = p.z;
+        lot.garden = int8_t(r.below(4) - 1), lot.front = int8_t(r.below(5) - 1), lot.right = int8_t(r.below(5) - 1);
+        lot.back = int8_t(r.below(5) - 1), lot.left = int8_t(r.below(5) - 1), lot.parking = int8_t(r.below(3) - 1);
+        lot.props = int8_t(r.below(4) - 1), lot.without = uint32_t(r.engine()) & 0xFFFFu;
+        m.lots.push_back(lot);
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        MapArea a;
+        a.kind = AreaKind(r.below(4));
+        for (int k = 3 + r.below(3); k > 0; --k) a.points.push_back(nearMap(r, m));
+        for (int k = r.below(5); k > 0; --k) a.edges.push_back(EdgeKind(r.below(4)));
+        a.gate = r.below(int(a.points.size()) + 1) - 1, a.gateWidth = r.in(0.5f, 20.0f);
+        a.props = int8_t(r.below(3)), a.without = uint32_t(r.engine()) & 0xFFFFu;
+        m.areas.push_back(a);
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        MapBoundary b;
+        b.kind = BoundaryKind(r.below(5)), b.height = r.in(0.2f, 6.0f);
+        for (int k = 2 + r.below(3); k > 0; --k) b.points.push_back(nearMap(r, m));
+        m.boundaries.push_back(b);
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        RiverDef river;
+        river.width = r.in(0.5f, 80.0f);
+        float level = r.in(-5.0f, 50.0f);
+        for (int k = 2 + r.below(3); k > 0; --k) {
+            const MapPoint p = onMap(r, m);
+            river.points.push_back({p.x, level, p.z});
+            level -= r.in(0.0f, 2.0f);
+        }
+        m.rivers.push_back(river);
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        const MapPoint p = onMap(r, m);
+        m.ambiences.push_back({r.word(), p.x, p.z, r.in(1.0f, 300.0f)});
+    }
+    for (int n = r.below(3); n > 0; --n) {
+        const MapPoint p = onMap(r, m);
+        m.lakes.push_back({p.x, p.z, r.in(-10.0f, 50.0f)});
+    }
+    for (int n = r.below(3); n > 0; --n) m.powerLines.push_back({r.word(), pointsOnMap(r, m, 2)});
+    const auto object = [&](bool tagged) {
+        const MapPoint p = onMap(r, m);
+        MapObject o{r.word(), p.x, p.z, r.in(-7.0f, 7.0f)};
+        if (r.chance(50)) o.pitch = r.in(-1.0f, 1.0f);
+        if (r.chance(50)) o.lift = r.in(-5.0f, 5.0f), o.scale = r.in(0.1f, 5.0f);
+        if (tagged && r.chance(50)) o.tag = r.word();
+        return o;
+    };
+    for (int n = r.below(3); n > 0; --n) m.buildings.push_back(object(true));
+    for (int n = r.below(3); n > 0; --n) m.decor.push_back(object(false));
+    for (int n = r.below(3); n > 0; --n) m.roads.push_back(object(false));
+    for (int n = r.below(5); n > 0; --n) {
+        MapUnit u;
+        u.isUnit = r.chance(50);
+        u.player = r.below(9) - 1, u.id = r.word();
+        const MapPoint p = onMap(r, m);
+        u.x = p.x, u.z = p.z, u.heading = r.in(-7.0f, 7.0f);
+        if (r.chance(50)) u.tag = r.word();
+        if (r.chance(50)) u.hp = r.in(1.0f, 5000.0f);
+        (u.isUnit ? u.immobile : u.nopower) = r.chance(50);
+        m.units.push_back(u);
+    }
+    // The reader gives all units before all structures.
+    std::stable_partition(m.units.begin(), m.units.end(), [](const MapUnit& u) { return u.isUnit; });
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// Comparison within the writer's rounding
+// ---------------------------------------------------------------------------
+
+struct Compare {
+    std::string where;
+    std::vector<std::string> faults;
+
+    void near(float read, float written, float tolerance, const char* what) {
+        if (!(std::fabs(read - written) <= tolerance + std::fabs(written) * 1e-6f))
+            faults.push_back(where + " " + what + ": wrote " + std::to_string(written) + ", read " + std::to_string(read));
+    }
+    void pos(float read, float written, const char* what) { near(read, written, 0.0051f, what); }
+    // Written in degrees with two decimals.
+    void angle(float read, float written, const char* what) { near(read, written, 1e-4f, what); }
+    void point(MapPoint read, MapPoint written) { pos(read.x, written.x, "x"), pos(read.z, written.z, "z"); }
+    void points(const std::vector<MapPoint>& read, const std::vector<MapPoint>& written) {
+        if (read.size() != written.size()) return same(read.size(), written.size(), "point count");
+        for (size_t i = 0; i < read.size(); ++i) point(read[i], written[i]);
+    }
+    template <class T>
+    void same(const T& read, const T& written, const char* what) {
+        if (!(read == written)) faults.push_back(where + " " + what + " differs");
+    }
+    template <class T, class F>
+    void list(const std::vector<T>& read, const std::vector<T>& written, const char* what, F each) {
+        if (read.size() != written.size()) return same(read.size(), written.size(), what);
+        for (size_t i = 0; i < read.size(); ++i) {
+            where = std::string(what) + "[" + std::to_string(i) + "]";
+            each(read[i], written[i]);
+        }
+    }
+};
+
+void compareMaps(const MapDef& r, const MapDef& w, Compare& c) {
+    c.where = "header";
+    c.same(r.id, w.id, "id"), c.same(r.name, w.name, "name"), c.same(r.description, w.description, "description");
+    c.same(r.seed, w.seed, "seed"), c.same(r.extent(), w.extent(), "extent"), c.same(r.stamp, w.stamp, "stamp");
+    c.same(r.sky, w.sky, "sky"), c.same(r.weather, w.weather, "weather"), c.same(r.townStyle, w.townStyle, "style");
+    c.same(r.light, w.light, "light"), c.same(r.teams, w.teams, "teams");
+    c.same(r.hidden, w.hidden, "hidden"), c.same(r.defaultMap, w.defaultMap, "default");
+    c.same(r.border, w.border, "border"), c.same(r.districts, w.districts, "districts");
+    c.pos(r.sunElevation, w.sunElevation, "sun elevation");
+    c.pos(std::fmod(r.sunBearing - w.sunBearing + 720.0f + 180.0f, 360.0f) - 180.0f, 0.0f, "sun bearing");
+    for (int i = 0; i < 4; ++i) c.pos(r.shore[i], w.shore[i], "shore");
+    c.pos(r.townClearance, w.townClearance, "town clearance");
+    c.same(r.heights.size(), w.heights.size(), "height count");
+    if (r.heights.size() == w.heights.size() && !w.heights.empty()) {
+        const auto [lo, hi] = std::minmax_element(w.heights.begin(), w.heights.end());
+        const float step = (*hi - *lo + 0.2f) / 65535.0f;
+        for (size_t i = 0; i < w.heights.size(); ++i) c.near(r.heights[i], w.heights[i], step, "height");
+    }
+    c.same(r.paint1, w.paint1, "paint1"), c.same(r.paint2, w.paint2, "paint2"), c.same(r.paint3, w.paint3, "paint3");
+    c.points(r.starts, w.starts);
+    c.list(r.caches, w.caches, "cache", [&](auto& a, auto& b) { c.point({a.x, a.z}, {b.x, b.z}), c.same(a.amount, b.amount, "amount"); });
+    c.list(r.towns, w.towns, "town", [&](auto& a, auto& b) {
+        c.point({a.x, a.z}, {b.x, b.z}), c.pos(a.radius, b.radius, "radius"), c.same(a.income, b.income, "income");
+        c.same(a.name, b.name, "name");
+    });
+    c.list(r.stations, w.stations, "station", [&](auto& a, auto& b) {
+        c.point({a.x, a.z}, {b.x, b.z}), c.same(a.income, b.income, "income"), c.same(a.name, b.name, "name");
+        c.same(a.delivery, b.delivery, "delivery");
+    });
+    c.list(r.roadPaths, w.roadPaths, "road", [&](auto& a, auto& b) {
+        c.same(a.kind, b.kind, "kind"), c.same(a.lanes, b.lanes, "lanes"), c.same(a.material, b.material, "material");
+        c.same(a.lights, b.lights, "lights"), c.same(a.fixed, b.fixed, "fixed"), c.points(a.points, b.points);
+        c.list(a.spans, b.spans, "span", [&](auto& s, auto& t) {
+            c.pos(s.from, t.from, "from"), c.pos(s.to, t.to, "to"), c.pos(s.deckFrom, t.deckFrom, "deckFrom");
+            c.pos(s.deckTo, t.deckTo, "deckTo"), c.same(s.level, t.level, "level");
+        });
+    });
+    c.list(r.farms, w.farms, "farm", [&](auto& a, auto& b) { c.same(a.edge, b.edge, "edge"), c.points(a.outline, b.outline); });
+    c.list(r.fields, w.fields, "field", [&](auto& a, auto& b) {
+        c.same(a.crop, b.crop, "crop"), c.point({a.x, a.z}, {b.x, b.z}), c.pos(a.halfLength, b.halfLength, "length");
+        c.pos(a.halfWidth, b.halfWidth, "width"), c.angle(a.angle, b.angle, "angle");
+        c.same(a.variation, b.variation, "variation"), c.same(a.trackOneSide, b.trackOneSide, "track");
+        c.same(a.trackOtherSide, b.trackOtherSide, "track");
+        for (int i = 0; i < 4; ++i) c.pos(a.cut[i], b.cut[i], "cut");
+        c.points(a.shape, b.shape);
+    });
+    c.list(r.cities, w.cities, "city", [&](auto& a, auto& b) {
+        c.same(a.plot, b.plot, "plot"), c.point({a.x, a.z}, {b.x, b.z}), c.pos(a.frontage, b.frontage, "frontage");
+        c.pos(a.depth, b.depth, "depth"), c.angle(a.heading, b.heading, "heading"), c.pos(a.eaves, b.eaves, "eaves");
+        c.pos(a.roof, b.roof, "roof"), c.same(a.color, b.color, "color"), c.same(a.roofColor, b.roofColor, "roof colour");
+        c.same(a.style, b.style, "style");
+    });
+    c.list(r.lots, w.lots, "lot", [&](auto& a, auto& b) {
+        c.point({a.x, a.z}, {b.x, b.z});
+        MapLot same = a;
+        same.x = b.x, same.z = b.z;
+        c.same(same.equals(b), true, "options");
+    });
+    c.list(r.areas, w.areas, "area", [&](auto& a, auto& b) {
+        c.same(a.kind, b.kind, "kind"), c.points(a.points, b.points), c.same(a.edges, b.edges, "edges");
+        c.same(a.gate, b.gate, "gate"), c.pos(a.gateWidth, b.gateWidth, "gate width"), c.same(a.props, b.props, "props");
+        c.same(a.without, b.without, "without");
+    });
+    c.list(r.boundaries, w.boundaries, "boundary", [&](auto& a, auto& b) {
+        c.same(a.kind, b.kind, "kind"), c.pos(a.height, b.height, "height"), c.points(a.points, b.points);
+    });
+    c.list(r.rivers, w.rivers, "river", [&](auto& a, auto& b) {
+        c.pos(a.width, b.width, "width");
+        c.list(a.points, b.points, "river point", [&](auto& p, auto& q) {
+            c.point({p.x, p.z}, {q.x, q.z}), c.pos(p.level, q.level, "level");
+        });
+    });
+    c.list(r.ambiences, w.ambiences, "ambience", [&](auto& a, auto& b) {
+        c.same(a.sound, b.sound, "sound"), c.point({a.x, a.z}, {b.x, b.z}), c.pos(a.radius, b.radius, "radius");
+    });
+    c.list(r.lakes, w.lakes, "lake", [&](auto& a, auto& b) { c.point({a.x, a.z}, {b.x, b.z}), c.pos(a.level, b.level, "level"); });
+    c.list(r.powerLines, w.powerLines, "power line", [&](auto& a, auto& b) { c.same(a.kind, b.kind, "kind"), c.points(a.points, b.points); });
+    const auto objects = [&](const std::vector<MapObject>& a, const std::vector<MapObject>& b, const char* what) {
+        c.list(a, b, what, [&](auto& o, auto& p) {
+            c.same(o.id, p.id, "id"), c.point({o.x, o.z}, {p.x, p.z}), c.angle(o.yaw, p.yaw, "yaw");
+            c.angle(o.pitch, p.pitch, "pitch"), c.pos(o.lift, p.lift, "lift"), c.pos(o.scale, p.scale, "scale");
+            c.same(o.tag, p.tag, "tag");
+        });
+    };
+    objects(r.buildings, w.buildings, "building"), objects(r.decor, w.decor, "decor"), objects(r.roads, w.roads, "road object");
+    c.list(r.units, w.units, "unit", [&](auto& a, auto& b) {
+        c.same(a.isUnit, b.isUnit, "kind"), c.same(a.player, b.player, "player"), c.same(a.id, b.id, "id");
+        c.point({a.x, a.z}, {b.x, b.z}), c.angle(a.heading, b.heading, "heading"), c.same(a.tag, b.tag, "tag");
+        c.pos(a.hp, b.hp, "hp"), c.same(a.immobile, b.immobile, "immobile"), c.same(a.nopower, b.nopower, "nopower");
+    });
+}
+
+// Random maps of valid values come back equal within the rounding.
+TEST(MapRoundTrip, RandomValidMapsReadBackEqual) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        const test::TempDir dir;
+        Random r(seed);
+        const MapDef m = validMap(r);
+        MapDef back;
+        ASSERT_EQ(writeAndRead(m, dir.str(), back), "") << "seed " << seed;
+        Compare c;
+        compareMaps(back, m, c);
+        for (const std::string& fault : c.faults) ADD_FAILURE() << "seed " << seed << ": " << fault;
+    }
+}
+
+// Hostile values and texts: the written map still reads, texts come back by the
+// safe-value rule, and writing what was read gives the same file again.
+TEST(MapRoundTrip, RandomHostileMapsReadBackAndSettle) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        const test::TempDir dir;
+        Random r(seed);
+        MapDef m = validMap(r);
+        m.name = r.hostile(), m.description = r.hostile(), m.sky = r.hostile(), m.townStyle = r.hostile();
+        m.teams = r.hostile() + "12";
+        m.sunElevation = r.chance(50) ? r.hostileNumber() : r.in(0.0f, 120.0f);
+        m.sunBearing = r.hostileNumber();
+        m.shore[0] = r.in(0.0f, 1.0f), m.shore[r.below(4)] = r.hostileNumber();
+        m.townClearance = r.hostileNumber(), m.aerialCover = r.hostileNumber();
+        for (float& h : m.heights)
+            if (r.chance(5)) h = r.hostileNumber();
+        if (r.chance(30)) m.starts.resize(r.chance(50) ? 1 : 9, MapPoint{r.hostileNumber(), 3.0f});
+        for (MapTown& t : m.towns) t.name = r.hostile(), t.radius = r.hostileNumber(), t.x = r.hostileNumber();
+        for (MapStation& s : m.stations) s.name = r.hostile();
+        for (RoadPath& road : m.roadPaths) {
+            road.lights = r.hostile(), road.lanes = r.below(9) - 2;
+            for (SpanProfile& s : road.spans) (r.chance(50) ? s.from : s.to) = r.hostileNumber();
+            road.spans.push_back({.from = 50.0f, .to = 10.0f});
+        }
+        for (MapField& f : m.fields) {
+            f.crop = r.hostile(), f.halfLength = r.hostileNumber(), f.angle = r.hostileNumber();
+            f.cut[0] = r.hostileNumber(), f.cut[2] = r.hostileNumber();
+        }
+        for (MapCity& c : m.cities) c.plot = r.hostile(), c.eaves = r.hostileNumber(), c.heading = r.hostileNumber();
+        for (MapLot& lot : m.lots) lot.x = r.hostileNumber(), lot.garden = int8_t(r.below(20) - 10);
+        for (MapArea& a : m.areas) a.gate = r.below(40) - 10, a.gateWidth = r.hostileNumber(), a.points[0].z = r.hostileNumber();
+        for (MapBoundary& b : m.boundaries) b.height = r.hostileNumber(), b.kind = BoundaryKind(r.below(9));
+        for (RiverDef& river : m.rivers) river.width = r.hostileNumber(), river.points[0].level = r.hostileNumber();
+        for (MapAmbience& a : m.ambiences) a.sound = r.hostile(), a.radius = r.hostileNumber();
+        for (MapObject& o : m.decor) o.tag = r.hostile(), o.scale = r.hostileNumber();
+        for (MapObject& o : m.buildings) o.tag = r.hostile(), o.yaw = r.hostileNumber();
+        for (MapUnit& u : m.units) {
+            u.tag = r.hostile(), u.hp = r.hostileNumber(), u.player = r.below(40) - 20;
+            u.immobile = r.chance(50), u.nopower = r.chance(50);
+        }
+        MapDef back;
+        ASSERT_EQ(writeAndRead(m, dir.str(), back), "") << "seed " << seed;
+        EXPECT_EQ(back.name, safeMapText(m.name)) << "seed " << seed;
+        EXPECT_EQ(back.description, safeMapText(m.description)) << "seed " << seed;
+        EXPECT_EQ(back.sky, safeMapText(m.sky)) << "seed " << seed;
+        for (size_t i = 0; i < back.buildings.size() && i < m.buildings.size(); ++i)
+            EXPECT_EQ(back.buildings[i].tag, mapWord(m.buildings[i].tag)) << "seed " << seed;
+        for (const MapObject& o : back.decor) EXPECT_EQ(o.tag, "") << "seed " << seed;
+
+        const std::string first = readText(dir.path() / "maps" / toLowerCopy(m.id) / "map.ini");
+        const test::TempDir again;
+        MapDef settled;
+        ASSERT_EQ(writeAndRead(back, again.str(), settled), "") << "seed " << seed;
+        EXPECT_EQ(readText(again.path() / "maps" / toLowerCopy(m.id) / "map.ini"), first) << "seed " << seed;
+    }
+}
+
+// The writer's own cases: each value the reader would refuse or change, and what comes back.
+TEST(MapRoundTrip, WriterCleansWhatTheReaderRefuses) {
+    struct Case {
+        const char*                          what;
+        std::function<void(MapDef&)>         change;
+        std::function<bool(const MapDef&)>   check;
+    };
+    const Case cases[] = {
+        {"sun 95", [](MapDef& m) { m.sunElevation = 95.0f, m.sunBearing = -90.0f; },
+         [](const MapDef& m) { return m.sunElevation == 89.0f && m.sunBearing == 270.0f; }},
+        {"sun 1", [](MapDef& m) { m.sunElevation = 1.0f, m.sunBearing = 10.0f; },
+         [](const MapDef& m) { return m.sunElevation == 2.0f; }},
+        {"immobile structure, nopower unit",
+         [](MapDef& m) { m.units = {{0, "Tank", true, 10, 10, 0, "", false, 0, true}, {1, "Depot", false, 10, 10, 0, "", true, 0, false}}; },
+         [](const MapDef& m) { return m.units.size() == 2 && !m.units[0].nopower && !m.units[1].immobile; }},
+        {"tag with a blank", [](MapDef& m) { m.units = {{0, "Tank", true, 10, 10, 0, "north gate"}}; },
+         [](const MapDef& m) { return m.units.size() == 1 && m.units[0].tag == "northgate"; }},
+        {"decor tag", [](MapDef& m) { m.decor = {{"TreeOak", 10, 10, 0, 0, 0, 1, "grove"}}; },
+         [](const MapDef& m) { return m.decor.size() == 1 && m.decor[0].tag.empty(); }},
+        {"empty town name", [](MapDef& m) { m.towns = {{"", 10, 10, 50, 120}}; },
+         [](const MapDef& m) { return m.towns.size() == 1 && m.towns[0].name == "Town"; }},
+        {"crop with a blank", [](MapDef& m) { m.fields.push_back({.crop = "Winter wheat", .x = 10, .z = 10}); },
+         [](const MapDef& m) { return m.fields.size() == 1 && m.fields[0].crop == "Winterwheat"; }},
+        {"name with a semicolon", [](MapDef& m) { m.name = "Fen; the low one"; },
+         [](const MapDef& m) { return m.name == "Fen, the low one"; }},
+        {"station named like a delivery", [](MapDef& m) { m.stations = {{"X delivery 5", 10, 10, 100, -1}}; },
+         [](const MapDef& m) { return m.stations.size() == 1 && m.stations[0].name == "X delivery-5" && m.stations[0].delivery == -1; }},
+        {"bridge beyond its road", [](MapDef& m) { m.roadPaths = {{.points = {{0, 0}, {100, 0}}, .spans = {{.from = -5, .to = 500}}}}; },
+         [](const MapDef& m) { return m.roadPaths[0].spans.size() == 1 && m.roadPaths[0].spans[0].from == 0.0f && m.roadPaths[0].spans[0].to == 100.04f; }},
+        {"reversed bridge", [](MapDef& m) { m.roadPaths = {{.points = {{0, 0}, {100, 0}}, .spans = {{.from = 50, .to = 10}}}}; },
+         [](const MapDef& m) { return m.roadPaths[0].spans.empty(); }},
+        {"nan height", [](MapDef& m) { m.heights.assign(257 * 257, 4.0f), m.heights[7] = NAN; },
+         [](const MapDef& m) { return m.heights.size() == 257 * 257 && std::fabs(m.heights[7]) < 0.01f && std::fabs(m.heights[8] - 4.0f) < 0.01f; }},
+        {"one start", [](MapDef& m) { m.starts = {{10, 10}}; }, [](const MapDef& m) { return m.starts.empty(); }},
+        {"town radius", [](MapDef& m) { m.towns = {{"A", 10, 10, -5, 120}}; },
+         [](const MapDef& m) { return m.towns[0].radius == 1.0f; }},
+    };
+    for (const Case& c : cases) {
+        const test::TempDir dir;
+        MapDef m;
+        m.id = "Fen";
+        c.change(m);
+        MapDef back;
+        ASSERT_EQ(writeAndRead(m, dir.str(), back), "") << c.what;
+        EXPECT_TRUE(c.check(back)) << c.what;
+    }
+
+    // The outskirts file goes along with the map, under its own name.
+    const test::TempDir dir;
+    MapDef m;
+    m.id = "Fen";
+    m.outer = dir.write("elsewhere/country.ini", "[Outer]\nSea = yes\n");
+    MapDef back;
+    ASSERT_EQ(writeAndRead(m, dir.str(), back), "");
+    EXPECT_EQ(back.outer, (dir.path() / "maps/fen/outer.ini").string());
+    EXPECT_EQ(readText(back.outer), "[Outer]\nSea = yes\n");
+
+    // An odd size or a depth too small for a map can't be saved.
+    for (const auto& [width, depth] : {std::pair{129, 0}, std::pair{128, 64}}) {
+        MapDef odd;
+        odd.id = "Odd";
+        odd.widthCells = width, odd.depthCells = depth;
+        std::string error;
+        EXPECT_FALSE(writeMapFolder(odd, dir.str(), error));
+        EXPECT_EQ(error, "can't save the map Odd: " + std::to_string(width) + " x " + std::to_string(depth) +
+                             " cells is not a map size");
+    }
+}
+
+}  // namespace
+}  // namespace bkn
