@@ -11,11 +11,7 @@ uint32_t nextTypeSlot() {
 
 // ---- storage
 
-bool StorageBase::contains(Entity e) const {
-    if (e == kNullEntity) return false;
-    const uint32_t slot = sparseSlot(entityIndex(e));
-    return slot != kAbsent && packed[slot] == e;
-}
+bool StorageBase::contains(Entity e) const { return e != kNullEntity && slotOf(e) != kAbsent; }
 
 void StorageBase::setSparse(uint32_t index, uint32_t slot) {
     const uint32_t page = index >> kPageBits;
@@ -30,15 +26,15 @@ void StorageBase::setSparse(uint32_t index, uint32_t slot) {
 uint32_t StorageBase::pushEntity(Entity e) {
     const uint32_t slot = static_cast<uint32_t>(packed.size());
     packed.push_back(e);
-    setSparse(entityIndex(e), slot);
+    setSparse(entityIndex(e), entityBits(makeEntity(slot, entityVersion(e))));
     return slot;
 }
 
 void StorageBase::swapPopEntity(Entity e) {
-    const uint32_t slot = sparseSlot(entityIndex(e));
+    const uint32_t slot = slotOf(e);
     const Entity   last = packed.back();
     packed[slot]        = last;
-    setSparse(entityIndex(last), slot);
+    setSparse(entityIndex(last), entityBits(makeEntity(slot, entityVersion(last))));
     packed.pop_back();
     setSparse(entityIndex(e), kAbsent);
 }

@@ -68,7 +68,7 @@ public:
     // Packed entities, first to last; iteration runs from the back.
     const std::vector<Entity>& entities() const { return packed; }
     // Position of a contained entity in the packed array.
-    size_t indexOf(Entity e) const { return sparseSlot(entityIndex(e)); }
+    size_t indexOf(Entity e) const { return sparseSlot(entityIndex(e)) & kEntityIndexMask; }
 
     // Runs the destruction listeners, then removes by swap-and-pop; false when absent.
     virtual bool removeEntity(Registry& registry, Entity e) = 0;
@@ -81,10 +81,18 @@ protected:
     static constexpr uint32_t kPageBits = 12;  // 4096 slots a page: sparse ids stay in few pages
     static constexpr uint32_t kPageSize = 1u << kPageBits;
 
+    // A sparse entry is the packed slot in the low 20 bits and the entity's
+    // version above, so a lookup needs no second read of the packed array.
+    // No slot reaches 0xFFFFF (that index is never made), so kAbsent is no entry.
     uint32_t sparseSlot(uint32_t index) const {
         const uint32_t page = index >> kPageBits;
         if (page >= sparse.size() || !sparse[page]) return kAbsent;
         return sparse[page][index & (kPageSize - 1)];
+    }
+    // The packed slot of a contained entity, else kAbsent.
+    uint32_t slotOf(Entity e) const {
+        const uint32_t entry = sparseSlot(entityIndex(e));
+        return entry != kAbsent && (entry >> kEntityIndexBits) == entityVersion(e) ? entry & kEntityIndexMask : kAbsent;
     }
     void     setSparse(uint32_t index, uint32_t slot);
     uint32_t pushEntity(Entity e);     // appends to the packed array, returns its slot
@@ -103,8 +111,8 @@ public:
     T&       get(Entity e) { return at(indexOf(e)); }
     const T& get(Entity e) const { return at(indexOf(e)); }
     T*       tryGet(Entity e) {
-        const uint32_t slot = sparseSlot(entityIndex(e));
-        return slot != kAbsent && packed[slot] == e ? &at(slot) : nullptr;
+        const uint32_t slot = slotOf(e);
+        return slot != kAbsent ? &at(slot) : nullptr;
     }
     T&       at(size_t slot) { return pages[slot >> kComponentPageBits].get()[slot & (kComponentPageSize - 1)]; }
     const T& at(size_t slot) const { return pages[slot >> kComponentPageBits].get()[slot & (kComponentPageSize - 1)]; }
@@ -342,10 +350,11 @@ public:
         const std::vector<Entity>& order = lead->entities();
         for (size_t i = order.size(); i-- > 0;) {
             if (i >= order.size()) continue;  // the visitor removed more than itself
-            const Entity e = order[i];
-            if (!containsAll(e)) continue;
+            const Entity           e = order[i];
+            const std::tuple<T*...> found{componentOf<T>(e, i)...};
+            if ((... || !std::get<T*>(found))) continue;
             if constexpr (std::is_invocable_v<F, Entity, T&...>)
-                f(e, std::get<Storage<T>*>(pools)->get(e)...);
+                f(e, *std::get<T*>(found)...);
             else
                 f(e);
         }
@@ -356,8 +365,10 @@ public:
         const std::vector<Entity>& order = lead->entities();
         for (size_t i = order.size(); i-- > 0;) {
             if (i >= order.size()) continue;
-            const Entity e = order[i];
-            if (containsAll(e) && f(e, std::get<Storage<T>*>(pools)->get(e)...)) return true;
+            const Entity           e = order[i];
+            const std::tuple<T*...> found{componentOf<T>(e, i)...};
+            if ((... || !std::get<T*>(found))) continue;
+            if (f(e, *std::get<T*>(found)...)) return true;
         }
         return false;
     }
@@ -374,6 +385,12 @@ public:
     size_t sizeHint() const { return lead->size(); }
 
 private:
+    // The leading storage's component sits at the visited slot; the others are looked up.
+    template <class C>
+    C* componentOf(Entity e, size_t leadSlot) {
+        Storage<C>* s = std::get<Storage<C>*>(pools);
+        return static_cast<const StorageBase*>(s) == lead ? &s->at(leadSlot) : s->tryGet(e);
+    }
     bool containsAll(Entity e) const {
         return (... && (static_cast<const StorageBase*>(std::get<Storage<T>*>(pools)) == lead ||
                         std::get<Storage<T>*>(pools)->contains(e)));

@@ -67,6 +67,15 @@ bool inGridCell(const NavGrid& grid, glm::vec2 p, size_t& index) {
     return true;
 }
 
+// How far from its centre a structure's footprint grown by the gap, or its
+// door apron, can reach along a world axis at any yaw: a cheap bound that
+// lets the spacing test skip structures far away without changing its answer.
+float reachOf(const BuildingDef& def, const GameRulesSettings& game) {
+    const float halfSum = (std::fabs(def.Size.x) + std::fabs(def.Size.y)) / 2.0f;  // bounds hx + hz at any yaw
+    const float across  = std::max(4.0f, 0.6f * halfSum);
+    return halfSum + std::fabs(game.ApronDepth) + across + 2.0f * std::fabs(game.BuildingGap);
+}
+
 }  // namespace
 
 bool MatchWorld::superweaponsAllowedFor(int32_t seat) const {
@@ -152,8 +161,12 @@ bool MatchWorld::checkPlacement(int32_t seat, const BuildingDef& def, glm::vec2 
     const OrientedBox newBox   = orientedBoxOf(def, point, yaw);
     const OrientedBox newApron = orientedBoxOf(doorApronRect(game.ApronDepth, point, half, facing));
     const char*       spacing  = nullptr;
+    const float       newReach = reachOf(def, game);
     registry.view<Transform, Building>().findIf([&](Entity, Transform& t, Building& b) {
         if (!b.def) return false;
+        // Too far apart for any box or apron of the two to meet: skip the turning.
+        const float reach = newReach + reachOf(*b.def, game);
+        if (std::fabs(t.x - point.x) > reach || std::fabs(t.z - point.y) > reach) return false;
         const OrientedBox other = orientedBoxOf(*b.def, {t.x, t.z}, t.yaw);
         if (boxesOverlap(newBox, other, game.BuildingGap)) spacing = kNearStructure;
         else if (b.def->hasDoor &&
