@@ -108,6 +108,9 @@ TEST(Footprint, ExtentsDistancesAndAprons) {
         EXPECT_FLOAT_EQ(apron.centre.y, c.size.y / 2.0f + 4.0f);
     }
     EXPECT_EQ(rotateByYaw({1.0f, 0.0f}, 1.5707963f), glm::vec2(0.0f, -1.0f));  // quarter turns are exact
+    BuildingDef pad  = footprint(8.0f, 8.0f);
+    pad.RepairSpot   = {2.0f, 3.0f, 5.0f};  // x, height, z in the structure's frame
+    EXPECT_EQ(defOffsetPoint({10.0f, 1.0f, 20.0f, 1.5707963f}, pad), glm::vec3(15.0f, 4.0f, 18.0f));
 }
 
 // Stamping then releasing every shipped structure leaves the grid as it was.
