@@ -1,0 +1,220 @@
+// Simulation core timings, each beside a plain baseline run in the same process:
+// entity churn against a vector of ids, a two-component view against a loop over a
+// vector of the same structs, an empty tick of 10,000 units against one pass over
+// their poses, and placement tests on a busy 2048 m map against a bare cell scan.
+
+#include "data/rules.h"
+#include "ecs/registry.h"
+#include "sim/match_world.h"
+#include "terrain/nav_grid.h"
+#include "terrain/terrain.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace bkn;
+using Clock = std::chrono::steady_clock;
+
+struct Random {
+    uint32_t state;
+    uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    float unit() { return static_cast<float>(next() & 0xFFFFFF) / 16777215.0f; }
+};
+
+// Best of several runs, in seconds.
+double bestOf(int runs, const std::function<void()>& work) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+void row(const char* name, double seconds, const char* baselineName, double baseline) {
+    std::printf("%-44s %10.3f ms   %-34s %10.3f ms   ratio %6.2f\n", name, seconds * 1e3, baselineName, baseline * 1e3,
+                seconds / baseline);
+}
+
+volatile float gSink = 0.0f;  // keeps the loops' results alive
+
+struct Position {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+struct Velocity {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+void benchEntityChurn() {
+    constexpr uint32_t kCount = 1000000;
+    const double registry = bestOf(5, [] {
+        Registry            r;
+        std::vector<Entity> made;
+        made.reserve(kCount);
+        for (uint32_t i = 0; i < kCount; ++i) made.push_back(r.create());
+        for (const Entity e : made) r.destroy(e);
+        gSink = gSink + static_cast<float>(r.aliveCount());
+    });
+    // The same bookkeeping written plainly: a version per index and a stack of freed ones.
+    const double plain = bestOf(5, [] {
+        std::vector<uint32_t> versions, freed, made;
+        made.reserve(kCount);
+        for (uint32_t i = 0; i < kCount; ++i) {
+            if (!freed.empty()) {
+                made.push_back(freed.back());
+                freed.pop_back();
+            } else {
+                versions.push_back(0);
+                made.push_back(static_cast<uint32_t>(versions.size() - 1));
+            }
+        }
+        for (const uint32_t id : made) {
+            ++versions[id];
+            freed.push_back(id);
+        }
+        gSink = gSink + static_cast<float>(freed.size());
+    });
+    row("create + destroy 1,000,000 entities", registry, "plain versions and free stack", plain);
+}
+
+void benchView() {
+    constexpr int kCount = 100000;
+    Registry      r;
+    struct Both {
+        Position p;
+        Velocity v;
+    };
+    std::vector<Both> plain(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const Entity e = r.create();
+        const float  f = static_cast<float>(i);
+        r.emplace<Position>(e, f, 0.0f, -f);
+        r.emplace<Velocity>(e, 0.5f, 0.25f, f * 0.001f);
+        plain[static_cast<size_t>(i)] = {{f, 0.0f, -f}, {0.5f, 0.25f, f * 0.001f}};
+    }
+    auto view = r.view<Position, Velocity>();
+    const double viewTime = bestOf(20, [&] {
+        view.each([](Entity, Position& p, Velocity& v) {
+            p.x += v.x;
+            p.y += v.y;
+            p.z += v.z;
+        });
+    });
+    const double plainTime = bestOf(20, [&] {
+        for (Both& b : plain) {
+            b.p.x += b.v.x;
+            b.p.y += b.v.y;
+            b.p.z += b.v.z;
+        }
+    });
+    float check = 0.0f;
+    view.each([&](Entity, Position& p, Velocity&) { check += p.y; });
+    gSink = gSink + check + plain[0].p.y;
+    row("view of 2 components, 100,000 entities", viewTime, "loop over vector of structs", plainTime);
+}
+
+Terrain flatMap(int32_t cells) {
+    Terrain t;
+    t.build(cells, cells, 2.0f, 7u, {}, true, {}, {}, false);
+    return t;
+}
+
+void benchTickAndPlacement() {
+    Rules    rules;
+    UnitDef& tank = rules.units.findOrAdd("Tank");
+    tank.Sight    = 40.0f;
+    BuildingDef& hall = rules.buildings.findOrAdd("Hall");
+    hall.Size         = {12.0f, 8.0f};
+    hall.hasDoor      = true;
+    BuildingDef& yard = rules.buildings.findOrAdd("Yard");
+    yard.Size         = {10.0f, 10.0f};
+
+    auto world = std::make_unique<MatchWorld>(rules);
+    world->levelsGround = false;
+    world->terrain      = flatMap(1024);  // 2048 m
+    world->navGrid.build(world->terrain, {});
+    world->fog.reset({2048.0f, 2048.0f}, true);
+    world->playerCount = 8;
+
+    // A busy map: 1,600 structures on a 40 x 40 lattice, 10,000 units between them.
+    for (int32_t j = 0; j < 40; ++j)
+        for (int32_t i = 0; i < 40; ++i)
+            world->createStructure((i + j) % 8, (i + j) % 3 == 0 ? hall : yard,
+                                   {40.0f + 50.0f * static_cast<float>(i), 40.0f + 50.0f * static_cast<float>(j)}, true, 0);
+    Random random{99u};
+    std::vector<Transform> poses;
+    for (int i = 0; i < 10000; ++i) {
+        const glm::vec2 at(20.0f + random.unit() * 2000.0f, 20.0f + random.unit() * 2000.0f);
+        const Entity    e = world->createUnit(tank, i % 8, at, 0.0f);
+        poses.push_back(world->registry.get<Transform>(e));
+    }
+
+    // Five ticks hold one fog redraw, as every five ticks of a match do.
+    const double tick = bestOf(5, [&] {
+        for (int i = 0; i < 5; ++i) world->tick(kTickSeconds);
+    }) / 5.0;
+    // The tick's main work on a quiet map is the fog redraw: the same discs on plain grids.
+    std::vector<std::vector<uint8_t>> grids(8, std::vector<uint8_t>(512 * 512));
+    const double pass = bestOf(5, [&] {
+        for (auto& g : grids) std::fill(g.begin(), g.end(), uint8_t(0));
+        for (size_t i = 0; i < poses.size(); ++i) {
+            auto&         g  = grids[i % 8];
+            const int32_t cx = static_cast<int32_t>(poses[i].x / 4.0f), cz = static_cast<int32_t>(poses[i].z / 4.0f);
+            for (int32_t r = std::max(cz - 10, 0); r <= std::min(cz + 10, 511); ++r)
+                for (int32_t c = std::max(cx - 10, 0); c <= std::min(cx + 10, 511); ++c) {
+                    const float dx = (static_cast<float>(c) + 0.5f) * 4.0f - poses[i].x;
+                    const float dz = (static_cast<float>(r) + 0.5f) * 4.0f - poses[i].z;
+                    if (std::sqrt(dx * dx + dz * dz) <= 40.0f) g[static_cast<size_t>(c + r * 512)] = 1;
+                }
+        }
+        gSink = gSink + static_cast<float>(grids[0][1000]);
+    }) / 5.0;
+    row("tick of 10,000 units (mean of 5 ticks)", tick, "plain fog discs, a fifth per tick", pass);
+
+    constexpr int          kCalls = 20000;
+    std::vector<glm::vec2> points;
+    for (int i = 0; i < kCalls; ++i) points.push_back({20.0f + random.unit() * 2000.0f, 20.0f + random.unit() * 2000.0f});
+    int passed = 0;
+    const double checks = bestOf(3, [&] {
+        passed = 0;
+        for (int i = 0; i < kCalls; ++i)
+            passed += world->checkPlacement(i % 8, i % 2 ? hall : yard, points[static_cast<size_t>(i)], i % 4, false) ? 1 : 0;
+    });
+    const NavGrid& grid = world->navGrid;
+    const double   scan = bestOf(3, [&] {
+        int open = 0;
+        for (int i = 0; i < kCalls; ++i) {
+            const NavCell a = grid.cellOf(points[static_cast<size_t>(i)] - glm::vec2(6.0f));
+            const NavCell b = grid.cellOf(points[static_cast<size_t>(i)] + glm::vec2(6.0f));
+            for (int32_t r = a.row; r <= b.row; ++r)
+                for (int32_t c = a.col; c <= b.col; ++c) open += grid.blockedAt(grid.cellCentre({c, r}), 0) ? 0 : 1;
+        }
+        gSink = gSink + static_cast<float>(open);
+    });
+    row("20,000 checkPlacement on a busy 2048 m map", checks, "bare scan of the footprint cells", scan);
+    std::printf("checkPlacement: %.0f calls per second (%d of %d passed)\n", kCalls / checks, passed, kCalls);
+}
+
+}  // namespace
+
+int main() {
+    std::printf("Simulation core timings (best of several runs)\n");
+    benchEntityChurn();
+    benchView();
+    benchTickAndPlacement();
+    return 0;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The whole state of one match: the registry with its components and context
+// values, the tick counter, eight seats, start spots, the commands of the
+// coming tick, pings, events, ground and navigation, fog of war and the copies
+// of the map's element lists. Systems are functions over it.
+
+#include "defs/map_def.h"
+#include "ecs/registry.h"
+#include "sim/components.h"
+#include "sim/later_records.h"
+#include "sim/match_event.h"
+#include "sim/visibility_grids.h"
+#include "terrain/nav_grid.h"
+#include "terrain/terrain.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace bkn {
+
+class Rules;
+struct BuildingDef;
+struct FactionDef;
+struct UnitDef;
+
+constexpr int32_t kSeatCount   = 8;
+constexpr int32_t kHostileSeat = 7;  // map things of no side, and players past the last seat
+constexpr float   kTickSeconds = 1.0f / 30.0f;
+
+struct SeatState {
+    const FactionDef* faction     = nullptr;
+    int32_t           money       = 0;
+    int32_t           powerMade   = 0;
+    int32_t           powerUsed   = 0;
+    float             incomeScale = 1.0f;
+    int32_t           team        = -1;
+    int64_t           earned      = 0;
+};
+
+struct Ping {
+    int32_t   seat  = 0;
+    glm::vec2 point = glm::vec2(0.0f);
+    int32_t   kind  = 0;  // 0..2
+    uint64_t  tick  = 0;
+};
+
+// Registry context value: the alliance group of each seat.
+struct Alliances {
+    std::array<uint8_t, 8> group = {0, 1, 2, 3, 4, 5, 6, 7};
+};
+
+// Receives the name of each tick phase after its work.
+class PhaseProfiler {
+public:
+    virtual ~PhaseProfiler() = default;
+    virtual void phase(const char* name) = 0;
+};
+
+// Placement failure codes.
+enum PlacementCode : int32_t {
+    PlaceOffLimits = 0, PlaceOccupied = 1, PlaceShoreMix = 2, PlaceGround = 3, PlaceUneven = 4, PlaceBank = 5,
+    PlaceSupplyCache = 6, PlaceSpacing = 7, PlaceDoorGround = 8, PlaceTerritory = 9,
+};
+
+class MatchWorld {
+public:
+    explicit MatchWorld(const Rules& rules);
+    MatchWorld(const MatchWorld&) = delete;
+    MatchWorld& operator=(const MatchWorld&) = delete;
+
+    const Rules&                      rules;  // read-only; outlives the world
+    bool                              levelsGround = true;
+    Registry                          registry;
+    Terrain                           terrain;
+    NavGrid                           navGrid;
+    VisibilityGrids                   fog;
+    int32_t                           playerCount = 2;  // taken within 1..8 wherever read
+    std::array<SeatState, 8>          seats;
+    std::array<glm::vec2, 8>          starts = {glm::vec2(60.0f, 60.0f), glm::vec2(196.0f, 196.0f), glm::vec2(0.0f),
+                                               glm::vec2(0.0f), glm::vec2(0.0f), glm::vec2(0.0f), glm::vec2(0.0f),
+                                               glm::vec2(0.0f)};
+    std::array<int32_t, 8>            seatStart = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<Command>              pendingCommands;
+    std::vector<Ping>                 pings;
+    std::vector<int32_t>              leavingSeats;
+    std::vector<MatchEvent>           events;
+    uint64_t                          tickCount = 0;  // ticks simulated; the step itself is tick()
+    MissionRuntime                    missionRuntime;
+    PhaseProfiler*                    profiler = nullptr;
+    MatchRecord*                      recorder = nullptr;
+    std::function<void(const char*)>  stageCallback;
+    bool                              fogEnabled          = true;
+    bool                              superweaponsAllowed = true;
+    std::vector<MapObject>            decorProps;
+    std::vector<std::string>          tagNames;
+    std::vector<std::array<float, 4>> decorClearances;  // centre x, z, sides x, z
+    std::vector<Town>                 towns;
+    std::vector<RailLine>             railLines;
+    std::vector<RailStation>          stations;
+    std::vector<Train>                trains;
+    std::vector<RoadPath>             roads;
+    std::vector<MapFarm>              farms;
+    std::vector<MapLot>               lots;
+    std::vector<MapArea>              areas;
+    std::vector<MapBoundary>          boundaries;
+    std::vector<MapPowerLine>         powerLines;
+    std::vector<MapLake>              lakes;
+    std::vector<RiverDef>             rivers;
+    std::vector<MapAmbience>          ambience;
+    std::vector<MapField>             fields;
+    TownBuildings                     townBuildings;
+    std::vector<MapBoundary>          blockBoundaries;
+    uint32_t                          blockBoundariesStamp = 0;
+    std::vector<ComputerPlayer>       computerPlayers;
+
+    // ---- seats (match_world.cpp)
+    int32_t                 seatsInPlay() const;  // playerCount held to 1..8
+    std::vector<glm::vec2>  startSpots() const;
+    std::array<uint8_t, 8>  alliances() const;
+    void                    updateAlliances();
+    bool                    areEnemies(int32_t a, int32_t b) const;
+    bool                    sameSide(int32_t a, int32_t b) const;
+    ComputerPlayer*         findAiState(int32_t seat);
+
+    // ---- the step (world_tick.cpp)
+    void tick(float dt);
+
+    // ---- creating things (create_entities.cpp)
+    glm::vec2 snapStructurePosition(const BuildingDef& def, glm::vec2 point, float yaw) const;
+    Entity    createStructure(int32_t seat, const BuildingDef& def, glm::vec2 position, bool complete,
+                              int32_t rotation);
+    float     levelGroundForStructure(const BuildingDef& def, glm::vec2 position, float yaw);
+    Entity    placeCivilianBuilding(const BuildingDef& def, glm::vec2 position, float yaw);
+    Entity    createUnit(const UnitDef& def, int32_t seat, glm::vec2 position, float heading);
+    Entity    spawnMapObjects(const MapUnit& element);
+
+    // ---- placement (placement.cpp)
+    bool    checkPlacement(int32_t seat, const BuildingDef& def, glm::vec2 point, int32_t rotation,
+                           bool skipTerritory, const char** message = nullptr, int32_t* code = nullptr);
+    int32_t chooseRotation(int32_t seat, const BuildingDef& def, glm::vec2 point, bool skipTerritory,
+                           const char** message = nullptr);
+    bool    canPlaceAt(int32_t seat, const BuildingDef& def, glm::vec2 point, bool skipTerritory);
+    bool    superweaponsAllowedFor(int32_t seat) const;
+
+private:
+    void runPhase(const char* name);
+};
+
+// A seat's start on a map that lists none; seats below 0 take spot 0, above 7 spot 7.
+glm::vec2 defaultStartSpot(float width, float depth, int32_t seat);
+glm::vec2 startSpotOrDefault(const MapDef& map, int32_t index);
+
+// The entity of one unit with what every unit has, on the ground or afloat.
+Entity createUnitEntity(Registry& registry, const Terrain& terrain, const UnitDef& def, int32_t seat,
+                        glm::vec2 position, float heading);
+
+}  // namespace bkn
