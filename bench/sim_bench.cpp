@@ -129,7 +129,7 @@ void benchView() {
 
 Terrain flatMap(int32_t cells) {
     Terrain t;
-    t.build(cells, cells, 2.0f, 7u, {}, true, {}, {}, false);
+    t.build({.widthCells = cells, .depthCells = cells, .seed = 7u, .flat = true});
     return t;
 }
 
@@ -201,7 +201,7 @@ void benchTickAndPlacement() {
             const NavCell a = grid.cellOf(points[static_cast<size_t>(i)] - glm::vec2(6.0f));
             const NavCell b = grid.cellOf(points[static_cast<size_t>(i)] + glm::vec2(6.0f));
             for (int32_t r = a.row; r <= b.row; ++r)
-                for (int32_t c = a.col; c <= b.col; ++c) open += grid.blockedAt(grid.cellCentre({c, r}), 0) ? 0 : 1;
+                for (int32_t c = a.col; c <= b.col; ++c) open += grid.blockedAt(grid.cellCentre({c, r}), MoveGround) ? 0 : 1;
         }
         gSink = gSink + static_cast<float>(open);
     });

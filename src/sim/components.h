@@ -9,6 +9,7 @@
 // [SECTION] Combat
 // [SECTION] Targets, rail and missions
 
+#include "data/move_class.h"
 #include "ecs/registry.h"
 
 #include <array>
@@ -105,7 +106,7 @@ struct Path {
     uint64_t               next      = 0;
     glm::vec2              goal      = glm::vec2(0.0f);
     int32_t                age       = 0;
-    uint8_t                moveClass = 0;
+    MoveClass              moveClass = MoveGround;
     uint8_t                partial   = 0;
 };
 

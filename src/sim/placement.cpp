@@ -184,7 +184,7 @@ bool MatchWorld::checkPlacement(int32_t seat, const BuildingDef& def, glm::vec2 
 
     // ---- the ground in front of the door
     if (def.hasDoor) {
-        const int   moveClass = def.ShoreDeep ? MoveDeepShip : def.Shore ? MoveShip : MoveGround;
+        const MoveClass moveClass = def.ShoreDeep ? MoveDeepShip : def.Shore ? MoveShip : MoveGround;
         const char* text      = def.ShoreDeep ? kShallowMouth : def.Shore ? kBoatsNeedWater : kKeepDoorClear;
         const float g         = navGrid.cellSize;
         const float depth     = game.ApronDepth / 2.0f;

@@ -13,7 +13,7 @@ namespace bkn::test {
 // The one place the tests build a terrain: flat, dry, cells of 2 m.
 inline Terrain buildFlatTerrain(int32_t widthCells, int32_t depthCells) {
     Terrain t;
-    t.build(widthCells, depthCells, 2.0f, 1u, {}, true, {}, {}, false);
+    t.build({.widthCells = widthCells, .depthCells = depthCells, .flat = true});
     return t;
 }
 
