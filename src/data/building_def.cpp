@@ -133,7 +133,6 @@ void readBuildingSection(SectionLoad& load, const IniSection& section) {
 // ---------------------------------------------------------------------------
 
 void readSuperweaponSection(SectionLoad& load, const IniSection& section) {
-    forgetDamageTypesWithoutSection(load);
     SuperweaponDef& sw = load.rules.superweapons.findOrAdd(section.id);
     SectionReader reader(section, load.error);
 

@@ -74,9 +74,8 @@ void readPavingSection(SectionLoad& load, const IniSection& section) {
 
 void readGroundVariantSection(SectionLoad& load, const IniSection& section) {
     SectionReader r(section, load.error);
-    std::vector<GroundVariantDef>& variants = load.rules.groundVariants;
-    GroundVariantDef& v = variants.emplace_back();
-    v.id = section.id;
+    RecordList<GroundVariantDef>& variants = load.rules.groundVariants;
+    GroundVariantDef& v = variants.add(section.id);
 
     v.ground = groundKindOf(r.getString("Ground", ""));
     if (v.ground < 0) {

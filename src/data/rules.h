@@ -10,6 +10,7 @@
 #include "data/ground_def.h"
 #include "data/menu_settings.h"
 #include "data/model_def.h"
+#include "data/record_list.h"
 #include "data/railway_defs.h"
 #include "data/scenery_defs.h"
 #include "data/sky_def.h"
@@ -54,11 +55,11 @@ public:
     ScenerySettings                scenery;      // [Scenery]
     std::array<GroundLayer, 5>     groundLayers; // Grass, Dirt, Rock, Mud, Ledge
     std::array<GroundLayer, 3>     pavingLayers; // Concrete, Tarmac, Ford
-    std::vector<GroundVariantDef>  groundVariants;
+    RecordList<GroundVariantDef>   groundVariants;  // lists a load refills: records never move
     CliffSettings                  cliffs;
     LandformSettings               landform;
-    std::vector<ClutterDef>        clutter;
-    std::vector<FieldTypeDef>      fieldKinds;
+    RecordList<ClutterDef>         clutter;
+    RecordList<FieldTypeDef>       fieldKinds;
     std::deque<LivestockDef>       livestock;  // ids compared exactly; fixed addresses
     std::deque<WildlifeDef>        wildlife;   // ids compared exactly; fixed addresses
     WildlifeSettings               wildlifeRules;

@@ -28,8 +28,7 @@ constexpr std::array<const char*, 7> kPaintNames = {"Road", "Stream", "Woods", "
 
 void readClutterSection(SectionLoad& load, const IniSection& section) {
     SectionReader r(section, load.error);
-    ClutterDef& c = load.rules.clutter.emplace_back();
-    c.id = section.id;
+    ClutterDef& c = load.rules.clutter.add(section.id);
 
     resolveModelList(r, load.rules, "Models", c.models);
     if (c.models.empty()) r.fail(section.line, "Models is required");

@@ -154,9 +154,12 @@ void readMapSection(SectionLoad& load, const IniSection& s) {
 }
 
 bool readAllSections(SectionLoad& load) {
-    for (const ReaderFor& loop : kTypeLoops)
+    for (const ReaderFor& loop : kTypeLoops) {
+        // Once per load, before the first [DamageTypes]: a load without one has no damage types.
+        if (loop.read == readDamageTypesSection) load.rules.damageTypes.clear();
         for (const IniSection& s : load.sections)
             if (isType(s, loop.type)) loop.read(load, s);
+    }
 
     resetPerLoadLists(load.rules);
     for (const IniSection& s : load.sections) {

@@ -30,14 +30,14 @@ constexpr const char* kRoofWords[] = {"Gable", "Hip", "Shallow"};
 // Plot and plot-style Facade lines take the first facade of an id; every other
 // reference the last one above the referring section.
 int32_t resolveFacade(SectionReader& reader, const IniEntry& entry, const std::string& id,
-                      const std::vector<FacadeDef>& facades) {
+                      const RecordList<FacadeDef>& facades) {
     for (size_t i = 0; i < facades.size(); ++i)
         if (equalsNoCase(facades[i].id, id)) return int32_t(i);
     reader.entryError(entry, "no [Facade " + id + "] above it");
     return -1;
 }
 
-int32_t lastFacadeNamed(const std::vector<FacadeDef>& facades, size_t count, const std::string& id) {
+int32_t lastFacadeNamed(const RecordList<FacadeDef>& facades, size_t count, const std::string& id) {
     int32_t found = -1;
     for (size_t i = 0; i < count && i < facades.size(); ++i)
         if (equalsNoCase(facades[i].id, id)) found = int32_t(i);
@@ -45,7 +45,7 @@ int32_t lastFacadeNamed(const std::vector<FacadeDef>& facades, size_t count, con
 }
 
 // An absent key leaves the slot; a present one that finds nothing keeps an earlier facade.
-void resolveFacadeSlot(SectionReader& reader, const std::vector<FacadeDef>& facades, const char* key,
+void resolveFacadeSlot(SectionReader& reader, const RecordList<FacadeDef>& facades, const char* key,
                        int32_t& slot) {
     const IniEntry* entry = reader.find(key);
     if (!entry) return;
@@ -54,7 +54,7 @@ void resolveFacadeSlot(SectionReader& reader, const std::vector<FacadeDef>& faca
     if (slot < 0) reader.entryError(*entry, "no [Facade " + entry->value + "] above it");
 }
 
-void readFacadeLines(SectionReader& reader, const std::vector<FacadeDef>& facades,
+void readFacadeLines(SectionReader& reader, const RecordList<FacadeDef>& facades,
                      std::vector<FacadePair>& pairs, std::vector<int32_t>& roofFacades) {
     for (const IniEntry* entry : reader.findAll("Facade")) {
         const std::vector<std::string> words = splitValueWords(entry->value);
@@ -200,8 +200,7 @@ void readDistrictsSection(SectionLoad& load, const IniSection& section) {
 
 void readZoneSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
-    ZoneDef& zone = load.rules.town.zones.emplace_back();
-    zone.id = section.id;
+    ZoneDef& zone = load.rules.town.zones.add(section.id);
     zone.Code = reader.getInt("Code", 0);
     if (zone.Code < 1 || zone.Code > 255) reader.fail(section.line, "Code must be 1..255");
     reader.checkUnknownKeys();
@@ -210,8 +209,7 @@ void readZoneSection(SectionLoad& load, const IniSection& section) {
 void readPlotSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
     TownSettings& town = load.rules.town;
-    PlotDef& plot = town.plots.emplace_back();
-    plot.id = section.id;
+    PlotDef& plot = town.plots.add(section.id);
     const PlotDef def;
 
     const std::string zone = reader.getString("Zone", "");
@@ -288,10 +286,9 @@ void readPlotSection(SectionLoad& load, const IniSection& section) {
 void readFacadeSection(SectionLoad& load, const IniSection& section) {
     namespace fs = std::filesystem;
     SectionReader reader(section, load.error);
-    std::vector<FacadeDef>& facades = load.rules.town.facades;
+    RecordList<FacadeDef>& facades = load.rules.town.facades;
     const size_t self = facades.size();
-    FacadeDef& facade = facades.emplace_back();
-    facade.id = section.id;
+    FacadeDef& facade = facades.add(section.id);
 
     if (const IniEntry* entry = reader.find("Texture")) facade.texture = dataFilePath(reader, load.dataFolder, *entry);
     else reader.fail(section.line, "Texture is required");
@@ -333,8 +330,7 @@ void readFacadeSection(SectionLoad& load, const IniSection& section) {
 void readTownStyleSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
     TownSettings& town = load.rules.town;
-    TownStyleDef& style = town.townStyles.emplace_back();
-    style.id = section.id;
+    TownStyleDef& style = town.townStyles.add(section.id);
     if (style.id.empty()) reader.fail(section.line, "a [TownStyle] needs an id");
 
     resolveFacadeSlot(reader, town.facades, "Church", style.Church);

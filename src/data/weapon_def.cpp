@@ -26,32 +26,15 @@ int32_t damageTypeIndex(const std::vector<std::string>& damageTypes, const std::
     return -1;
 }
 
-namespace {
-
-const IniSection* firstDamageTypesSection(const std::vector<IniSection>& sections) {
-    for (const IniSection& s : sections)
-        if (equalsNoCase(s.type, "DamageTypes")) return &s;
-    return nullptr;
-}
-
-}  // namespace
-
-// A load without [DamageTypes] has no damage types, also on a reload into
-// a database that had some: the readers after it start from an empty list.
-void forgetDamageTypesWithoutSection(SectionLoad& load) {
-    if (!firstDamageTypesSection(load.sections)) load.rules.damageTypes.clear();
-}
-
-// The list starts afresh at the first [DamageTypes] of the load; the last Types wins.
+// The loader empties the list once per load before its first [DamageTypes];
+// the last Types of the load wins.
 void readDamageTypesSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
-    if (firstDamageTypesSection(load.sections) == &section) load.rules.damageTypes.clear();
     if (const IniEntry* e = reader.find("Types")) load.rules.damageTypes = splitValueWords(e->value);
     reader.checkUnknownKeys();
 }
 
 void readArmorSection(SectionLoad& load, const IniSection& section) {
-    forgetDamageTypesWithoutSection(load);
     ArmorDef& armor = load.rules.armors.findOrAdd(section.id);
     SectionReader reader(section, load.error);
     const std::vector<std::string>& types = load.rules.damageTypes;
@@ -96,7 +79,6 @@ void readTargets(SectionReader& reader, WeaponDef& w) {
 }  // namespace
 
 void readWeaponSection(SectionLoad& load, const IniSection& section) {
-    forgetDamageTypesWithoutSection(load);
     WeaponDef& w = load.rules.weapons.findOrAdd(section.id);
     SectionReader reader(section, load.error);
 

@@ -153,13 +153,13 @@ void readWildlifeSection(SectionLoad& load, const IniSection& section) {
 namespace {
 
 void readField(SectionLoad& load, SectionReader& reader, const IniSection& section) {
-    std::vector<FieldTypeDef>& kinds = load.rules.fieldKinds;
+    RecordList<FieldTypeDef>& kinds = load.rules.fieldKinds;
     // A thirteenth crop is read to report what else is wrong with it, but never
     // joins the list: the ground shader has only twelve slots.
     FieldTypeDef spare;
     const bool full = kinds.size() >= kMaxFieldTypes;
     if (full) reader.fail(section.line, "at most 12 [Field] types");
-    FieldTypeDef& field = full ? spare : kinds.emplace_back();
+    FieldTypeDef& field = full ? spare : kinds.add(section.id);
     field.id = section.id;
 
     field.Weight = reader.getNumber("Weight", field.Weight);
@@ -248,8 +248,26 @@ void resetPerLoadLists(Rules& rules) {
     rules.farmland = FarmlandSettings{};
     rules.wildlifeRules = WildlifeSettings{};
     // Zones, plots, facades and styles start again; [Districts] and the other
-    // single values go back to their defaults.
-    rules.town = TownSettings{};
+    // single values go back to their defaults. The lists step aside while the
+    // settings are replaced, so that their records stay where they are.
+    TownSettings& town = rules.town;
+    RecordList<ZoneDef> zones;
+    RecordList<PlotDef> plots;
+    RecordList<FacadeDef> facades;
+    RecordList<TownStyleDef> styles;
+    zones.swap(town.zones);
+    plots.swap(town.plots);
+    facades.swap(town.facades);
+    styles.swap(town.townStyles);
+    town = TownSettings{};
+    town.zones.swap(zones);
+    town.plots.swap(plots);
+    town.facades.swap(facades);
+    town.townStyles.swap(styles);
+    town.zones.clear();
+    town.plots.clear();
+    town.facades.clear();
+    town.townStyles.clear();
 }
 
 }  // namespace bkn

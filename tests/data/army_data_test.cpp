@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace bkn {
 namespace {
@@ -110,7 +111,9 @@ TEST_F(ArmyDataTest, EveryTargetClassHasAWeapon) {
 TEST_F(ArmyDataTest, AssetsAndRules) {
     const Rules& r = *rulesOnce;
     EXPECT_EQ(r.game.StartBuilding, r.findBuilding("FieldHQ"));
-    EXPECT_EQ(r.game.TownNames.size() % 7 == 0, false);
+    // Nine names, each one word and none twice: a town takes its name by index.
+    EXPECT_EQ(r.game.TownNames.size(), 9u);
+    EXPECT_EQ(std::set<std::string>(r.game.TownNames.begin(), r.game.TownNames.end()).size(), 9u);
     const ModelDef* m1a2 = r.findModel("M1A2");
     EXPECT_TRUE(std::filesystem::exists(m1a2->file)) << m1a2->file;
     EXPECT_FALSE(m1a2->cardFile.empty());
