@@ -124,5 +124,34 @@ TEST_F(ArmyDataTest, AssetsAndRules) {
     for (const char* id : {"VoiceAC", "VoiceRD", "VoiceInfantry"}) EXPECT_NE(r.findVoiceSet(id), nullptr) << id;
 }
 
+// Infantry against armour: a rocket that hits ground targets only, with its own
+// model and a voice, built at the barracks of both playable factions.
+TEST_F(ArmyDataTest, AntiTankInfantryForBothPlayableFactions) {
+    const Rules& r = *rulesOnce;
+    const UnitDef* team = r.findUnit("AntiTankInfantry");
+    ASSERT_NE(team, nullptr);
+    EXPECT_TRUE(team->Infantry);
+    EXPECT_EQ(team->Model, r.findModel("AntiTankInfantry"));
+    EXPECT_FALSE(team->Model->parts.empty());
+    EXPECT_NE(team->Voice, nullptr);
+    const WeaponDef* rocket = team->weaponFor(TargetClass::Ground);
+    ASSERT_NE(rocket, nullptr);
+    EXPECT_EQ(rocket, r.findWeapon("AntiTankRocket"));
+    EXPECT_EQ(rocket->Projectile, ProjectileKind::Rocket);
+    EXPECT_EQ(team->weaponFor(TargetClass::Helicopter), nullptr);
+    const BuildingDef* barracks = r.findBuilding("Barracks");
+    EXPECT_EQ(team->BuiltAt, barracks);
+    EXPECT_NE(std::find(r.producibleUnits.begin(), r.producibleUnits.end(), team), r.producibleUnits.end());
+    for (const char* id : {"AtlanticCompact", "RedDirectorate"}) {
+        const FactionDef* faction = r.findFaction(id);
+        ASSERT_NE(faction, nullptr) << id;
+        auto allows = [&](const std::vector<FactionDef*>& factions) {
+            return factions.empty() || std::find(factions.begin(), factions.end(), faction) != factions.end();
+        };
+        EXPECT_TRUE(allows(team->Faction)) << id;
+        EXPECT_TRUE(allows(barracks->Faction)) << id;
+    }
+}
+
 }  // namespace
 }  // namespace bkn
