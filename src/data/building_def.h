@@ -79,7 +79,7 @@ struct SuperweaponDef {
     float       Spread     = 0.0f;
     float       Radius     = 15.0f;
     float       FlightTime = 6.0f;
-    WeaponDef   missileWeapon;  // what each missile hits with; not in the Weapon table
+    WeaponDef   missileWeapon = {.Damage = 500.0f};  // what each missile hits with; not in the Weapon table
 };
 
 }  // namespace bkn

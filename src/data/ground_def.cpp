@@ -33,14 +33,14 @@ void readGroundLayer(SectionReader& r, const std::string& dataFolder, GroundLaye
     readLayerFile(r, dataFolder, "Texture", layer.Texture);
     readLayerFile(r, dataFolder, "Normal", layer.Normal);
     readLayerFile(r, dataFolder, "Surface", layer.Surface);
-    layer.NormalStrength = r.getNumber("NormalStrength", 1.0f);
+    layer.NormalStrength = r.getNumber("NormalStrength", layer.NormalStrength);
     if (const IniEntry* e = r.find("Roughness")) {
         const std::vector<std::string> words = splitValueWords(e->value);
         if (words.size() == 2) layer.Roughness = {r.parseNumber(words[0], *e), r.parseNumber(words[1], *e)};
         else r.entryError(*e, "expected two numbers (low high)");
     }
-    layer.Tile = r.getNumber("Tile", 7.0f);
-    layer.Saturation = r.getNumber("Saturation", 1.0f);
+    layer.Tile = r.getNumber("Tile", layer.Tile);
+    layer.Saturation = r.getNumber("Saturation", layer.Saturation);
     layer.Tint = r.getColour("Tint", layer.Tint, false);
 }
 
@@ -54,7 +54,7 @@ void readGroundSection(SectionLoad& load, const IniSection& section) {
     GroundLayer& layer = load.rules.groundLayers[size_t(kind)];
     layer = GroundLayer{};  // only the last section of a kind counts
     readGroundLayer(r, load.dataFolder, layer);
-    layer.PatchAmount = r.getNumber("PatchAmount", 0.0f);
+    layer.PatchAmount = r.getNumber("PatchAmount", layer.PatchAmount);
     layer.PatchTint = r.getColour("PatchTint", layer.PatchTint, false);
     r.checkUnknownKeys();
 }

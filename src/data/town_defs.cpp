@@ -201,7 +201,7 @@ void readDistrictsSection(SectionLoad& load, const IniSection& section) {
 void readZoneSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
     ZoneDef& zone = load.rules.town.zones.add(section.id);
-    zone.Code = reader.getInt("Code", 0);
+    zone.Code = reader.getInt("Code", zone.Code);
     if (zone.Code < 1 || zone.Code > 255) reader.fail(section.line, "Code must be 1..255");
     reader.checkUnknownKeys();
 }
@@ -210,7 +210,6 @@ void readPlotSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
     TownSettings& town = load.rules.town;
     PlotDef& plot = town.plots.add(section.id);
-    const PlotDef def;
 
     const std::string zone = reader.getString("Zone", "");
     for (const ZoneDef& z : town.zones)
@@ -224,21 +223,21 @@ void readPlotSection(SectionLoad& load, const IniSection& section) {
     if (!equalsNoCase(density, "Suburb") && !equalsNoCase(density, "Town") && !equalsNoCase(density, "Centre"))
         reader.fail(section.line, "Density must be Suburb, Town or Centre");
 
-    plot.Width = readRange(reader, "Width", def.Width);
-    plot.Depth = readRange(reader, "Depth", def.Depth);
-    plot.Height = readRange(reader, "Height", def.Height);
-    plot.Roof = readRange(reader, "Roof", def.Roof);
-    plot.Gap = readRange(reader, "Gap", def.Gap);
-    plot.Setback = reader.getNumber("Setback", def.Setback);
-    plot.Chance = reader.getNumber("Chance", def.Chance);
-    plot.Worth = reader.getNumber("Worth", def.Worth);
-    plot.Health = reader.getNumber("Health", def.Health);
+    plot.Width = readRange(reader, "Width", plot.Width);
+    plot.Depth = readRange(reader, "Depth", plot.Depth);
+    plot.Height = readRange(reader, "Height", plot.Height);
+    plot.Roof = readRange(reader, "Roof", plot.Roof);
+    plot.Gap = readRange(reader, "Gap", plot.Gap);
+    plot.Setback = reader.getNumber("Setback", plot.Setback);
+    plot.Chance = reader.getNumber("Chance", plot.Chance);
+    plot.Worth = reader.getNumber("Worth", plot.Worth);
+    plot.Health = reader.getNumber("Health", plot.Health);
     if (plot.Worth < 0.0f || plot.Health <= 0.0f)
         reader.fail(section.line, "Worth must be 0 or more, Health above 0");
 
-    plot.Rows = reader.getInt("Rows", def.Rows);
-    plot.RowGap = reader.getNumber("RowGap", def.RowGap);
-    plot.Infill = reader.getNumber("Infill", 0.0f) != 0.0f;
+    plot.Rows = reader.getInt("Rows", plot.Rows);
+    plot.RowGap = reader.getNumber("RowGap", plot.RowGap);
+    plot.Infill = reader.getNumber("Infill", plot.Infill ? 1.0f : 0.0f) != 0.0f;
     if (plot.Rows < 1 || plot.Rows > 8) reader.fail(section.line, "Rows must be 1..8");
 
     readHexColours(reader, "Colors", "expected #rrggbb colours", plot.colours);
@@ -267,18 +266,18 @@ void readPlotSection(SectionLoad& load, const IniSection& section) {
     }
     readRoofs(reader, plot.roofs);
 
-    plot.Chimneys = reader.getNumber("Chimneys", 0.0f);
-    plot.Dormers = reader.getNumber("Dormers", 0.0f);
-    plot.Porches = reader.getNumber("Porches", 0.0f);
-    plot.Plant = reader.getNumber("Plant", 0.0f);
-    plot.Garages = reader.getNumber("Garages", 0.0f);
-    plot.Trees = reader.getNumber("Trees", 0.0f);
-    plot.Cars = reader.getNumber("Cars", 0.0f);
-    const auto parapet = reader.getTwoNumbers("Parapet", {0.0f, 0.0f});
+    plot.Chimneys = reader.getNumber("Chimneys", plot.Chimneys);
+    plot.Dormers = reader.getNumber("Dormers", plot.Dormers);
+    plot.Porches = reader.getNumber("Porches", plot.Porches);
+    plot.Plant = reader.getNumber("Plant", plot.Plant);
+    plot.Garages = reader.getNumber("Garages", plot.Garages);
+    plot.Trees = reader.getNumber("Trees", plot.Trees);
+    plot.Cars = reader.getNumber("Cars", plot.Cars);
+    const auto parapet = reader.getTwoNumbers("Parapet", {plot.Parapet.x, plot.Parapet.y});
     plot.Parapet = glm::vec2(parapet.first, parapet.second);
     readBays(reader, plot.Bays);
 
-    plot.Pitch = reader.getNumber("Pitch", 1.0f);
+    plot.Pitch = reader.getNumber("Pitch", plot.Pitch);
     if (plot.Pitch < 0.5f || plot.Pitch > 2.0f) reader.fail(section.line, "Pitch must be 0.5..2");
     reader.checkUnknownKeys();
 }
@@ -318,7 +317,7 @@ void readFacadeSection(SectionLoad& load, const IniSection& section) {
     if (const IniEntry* entry = reader.find("Balconies"))
         for (const std::string& word : splitValueWords(entry->value))
             facade.Balconies.push_back(reader.parseNumber(word, *entry));
-    const auto fascia = reader.getTwoNumbers("Fascia", {0.0f, 0.0f});
+    const auto fascia = reader.getTwoNumbers("Fascia", {facade.Fascia.x, facade.Fascia.y});
     facade.Fascia = glm::vec2(fascia.first, fascia.second);
     reader.checkUnknownKeys();
 }
@@ -348,7 +347,7 @@ void readTownStyleSection(SectionLoad& load, const IniSection& section) {
         if (v.first >= 0.0f) *cell = {truncToInt(v.first), truncToInt(v.second)};
         if (v.first > 5.0f || v.second > 2.0f) reader.fail(section.line, cellError(key));
     }
-    style.CopperSpires = reader.getNumber("CopperSpires", -1.0f);
+    style.CopperSpires = reader.getNumber("CopperSpires", style.CopperSpires);
     reader.checkUnknownKeys();
 }
 
@@ -373,12 +372,12 @@ void readPlotStyleSection(SectionLoad& load, const IniSection& section) {
     ps.plot = plot;
     readFacadeLines(reader, town.facades, ps.facades, ps.roofFacades);
     readRoofs(reader, ps.roofs);
-    ps.Chimneys = reader.getNumber("Chimneys", -1.0f);
-    ps.Dormers = reader.getNumber("Dormers", -1.0f);
-    ps.Porches = reader.getNumber("Porches", -1.0f);
-    ps.Garages = reader.getNumber("Garages", -1.0f);
+    ps.Chimneys = reader.getNumber("Chimneys", ps.Chimneys);
+    ps.Dormers = reader.getNumber("Dormers", ps.Dormers);
+    ps.Porches = reader.getNumber("Porches", ps.Porches);
+    ps.Garages = reader.getNumber("Garages", ps.Garages);
     readBays(reader, ps.Bays);
-    ps.Pitch = reader.getNumber("Pitch", 0.0f);
+    ps.Pitch = reader.getNumber("Pitch", ps.Pitch);
     if (ps.Pitch != 0.0f && (ps.Pitch < 0.5f || ps.Pitch > 2.0f))
         reader.fail(section.line, "Pitch must be 0.5..2");
     reader.checkUnknownKeys();

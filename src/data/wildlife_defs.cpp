@@ -178,10 +178,10 @@ void readField(SectionLoad& load, SectionReader& reader, const IniSection& secti
     field.BladeColor = reader.getColour("BladeColor", field.Color, true);
     field.BladeHeight = reader.getNumber("BladeHeight", field.BladeHeight);
     field.BladeDensity = reader.getNumber("BladeDensity", field.BladeDensity);
-    field.Fenced = reader.getNumber("Fenced", 0.0f) != 0.0f;
+    field.Fenced = reader.getNumber("Fenced", field.Fenced ? 1.0f : 0.0f) != 0.0f;
     resolveModelList(reader, load.rules, "Props", field.props);
-    field.PropDensity = reader.getNumber("PropDensity", 0.0f);
-    field.PropCluster = reader.getNumber("PropCluster", 0.0f);
+    field.PropDensity = reader.getNumber("PropDensity", field.PropDensity);
+    field.PropCluster = reader.getNumber("PropCluster", field.PropCluster);
     field.RowRelief = reader.getNumber("RowRelief", field.RowRelief);
     field.Bands = readPair(reader, "Bands", field.Bands);
 
