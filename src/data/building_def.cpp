@@ -1,6 +1,7 @@
 #include "data/building_def.h"
 
 #include "data/def_reading.h"
+#include "data/def_refs.h"
 #include "data/rules.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
@@ -10,6 +11,7 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] The [Building] reader
 // [SECTION] The [Superweapon] reader
 
@@ -63,7 +65,7 @@ void readRepairs(SectionReader& reader, BuildingDef& b) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The [Building] reader
+// [SECTION] The [Building] reader
 // ---------------------------------------------------------------------------
 
 void readBuildingSection(SectionLoad& load, const IniSection& section) {
@@ -97,7 +99,7 @@ void readBuildingSection(SectionLoad& load, const IniSection& section) {
     b.BuildTime = reader.getNumber("BuildTime", b.BuildTime);
     b.Power = reader.getInt("Power", b.Power);
     b.SidebarTab = readSidebarTab(reader, rules);
-    b.DeathSound = readSoundRef(reader, rules, "DeathSound");
+    b.DeathSound = soundRef(reader, rules, "DeathSound");
     b.Weapon = readRef<WeaponDef>(reader, "Weapon", "Weapon", [&](const std::string& id) { return rules.findWeapon(id); });
     const auto muzzle = reader.getTwoNumbers("Muzzle", {b.Muzzle.x, b.Muzzle.y});
     b.Muzzle = glm::vec2(muzzle.first, muzzle.second);
@@ -128,7 +130,7 @@ void readBuildingSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// The [Superweapon] reader
+// [SECTION] The [Superweapon] reader
 // ---------------------------------------------------------------------------
 
 void readSuperweaponSection(SectionLoad& load, const IniSection& section) {
@@ -155,8 +157,8 @@ void readSuperweaponSection(SectionLoad& load, const IniSection& section) {
     w.Projectile = ProjectileKind::Rocket;
     w.Arc = true;
     w.hitsHelicopters = true;
-    w.FireSound = readSoundRef(reader, load.rules, "FireSound");
-    w.ImpactSound = readSoundRef(reader, load.rules, "ImpactSound");
+    w.FireSound = soundRef(reader, load.rules, "FireSound");
+    w.ImpactSound = soundRef(reader, load.rules, "ImpactSound");
     reader.checkUnknownKeys();
 }
 

@@ -25,10 +25,8 @@ void readLayerFile(SectionReader& r, const std::string& dataFolder, const char* 
     if (const IniEntry* e = r.find(key)) path = dataFilePath(r, dataFolder, *e);
 }
 
-}  // namespace
-
-int32_t groundKindOf(const std::string& name) { return indexOfName(kGroundNames, name); }
-
+// Reads the texture keys shared by the three section types into a layer that
+// holds its defaults.
 void readGroundLayer(SectionReader& r, const std::string& dataFolder, GroundLayer& layer) {
     readLayerFile(r, dataFolder, "Texture", layer.Texture);
     readLayerFile(r, dataFolder, "Normal", layer.Normal);
@@ -43,6 +41,10 @@ void readGroundLayer(SectionReader& r, const std::string& dataFolder, GroundLaye
     layer.Saturation = r.getNumber("Saturation", layer.Saturation);
     layer.Tint = r.getColour("Tint", layer.Tint, false);
 }
+
+}  // namespace
+
+int32_t groundKindOf(const std::string& name) { return indexOfName(kGroundNames, name); }
 
 void readGroundSection(SectionLoad& load, const IniSection& section) {
     SectionReader r(section, load.error);

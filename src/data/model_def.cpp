@@ -13,6 +13,7 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] Word cursor
 // [SECTION] Animate, Node and Part lines
 // [SECTION] The [Model] reader
@@ -21,7 +22,7 @@ namespace {
 
 
 // ---------------------------------------------------------------------------
-// Word cursor
+// [SECTION] Word cursor
 // ---------------------------------------------------------------------------
 
 // Reads the words of one Animate, Node or Part line left to right.
@@ -69,7 +70,7 @@ int32_t nodeNamed(const std::vector<ModelNode>& nodes, size_t count, const std::
 }
 
 // ---------------------------------------------------------------------------
-// Animate, Node and Part lines
+// [SECTION] Animate, Node and Part lines
 // ---------------------------------------------------------------------------
 
 bool readAnimate(WordCursor& c, ModelAnim& anim) {
@@ -235,7 +236,7 @@ glm::mat4 partTransform(const glm::vec3& at, const glm::vec3& size, const glm::v
 }
 
 // ---------------------------------------------------------------------------
-// The [Model] reader
+// [SECTION] The [Model] reader
 // ---------------------------------------------------------------------------
 
 void readModelSection(SectionLoad& load, const IniSection& section) {

@@ -9,12 +9,13 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] [Railway]
 // [SECTION] [StreetLight] and [PowerLine]
 // [SECTION] [Prefab] and [Palette]
 
 // ---------------------------------------------------------------------------
-// [Railway]
+// [SECTION] [Railway]
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -76,7 +77,7 @@ void readRailwaySection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [StreetLight] and [PowerLine]
+// [SECTION] [StreetLight] and [PowerLine]
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -135,7 +136,7 @@ void readPowerLineSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [Prefab] and [Palette]
+// [SECTION] [Prefab] and [Palette]
 // ---------------------------------------------------------------------------
 
 void readPrefabSection(SectionLoad& load, const IniSection& section) {

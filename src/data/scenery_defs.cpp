@@ -11,6 +11,7 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] [Clutter]
 // [SECTION] [Cliffs], [Landform], [Outskirts], [Shore], [Scenery]
 
@@ -23,7 +24,7 @@ constexpr std::array<const char*, 7> kPaintNames = {"Road", "Stream", "Woods", "
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// [Clutter]
+// [SECTION] [Clutter]
 // ---------------------------------------------------------------------------
 
 void readClutterSection(SectionLoad& load, const IniSection& section) {
@@ -64,9 +65,10 @@ void readClutterSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [Cliffs], [Landform], [Outskirts], [Shore], [Scenery]
-// Single settings: every section starts from the defaults, so the last one decides.
+// [SECTION] [Cliffs], [Landform], [Outskirts], [Shore], [Scenery]
 // ---------------------------------------------------------------------------
+
+// Single settings: every section starts from the defaults, so the last one decides.
 
 void readCliffsSection(SectionLoad& load, const IniSection& section) {
     SectionReader r(section, load.error);

@@ -1,6 +1,7 @@
 #include "data/town_defs.h"
 
 #include "data/rules.h"
+#include "base/numbers.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
 
@@ -9,13 +10,14 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] Shared readers: facades, colours, roofs, bays, sign cells
 // [SECTION] [Zoning] and [Districts]
 // [SECTION] [Zone], [Plot] and [Facade]
 // [SECTION] [TownStyle], [PlotStyle] and [TownKit]
 
 // ---------------------------------------------------------------------------
-// Shared readers: facades, colours, roofs, bays, sign cells
+// [SECTION] Shared readers: facades, colours, roofs, bays, sign cells
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -120,7 +122,7 @@ std::string cellError(const char* key) { return std::string(key) + ": a cell is 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// [Zoning] and [Districts]
+// [SECTION] [Zoning] and [Districts]
 // ---------------------------------------------------------------------------
 
 void readZoningSection(SectionLoad& load, const IniSection& section) {
@@ -195,7 +197,7 @@ void readDistrictsSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [Zone], [Plot] and [Facade]
+// [SECTION] [Zone], [Plot] and [Facade]
 // ---------------------------------------------------------------------------
 
 void readZoneSection(SectionLoad& load, const IniSection& section) {
@@ -323,7 +325,7 @@ void readFacadeSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [TownStyle], [PlotStyle] and [TownKit]
+// [SECTION] [TownStyle], [PlotStyle] and [TownKit]
 // ---------------------------------------------------------------------------
 
 void readTownStyleSection(SectionLoad& load, const IniSection& section) {
@@ -344,7 +346,7 @@ void readTownStyleSection(SectionLoad& load, const IniSection& section) {
     for (const auto& [key, cell] : cells) {
         const auto v = reader.getTwoNumbers(key, {-1.0f, -1.0f});
         // A negative column leaves the cell unset, but its row is still checked.
-        if (v.first >= 0.0f) *cell = {truncToInt(v.first), truncToInt(v.second)};
+        if (v.first >= 0.0f) *cell = {truncateToInt(v.first), truncateToInt(v.second)};
         if (v.first > 5.0f || v.second > 2.0f) reader.fail(section.line, cellError(key));
     }
     style.CopperSpires = reader.getNumber("CopperSpires", style.CopperSpires);
@@ -459,7 +461,7 @@ void readTownKitSection(SectionLoad& load, const IniSection& section) {
         {"SchoolSign", &town.SchoolSign}, {"PoliceSign", &town.PoliceSign}, {"FireSign", &town.FireSign}};
     for (const auto& [key, cell] : cells) {
         const auto v = reader.getTwoNumbers(key, {float(cell->column), float(cell->row)});
-        *cell = {truncToInt(v.first), truncToInt(v.second)};
+        *cell = {truncateToInt(v.first), truncateToInt(v.second)};
         if (cell->column < 0 || cell->column > 5 || cell->row < 0 || cell->row > 2)
             reader.fail(section.line, cellError(key));
     }

@@ -1,6 +1,7 @@
 #include "data/unit_def.h"
 
 #include "data/def_reading.h"
+#include "data/def_refs.h"
 #include "data/rules.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
@@ -9,6 +10,7 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] Queries
 // [SECTION] Weapons, magazines, muzzles and turrets
 // [SECTION] Decks
@@ -16,7 +18,7 @@ namespace bkn {
 // [SECTION] The [Unit] reader
 
 // ---------------------------------------------------------------------------
-// Queries
+// [SECTION] Queries
 // ---------------------------------------------------------------------------
 
 MoveClass UnitDef::moveClass() const {
@@ -49,7 +51,7 @@ constexpr size_t kMaxWeapons = 4;
 constexpr size_t kMaxTurrets = 16;
 
 // ---------------------------------------------------------------------------
-// Weapons, magazines, muzzles and turrets
+// [SECTION] Weapons, magazines, muzzles and turrets
 // ---------------------------------------------------------------------------
 
 // Slot 0..3 whose weapon has that id, or -1.
@@ -156,7 +158,7 @@ void readTurrets(SectionReader& reader, UnitDef& u) {
 }
 
 // ---------------------------------------------------------------------------
-// Decks
+// [SECTION] Decks
 // ---------------------------------------------------------------------------
 
 bool readDeckRun(SectionReader& reader, const IniEntry& e, DeckRun& run) {
@@ -184,7 +186,7 @@ void readDecks(SectionReader& reader, UnitDef& u) {
 }
 
 // ---------------------------------------------------------------------------
-// Production and voices
+// [SECTION] Production and voices
 // ---------------------------------------------------------------------------
 
 void readBuiltAt(SectionReader& reader, const Rules& rules, UnitDef& u) {
@@ -228,7 +230,7 @@ void readVoices(SectionReader& reader, const Rules& rules, UnitDef& u) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The [Unit] reader
+// [SECTION] The [Unit] reader
 // ---------------------------------------------------------------------------
 
 // Keys are read in a fixed order: of several faults, the first of the load is the one reported.
@@ -312,7 +314,7 @@ void readUnitSection(SectionLoad& load, const IniSection& section) {
 
     u.SidebarTab = readSidebarTab(reader, rules);
     u.Description = reader.getString("Description", u.Description);
-    u.DeathSound = readSoundRef(reader, rules, "DeathSound");
+    u.DeathSound = soundRef(reader, rules, "DeathSound");
     readFactionList(reader, rules, u.Faction);
     u.Cost = reader.getInt("Cost", u.Cost);
     u.BuildTime = reader.getNumber("BuildTime", u.BuildTime);

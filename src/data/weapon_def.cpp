@@ -1,6 +1,7 @@
 #include "data/weapon_def.h"
 
 #include "data/def_reading.h"
+#include "data/def_refs.h"
 #include "data/rules.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
@@ -118,8 +119,8 @@ void readWeaponSection(SectionLoad& load, const IniSection& section) {
     w.Shockwave = reader.getNumber("Shockwave", w.Shockwave);
     w.MuzzleShockwave = std::max(reader.getNumber("MuzzleShockwave", w.MuzzleShockwave), 0.0f);
 
-    w.FireSound = readSoundRef(reader, load.rules, "FireSound");
-    w.ImpactSound = readSoundRef(reader, load.rules, "ImpactSound");
+    w.FireSound = soundRef(reader, load.rules, "FireSound");
+    w.ImpactSound = soundRef(reader, load.rules, "ImpactSound");
     reader.checkUnknownKeys();
 }
 

@@ -1,6 +1,7 @@
 #include "data/wildlife_defs.h"
 
 #include "data/rules.h"
+#include "base/numbers.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
 
@@ -9,12 +10,13 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] [Livestock], [Wildlife] and [WildlifeRules]
 // [SECTION] [Field] and [Farmland]
 // [SECTION] Once per load
 
 // ---------------------------------------------------------------------------
-// [Livestock], [Wildlife] and [WildlifeRules]
+// [SECTION] [Livestock], [Wildlife] and [WildlifeRules]
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -121,7 +123,7 @@ void readWildlifeSection(SectionLoad& load, const IniSection& section) {
     w.Groups = reader.getNumber("Groups", w.Groups);
     w.MaxGroups = reader.getInt("MaxGroups", w.MaxGroups);
     const auto size = reader.getTwoNumbers("GroupSize", {float(w.GroupSize.min), float(w.GroupSize.max)});
-    w.GroupSize = {truncToInt(size.first), truncToInt(size.second)};
+    w.GroupSize = {truncateToInt(size.first), truncateToInt(size.second)};
     w.Spread = reader.getNumber("Spread", w.Spread);
     w.Walk = reader.getNumber("Walk", w.Walk);
     w.Run = reader.getNumber("Run", w.Run);
@@ -147,7 +149,7 @@ void readWildlifeSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [Field] and [Farmland]
+// [SECTION] [Field] and [Farmland]
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -238,7 +240,7 @@ void readFieldOrFarmlandSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// Once per load
+// [SECTION] Once per load
 // ---------------------------------------------------------------------------
 
 void resetPerLoadLists(Rules& rules) {

@@ -1,5 +1,6 @@
 #include "data/folders.h"
 #include "data/startup_load.h"
+#include "data/startup_load_local.h"
 #include "base/ini.h"
 #include "game/user_folder.h"
 #include "test_support.h"
