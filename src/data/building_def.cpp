@@ -133,6 +133,12 @@ void readBuildingSection(SectionLoad& load, const IniSection& section) {
 // [SECTION] The [Superweapon] reader
 // ---------------------------------------------------------------------------
 
+WeaponDef superweaponMissile() {
+    WeaponDef missile;
+    missile.Damage = 500.0f;
+    return missile;
+}
+
 void readSuperweaponSection(SectionLoad& load, const IniSection& section) {
     SuperweaponDef& sw = load.rules.superweapons.findOrAdd(section.id);
     resetKeepingId(sw);
