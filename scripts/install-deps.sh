@@ -22,6 +22,7 @@ packages=(
   xvfb xauth
   clang-14 libclang-rt-14-dev
   dpkg-dev
+  locales
 )
 
 sudo_cmd=()
@@ -37,6 +38,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}" >&2
   "${sudo_cmd[@]}" apt-get update -q >&2
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+fi
+
+# A locale with a decimal comma, so that the tests can prove that numbers in
+# data files are read the same whatever locale the program runs in.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "install-deps: generating the de_DE.UTF-8 locale" >&2
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 sdl_prefix="$cache/sdl3"

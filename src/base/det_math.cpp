@@ -4,6 +4,7 @@
 #include <limits>
 
 // Index
+// Index of this file:
 // [SECTION] Sine and cosine
 // [SECTION] Arc tangent
 // [SECTION] Exponential and hyperbolic tangent

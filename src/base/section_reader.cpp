@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <limits>
 
+// Index of this file:
+// [SECTION] Number texts
+// [SECTION] SectionReader
+
 namespace bkn {
 
 // ---------------------------------------------------------------------------
-// Number texts
+// [SECTION] Number texts
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -95,7 +99,7 @@ bool parseHexColour(const std::string& text, glm::vec4& colour) {
 }
 
 // ---------------------------------------------------------------------------
-// SectionReader
+// [SECTION] SectionReader
 // ---------------------------------------------------------------------------
 
 const IniEntry* SectionReader::find(std::string_view key) {

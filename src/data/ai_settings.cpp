@@ -9,12 +9,13 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] [AI]
 // [SECTION] [Difficulty]
 // [SECTION] [AIPersona]
 
 // ---------------------------------------------------------------------------
-// [AI]
+// [SECTION] [AI]
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -98,7 +99,7 @@ void readAISection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [Difficulty]
+// [SECTION] [Difficulty]
 // ---------------------------------------------------------------------------
 
 void readDifficultySection(SectionLoad& load, const IniSection& section) {
@@ -124,7 +125,7 @@ void readDifficultySection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [AIPersona]
+// [SECTION] [AIPersona]
 // ---------------------------------------------------------------------------
 
 namespace {

@@ -1,6 +1,7 @@
 #include "data/building_def.h"
 
 #include "data/def_reading.h"
+#include "data/def_refs.h"
 #include "data/rules.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
@@ -10,6 +11,7 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] The [Building] reader
 // [SECTION] The [Superweapon] reader
 
@@ -39,7 +41,6 @@ glm::vec4 readStrip(SectionReader& reader, const char* key) {
 }
 
 void readRepairs(SectionReader& reader, BuildingDef& b) {
-    b.Repairs = RepairsNothing;
     if (const IniEntry* e = reader.find("Repairs")) {
         static constexpr const char* kServices[] = {"Vehicles", "Infantry", "Helicopters", "Jets", "Boats", "Ships"};
         for (int32_t i = 0; i < 6; ++i)
@@ -47,10 +48,9 @@ void readRepairs(SectionReader& reader, BuildingDef& b) {
         if (b.Repairs == RepairsNothing)
             reader.entryError(*e, "expected Vehicles, Infantry, Helicopters, Jets, Boats or Ships");
     }
-    b.RepairRadius = reader.getNumber("RepairRadius", 16.0f);
-    b.RepairSlots = std::max(reader.getInt("RepairSlots", 1), 1);
-    b.RepairTime = std::max(reader.getNumber("RepairTime", 0.0f), 0.0f);
-    b.RepairSpot = glm::vec3(0.0f);
+    b.RepairRadius = reader.getNumber("RepairRadius", b.RepairRadius);
+    b.RepairSlots = std::max(reader.getInt("RepairSlots", b.RepairSlots), 1);
+    b.RepairTime = std::max(reader.getNumber("RepairTime", b.RepairTime), 0.0f);
     if (const IniEntry* e = reader.find("RepairSpot")) {
         const std::vector<std::string> words = splitValueWords(e->value);
         if (words.size() != 2 && words.size() != 3) {
@@ -65,12 +65,13 @@ void readRepairs(SectionReader& reader, BuildingDef& b) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The [Building] reader
+// [SECTION] The [Building] reader
 // ---------------------------------------------------------------------------
 
 void readBuildingSection(SectionLoad& load, const IniSection& section) {
     const Rules& rules = load.rules;
     BuildingDef& b = load.rules.buildings.findOrAdd(section.id);
+    resetKeepingId(b);
     SectionReader reader(section, load.error);
 
     b.Name = reader.getString("Name", section.id);
@@ -78,7 +79,7 @@ void readBuildingSection(SectionLoad& load, const IniSection& section) {
     b.Model = rules.findModel(modelId);
     if (!b.Model) reader.fail(section.line, "no [Model " + modelId + "]");
 
-    const auto size = reader.getTwoNumbers("Size", {8.0f, 8.0f});
+    const auto size = reader.getTwoNumbers("Size", {b.Size.x, b.Size.y});
     b.Size = glm::vec2(size.first, size.second);
     if (std::fmod(b.Size.x, 2.0f) != 0.0f || std::fmod(b.Size.y, 2.0f) != 0.0f)
         reader.fail(section.line, "Size must be multiples of 2 (the nav cell)");
@@ -86,37 +87,37 @@ void readBuildingSection(SectionLoad& load, const IniSection& section) {
     else if (!(b.Size.x > 0.0f) || !(b.Size.y > 0.0f))
         reader.fail(section.line, "Size must be above 0");
 
-    b.Height = reader.getNumber("Height", 6.0f);
+    b.Height = reader.getNumber("Height", b.Height);
     b.Cover = std::max(reader.getNumber("Cover", b.Height), 0.0f);
-    b.MaxHealth = reader.getNumber("MaxHealth", 1000.0f);
-    b.Sight = reader.getNumber("Sight", 30.0f);
+    b.MaxHealth = reader.getNumber("MaxHealth", b.MaxHealth);
+    b.Sight = reader.getNumber("Sight", b.Sight);
     b.Armor = readRef<ArmorDef>(reader, "Armor", "Armor", [&](const std::string& id) { return rules.findArmor(id); });
     readFactionList(reader, rules, b.Faction);
     readFactionModels(reader, rules, b.FactionModel);
 
-    b.Cost = reader.getInt("Cost", 0);
-    b.BuildTime = reader.getNumber("BuildTime", 10.0f);
-    b.Power = reader.getInt("Power", 0);
+    b.Cost = reader.getInt("Cost", b.Cost);
+    b.BuildTime = reader.getNumber("BuildTime", b.BuildTime);
+    b.Power = reader.getInt("Power", b.Power);
     b.SidebarTab = readSidebarTab(reader, rules);
-    b.DeathSound = readSoundRef(reader, rules, "DeathSound");
+    b.DeathSound = soundRef(reader, rules, "DeathSound");
     b.Weapon = readRef<WeaponDef>(reader, "Weapon", "Weapon", [&](const std::string& id) { return rules.findWeapon(id); });
-    const auto muzzle = reader.getTwoNumbers("Muzzle", {1.5f, 1.0f});
+    const auto muzzle = reader.getTwoNumbers("Muzzle", {b.Muzzle.x, b.Muzzle.y});
     b.Muzzle = glm::vec2(muzzle.first, muzzle.second);
     b.Superweapon = readRef<SuperweaponDef>(reader, "Superweapon", "Superweapon",
                                             [&](const std::string& id) { return rules.findSuperweapon(id); });
 
-    b.AirSight = std::max(reader.getNumber("AirSight", 0.0f), 0.0f);
-    b.AtSea = reader.getBool("AtSea", false);
-    b.Radar = std::max(reader.getNumber("Radar", 0.0f), 0.0f);
-    b.SupplyDepot = reader.getBool("SupplyDepot", false);
-    b.NewBase = reader.getBool("NewBase", false);
-    b.BuildNearSupplies = reader.getBool("BuildNearSupplies", false);
-    b.Civilian = reader.getBool("Civilian", false);
-    b.Shore = reader.getBool("Shore", false);
-    b.ShoreLand = reader.getNumber("ShoreLand", 0.0f);
-    b.ShoreDeep = reader.getBool("ShoreDeep", false);
-    b.FreeTurn = reader.getBool("FreeTurn", false);
-    b.Uneven = std::max(reader.getNumber("Uneven", 3.0f), 0.0f);
+    b.AirSight = std::max(reader.getNumber("AirSight", b.AirSight), 0.0f);
+    b.AtSea = reader.getBool("AtSea", b.AtSea);
+    b.Radar = std::max(reader.getNumber("Radar", b.Radar), 0.0f);
+    b.SupplyDepot = reader.getBool("SupplyDepot", b.SupplyDepot);
+    b.NewBase = reader.getBool("NewBase", b.NewBase);
+    b.BuildNearSupplies = reader.getBool("BuildNearSupplies", b.BuildNearSupplies);
+    b.Civilian = reader.getBool("Civilian", b.Civilian);
+    b.Shore = reader.getBool("Shore", b.Shore);
+    b.ShoreLand = reader.getNumber("ShoreLand", b.ShoreLand);
+    b.ShoreDeep = reader.getBool("ShoreDeep", b.ShoreDeep);
+    b.FreeTurn = reader.getBool("FreeTurn", b.FreeTurn);
+    b.Uneven = std::max(reader.getNumber("Uneven", b.Uneven), 0.0f);
 
     readJetSlots(reader, b.JetSlot, b.jetSlotYaws);
     b.Runway = readStrip(reader, "Runway");
@@ -124,33 +125,37 @@ void readBuildingSection(SectionLoad& load, const IniSection& section) {
     b.FreeUnit = readRef<UnitDef>(reader, "FreeUnit", "Unit", [&](const std::string& id) { return rules.findUnit(id); });
     readRepairs(reader, b);
     if (b.Repairs == RepairsJets && b.JetSlot.empty()) reader.fail(section.line, "Repairs = Jets needs JetSlots");
-    b.Description = reader.getString("Description", "");
+    b.Description = reader.getString("Description", b.Description);
     reader.checkUnknownKeys();
 }
 
 // ---------------------------------------------------------------------------
-// The [Superweapon] reader
+// [SECTION] The [Superweapon] reader
 // ---------------------------------------------------------------------------
 
+WeaponDef superweaponMissile() {
+    WeaponDef missile;
+    missile.Damage = 500.0f;
+    return missile;
+}
+
 void readSuperweaponSection(SectionLoad& load, const IniSection& section) {
-    forgetDamageTypesWithoutSection(load);
     SuperweaponDef& sw = load.rules.superweapons.findOrAdd(section.id);
+    resetKeepingId(sw);
     SectionReader reader(section, load.error);
 
     sw.Name = reader.getString("Name", section.id);
-    sw.ChargeTime = reader.getNumber("ChargeTime", 300.0f);
-    sw.Missiles = std::max(reader.getInt("Missiles", 1), 1);
-    sw.Spread = reader.getNumber("Spread", 0.0f);
-    sw.Radius = reader.getNumber("Radius", 15.0f);
-    sw.FlightTime = std::max(reader.getNumber("FlightTime", 6.0f), 0.5f);
+    sw.ChargeTime = reader.getNumber("ChargeTime", sw.ChargeTime);
+    sw.Missiles = std::max(reader.getInt("Missiles", sw.Missiles), 1);
+    sw.Spread = reader.getNumber("Spread", sw.Spread);
+    sw.Radius = reader.getNumber("Radius", sw.Radius);
+    sw.FlightTime = std::max(reader.getNumber("FlightTime", sw.FlightTime), 0.5f);
 
     WeaponDef& w = sw.missileWeapon;
-    w = WeaponDef{};
     w.id = section.id;
     w.Name = sw.Name;
-    w.Damage = reader.getNumber("Damage", 500.0f);
+    w.Damage = reader.getNumber("Damage", w.Damage);
     w.Splash = sw.Radius;
-    w.DamageType = 0;
     if (const IniEntry* e = reader.find("DamageType")) {
         w.DamageType = damageTypeIndex(load.rules.damageTypes, e->value);
         if (w.DamageType < 0) reader.entryError(*e, "not a damage type (see [DamageTypes])");
@@ -158,8 +163,8 @@ void readSuperweaponSection(SectionLoad& load, const IniSection& section) {
     w.Projectile = ProjectileKind::Rocket;
     w.Arc = true;
     w.hitsHelicopters = true;
-    w.FireSound = readSoundRef(reader, load.rules, "FireSound");
-    w.ImpactSound = readSoundRef(reader, load.rules, "ImpactSound");
+    w.FireSound = soundRef(reader, load.rules, "FireSound");
+    w.ImpactSound = soundRef(reader, load.rules, "ImpactSound");
     reader.checkUnknownKeys();
 }
 

@@ -71,6 +71,9 @@ struct BuildingDef {
 };
 
 // A salvo of missiles fired by a structure.
+// A superweapon missile's own defaults: a weapon's, but for 500 damage.
+WeaponDef superweaponMissile();
+
 struct SuperweaponDef {
     std::string id;
     std::string Name;
@@ -79,7 +82,7 @@ struct SuperweaponDef {
     float       Spread     = 0.0f;
     float       Radius     = 15.0f;
     float       FlightTime = 6.0f;
-    WeaponDef   missileWeapon;  // what each missile hits with; not in the Weapon table
+    WeaponDef   missileWeapon = superweaponMissile();  // what each missile hits with; not in the Weapon table
 };
 
 }  // namespace bkn

@@ -9,14 +9,6 @@
 
 namespace bkn {
 
-SoundDef* readSoundRef(SectionReader& reader, const Rules& rules, const char* key) {
-    const IniEntry* e = reader.find(key);
-    if (!e) return nullptr;
-    SoundDef* sound = rules.findSound(e->value);
-    if (!sound) reader.entryError(*e, "no [Sound " + e->value + "]");
-    return sound;
-}
-
 void readFactionModels(SectionReader& reader, const Rules& rules, std::vector<FactionModelRef>& out) {
     out.clear();
     for (const IniEntry* e : reader.findAll("FactionModel")) {

@@ -15,9 +15,6 @@ namespace bkn {
 class Rules;
 class SectionReader;
 
-// A [Sound] id under key; null when absent, reported when unknown.
-SoundDef* readSoundRef(SectionReader& reader, const Rules& rules, const char* key);
-
 // FactionModel lines: '<faction> <model>' each.
 void readFactionModels(SectionReader& reader, const Rules& rules, std::vector<FactionModelRef>& out);
 

@@ -3,7 +3,6 @@
 #include "data/rules.h"
 #include "base/section_reader.h"
 
-#include <cmath>
 
 namespace bkn {
 
@@ -34,13 +33,6 @@ SoundDef* soundRef(SectionReader& reader, const Rules& rules, std::string_view k
     SoundDef* sound = rules.findSound(entry->value);
     if (!sound) reader.entryError(*entry, "no [Sound " + entry->value + "]");
     return sound;
-}
-
-int32_t truncToInt(float value) {
-    if (std::isnan(value)) return 0;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    if (value >= 2147483648.0f) return INT32_MAX;
-    return int32_t(value);
 }
 
 }  // namespace bkn

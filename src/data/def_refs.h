@@ -34,7 +34,4 @@ void resolveModelList(SectionReader& reader, const Rules& rules, std::string_vie
 // One [Sound] named by a key, or none when the key is absent.
 SoundDef* soundRef(SectionReader& reader, const Rules& rules, std::string_view key);
 
-// Toward zero, clamped to the int range; NaN gives 0.
-int32_t truncToInt(float value);
-
 }  // namespace bkn

@@ -1,6 +1,7 @@
 #include "data/faction_def.h"
 
 #include "data/def_reading.h"
+#include "data/def_refs.h"
 #include "data/rules.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
@@ -55,7 +56,7 @@ void readFactionSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
 
     f.Name = reader.getString("Name", section.id);
-    f.ReadySound = readSoundRef(reader, rules, "ReadySound");
+    f.ReadySound = soundRef(reader, rules, "ReadySound");
     readAnnouncements(reader, rules, f);
     // A faction defined twice keeps its colour unless the later section gives one.
     if (const IniEntry* e = reader.find("Color")) {

@@ -25,24 +25,26 @@ void readLayerFile(SectionReader& r, const std::string& dataFolder, const char* 
     if (const IniEntry* e = r.find(key)) path = dataFilePath(r, dataFolder, *e);
 }
 
-}  // namespace
-
-int32_t groundKindOf(const std::string& name) { return indexOfName(kGroundNames, name); }
-
+// Reads the texture keys shared by the three section types into a layer that
+// holds its defaults.
 void readGroundLayer(SectionReader& r, const std::string& dataFolder, GroundLayer& layer) {
     readLayerFile(r, dataFolder, "Texture", layer.Texture);
     readLayerFile(r, dataFolder, "Normal", layer.Normal);
     readLayerFile(r, dataFolder, "Surface", layer.Surface);
-    layer.NormalStrength = r.getNumber("NormalStrength", 1.0f);
+    layer.NormalStrength = r.getNumber("NormalStrength", layer.NormalStrength);
     if (const IniEntry* e = r.find("Roughness")) {
         const std::vector<std::string> words = splitValueWords(e->value);
         if (words.size() == 2) layer.Roughness = {r.parseNumber(words[0], *e), r.parseNumber(words[1], *e)};
         else r.entryError(*e, "expected two numbers (low high)");
     }
-    layer.Tile = r.getNumber("Tile", 7.0f);
-    layer.Saturation = r.getNumber("Saturation", 1.0f);
+    layer.Tile = r.getNumber("Tile", layer.Tile);
+    layer.Saturation = r.getNumber("Saturation", layer.Saturation);
     layer.Tint = r.getColour("Tint", layer.Tint, false);
 }
+
+}  // namespace
+
+int32_t groundKindOf(const std::string& name) { return indexOfName(kGroundNames, name); }
 
 void readGroundSection(SectionLoad& load, const IniSection& section) {
     SectionReader r(section, load.error);
@@ -54,7 +56,7 @@ void readGroundSection(SectionLoad& load, const IniSection& section) {
     GroundLayer& layer = load.rules.groundLayers[size_t(kind)];
     layer = GroundLayer{};  // only the last section of a kind counts
     readGroundLayer(r, load.dataFolder, layer);
-    layer.PatchAmount = r.getNumber("PatchAmount", 0.0f);
+    layer.PatchAmount = r.getNumber("PatchAmount", layer.PatchAmount);
     layer.PatchTint = r.getColour("PatchTint", layer.PatchTint, false);
     r.checkUnknownKeys();
 }
@@ -74,9 +76,8 @@ void readPavingSection(SectionLoad& load, const IniSection& section) {
 
 void readGroundVariantSection(SectionLoad& load, const IniSection& section) {
     SectionReader r(section, load.error);
-    std::vector<GroundVariantDef>& variants = load.rules.groundVariants;
-    GroundVariantDef& v = variants.emplace_back();
-    v.id = section.id;
+    RecordList<GroundVariantDef>& variants = load.rules.groundVariants;
+    GroundVariantDef& v = variants.add(section.id);
 
     v.ground = groundKindOf(r.getString("Ground", ""));
     if (v.ground < 0) {

@@ -9,7 +9,6 @@
 
 namespace bkn {
 
-class SectionReader;
 
 // One texture layer. File fields hold full paths; empty means none, and the
 // renderer then draws a procedural texture.
@@ -45,8 +44,5 @@ struct GroundVariantDef {
 
 // Index of a ground name (Grass, Dirt, Rock, Mud, Ledge; any case), or -1.
 int32_t groundKindOf(const std::string& name);
-
-// Reads the texture keys shared by the three section types into layer.
-void readGroundLayer(SectionReader& reader, const std::string& dataFolder, GroundLayer& layer);
 
 }  // namespace bkn

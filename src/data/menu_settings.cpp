@@ -8,12 +8,13 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] [Menu]
 // [SECTION] [MenuBattle]
 // [SECTION] [Audio]
 
 // ---------------------------------------------------------------------------
-// [Menu]
+// [SECTION] [Menu]
 // ---------------------------------------------------------------------------
 
 void readMenuSection(SectionLoad& load, const IniSection& section) {
@@ -25,7 +26,7 @@ void readMenuSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [MenuBattle]
+// [SECTION] [MenuBattle]
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -87,7 +88,7 @@ void readMenuBattleSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [Audio]
+// [SECTION] [Audio]
 // ---------------------------------------------------------------------------
 
 void readAudioSection(SectionLoad& load, const IniSection& section) {

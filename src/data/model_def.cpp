@@ -13,6 +13,7 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] Word cursor
 // [SECTION] Animate, Node and Part lines
 // [SECTION] The [Model] reader
@@ -21,7 +22,7 @@ namespace {
 
 
 // ---------------------------------------------------------------------------
-// Word cursor
+// [SECTION] Word cursor
 // ---------------------------------------------------------------------------
 
 // Reads the words of one Animate, Node or Part line left to right.
@@ -69,7 +70,7 @@ int32_t nodeNamed(const std::vector<ModelNode>& nodes, size_t count, const std::
 }
 
 // ---------------------------------------------------------------------------
-// Animate, Node and Part lines
+// [SECTION] Animate, Node and Part lines
 // ---------------------------------------------------------------------------
 
 bool readAnimate(WordCursor& c, ModelAnim& anim) {
@@ -235,21 +236,13 @@ glm::mat4 partTransform(const glm::vec3& at, const glm::vec3& size, const glm::v
 }
 
 // ---------------------------------------------------------------------------
-// The [Model] reader
+// [SECTION] The [Model] reader
 // ---------------------------------------------------------------------------
 
 void readModelSection(SectionLoad& load, const IniSection& section) {
     ModelDef& model = load.rules.models.findOrAdd(section.id);
+    resetKeepingId(model);
     SectionReader reader(section, load.error);
-
-    model.nodes.clear();
-    model.parts.clear();
-    model.file.clear();
-    model.variants.clear();
-    model.farFile.clear();
-    model.cardFile.clear();
-    model.animations.clear();
-    model.lights.clear();
 
     if (const IniEntry* e = reader.find("File")) model.file = dataFilePath(reader, load.dataFolder, *e);
     for (const IniEntry* e : reader.findAll("Variant")) {
@@ -265,9 +258,9 @@ void readModelSection(SectionLoad& load, const IniSection& section) {
         if (fileExists(path)) model.cardFile = std::move(path);
     }
 
-    model.farDistance = reader.getNumber("FarDistance", 250.0f);
-    model.name = reader.getString("Name", "");
-    model.theme = reader.getString("Theme", "");
+    model.farDistance = reader.getNumber("FarDistance", model.farDistance);
+    model.name = reader.getString("Name", model.name);
+    model.theme = reader.getString("Theme", model.theme);
 
     for (const IniEntry* e : reader.findAll("Light")) {
         const std::vector<std::string> words = splitValueWords(e->value);
@@ -284,20 +277,19 @@ void readModelSection(SectionLoad& load, const IniSection& section) {
         model.lights.push_back({glm::vec3(v[0], v[1], v[2]), v[3], glm::vec3(v[4], v[5], v[6])});
     }
 
-    model.fit = reader.getNumber("Fit", 0.0f);
+    model.fit = reader.getNumber("Fit", model.fit);
     // The scale divides and sizes the placed file: zero or a mirror would break both.
-    model.scale = 1.0f;
     if (const IniEntry* e = reader.find("Scale")) {
         const float scale = reader.parseNumber(e->value, *e);
         if (scale > 0.0f) model.scale = scale;
         else reader.entryError(*e, "must be above 0");
     }
-    model.recoil = reader.getNumber("Recoil", 0.4f);
-    model.raiseAngle = reader.getNumber("RaiseAngle", 80.0f);
-    model.teamTint = std::clamp(reader.getNumber("TeamTint", 0.0f), 0.0f, 1.0f);
+    model.recoil = reader.getNumber("Recoil", model.recoil);
+    model.raiseAngle = reader.getNumber("RaiseAngle", model.raiseAngle);
+    model.teamTint = std::clamp(reader.getNumber("TeamTint", model.teamTint), 0.0f, 1.0f);
 
-    model.rotate = reader.getColour("Rotate", glm::vec3(0.0f), false);
-    model.offset = reader.getColour("Offset", glm::vec3(0.0f), false);
+    model.rotate = reader.getColour("Rotate", model.rotate, false);
+    model.offset = reader.getColour("Offset", model.offset, false);
 
     for (const IniEntry* e : reader.findAll("Animate")) {
         WordCursor cursor(reader, *e);

@@ -9,12 +9,13 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] [Railway]
 // [SECTION] [StreetLight] and [PowerLine]
 // [SECTION] [Prefab] and [Palette]
 
 // ---------------------------------------------------------------------------
-// [Railway]
+// [SECTION] [Railway]
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -76,7 +77,7 @@ void readRailwaySection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [StreetLight] and [PowerLine]
+// [SECTION] [StreetLight] and [PowerLine]
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -93,14 +94,14 @@ ModelDef* readFixtureModel(SectionReader& reader, const Rules& rules) {
 void readStreetLightSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
     StreetLightDef& light = load.rules.streetLights.findOrAdd(section.id);
+    resetKeepingId(light);
     light.Name = reader.getString("Name", light.id);
     light.model = readFixtureModel(reader, load.rules);
-    light.Spacing = reader.getNumber("Spacing", 30.0f);
+    light.Spacing = reader.getNumber("Spacing", light.Spacing);
     if (light.Spacing < 6.0f) reader.fail(section.line, "Spacing: at least 6 m");
-    light.Inset = reader.getNumber("Inset", 0.8f);
-    light.Verge = reader.getNumber("Verge", 1.2f);
+    light.Inset = reader.getNumber("Inset", light.Inset);
+    light.Verge = reader.getNumber("Verge", light.Verge);
 
-    light.sides = SidesStaggered;
     if (const IniEntry* entry = reader.find("Sides")) {
         if (equalsNoCase(entry->value, "One")) light.sides = SidesOne;
         else if (equalsNoCase(entry->value, "Both")) light.sides = SidesBoth;
@@ -112,9 +113,10 @@ void readStreetLightSection(SectionLoad& load, const IniSection& section) {
 void readPowerLineSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
     PowerLineDef& line = load.rules.powerLines.findOrAdd(section.id);
+    resetKeepingId(line);
     line.Name = reader.getString("Name", line.id);
     line.model = readFixtureModel(reader, load.rules);
-    line.Scale = reader.getNumber("Scale", 1.0f);
+    line.Scale = reader.getNumber("Scale", line.Scale);
 
     line.wires.clear();
     for (const IniEntry* entry : reader.findAll("Wire")) {
@@ -126,15 +128,15 @@ void readPowerLineSection(SectionLoad& load, const IniSection& section) {
         line.wires.emplace_back(reader.parseNumber(words[0], *entry), reader.parseNumber(words[1], *entry),
                                 reader.parseNumber(words[2], *entry));
     }
-    line.Sag = std::clamp(reader.getNumber("Sag", 0.03f), 0.0f, 0.2f);
-    line.Thickness = reader.getNumber("Thickness", 0.08f);
+    line.Sag = std::clamp(reader.getNumber("Sag", line.Sag), 0.0f, 0.2f);
+    line.Thickness = reader.getNumber("Thickness", line.Thickness);
     line.Color = glm::vec4(reader.getColour("Color", glm::vec3(line.Color), true), 1.0f);
-    line.Span = reader.getNumber("Span", 0.0f);
+    line.Span = reader.getNumber("Span", line.Span);
     reader.checkUnknownKeys();
 }
 
 // ---------------------------------------------------------------------------
-// [Prefab] and [Palette]
+// [SECTION] [Prefab] and [Palette]
 // ---------------------------------------------------------------------------
 
 void readPrefabSection(SectionLoad& load, const IniSection& section) {

@@ -10,6 +10,7 @@
 #include "data/ground_def.h"
 #include "data/menu_settings.h"
 #include "data/model_def.h"
+#include "data/record_list.h"
 #include "data/railway_defs.h"
 #include "data/scenery_defs.h"
 #include "data/sky_def.h"
@@ -38,14 +39,14 @@ public:
     Rules(const Rules&) = delete;
     Rules& operator=(const Rules&) = delete;
 
-    // ---- derived by every load
+    // Derived by every load
     std::vector<BuildingDef*> buildableBuildings;
     std::vector<UnitDef*>     producibleUnits;
     float                     maxLandUnitClearance  = 0.0f;
     float                     maxDeepWaterClearance = 0.0f;
     ArmorDef*                 missileArmor          = nullptr;
 
-    // ---- single-section groups
+    // Single-section groups
     std::vector<std::string>       damageTypes;  // [DamageTypes]
     GameRulesSettings              game;         // [Rules]
     AISettings                     ai;           // [AI]
@@ -54,11 +55,11 @@ public:
     ScenerySettings                scenery;      // [Scenery]
     std::array<GroundLayer, 5>     groundLayers; // Grass, Dirt, Rock, Mud, Ledge
     std::array<GroundLayer, 3>     pavingLayers; // Concrete, Tarmac, Ford
-    std::vector<GroundVariantDef>  groundVariants;
+    RecordList<GroundVariantDef>   groundVariants;  // lists a load refills: records never move
     CliffSettings                  cliffs;
     LandformSettings               landform;
-    std::vector<ClutterDef>        clutter;
-    std::vector<FieldTypeDef>      fieldKinds;
+    RecordList<ClutterDef>         clutter;
+    RecordList<FieldTypeDef>       fieldKinds;
     std::deque<LivestockDef>       livestock;  // ids compared exactly; fixed addresses
     std::deque<WildlifeDef>        wildlife;   // ids compared exactly; fixed addresses
     WildlifeSettings               wildlifeRules;
@@ -72,7 +73,7 @@ public:
     std::string dataFolder;
     uint64_t    dataFingerprint = 0;
 
-    // ---- id tables and their file-order lists
+    // Id tables and their file-order lists
     DefTable<WeaponDef>         weapons;
     DefTable<SoundDef>          sounds;
     DefTable<VoiceSetDef>       voiceSets;
@@ -113,7 +114,7 @@ public:
     // without an [AI] section does not scale it again.
     bool aiRangeScaled = false;
 
-    // ---- lookups: first record in table order whose id equalsNoCase the text
+    // Lookups: first record in table order whose id equalsNoCase the text
     WeaponDef*      findWeapon(std::string_view id) const { return weapons.find(id); }
     SoundDef*       findSound(std::string_view id) const { return sounds.find(id); }
     VoiceSetDef*    findVoiceSet(std::string_view id) const { return voiceSets.find(id); }
@@ -133,7 +134,7 @@ public:
     BuildingDef*                  startBuildingFor(const FactionDef* faction) const;
     const std::vector<UnitShare>& armyUnitsFor(const FactionDef* faction) const;
 
-    // ---- loading
+    // Loading
     static bool loadAll(Rules& target, const std::string& dataFolder, std::string& error);
     static bool loadSections(Rules& target, const std::vector<IniSection>& sections,
                              const std::string& dataFolder, std::string& error);

@@ -11,6 +11,7 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] [Clutter]
 // [SECTION] [Cliffs], [Landform], [Outskirts], [Shore], [Scenery]
 
@@ -23,13 +24,12 @@ constexpr std::array<const char*, 7> kPaintNames = {"Road", "Stream", "Woods", "
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// [Clutter]
+// [SECTION] [Clutter]
 // ---------------------------------------------------------------------------
 
 void readClutterSection(SectionLoad& load, const IniSection& section) {
     SectionReader r(section, load.error);
-    ClutterDef& c = load.rules.clutter.emplace_back();
-    c.id = section.id;
+    ClutterDef& c = load.rules.clutter.add(section.id);
 
     resolveModelList(r, load.rules, "Models", c.models);
     if (c.models.empty()) r.fail(section.line, "Models is required");
@@ -65,9 +65,10 @@ void readClutterSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [Cliffs], [Landform], [Outskirts], [Shore], [Scenery]
-// Single settings: every section starts from the defaults, so the last one decides.
+// [SECTION] [Cliffs], [Landform], [Outskirts], [Shore], [Scenery]
 // ---------------------------------------------------------------------------
+
+// Single settings: every section starts from the defaults, so the last one decides.
 
 void readCliffsSection(SectionLoad& load, const IniSection& section) {
     SectionReader r(section, load.error);

@@ -9,13 +9,14 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] Section types
 // [SECTION] Pass 1: ids
 // [SECTION] Pass 2 and the file-order pass
 // [SECTION] Cross checks and derived values
 
 // ---------------------------------------------------------------------------
-// Section types
+// [SECTION] Section types
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -100,7 +101,7 @@ void appendOnce(std::vector<T*>& list, T* record) {
 bool isType(const IniSection& s, const char* type) { return equalsNoCase(s.type, type); }
 
 // ---------------------------------------------------------------------------
-// Pass 1: ids
+// [SECTION] Pass 1: ids
 // ---------------------------------------------------------------------------
 
 bool registerIds(Rules& r, const std::vector<IniSection>& sections, std::string& error) {
@@ -137,7 +138,7 @@ bool registerIds(Rules& r, const std::vector<IniSection>& sections, std::string&
 }
 
 // ---------------------------------------------------------------------------
-// Pass 2 and the file-order pass
+// [SECTION] Pass 2 and the file-order pass
 // ---------------------------------------------------------------------------
 
 void readMapSection(SectionLoad& load, const IniSection& s) {
@@ -154,9 +155,12 @@ void readMapSection(SectionLoad& load, const IniSection& s) {
 }
 
 bool readAllSections(SectionLoad& load) {
-    for (const ReaderFor& loop : kTypeLoops)
+    for (const ReaderFor& loop : kTypeLoops) {
+        // Once per load, before the first [DamageTypes]: a load without one has no damage types.
+        if (loop.read == readDamageTypesSection) load.rules.damageTypes.clear();
         for (const IniSection& s : load.sections)
             if (isType(s, loop.type)) loop.read(load, s);
+    }
 
     resetPerLoadLists(load.rules);
     for (const IniSection& s : load.sections) {
@@ -172,7 +176,7 @@ bool readAllSections(SectionLoad& load) {
 }
 
 // ---------------------------------------------------------------------------
-// Cross checks and derived values
+// [SECTION] Cross checks and derived values
 // ---------------------------------------------------------------------------
 
 bool checkFactions(Rules& r, std::string& error) {

@@ -17,20 +17,20 @@ void readBuildTabSection(SectionLoad& load, const IniSection& section) {
 
 void readSoundSection(SectionLoad& load, const IniSection& section) {
     SoundDef& sound = load.rules.sounds.findOrAdd(section.id);
+    resetKeepingId(sound);
     SectionReader reader(section, load.error);
-    sound.files.clear();
     for (const IniEntry* e : reader.findAll("File")) sound.files.push_back(dataFilePath(reader, load.dataFolder, *e));
     if (sound.files.empty()) reader.fail(section.line, "File is required");
 
-    sound.volume = reader.getNumber("Volume", 1.0f);
-    sound.start = reader.getNumber("Start", 0.0f);
-    sound.length = reader.getNumber("Length", 0.0f);
-    sound.fadeOut = std::max(reader.getNumber("FadeOut", 0.0f), 0.0f);
-    sound.pitch = reader.getNumber("Pitch", 1.0f);
-    sound.pitchVariation = reader.getNumber("PitchVariation", 0.05f);
-    sound.range = reader.getNumber("Range", 150.0f);
-    sound.maxInstances = std::max(reader.getInt("MaxInstances", 4), 1);
-    sound.muffle = std::max(reader.getNumber("Muffle", 0.0f), 0.0f);
+    sound.volume = reader.getNumber("Volume", sound.volume);
+    sound.start = reader.getNumber("Start", sound.start);
+    sound.length = reader.getNumber("Length", sound.length);
+    sound.fadeOut = std::max(reader.getNumber("FadeOut", sound.fadeOut), 0.0f);
+    sound.pitch = reader.getNumber("Pitch", sound.pitch);
+    sound.pitchVariation = reader.getNumber("PitchVariation", sound.pitchVariation);
+    sound.range = reader.getNumber("Range", sound.range);
+    sound.maxInstances = std::max(reader.getInt("MaxInstances", sound.maxInstances), 1);
+    sound.muffle = std::max(reader.getNumber("Muffle", sound.muffle), 0.0f);
     reader.checkUnknownKeys();
 }
 

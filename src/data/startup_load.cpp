@@ -1,4 +1,5 @@
 #include "data/startup_load.h"
+#include "data/startup_load_local.h"
 
 #include "data/folders.h"
 #include "data/rules.h"
@@ -7,6 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
+
+// Index of this file:
+// [SECTION] Folder scans
+// [SECTION] User files
+// [SECTION] Fingerprint
+// [SECTION] The load
 
 namespace bkn {
 
@@ -19,7 +26,7 @@ const char* const kDataFiles[17] = {
 };
 
 // ---------------------------------------------------------------------------
-// Folder scans
+// [SECTION] Folder scans
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -69,7 +76,7 @@ std::vector<std::string> listMissionFiles(const std::string& folder) {
 }
 
 // ---------------------------------------------------------------------------
-// User files
+// [SECTION] User files
 // ---------------------------------------------------------------------------
 
 void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFile) {
@@ -108,7 +115,7 @@ void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFil
 }
 
 // ---------------------------------------------------------------------------
-// Fingerprint
+// [SECTION] Fingerprint
 // ---------------------------------------------------------------------------
 
 uint64_t fingerprintSections(const std::vector<IniSection>& sections, size_t count) {
@@ -136,7 +143,7 @@ uint64_t fingerprintSections(const std::vector<IniSection>& sections, size_t cou
 }
 
 // ---------------------------------------------------------------------------
-// The load
+// [SECTION] The load
 // ---------------------------------------------------------------------------
 
 namespace {

@@ -15,15 +15,4 @@ extern const char* const kDataFiles[17];
 std::vector<std::string> listMapFolders(const std::string& folder);   // <folder>/maps/*/map.ini, sorted
 std::vector<std::string> listMissionFiles(const std::string& folder); // <folder>/missions/*.ini, sorted
 
-// The user's files taken whole into a load, or left out whole with a message.
-struct UserFileLoad {
-    std::vector<IniSection>&               sections;
-    std::vector<std::string>&              leftOut;
-    std::vector<std::pair<size_t, size_t>>& ranges;  // [first, end) of each accepted file
-    std::string                             userFolder;
-};
-void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFile);
-
-uint64_t fingerprintSections(const std::vector<IniSection>& sections, size_t count);
-
 }  // namespace bkn

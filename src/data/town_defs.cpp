@@ -1,6 +1,7 @@
 #include "data/town_defs.h"
 
 #include "data/rules.h"
+#include "base/numbers.h"
 #include "base/section_reader.h"
 #include "base/text.h"
 #include "defs/map_def.h"
@@ -11,13 +12,14 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] Shared readers: facades, colours, roofs, bays, sign cells
 // [SECTION] [Zoning] and [Districts]
 // [SECTION] [Zone], [Plot] and [Facade]
 // [SECTION] [TownStyle], [PlotStyle] and [TownKit]
 
 // ---------------------------------------------------------------------------
-// Shared readers: facades, colours, roofs, bays, sign cells
+// [SECTION] Shared readers: facades, colours, roofs, bays, sign cells
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -29,14 +31,14 @@ constexpr const char* kRoofWords[] = {"Gable", "Hip", "Shallow"};
 // Plot and plot-style Facade lines take the first facade of an id; every other
 // reference the last one above the referring section.
 int32_t resolveFacade(SectionReader& reader, const IniEntry& entry, const std::string& id,
-                      const std::vector<FacadeDef>& facades) {
+                      const RecordList<FacadeDef>& facades) {
     for (size_t i = 0; i < facades.size(); ++i)
         if (equalsNoCase(facades[i].id, id)) return int32_t(i);
     reader.entryError(entry, "no [Facade " + id + "] above it");
     return -1;
 }
 
-int32_t lastFacadeNamed(const std::vector<FacadeDef>& facades, size_t count, const std::string& id) {
+int32_t lastFacadeNamed(const RecordList<FacadeDef>& facades, size_t count, const std::string& id) {
     int32_t found = -1;
     for (size_t i = 0; i < count && i < facades.size(); ++i)
         if (equalsNoCase(facades[i].id, id)) found = int32_t(i);
@@ -44,7 +46,7 @@ int32_t lastFacadeNamed(const std::vector<FacadeDef>& facades, size_t count, con
 }
 
 // An absent key leaves the slot; a present one that finds nothing keeps an earlier facade.
-void resolveFacadeSlot(SectionReader& reader, const std::vector<FacadeDef>& facades, const char* key,
+void resolveFacadeSlot(SectionReader& reader, const RecordList<FacadeDef>& facades, const char* key,
                        int32_t& slot) {
     const IniEntry* entry = reader.find(key);
     if (!entry) return;
@@ -53,7 +55,7 @@ void resolveFacadeSlot(SectionReader& reader, const std::vector<FacadeDef>& faca
     if (slot < 0) reader.entryError(*entry, "no [Facade " + entry->value + "] above it");
 }
 
-void readFacadeLines(SectionReader& reader, const std::vector<FacadeDef>& facades,
+void readFacadeLines(SectionReader& reader, const RecordList<FacadeDef>& facades,
                      std::vector<FacadePair>& pairs, std::vector<int32_t>& roofFacades) {
     for (const IniEntry* entry : reader.findAll("Facade")) {
         const std::vector<std::string> words = splitValueWords(entry->value);
@@ -119,7 +121,7 @@ std::string cellError(const char* key) { return std::string(key) + ": a cell is 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// [Zoning] and [Districts]
+// [SECTION] [Zoning] and [Districts]
 // ---------------------------------------------------------------------------
 
 void readZoningSection(SectionLoad& load, const IniSection& section) {
@@ -190,14 +192,13 @@ void readDistrictsSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [Zone], [Plot] and [Facade]
+// [SECTION] [Zone], [Plot] and [Facade]
 // ---------------------------------------------------------------------------
 
 void readZoneSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
-    ZoneDef& zone = load.rules.town.zones.emplace_back();
-    zone.id = section.id;
-    zone.Code = reader.getInt("Code", 0);
+    ZoneDef& zone = load.rules.town.zones.add(section.id);
+    zone.Code = reader.getInt("Code", zone.Code);
     if (zone.Code < 1 || zone.Code > 255) reader.fail(section.line, "Code must be 1..255");
     reader.checkUnknownKeys();
 }
@@ -205,9 +206,7 @@ void readZoneSection(SectionLoad& load, const IniSection& section) {
 void readPlotSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
     TownSettings& town = load.rules.town;
-    PlotDef& plot = town.plots.emplace_back();
-    plot.id = section.id;
-    const PlotDef def;
+    PlotDef& plot = town.plots.add(section.id);
 
     const std::string zone = reader.getString("Zone", "");
     for (const ZoneDef& z : town.zones)
@@ -221,21 +220,21 @@ void readPlotSection(SectionLoad& load, const IniSection& section) {
     if (!equalsNoCase(density, "Suburb") && !equalsNoCase(density, "Town") && !equalsNoCase(density, "Centre"))
         reader.fail(section.line, "Density must be Suburb, Town or Centre");
 
-    plot.Width = readRange(reader, "Width", def.Width);
-    plot.Depth = readRange(reader, "Depth", def.Depth);
-    plot.Height = readRange(reader, "Height", def.Height);
-    plot.Roof = readRange(reader, "Roof", def.Roof);
-    plot.Gap = readRange(reader, "Gap", def.Gap);
-    plot.Setback = reader.getNumber("Setback", def.Setback);
-    plot.Chance = reader.getNumber("Chance", def.Chance);
-    plot.Worth = reader.getNumber("Worth", def.Worth);
-    plot.Health = reader.getNumber("Health", def.Health);
+    plot.Width = readRange(reader, "Width", plot.Width);
+    plot.Depth = readRange(reader, "Depth", plot.Depth);
+    plot.Height = readRange(reader, "Height", plot.Height);
+    plot.Roof = readRange(reader, "Roof", plot.Roof);
+    plot.Gap = readRange(reader, "Gap", plot.Gap);
+    plot.Setback = reader.getNumber("Setback", plot.Setback);
+    plot.Chance = reader.getNumber("Chance", plot.Chance);
+    plot.Worth = reader.getNumber("Worth", plot.Worth);
+    plot.Health = reader.getNumber("Health", plot.Health);
     if (plot.Worth < 0.0f || plot.Health <= 0.0f)
         reader.fail(section.line, "Worth must be 0 or more, Health above 0");
 
-    plot.Rows = reader.getInt("Rows", def.Rows);
-    plot.RowGap = reader.getNumber("RowGap", def.RowGap);
-    plot.Infill = reader.getNumber("Infill", 0.0f) != 0.0f;
+    plot.Rows = reader.getInt("Rows", plot.Rows);
+    plot.RowGap = reader.getNumber("RowGap", plot.RowGap);
+    plot.Infill = reader.getNumber("Infill", plot.Infill ? 1.0f : 0.0f) != 0.0f;
     if (plot.Rows < 1 || plot.Rows > 8) reader.fail(section.line, "Rows must be 1..8");
 
     readHexColours(reader, "Colors", "expected #rrggbb colours", plot.colours);
@@ -264,18 +263,18 @@ void readPlotSection(SectionLoad& load, const IniSection& section) {
     }
     readRoofs(reader, plot.roofs);
 
-    plot.Chimneys = reader.getNumber("Chimneys", 0.0f);
-    plot.Dormers = reader.getNumber("Dormers", 0.0f);
-    plot.Porches = reader.getNumber("Porches", 0.0f);
-    plot.Plant = reader.getNumber("Plant", 0.0f);
-    plot.Garages = reader.getNumber("Garages", 0.0f);
-    plot.Trees = reader.getNumber("Trees", 0.0f);
-    plot.Cars = reader.getNumber("Cars", 0.0f);
-    const auto parapet = reader.getTwoNumbers("Parapet", {0.0f, 0.0f});
+    plot.Chimneys = reader.getNumber("Chimneys", plot.Chimneys);
+    plot.Dormers = reader.getNumber("Dormers", plot.Dormers);
+    plot.Porches = reader.getNumber("Porches", plot.Porches);
+    plot.Plant = reader.getNumber("Plant", plot.Plant);
+    plot.Garages = reader.getNumber("Garages", plot.Garages);
+    plot.Trees = reader.getNumber("Trees", plot.Trees);
+    plot.Cars = reader.getNumber("Cars", plot.Cars);
+    const auto parapet = reader.getTwoNumbers("Parapet", {plot.Parapet.x, plot.Parapet.y});
     plot.Parapet = glm::vec2(parapet.first, parapet.second);
     readBays(reader, plot.Bays);
 
-    plot.Pitch = reader.getNumber("Pitch", 1.0f);
+    plot.Pitch = reader.getNumber("Pitch", plot.Pitch);
     if (plot.Pitch < 0.5f || plot.Pitch > 2.0f) reader.fail(section.line, "Pitch must be 0.5..2");
     reader.checkUnknownKeys();
 }
@@ -283,10 +282,9 @@ void readPlotSection(SectionLoad& load, const IniSection& section) {
 void readFacadeSection(SectionLoad& load, const IniSection& section) {
     namespace fs = std::filesystem;
     SectionReader reader(section, load.error);
-    std::vector<FacadeDef>& facades = load.rules.town.facades;
+    RecordList<FacadeDef>& facades = load.rules.town.facades;
     const size_t self = facades.size();
-    FacadeDef& facade = facades.emplace_back();
-    facade.id = section.id;
+    FacadeDef& facade = facades.add(section.id);
 
     if (const IniEntry* entry = reader.find("Texture")) facade.texture = dataFilePath(reader, load.dataFolder, *entry);
     else reader.fail(section.line, "Texture is required");
@@ -316,20 +314,19 @@ void readFacadeSection(SectionLoad& load, const IniSection& section) {
     if (const IniEntry* entry = reader.find("Balconies"))
         for (const std::string& word : splitValueWords(entry->value))
             facade.Balconies.push_back(reader.parseNumber(word, *entry));
-    const auto fascia = reader.getTwoNumbers("Fascia", {0.0f, 0.0f});
+    const auto fascia = reader.getTwoNumbers("Fascia", {facade.Fascia.x, facade.Fascia.y});
     facade.Fascia = glm::vec2(fascia.first, fascia.second);
     reader.checkUnknownKeys();
 }
 
 // ---------------------------------------------------------------------------
-// [TownStyle], [PlotStyle] and [TownKit]
+// [SECTION] [TownStyle], [PlotStyle] and [TownKit]
 // ---------------------------------------------------------------------------
 
 void readTownStyleSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
     TownSettings& town = load.rules.town;
-    TownStyleDef& style = town.townStyles.emplace_back();
-    style.id = section.id;
+    TownStyleDef& style = town.townStyles.add(section.id);
     if (style.id.empty()) reader.fail(section.line, "a [TownStyle] needs an id");
 
     resolveFacadeSlot(reader, town.facades, "Church", style.Church);
@@ -344,10 +341,10 @@ void readTownStyleSection(SectionLoad& load, const IniSection& section) {
     for (const auto& [key, cell] : cells) {
         const auto v = reader.getTwoNumbers(key, {-1.0f, -1.0f});
         // A negative column leaves the cell unset, but its row is still checked.
-        if (v.first >= 0.0f) *cell = {truncToInt(v.first), truncToInt(v.second)};
+        if (v.first >= 0.0f) *cell = {truncateToInt(v.first), truncateToInt(v.second)};
         if (v.first > 5.0f || v.second > 2.0f) reader.fail(section.line, cellError(key));
     }
-    style.CopperSpires = reader.getNumber("CopperSpires", -1.0f);
+    style.CopperSpires = reader.getNumber("CopperSpires", style.CopperSpires);
     reader.checkUnknownKeys();
 }
 
@@ -372,12 +369,12 @@ void readPlotStyleSection(SectionLoad& load, const IniSection& section) {
     ps.plot = plot;
     readFacadeLines(reader, town.facades, ps.facades, ps.roofFacades);
     readRoofs(reader, ps.roofs);
-    ps.Chimneys = reader.getNumber("Chimneys", -1.0f);
-    ps.Dormers = reader.getNumber("Dormers", -1.0f);
-    ps.Porches = reader.getNumber("Porches", -1.0f);
-    ps.Garages = reader.getNumber("Garages", -1.0f);
+    ps.Chimneys = reader.getNumber("Chimneys", ps.Chimneys);
+    ps.Dormers = reader.getNumber("Dormers", ps.Dormers);
+    ps.Porches = reader.getNumber("Porches", ps.Porches);
+    ps.Garages = reader.getNumber("Garages", ps.Garages);
     readBays(reader, ps.Bays);
-    ps.Pitch = reader.getNumber("Pitch", 0.0f);
+    ps.Pitch = reader.getNumber("Pitch", ps.Pitch);
     if (ps.Pitch != 0.0f && (ps.Pitch < 0.5f || ps.Pitch > 2.0f))
         reader.fail(section.line, "Pitch must be 0.5..2");
     reader.checkUnknownKeys();
@@ -459,7 +456,7 @@ void readTownKitSection(SectionLoad& load, const IniSection& section) {
         {"SchoolSign", &town.SchoolSign}, {"PoliceSign", &town.PoliceSign}, {"FireSign", &town.FireSign}};
     for (const auto& [key, cell] : cells) {
         const auto v = reader.getTwoNumbers(key, {float(cell->column), float(cell->row)});
-        *cell = {truncToInt(v.first), truncToInt(v.second)};
+        *cell = {truncateToInt(v.first), truncateToInt(v.second)};
         if (cell->column < 0 || cell->column > 5 || cell->row < 0 || cell->row > 2)
             reader.fail(section.line, cellError(key));
     }

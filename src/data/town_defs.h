@@ -2,6 +2,7 @@
 // Town zoning, districts, facades, zones, plots, styles and the town kit.
 
 #include "data/def_refs.h"
+#include "data/record_list.h"
 
 #include <cstdint>
 #include <string>
@@ -141,9 +142,9 @@ struct TownSettings {
     float    MaxRise        = 2.5f;
     uint32_t frontage       = 0;  // bit = road kind
 
-    std::vector<ZoneDef>   zones;
-    std::vector<PlotDef>   plots;
-    std::vector<FacadeDef> facades;
+    RecordList<ZoneDef>   zones;
+    RecordList<PlotDef>   plots;
+    RecordList<FacadeDef> facades;
     int32_t                flatRoof = -1;  // facade index
 
     // [TownKit] facade slots (facade indexes)
@@ -169,7 +170,7 @@ struct TownSettings {
     SignCell FireSign      = {5, 0};
     float    CopperSpires  = 0.4f;
 
-    std::vector<TownStyleDef> townStyles;
+    RecordList<TownStyleDef>  townStyles;
     ArmorDef*                 armor = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "data/unit_def.h"
 
 #include "data/def_reading.h"
+#include "data/def_refs.h"
 #include "data/rules.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
@@ -9,6 +10,7 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] Queries
 // [SECTION] Weapons, magazines, muzzles and turrets
 // [SECTION] Decks
@@ -16,7 +18,7 @@ namespace bkn {
 // [SECTION] The [Unit] reader
 
 // ---------------------------------------------------------------------------
-// Queries
+// [SECTION] Queries
 // ---------------------------------------------------------------------------
 
 MoveClass UnitDef::moveClass() const {
@@ -49,7 +51,7 @@ constexpr size_t kMaxWeapons = 4;
 constexpr size_t kMaxTurrets = 16;
 
 // ---------------------------------------------------------------------------
-// Weapons, magazines, muzzles and turrets
+// [SECTION] Weapons, magazines, muzzles and turrets
 // ---------------------------------------------------------------------------
 
 // Slot 0..3 whose weapon has that id, or -1.
@@ -60,8 +62,6 @@ int32_t slotOfWeapon(const UnitDef& u, const std::string& id) {
 }
 
 void readWeapons(SectionReader& reader, const Rules& rules, UnitDef& u) {
-    u.primaryWeapon = nullptr;
-    u.extraWeapons.clear();
     for (const IniEntry* e : reader.findAll("Weapon")) {
         for (const std::string& word : splitValueWords(e->value)) {
             WeaponDef* w = rules.findWeapon(word);
@@ -91,7 +91,6 @@ void readMagazines(SectionReader& reader, UnitDef& u) {
 }
 
 void readPylonMuzzles(SectionReader& reader, UnitDef& u) {
-    u.pylonMuzzles.clear();
     for (const IniEntry* e : reader.findAll("PylonMuzzle")) {
         const std::vector<std::string> words = splitValueWords(e->value);
         if (words.size() != 3) {
@@ -104,7 +103,6 @@ void readPylonMuzzles(SectionReader& reader, UnitDef& u) {
 }
 
 void readTurrets(SectionReader& reader, UnitDef& u) {
-    u.turrets.clear();
     const std::vector<const IniEntry*> turretLines = reader.findAll("Turret");
     for (const IniEntry* e : turretLines) {
         const std::vector<std::string> words = splitValueWords(e->value);
@@ -160,7 +158,7 @@ void readTurrets(SectionReader& reader, UnitDef& u) {
 }
 
 // ---------------------------------------------------------------------------
-// Decks
+// [SECTION] Decks
 // ---------------------------------------------------------------------------
 
 bool readDeckRun(SectionReader& reader, const IniEntry& e, DeckRun& run) {
@@ -176,26 +174,22 @@ bool readDeckRun(SectionReader& reader, const IniEntry& e, DeckRun& run) {
 
 void readDecks(SectionReader& reader, UnitDef& u) {
     readJetSlots(reader, u.JetSlot, u.jetSlotYaws);
-    u.DeckLaunch.clear();
     for (const IniEntry* e : reader.findAll("DeckLaunch")) {
         DeckRun run;
         if (readDeckRun(reader, *e, run)) u.DeckLaunch.push_back(run);
     }
-    u.DeckLand = DeckRun{};
     if (const IniEntry* e = reader.find("DeckLand")) readDeckRun(reader, *e, u.DeckLand);
-    u.DeckHeight = reader.getNumber("DeckHeight", 0.0f);
-    u.SkiJump = reader.getNumber("SkiJump", 0.0f);
+    u.DeckHeight = reader.getNumber("DeckHeight", u.DeckHeight);
+    u.SkiJump = reader.getNumber("SkiJump", u.SkiJump);
     if (!u.JetSlot.empty() && (u.DeckLaunch.empty() || u.DeckLand.start == u.DeckLand.end || !u.Naval))
         reader.fail(reader.section.line, "a carrier (JetSlot) needs Naval = yes, DeckLaunch and DeckLand");
 }
 
 // ---------------------------------------------------------------------------
-// Production and voices
+// [SECTION] Production and voices
 // ---------------------------------------------------------------------------
 
 void readBuiltAt(SectionReader& reader, const Rules& rules, UnitDef& u) {
-    u.BuiltAt = nullptr;
-    u.carriers.clear();
     const IniEntry* e = reader.find("BuiltAt");
     if (!e) return;
     bool structureNamed = false;
@@ -215,12 +209,10 @@ void readBuiltAt(SectionReader& reader, const Rules& rules, UnitDef& u) {
 }
 
 void readVoices(SectionReader& reader, const Rules& rules, UnitDef& u) {
-    u.Voice = nullptr;
     if (const IniEntry* e = reader.find("Voice")) {
         u.Voice = rules.findVoiceSet(e->value);
         if (!u.Voice) reader.entryError(*e, "no [VoiceSet " + e->value + "] (voices.ini)");
     }
-    u.FactionVoice.clear();
     for (const IniEntry* e : reader.findAll("FactionVoice")) {
         const std::vector<std::string> words = splitValueWords(e->value);
         if (words.size() != 2) {
@@ -238,13 +230,14 @@ void readVoices(SectionReader& reader, const Rules& rules, UnitDef& u) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The [Unit] reader
+// [SECTION] The [Unit] reader
 // ---------------------------------------------------------------------------
 
 // Keys are read in a fixed order: of several faults, the first of the load is the one reported.
 void readUnitSection(SectionLoad& load, const IniSection& section) {
     const Rules& rules = load.rules;
     UnitDef& u = load.rules.units.findOrAdd(section.id);
+    resetKeepingId(u);
     SectionReader reader(section, load.error);
 
     u.Name = reader.getString("Name", section.id);
@@ -253,86 +246,85 @@ void readUnitSection(SectionLoad& load, const IniSection& section) {
     if (!u.Model) reader.fail(section.line, "no [Model " + modelId + "]");
     readFactionModels(reader, rules, u.FactionModel);
 
-    u.MaxSpeed = reader.getNumber("MaxSpeed", 8.0f);
-    u.Acceleration = reader.getNumber("Acceleration", 6.0f);
-    u.TurnRate = reader.getNumber("TurnRate", 2.0f);
-    u.Radius = reader.getNumber("Radius", 2.0f);
+    u.MaxSpeed = reader.getNumber("MaxSpeed", u.MaxSpeed);
+    u.Acceleration = reader.getNumber("Acceleration", u.Acceleration);
+    u.TurnRate = reader.getNumber("TurnRate", u.TurnRate);
+    u.Radius = reader.getNumber("Radius", u.Radius);
     u.Length = reader.getNumber("Length", 2.0f * u.Radius);
     u.Width = std::min(reader.getNumber("Width", 2.0f * u.Radius), u.Length);
-    u.MaxHealth = reader.getNumber("MaxHealth", 100.0f);
-    u.Sight = reader.getNumber("Sight", 40.0f);
+    u.MaxHealth = reader.getNumber("MaxHealth", u.MaxHealth);
+    u.Sight = reader.getNumber("Sight", u.Sight);
 
     readWeapons(reader, rules, u);
     readMagazines(reader, u);
-    const auto muzzle = reader.getTwoNumbers("Muzzle", {1.4f, 3.0f});
+    const auto muzzle = reader.getTwoNumbers("Muzzle", {u.Muzzle.x, u.Muzzle.y});
     u.Muzzle = glm::vec2(muzzle.first, muzzle.second);
     readPylonMuzzles(reader, u);
     readTurrets(reader, u);
 
-    u.Armor = nullptr;
     if (const IniEntry* e = reader.find("Armor")) {
         u.Armor = rules.findArmor(e->value);
         if (!u.Armor) reader.entryError(*e, "no [Armor " + e->value + "]");
     }
 
-    u.Infantry = reader.getBool("Infantry", false);
-    u.Air = reader.getBool("Air", false);
-    u.FlyHeight = reader.getNumber("FlyHeight", 14.0f);
-    u.Hover = reader.getBool("Hover", false);
+    u.Infantry = reader.getBool("Infantry", u.Infantry);
+    u.Air = reader.getBool("Air", u.Air);
+    u.FlyHeight = reader.getNumber("FlyHeight", u.FlyHeight);
+    u.Hover = reader.getBool("Hover", u.Hover);
     // A hovering unit always swims; its Swims line is never asked for and so is an unknown key.
-    u.Swims = u.Hover ? true : reader.getBool("Swims", false);
-    u.SwimSpeed = reader.getNumber("SwimSpeed", 3.0f);
-    u.Draft = reader.getNumber("Draft", 0.6f);
-    u.Naval = reader.getBool("Naval", false);
+    u.Swims = u.Hover ? true : reader.getBool("Swims", u.Swims);
+    u.SwimSpeed = reader.getNumber("SwimSpeed", u.SwimSpeed);
+    u.Draft = reader.getNumber("Draft", u.Draft);
+    u.Naval = reader.getBool("Naval", u.Naval);
 
     const std::string depth = reader.getString("DepthClass", "Shallow");
     if (equalsNoCase(depth, "Deep")) u.deepWater = true;
     else if (equalsNoCase(depth, "Shallow")) u.deepWater = false;
     else reader.fail(section.line, "DepthClass must be Shallow or Deep");
 
-    u.Capacity = reader.getInt("Capacity", 0);
-    u.VehicleCapacity = reader.getInt("VehicleCapacity", 0);
-    u.CargoSize = std::max(reader.getInt("CargoSize", 1), 1);
+    u.Capacity = reader.getInt("Capacity", u.Capacity);
+    u.VehicleCapacity = reader.getInt("VehicleCapacity", u.VehicleCapacity);
+    u.CargoSize = std::max(reader.getInt("CargoSize", u.CargoSize), 1);
 
-    u.Jet = reader.getBool("Jet", false);
+    u.Jet = reader.getBool("Jet", u.Jet);
     if (u.Jet) u.Air = true;
-    u.Ammo = reader.getInt("Ammo", 0);
-    u.RearmTime = reader.getNumber("RearmTime", 4.0f);
-    u.CruiseSpeed = reader.getNumber("CruiseSpeed", 0.0f);
-    u.FuelTime = reader.getNumber("FuelTime", 60.0f);
-    u.CarrierJet = reader.getBool("CarrierJet", false);
+    u.Ammo = reader.getInt("Ammo", u.Ammo);
+    u.RearmTime = reader.getNumber("RearmTime", u.RearmTime);
+    u.CruiseSpeed = reader.getNumber("CruiseSpeed", u.CruiseSpeed);
+    u.FuelTime = reader.getNumber("FuelTime", u.FuelTime);
+    u.CarrierJet = reader.getBool("CarrierJet", u.CarrierJet);
     if (u.CarrierJet && !u.Jet) reader.fail(section.line, "CarrierJet needs Jet = yes");
     u.SkiJumpAmmo = reader.getInt("SkiJumpAmmo", u.Ammo);
 
     readDecks(reader, u);
 
     u.Clearance = reader.getNumber("Clearance", u.Radius);
-    u.Limit = reader.getInt("Limit", 0);
-    u.Chaff = std::clamp(reader.getNumber("Chaff", 0.0f), 0.0f, 1.0f);
+    u.Limit = reader.getInt("Limit", u.Limit);
+    u.Chaff = std::clamp(reader.getNumber("Chaff", u.Chaff), 0.0f, 1.0f);
 
-    u.Submarine = reader.getBool("Submarine", false);
+    u.Submarine = reader.getBool("Submarine", u.Submarine);
     if (u.Submarine && !u.Naval) reader.fail(section.line, "Submarine needs Naval = yes");
     u.Dive = u.Submarine ? reader.getNumber("Dive", 4.0f) : 0.0f;
 
-    u.Sonar = reader.getNumber("Sonar", 0.0f);
-    u.RadarSight = reader.getNumber("RadarSight", 0.0f);
-    u.SurfaceSight = reader.getNumber("SurfaceSight", 0.0f);
-    u.Scout = reader.getBool("Scout", false);
-    u.Noise = reader.getNumber("Noise", 1.0f);
+    u.Sonar = reader.getNumber("Sonar", u.Sonar);
+    u.RadarSight = reader.getNumber("RadarSight", u.RadarSight);
+    u.SurfaceSight = reader.getNumber("SurfaceSight", u.SurfaceSight);
+    u.Scout = reader.getBool("Scout", u.Scout);
+    u.Noise = reader.getNumber("Noise", u.Noise);
 
     u.SidebarTab = readSidebarTab(reader, rules);
-    u.Description = reader.getString("Description", "");
-    u.DeathSound = readSoundRef(reader, rules, "DeathSound");
+    u.Description = reader.getString("Description", u.Description);
+    u.DeathSound = soundRef(reader, rules, "DeathSound");
     readFactionList(reader, rules, u.Faction);
-    u.Cost = reader.getInt("Cost", 0);
-    u.BuildTime = reader.getNumber("BuildTime", 10.0f);
+    u.Cost = reader.getInt("Cost", u.Cost);
+    u.BuildTime = reader.getNumber("BuildTime", u.BuildTime);
     readBuiltAt(reader, rules, u);
 
-    u.MissionOnly = reader.getBool("MissionOnly", false);
-    u.HarvestLoad = reader.getInt("HarvestLoad", 0);
-    u.LoadTime = reader.getNumber("LoadTime", 2.0f);
-    u.UnloadTime = reader.getNumber("UnloadTime", 1.0f);
-    u.Builder = reader.getBool("Builder", false);
+    u.MissionOnly = reader.getBool("MissionOnly", u.MissionOnly);
+    u.HarvestLoad = reader.getInt("HarvestLoad", u.HarvestLoad);
+    u.LoadTime = reader.getNumber("LoadTime", u.LoadTime);
+    u.UnloadTime = reader.getNumber("UnloadTime", u.UnloadTime);
+    u.Builder = reader.getBool("Builder", u.Builder);
     readVoices(reader, rules, u);
     reader.checkUnknownKeys();
 }

@@ -1,6 +1,7 @@
 #include "data/weapon_def.h"
 
 #include "data/def_reading.h"
+#include "data/def_refs.h"
 #include "data/rules.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
@@ -26,32 +27,15 @@ int32_t damageTypeIndex(const std::vector<std::string>& damageTypes, const std::
     return -1;
 }
 
-namespace {
-
-const IniSection* firstDamageTypesSection(const std::vector<IniSection>& sections) {
-    for (const IniSection& s : sections)
-        if (equalsNoCase(s.type, "DamageTypes")) return &s;
-    return nullptr;
-}
-
-}  // namespace
-
-// A load without [DamageTypes] has no damage types, also on a reload into
-// a database that had some: the readers after it start from an empty list.
-void forgetDamageTypesWithoutSection(SectionLoad& load) {
-    if (!firstDamageTypesSection(load.sections)) load.rules.damageTypes.clear();
-}
-
-// The list starts afresh at the first [DamageTypes] of the load; the last Types wins.
+// The loader empties the list once per load before its first [DamageTypes];
+// the last Types of the load wins.
 void readDamageTypesSection(SectionLoad& load, const IniSection& section) {
     SectionReader reader(section, load.error);
-    if (firstDamageTypesSection(load.sections) == &section) load.rules.damageTypes.clear();
     if (const IniEntry* e = reader.find("Types")) load.rules.damageTypes = splitValueWords(e->value);
     reader.checkUnknownKeys();
 }
 
 void readArmorSection(SectionLoad& load, const IniSection& section) {
-    forgetDamageTypesWithoutSection(load);
     ArmorDef& armor = load.rules.armors.findOrAdd(section.id);
     SectionReader reader(section, load.error);
     const std::vector<std::string>& types = load.rules.damageTypes;
@@ -96,21 +80,20 @@ void readTargets(SectionReader& reader, WeaponDef& w) {
 }  // namespace
 
 void readWeaponSection(SectionLoad& load, const IniSection& section) {
-    forgetDamageTypesWithoutSection(load);
     WeaponDef& w = load.rules.weapons.findOrAdd(section.id);
+    resetKeepingId(w);
     SectionReader reader(section, load.error);
 
     w.Name = reader.getString("Name", section.id);
-    w.DamageType = 0;
     if (const IniEntry* e = reader.find("DamageType")) {
         w.DamageType = damageTypeIndex(load.rules.damageTypes, e->value);
         if (w.DamageType < 0) reader.entryError(*e, "not a damage type (see [DamageTypes])");
     }
-    w.Range = reader.getNumber("Range", 40.0f);
-    w.MinRange = reader.getNumber("MinRange", 0.0f);
-    w.Salvo = std::max(reader.getInt("Salvo", 1), 1);
-    w.SalvoInterval = std::max(reader.getNumber("SalvoInterval", 0.3f), 1.0f / 30.0f);
-    w.Arc = reader.getBool("Arc", false);
+    w.Range = reader.getNumber("Range", w.Range);
+    w.MinRange = reader.getNumber("MinRange", w.MinRange);
+    w.Salvo = std::max(reader.getInt("Salvo", w.Salvo), 1);
+    w.SalvoInterval = std::max(reader.getNumber("SalvoInterval", w.SalvoInterval), 1.0f / 30.0f);
+    w.Arc = reader.getBool("Arc", w.Arc);
     readTargets(reader, w);
 
     const std::string projectile = reader.getString("Projectile", "Shell");
@@ -120,24 +103,24 @@ void readWeaponSection(SectionLoad& load, const IniSection& section) {
     else if (equalsNoCase(projectile, "Artillery")) w.Projectile = ProjectileKind::Artillery;
     else reader.fail(section.line, "Projectile must be Shell, Bullet, Rocket or Artillery");
 
-    w.Damage = reader.getNumber("Damage", 10.0f);
-    w.Reload = reader.getNumber("Reload", 2.0f);
-    w.ProjectileSpeed = reader.getNumber("ProjectileSpeed", 80.0f);
-    w.Splash = reader.getNumber("Splash", 1.0f);
-    w.TurretTurnRate = reader.getNumber("TurretTurnRate", 2.0f);
-    w.Accuracy = std::clamp(reader.getNumber("Accuracy", 0.9f), 0.0f, 1.0f);
+    w.Damage = reader.getNumber("Damage", w.Damage);
+    w.Reload = reader.getNumber("Reload", w.Reload);
+    w.ProjectileSpeed = reader.getNumber("ProjectileSpeed", w.ProjectileSpeed);
+    w.Splash = reader.getNumber("Splash", w.Splash);
+    w.TurretTurnRate = reader.getNumber("TurretTurnRate", w.TurretTurnRate);
+    w.Accuracy = std::clamp(reader.getNumber("Accuracy", w.Accuracy), 0.0f, 1.0f);
 
-    w.Guided = reader.getBool("Guided", false);
-    w.Ammo = std::max(reader.getInt("Ammo", 0), 0);
-    w.Interceptable = reader.getBool("Interceptable", false);
-    w.MissileHealth = reader.getNumber("MissileHealth", 10.0f);
-    w.SeaSkim = reader.getBool("SeaSkim", false);
-    w.RadarBonus = std::max(reader.getNumber("RadarBonus", 1.0f), 0.0f);
-    w.Shockwave = reader.getNumber("Shockwave", -1.0f);
-    w.MuzzleShockwave = std::max(reader.getNumber("MuzzleShockwave", 0.0f), 0.0f);
+    w.Guided = reader.getBool("Guided", w.Guided);
+    w.Ammo = std::max(reader.getInt("Ammo", w.Ammo), 0);
+    w.Interceptable = reader.getBool("Interceptable", w.Interceptable);
+    w.MissileHealth = reader.getNumber("MissileHealth", w.MissileHealth);
+    w.SeaSkim = reader.getBool("SeaSkim", w.SeaSkim);
+    w.RadarBonus = std::max(reader.getNumber("RadarBonus", w.RadarBonus), 0.0f);
+    w.Shockwave = reader.getNumber("Shockwave", w.Shockwave);
+    w.MuzzleShockwave = std::max(reader.getNumber("MuzzleShockwave", w.MuzzleShockwave), 0.0f);
 
-    w.FireSound = readSoundRef(reader, load.rules, "FireSound");
-    w.ImpactSound = readSoundRef(reader, load.rules, "ImpactSound");
+    w.FireSound = soundRef(reader, load.rules, "FireSound");
+    w.ImpactSound = soundRef(reader, load.rules, "ImpactSound");
     reader.checkUnknownKeys();
 }
 

@@ -59,7 +59,4 @@ struct ArmorDef {
 // Index of a damage type name (first equalsNoCase match), or -1.
 int32_t damageTypeIndex(const std::vector<std::string>& damageTypes, const std::string& name);
 
-// Empties the damage types when the load has no [DamageTypes] section.
-void forgetDamageTypesWithoutSection(SectionLoad& load);
-
 }  // namespace bkn

@@ -1,6 +1,7 @@
 #include "data/wildlife_defs.h"
 
 #include "data/rules.h"
+#include "base/numbers.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
 
@@ -9,12 +10,13 @@
 
 namespace bkn {
 
+// Index of this file:
 // [SECTION] [Livestock], [Wildlife] and [WildlifeRules]
 // [SECTION] [Field] and [Farmland]
 // [SECTION] Once per load
 
 // ---------------------------------------------------------------------------
-// [Livestock], [Wildlife] and [WildlifeRules]
+// [SECTION] [Livestock], [Wildlife] and [WildlifeRules]
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -121,7 +123,7 @@ void readWildlifeSection(SectionLoad& load, const IniSection& section) {
     w.Groups = reader.getNumber("Groups", w.Groups);
     w.MaxGroups = reader.getInt("MaxGroups", w.MaxGroups);
     const auto size = reader.getTwoNumbers("GroupSize", {float(w.GroupSize.min), float(w.GroupSize.max)});
-    w.GroupSize = {truncToInt(size.first), truncToInt(size.second)};
+    w.GroupSize = {truncateToInt(size.first), truncateToInt(size.second)};
     w.Spread = reader.getNumber("Spread", w.Spread);
     w.Walk = reader.getNumber("Walk", w.Walk);
     w.Run = reader.getNumber("Run", w.Run);
@@ -147,19 +149,19 @@ void readWildlifeSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// [Field] and [Farmland]
+// [SECTION] [Field] and [Farmland]
 // ---------------------------------------------------------------------------
 
 namespace {
 
 void readField(SectionLoad& load, SectionReader& reader, const IniSection& section) {
-    std::vector<FieldTypeDef>& kinds = load.rules.fieldKinds;
+    RecordList<FieldTypeDef>& kinds = load.rules.fieldKinds;
     // A thirteenth crop is read to report what else is wrong with it, but never
     // joins the list: the ground shader has only twelve slots.
     FieldTypeDef spare;
     const bool full = kinds.size() >= kMaxFieldTypes;
     if (full) reader.fail(section.line, "at most 12 [Field] types");
-    FieldTypeDef& field = full ? spare : kinds.emplace_back();
+    FieldTypeDef& field = full ? spare : kinds.add(section.id);
     field.id = section.id;
 
     field.Weight = reader.getNumber("Weight", field.Weight);
@@ -178,10 +180,10 @@ void readField(SectionLoad& load, SectionReader& reader, const IniSection& secti
     field.BladeColor = reader.getColour("BladeColor", field.Color, true);
     field.BladeHeight = reader.getNumber("BladeHeight", field.BladeHeight);
     field.BladeDensity = reader.getNumber("BladeDensity", field.BladeDensity);
-    field.Fenced = reader.getNumber("Fenced", 0.0f) != 0.0f;
+    field.Fenced = reader.getNumber("Fenced", field.Fenced ? 1.0f : 0.0f) != 0.0f;
     resolveModelList(reader, load.rules, "Props", field.props);
-    field.PropDensity = reader.getNumber("PropDensity", 0.0f);
-    field.PropCluster = reader.getNumber("PropCluster", 0.0f);
+    field.PropDensity = reader.getNumber("PropDensity", field.PropDensity);
+    field.PropCluster = reader.getNumber("PropCluster", field.PropCluster);
     field.RowRelief = reader.getNumber("RowRelief", field.RowRelief);
     field.Bands = readPair(reader, "Bands", field.Bands);
 
@@ -238,7 +240,7 @@ void readFieldOrFarmlandSection(SectionLoad& load, const IniSection& section) {
 }
 
 // ---------------------------------------------------------------------------
-// Once per load
+// [SECTION] Once per load
 // ---------------------------------------------------------------------------
 
 void resetPerLoadLists(Rules& rules) {
@@ -248,8 +250,26 @@ void resetPerLoadLists(Rules& rules) {
     rules.farmland = FarmlandSettings{};
     rules.wildlifeRules = WildlifeSettings{};
     // Zones, plots, facades and styles start again; [Districts] and the other
-    // single values go back to their defaults.
-    rules.town = TownSettings{};
+    // single values go back to their defaults. The lists step aside while the
+    // settings are replaced, so that their records stay where they are.
+    TownSettings& town = rules.town;
+    RecordList<ZoneDef> zones;
+    RecordList<PlotDef> plots;
+    RecordList<FacadeDef> facades;
+    RecordList<TownStyleDef> styles;
+    zones.swap(town.zones);
+    plots.swap(town.plots);
+    facades.swap(town.facades);
+    styles.swap(town.townStyles);
+    town = TownSettings{};
+    town.zones.swap(zones);
+    town.plots.swap(plots);
+    town.facades.swap(facades);
+    town.townStyles.swap(styles);
+    town.zones.clear();
+    town.plots.clear();
+    town.facades.clear();
+    town.townStyles.clear();
 }
 
 }  // namespace bkn

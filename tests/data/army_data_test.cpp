@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace bkn {
 namespace {
@@ -110,7 +111,9 @@ TEST_F(ArmyDataTest, EveryTargetClassHasAWeapon) {
 TEST_F(ArmyDataTest, AssetsAndRules) {
     const Rules& r = *rulesOnce;
     EXPECT_EQ(r.game.StartBuilding, r.findBuilding("FieldHQ"));
-    EXPECT_EQ(r.game.TownNames.size() % 7 == 0, false);
+    // Nine names, each one word and none twice: a town takes its name by index.
+    EXPECT_EQ(r.game.TownNames.size(), 9u);
+    EXPECT_EQ(std::set<std::string>(r.game.TownNames.begin(), r.game.TownNames.end()).size(), 9u);
     const ModelDef* m1a2 = r.findModel("M1A2");
     EXPECT_TRUE(std::filesystem::exists(m1a2->file)) << m1a2->file;
     EXPECT_FALSE(m1a2->cardFile.empty());
@@ -119,6 +122,35 @@ TEST_F(ArmyDataTest, AssetsAndRules) {
     for (const char* id : {"AtlanticCompact", "RedDirectorate"})
         for (const SoundDef* slot : r.findFaction(id)->Announce) EXPECT_NE(slot, nullptr) << id;
     for (const char* id : {"VoiceAC", "VoiceRD", "VoiceInfantry"}) EXPECT_NE(r.findVoiceSet(id), nullptr) << id;
+}
+
+// Infantry against armour: a rocket that hits ground targets only, with its own
+// model and a voice, built at the barracks of both playable factions.
+TEST_F(ArmyDataTest, AntiTankInfantryForBothPlayableFactions) {
+    const Rules& r = *rulesOnce;
+    const UnitDef* team = r.findUnit("AntiTankInfantry");
+    ASSERT_NE(team, nullptr);
+    EXPECT_TRUE(team->Infantry);
+    EXPECT_EQ(team->Model, r.findModel("AntiTankInfantry"));
+    EXPECT_FALSE(team->Model->parts.empty());
+    EXPECT_NE(team->Voice, nullptr);
+    const WeaponDef* rocket = team->weaponFor(TargetClass::Ground);
+    ASSERT_NE(rocket, nullptr);
+    EXPECT_EQ(rocket, r.findWeapon("AntiTankRocket"));
+    EXPECT_EQ(rocket->Projectile, ProjectileKind::Rocket);
+    EXPECT_EQ(team->weaponFor(TargetClass::Helicopter), nullptr);
+    const BuildingDef* barracks = r.findBuilding("Barracks");
+    EXPECT_EQ(team->BuiltAt, barracks);
+    EXPECT_NE(std::find(r.producibleUnits.begin(), r.producibleUnits.end(), team), r.producibleUnits.end());
+    for (const char* id : {"AtlanticCompact", "RedDirectorate"}) {
+        const FactionDef* faction = r.findFaction(id);
+        ASSERT_NE(faction, nullptr) << id;
+        auto allows = [&](const std::vector<FactionDef*>& factions) {
+            return factions.empty() || std::find(factions.begin(), factions.end(), faction) != factions.end();
+        };
+        EXPECT_TRUE(allows(team->Faction)) << id;
+        EXPECT_TRUE(allows(barracks->Faction)) << id;
+    }
 }
 
 }  // namespace

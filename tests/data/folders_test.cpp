@@ -1,10 +1,13 @@
 #include "data/folders.h"
 #include "data/startup_load.h"
+#include "data/startup_load_local.h"
 #include "base/ini.h"
 #include "game/user_folder.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL3/SDL_init.h>
 
 #include <cstdlib>
 
@@ -92,11 +95,39 @@ TEST(UserFolder, ResolvesFromEnvironmentCheckoutAndDocuments) {
     EXPECT_EQ(userFolder(""), "");
     EXPECT_EQ(userFolder(t.str() + "/repo/data"), "");
     EXPECT_EQ(userFolder(t.str() + "/repo/data/"), "");
-    const std::string documents = userFolder(t.str() + "/install/data");
-    if (!documents.empty()) {
-        EXPECT_NE(documents.find("Quillmoor"), std::string::npos);
+}
+
+#if defined(__linux__)
+// The Documents folder on Linux, in a home of our own: the desktop's user-dirs
+// file when it names one, else ~/Documents when it exists, else no user folder.
+TEST(UserFolder, DocumentsFolderOnLinux) {
+    struct Case {
+        const char* name;
+        const char* userDirs;   // .config/user-dirs.dirs, or null for none
+        bool        documents;  // whether ~/Documents exists
+        const char* expected;   // below the home; "" for no user folder
+    };
+    const Case cases[] = {
+        {"no Documents folder", nullptr, false, ""},
+        {"~/Documents", nullptr, true, "Documents/Quillmoor"},
+        {"the desktop's folder", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", true, "Papers/Quillmoor"},
+    };
+    for (const Case& c : cases) {
+        TempDir home;
+        home.write("install/data/rules.ini", "");
+        if (c.userDirs) home.write(".config/user-dirs.dirs", c.userDirs);
+        if (c.documents) home.write("Documents/keep", "");
+        if (c.userDirs) home.write("Papers/keep", "");
+        ScopedEnv user("BKN_USERDIR", nullptr);
+        ScopedEnv homeEnv("HOME", home.str().c_str());
+        ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+        SDL_Quit();  // SDL keeps a copy of the environment and the folders it found
+        const std::string expected = *c.expected ? (home.path() / c.expected).string() : std::string();
+        EXPECT_EQ(userFolder(home.str() + "/install/data"), expected) << c.name;
+        SDL_Quit();
     }
 }
+#endif
 
 TEST(UserFolder, SectionsReadFromTheUserFolderCarryIt) {
     const TempDir t;

@@ -102,7 +102,7 @@ TEST(GroundDef, VariantsClampAndCountPerGround) {
                        "[GroundVariant Dry]\nGround = Grass\n",
                        readGroundVariantSection),
               "");
-    const std::vector<GroundVariantDef>& v = run.rules.groundVariants;
+    const RecordList<GroundVariantDef>& v = run.rules.groundVariants;
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].id, "Meadow");
     EXPECT_EQ(v[0].ground, kGroundGrass);

@@ -190,14 +190,30 @@ TEST(ModelDefTest, PartColoursAndOptions) {
     }
 }
 
-TEST(ModelDefTest, PartTransformTranslatesRotatesThenScales) {
-    auto load = loadArmyText("[Model A]\nPart = box at 1 2 3 size 2 2 2 rot 0 90 0\n");
-    ASSERT_TRUE(load.ok) << load.error;
-    const glm::vec4 p = load.rules->findModel("A")->parts.at(0).transform * glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
-    // The unit x corner is scaled to 2, turned onto -z, then moved.
-    EXPECT_NEAR(p.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(p.y, 2.0f, 1e-5f);
-    EXPECT_NEAR(p.z, 1.0f, 1e-5f);
+// Scale, then the turns about z, x and y in that order, then the move: with
+// three quarter turns every other order sends some axis elsewhere.
+TEST(ModelDefTest, PartTransformScalesTurnsAboutZThenXThenYAndMoves) {
+    struct Case {
+        const char* rot;
+        glm::vec3   corner;
+        glm::vec3   expected;
+    };
+    const Case cases[] = {
+        {"0 90 0", {1, 0, 0}, {10, 20, 29}},
+        {"90 0 0", {0, 1, 0}, {10, 20, 32}},
+        {"0 0 90", {1, 0, 0}, {10, 21, 30}},
+        {"90 90 90", {1, 0, 0}, {11, 20, 30}},
+        {"90 90 90", {0, 1, 0}, {10, 20, 32}},
+        {"90 90 90", {0, 0, 1}, {10, 17, 30}},
+    };
+    for (const Case& c : cases) {
+        auto load = loadArmyText(std::string("[Model A]\nPart = box at 10 20 30 size 1 2 3 rot ") + c.rot + "\n");
+        ASSERT_TRUE(load.ok) << load.error;
+        const glm::vec4 p = load.rules->findModel("A")->parts.at(0).transform * glm::vec4(c.corner, 1.0f);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-5f) << c.rot;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-5f) << c.rot;
+        EXPECT_NEAR(p.z, c.expected.z, 1e-5f) << c.rot;
+    }
 }
 
 TEST(ModelDefTest, ASecondSectionReplacesTheFirst) {

@@ -14,14 +14,6 @@
 namespace bkn {
 namespace {
 
-// ---- the placement panel's rules for models, as the editor sorts them
-
-constexpr std::array<const char*, 18> kThemes = {
-    "Nature",       "Animals",          "Town buildings",    "Street furniture",  "Gardens and farms",
-    "Vehicles",     "Harbour",          "Industry",          "Arms works",        "Military base",
-    "Air base (NATO)", "Air base (Soviet)", "Flags",         "Parks",             "Churchyards",
-    "Squares and memorials", "Sport and leisure", "Units and military"};
-
 bool beginsWith(std::string_view id, std::string_view prefix) { return id.substr(0, prefix.size()) == prefix; }
 
 bool containsAny(std::string_view id, std::initializer_list<std::string_view> words) {
@@ -29,40 +21,6 @@ bool containsAny(std::string_view id, std::initializer_list<std::string_view> wo
     for (std::string_view word : words)
         if (!word.empty() && lowered.find(toLowerAscii(word)) != std::string::npos) return true;
     return false;
-}
-
-int themeOfId(std::string_view id) {
-    if (beginsWith(id, "AirbaseNato")) return 10;
-    if (beginsWith(id, "AirbaseSov")) return 11;
-    if (beginsWith(id, "Airbase")) return 10;
-    if (beginsWith(id, "Dock")) return 6;
-    if (beginsWith(id, "Industrial")) return 7;
-    if (beginsWith(id, "Arsenal")) return 8;
-    if (beginsWith(id, "Base")) return 9;
-    if (containsAny(id, {"Cow", "Sheep"})) return 1;
-    if (!beginsWith(id, "Civ") && containsAny(id, {"Tree", "Pine", "Broadleaf", "Bush", "Scrub", "Reeds", "Fern",
-                                                   "Stump", "Branches", "FallenLog", "Rock", "Stones"}))
-        return 0;
-    if (beginsWith(id, "Civ")) {
-        if (containsAny(id, {"Car", "Van", "Truck", "Bus", "Tractor"}) && !containsAny(id, {"CarPark", "BusShelter"}))
-            return 5;
-        if (containsAny(id, {"Garden", "Swing", "WashingLine", "Greenhouse", "WheelieBins", "Planter", "HayBales",
-                             "StoneWall", "Fence"}))
-            return 4;
-        if (containsAny(id, {"Lamp", "PhoneBox", "AdColumn", "BusShelter", "TrafficLight", "TownSign", "Barrier",
-                             "ParkingSign", "ShopSign", "Trolley", "TicketMachine", "Bollard", "Bench"}))
-            return 3;
-        return 2;
-    }
-    if (beginsWith(id, "Train")) return 5;
-    if (containsAny(id, {"HouseOfSoviets", "Station"})) return 2;
-    return 17;
-}
-
-int themeOf(const ModelDef& model) {
-    for (size_t i = 0; i < kThemes.size(); ++i)
-        if (!model.theme.empty() && equalsNoCase(model.theme, kThemes[i])) return int(i);
-    return themeOfId(model.id);
 }
 
 bool isRoadTile(const ModelDef& model) { return containsAny(model.id, {"Road", "FarmTrack"}); }
@@ -94,34 +52,34 @@ protected:
 
 // ---- models
 
-// Every prop has its theme, whether named or taken from its id; the road tiles,
+// The props keep their ids and named themes (the editor sorts the others by
+// id, so an id must keep its prefix); the road tiles,
 // the supply cache and the test cube stay out of the prop list.
 TEST_F(PropsData, ModelsSortIntoTheirLists) {
     struct Case {
         const char* id;
         bool        prop;
-        int         theme;  // -1: not a prop
         const char* themeText;
     };
     const Case cases[] = {
-        {"DockCrane", true, 6, ""},
-        {"IndustrialSilo", true, 7, ""},
-        {"ArsenalShellStack", true, 8, ""},
-        {"BaseSandbags", true, 9, ""},
-        {"AirbaseNatoHangar", true, 10, ""},
-        {"AirbaseSovRevetment", true, 11, ""},
-        {"FlagPole", true, 12, "Flags"},
-        {"ParkFountain", true, 13, "Parks"},
-        {"Gravestone", true, 14, "Churchyards"},
-        {"WarMemorial", true, 15, "Squares and memorials"},
-        {"GoalPosts", true, 16, "Sport and leisure"},
-        {"TankWreck", true, 17, ""},
-        {"CivKiosk", true, 2, ""},
-        {"RoadTileStraight", false, -1, ""},
-        {"RoadTileJunction", false, -1, ""},
-        {"FarmTrackTile", false, -1, ""},
-        {"SupplyCache", false, -1, ""},
-        {"TestCube", false, -1, ""},
+        {"DockCrane", true, ""},
+        {"IndustrialSilo", true, ""},
+        {"ArsenalShellStack", true, ""},
+        {"BaseSandbags", true, ""},
+        {"AirbaseNatoHangar", true, ""},
+        {"AirbaseSovRevetment", true, ""},
+        {"FlagPole", true, "Flags"},
+        {"ParkFountain", true, "Parks"},
+        {"Gravestone", true, "Churchyards"},
+        {"WarMemorial", true, "Squares and memorials"},
+        {"GoalPosts", true, "Sport and leisure"},
+        {"TankWreck", true, ""},
+        {"CivKiosk", true, ""},
+        {"RoadTileStraight", false, ""},
+        {"RoadTileJunction", false, ""},
+        {"FarmTrackTile", false, ""},
+        {"SupplyCache", false, ""},
+        {"TestCube", false, ""},
     };
     for (const Case& c : cases) {
         const ModelDef* model = r.findModel(c.id);
@@ -131,9 +89,6 @@ TEST_F(PropsData, ModelsSortIntoTheirLists) {
         EXPECT_TRUE(model->file.empty()) << c.id;
         EXPECT_EQ(isProp(r, *model), c.prop) << c.id;
         EXPECT_EQ(model->theme, c.themeText) << c.id;
-        if (c.prop) {
-            EXPECT_EQ(themeOf(*model), c.theme) << c.id;
-        }
     }
 
     // "Road" or "FarmTrack" anywhere else would move a prop into the road tiles.
@@ -165,16 +120,22 @@ TEST_F(PropsData, SupplyCacheHasEighteenStockNodes) {
 TEST_F(PropsData, ProvingShowsEveryThemeOutsideTheOpenSquare) {
     const MapDef* proving = r.findMap("Proving");
     ASSERT_NE(proving, nullptr);
-    std::set<int> themes;
+    std::set<std::string> placed;
     for (const MapObject& decor : proving->decor) {
         const ModelDef* model = r.findModel(decor.id);
         ASSERT_NE(model, nullptr) << decor.id;
         EXPECT_TRUE(isProp(r, *model)) << decor.id;
-        themes.insert(themeOf(*model));
+        placed.insert(decor.id);
         const bool inSquare = decor.x >= 312.0f && decor.x <= 712.0f && decor.z >= 312.0f && decor.z <= 712.0f;
         EXPECT_FALSE(inSquare) << decor.id << " at " << decor.x << " " << decor.z;
     }
-    EXPECT_EQ(themes.size(), kThemes.size());
+    // One prop of each of the editor's 18 themes, in theme order.
+    const char* const perTheme[] = {
+        "TreeOak",     "CowGraze",          "CivKiosk",            "CivBench",  "CivPlanter",   "CivVan",
+        "DockCrane",   "IndustrialSilo",    "ArsenalShellStack",   "BaseSandbags", "AirbaseNatoHangar",
+        "AirbaseSovRevetment", "FlagPole",  "ParkFountain",        "Gravestone", "WarMemorial",  "GoalPosts",
+        "TankWreck"};
+    for (const char* id : perTheme) EXPECT_EQ(placed.count(id), 1u) << id;
 
     ASSERT_EQ(proving->roads.size(), 2u);
     for (const MapObject& road : proving->roads) {

@@ -24,7 +24,7 @@ TEST(ClutterDef, LayersAppendInFileOrder) {
                        "[Clutter Forest]\nModels = Boulder\n",
                        readClutterSection),
               "");
-    const std::vector<ClutterDef>& c = run.rules.clutter;
+    const RecordList<ClutterDef>& c = run.rules.clutter;
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[0].id, "Forest");
     ASSERT_EQ(c[0].models.size(), 2u);

@@ -33,7 +33,7 @@ int editorMain(int argc, char** argv) {
     std::printf("Data folder %s loaded: %zu units, %zu structures, %zu maps (fingerprint %016llx)\n",
                 dataFolder.c_str(), r.units.size(), r.buildings.size(), r.maps.size(),
                 static_cast<unsigned long long>(r.dataFingerprint));
-    for (const std::string& message : r.leftOutUserFiles) std::printf("Left out: %s\n", message.c_str());
+    // Each left-out user file was reported once by the load's own log.
     std::printf("The editor's windows are not built yet.\n");
     return 0;
 }

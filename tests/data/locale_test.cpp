@@ -1,0 +1,48 @@
+// Numbers in data files read the same whatever locale the program has set:
+// a decimal-comma locale must not turn "2.5" into 2 or accept "1,5".
+
+#include "army_load_support.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace bkn {
+namespace {
+
+// Sets a locale for the life of the object and puts the previous one back.
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* name) {
+        if (const char* was = std::setlocale(LC_ALL, nullptr)) previous = was;
+        active = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~LocaleScope() { std::setlocale(LC_ALL, previous.c_str()); }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+    bool active = false;
+
+private:
+    std::string previous = "C";
+};
+
+TEST(LocaleTest, ADecimalCommaLocaleChangesNoNumberOfALoad) {
+    const LocaleScope german("de_DE.UTF-8");
+    if (!german.active) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/install-deps.sh makes it)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    const auto load = test::loadArmyText("[Weapon Gun]\nRange = 2.5\nDamage = 1e3\nReload = 0x10\n");
+    ASSERT_TRUE(load.ok) << load.error;
+    const WeaponDef* gun = load.rules->findWeapon("Gun");
+    EXPECT_EQ(gun->Range, 2.5f);
+    EXPECT_EQ(gun->Damage, 1000.0f);
+    EXPECT_EQ(gun->Reload, 16.0f);
+
+    EXPECT_EQ(test::loadArmyText("[Weapon Gun]\nRange = 1,5\n").error,
+              "test.ini:2 [Weapon Gun] Range: '1,5' is not a number");
+}
+
+}  // namespace
+}  // namespace bkn
