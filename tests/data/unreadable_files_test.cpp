@@ -177,7 +177,8 @@ TEST(UnreadableFiles, EditorProgramExitCodes) {
         const std::string path = (run.path() / c.entry).string();
         makeEntry(path, k.kind);
         const std::string message = std::string("cannot ") + k.verb + " " + path;
-        const std::string expected = c.leftOut ? "Left out: " + path + ": " + message : "Data error: " + message;
+        const std::string expected = c.leftOut ? "Your maps and missions: left out: " + path + ": " + message
+                                               : "Data error: " + message;
         const std::string command = "BKN_DATA='" + run.str() + "/data' BKN_USERDIR='" + run.str() + "/user' '" +
                                     program.string() + "' 2>&1";
         std::FILE* pipe = ::popen(command.c_str(), "r");
@@ -189,6 +190,9 @@ TEST(UnreadableFiles, EditorProgramExitCodes) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
         EXPECT_NE(output.find(expected + "\n"), std::string::npos) << output;
+        // Reported once, not once by the load and again by the program.
+        const size_t first = output.find(message);
+        EXPECT_EQ(output.find(path + ": " + message, first + message.size()), std::string::npos) << output;
     }
 }
 
