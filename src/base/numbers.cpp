@@ -27,6 +27,27 @@ int32_t roundToInt(float value) {
     return clampToInt(std::round(double(value)));
 }
 
+int32_t truncateHeld(float value) {
+    if (!(value > -1.0e9f)) return -1000000000;
+    if (value > 1.0e9f) return 1000000000;
+    return int32_t(value);
+}
+
+namespace {
+
+// Compares as floats first, so a huge or NaN value never reaches the conversion.
+int32_t holdIndex(float whole, int32_t hi) {
+    if (!(whole >= 0.0f)) return 0;
+    if (!(whole < float(hi))) return std::max(0, hi);
+    return int32_t(whole);
+}
+
+}  // namespace
+
+int32_t floorToIndex(float value, int32_t hi) { return holdIndex(std::floor(value), hi); }
+
+int32_t roundToIndex(float value, int32_t hi) { return holdIndex(std::round(value), hi); }
+
 int32_t leadingInt(const std::string& word) {
     size_t i = 0;
     bool negative = false;

@@ -17,6 +17,16 @@ int32_t truncateToInt(float value);
 // A float rounded half away from zero, clamped to the 32-bit range; NaN gives 0.
 int32_t roundToInt(float value);
 
+// A float truncated toward zero and held within +-1e9, so that index sums and a +1
+// cannot overflow; NaN gives -1e9.
+int32_t truncateHeld(float value);
+
+// The whole number at or below value, held within 0..hi; NaN gives 0.
+int32_t floorToIndex(float value, int32_t hi);
+
+// The nearest whole number (halves away from zero), held within 0..hi; NaN gives 0.
+int32_t roundToIndex(float value, int32_t hi);
+
 // Optional sign and digits at the front of a word, clamped to 32 bits; 0 when there are none.
 int32_t leadingInt(const std::string& word);
 

@@ -20,7 +20,7 @@ bool nearQuarterTurn(float yaw) { return std::fabs(detSin(2.0f * yaw)) <= kQuart
 }  // namespace
 
 float rotationToYaw(const BuildingDef& def, int32_t rotation) {
-    return def.FreeTurn ? static_cast<float>(rotation) * 0.017453292f : static_cast<float>(rotation) * 1.5707963f;
+    return def.FreeTurn ? static_cast<float>(rotation) * kDegreesToRadians : static_cast<float>(rotation) * 1.5707963f;
 }
 
 bool turnsOffGrid(const BuildingDef& def, float yaw) {

@@ -1,5 +1,6 @@
 #include "terrain/lakes.h"
 
+#include "base/numbers.h"
 #include "terrain/rivers.h"
 
 #include <algorithm>
@@ -17,16 +18,8 @@ namespace {
 // The spill search pops at most this many vertices.
 constexpr int32_t kMaxSpillSteps = 2000000;
 
-// Nearest vertex index (halves away from zero), clamped; NaN gives the low end.
-int32_t nearestIndex(float value, int32_t hi) {
-    const float rounded = std::round(value);
-    if (!(rounded >= 0.0f)) return 0;
-    if (!(rounded <= static_cast<float>(hi))) return hi;
-    return static_cast<int32_t>(rounded);
-}
-
 VertexCoord seedOf(const Terrain& terrain, float x, float z) {
-    return {nearestIndex(x / terrain.cellSize, terrain.width), nearestIndex(z / terrain.cellSize, terrain.depth)};
+    return {roundToIndex(x / terrain.cellSize, terrain.width), roundToIndex(z / terrain.cellSize, terrain.depth)};
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "terrain/nav_grid.h"
 #include "terrain/nav_grid_local.h"
 
+#include "base/numbers.h"
 #include "base/parallel.h"
 #include "terrain/terrain.h"
 
@@ -331,14 +332,7 @@ bool NavGrid::blockedAt(glm::vec2 point, MoveClass moveClass) const {
 }
 
 NavCell NavGrid::cellOf(glm::vec2 point) const {
-    // Compare as floats first: a huge or NaN coordinate must not reach an int conversion.
-    const auto clampAxis = [this](float v, int32_t count) {
-        const float f = std::floor(v / cellSize);
-        if (!(f >= 0.0f)) return 0;
-        if (f >= static_cast<float>(count - 1)) return std::max(0, count - 1);
-        return static_cast<int32_t>(f);
-    };
-    return {clampAxis(point.x, width), clampAxis(point.y, depth)};
+    return {floorToIndex(point.x / cellSize, width - 1), floorToIndex(point.y / cellSize, depth - 1)};
 }
 
 glm::vec2 NavGrid::cellCentre(NavCell cell) const {

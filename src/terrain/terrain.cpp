@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "base/numbers.h"
 #include "terrain/ground_math.h"
 
 // Index:
@@ -21,14 +22,6 @@ namespace bkn {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-// Clamps before converting so that huge or non-finite coordinates never reach
-// an undefined float-to-int conversion.
-int32_t truncToInt(float v) {
-    if (!(v > -1.0e9f)) return -1000000000;
-    if (v > 1.0e9f) return 1000000000;
-    return int32_t(v);
-}
 
 // The bilinear rule shared by every query: the last cell serves the far edge,
 // points off the map read the nearest edge point.
@@ -185,8 +178,8 @@ float Terrain::deckEdgeDistanceAt(float x, float z) const {
 
 bool Terrain::isOnDeck(float x, float z) const {
     if (deckMask.empty() || deckMask.size() != size_t(vertexCount())) return false;
-    const int32_t col = std::clamp(truncToInt(std::round(x / cellSize)), 0, width);
-    const int32_t row = std::clamp(truncToInt(std::round(z / cellSize)), 0, depth);
+    const int32_t col = std::clamp(truncateHeld(std::round(x / cellSize)), 0, width);
+    const int32_t row = std::clamp(truncateHeld(std::round(z / cellSize)), 0, depth);
     return deckMask[size_t(vertexIndex(col, row))] != 0;
 }
 
@@ -206,10 +199,10 @@ void Terrain::raiseDeck(const std::vector<glm::vec3>& points, float reach, float
         minZ = std::min(minZ, p.z);
         maxZ = std::max(maxZ, p.z);
     }
-    const int32_t c0 = std::max(0, truncToInt((minX - reach) / cellSize));
-    const int32_t c1 = std::min(width, truncToInt((maxX + reach) / cellSize) + 1);
-    const int32_t r0 = std::max(0, truncToInt((minZ - reach) / cellSize));
-    const int32_t r1 = std::min(depth, truncToInt((maxZ + reach) / cellSize) + 1);
+    const int32_t c0 = std::max(0, truncateHeld((minX - reach) / cellSize));
+    const int32_t c1 = std::min(width, truncateHeld((maxX + reach) / cellSize) + 1);
+    const int32_t r0 = std::max(0, truncateHeld((minZ - reach) / cellSize));
+    const int32_t r1 = std::min(depth, truncateHeld((maxZ + reach) / cellSize) + 1);
     for (int32_t row = r0; row <= r1; ++row) {
         const float Z = float(row) * cellSize;
         for (int32_t col = c0; col <= c1; ++col) {
@@ -273,10 +266,10 @@ void Terrain::flattenDisc(float x, float z, float radius, float blend) {
     if (count == 0) return;
     const float level = sum / float(count);
     const float outer = radius + blend;
-    const int32_t c0 = std::max(0, truncToInt((x - outer) / cellSize));
-    const int32_t c1 = std::min(width, truncToInt((x + outer) / cellSize) + 1);
-    const int32_t r0 = std::max(0, truncToInt((z - outer) / cellSize));
-    const int32_t r1 = std::min(depth, truncToInt((z + outer) / cellSize) + 1);
+    const int32_t c0 = std::max(0, truncateHeld((x - outer) / cellSize));
+    const int32_t c1 = std::min(width, truncateHeld((x + outer) / cellSize) + 1);
+    const int32_t r0 = std::max(0, truncateHeld((z - outer) / cellSize));
+    const int32_t r1 = std::min(depth, truncateHeld((z + outer) / cellSize) + 1);
     for (int32_t row = r0; row <= r1; ++row)
         for (int32_t col = c0; col <= c1; ++col) {
             const float ex = float(col) * cellSize - x, ez = float(row) * cellSize - z;
