@@ -20,7 +20,9 @@
 
 namespace bkn {
 
+// ---------------------------------------------------------------------------
 // [SECTION] Enumerations and their file words
+// ---------------------------------------------------------------------------
 
 // Time of day.
 enum class MapLight : int32_t { Day = 0, Dusk = 1, Night = 2 };
@@ -75,7 +77,9 @@ enum class PropKind : uint32_t {
     Cars = 15,
 };
 
+// ---------------------------------------------------------------------------
 // [SECTION] Limits shared by the reader and the writer
+// ---------------------------------------------------------------------------
 
 // Heights of HeightMin and HeightMax, metres either way: far beyond any ground,
 // and small enough that a tenth of a metre stays exact in a float.
@@ -91,7 +95,9 @@ inline constexpr float kMapPointMargin = 500.0f;
 // by up to 0.0142 m.
 inline constexpr float kSpanSlackPerPoint = 0.02f;
 
+// ---------------------------------------------------------------------------
 // [SECTION] Element records
+// ---------------------------------------------------------------------------
 
 // A supply cache.
 struct MapCache {
@@ -280,7 +286,9 @@ struct MapAmbience {
     float       radius = 1.0f;
 };
 
+// ---------------------------------------------------------------------------
 // [SECTION] MapDef
+// ---------------------------------------------------------------------------
 
 struct MapDef {
     std::string           id;

@@ -1,5 +1,9 @@
 #include "ecs/registry.h"
 
+// Index:
+// [SECTION] Storage
+// [SECTION] Registry
+
 #include <cassert>
 
 namespace bkn {
@@ -9,7 +13,9 @@ uint32_t nextTypeSlot() {
     return next++;
 }
 
-// ---- storage
+// ---------------------------------------------------------------------------
+// [SECTION] Storage
+// ---------------------------------------------------------------------------
 
 bool StorageBase::contains(Entity e) const { return e != kNullEntity && slotOf(e) != kAbsent; }
 
@@ -39,7 +45,9 @@ void StorageBase::swapPopEntity(Entity e) {
     setSparse(entityIndex(e), kAbsent);
 }
 
-// ---- registry
+// ---------------------------------------------------------------------------
+// [SECTION] Registry
+// ---------------------------------------------------------------------------
 
 Entity Registry::create() {
     ++alive;

@@ -28,7 +28,9 @@
 
 namespace bkn {
 
+// ---------------------------------------------------------------------------
 // [SECTION] Entities
+// ---------------------------------------------------------------------------
 
 enum class Entity : uint32_t {};
 
@@ -54,7 +56,9 @@ uint32_t typeSlot() {
     return slot;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Storage
+// ---------------------------------------------------------------------------
 
 class StorageBase {
 public:
@@ -154,7 +158,9 @@ private:
     friend class Registry;
 };
 
+// ---------------------------------------------------------------------------
 // [SECTION] Context values
+// ---------------------------------------------------------------------------
 
 class Context {
 public:
@@ -199,7 +205,9 @@ private:
     std::vector<std::shared_ptr<void>> values;  // by type slot; empty: none
 };
 
+// ---------------------------------------------------------------------------
 // [SECTION] Registry
+// ---------------------------------------------------------------------------
 
 template <class... T>
 class View;
@@ -329,7 +337,9 @@ bool Storage<T>::removeEntity(Registry& registry, Entity e) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Views
+// ---------------------------------------------------------------------------
 
 // Entities holding every listed component, visited from the last packed
 // element of the smallest storage to the first (on equal sizes, the first

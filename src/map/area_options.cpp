@@ -21,7 +21,9 @@
 
 namespace bkn {
 
+// ---------------------------------------------------------------------------
 // [SECTION] Word tables
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -61,7 +63,9 @@ void appendPoints(std::string& text, const std::vector<MapPoint>& points) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
 // [SECTION] Numbers and shared pieces
+// ---------------------------------------------------------------------------
 
 float defaultBoundaryHeight(BoundaryKind kind) {
     const size_t k = size_t(kind);
@@ -121,7 +125,9 @@ std::string formatPropsOptions(int8_t props, uint32_t without) {
     return text;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Parsers
+// ---------------------------------------------------------------------------
 
 bool parseLotOptions(const std::vector<std::string>& words, MapLot& out, std::string& error) {
     out = MapLot{};
@@ -248,7 +254,9 @@ bool parseBoundaryLine(const std::vector<std::string>& words, MapBoundary& out, 
     return true;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Formatters
+// ---------------------------------------------------------------------------
 
 std::string formatLotOptions(const MapLot& lot) {
     std::string text = formatOptionNumber(lot.x) + " " + formatOptionNumber(lot.z);

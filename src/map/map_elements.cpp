@@ -40,7 +40,9 @@ std::string marginMessage() {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
 // [SECTION] Kinds in reading order
+// ---------------------------------------------------------------------------
 
 void MapReader::readElements() {
     readStarts();
@@ -75,7 +77,9 @@ std::string MapReader::readKindAndPoints(const IniEntry& line, const std::vector
     return words[0];
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Starts, caches, placed objects and units
+// ---------------------------------------------------------------------------
 
 void MapReader::readStarts() {
     const std::vector<const IniEntry*> lines = reader.findAll("Start");
@@ -184,7 +188,9 @@ void MapReader::readUnits(bool units) {
     }
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Roads and bridges
+// ---------------------------------------------------------------------------
 
 void MapReader::readRoadPaths() {
     for (const IniEntry* e : reader.findAll("RoadPath")) {
@@ -264,7 +270,9 @@ void MapReader::readBridges() {
     }
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Rivers, ambience, lakes and power lines
+// ---------------------------------------------------------------------------
 
 void MapReader::readRivers() {
     for (const IniEntry* e : reader.findAll("River")) {
@@ -328,7 +336,9 @@ void MapReader::readPowerLines() {
     }
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Farms and fields
+// ---------------------------------------------------------------------------
 
 void MapReader::readFarms() {
     for (const IniEntry* e : reader.findAll("Farm")) {
@@ -391,7 +401,9 @@ void MapReader::readFieldShapes() {
     }
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Lots, areas and boundaries
+// ---------------------------------------------------------------------------
 
 void MapReader::readLotsAreasBoundaries() {
     // Points may lie a little off the map, not anywhere: the town builder walks them.
@@ -421,7 +433,9 @@ void MapReader::readLotsAreasBoundaries() {
     }
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Cities, towns and stations
+// ---------------------------------------------------------------------------
 
 void MapReader::readCities() {
     for (const IniEntry* e : reader.findAll("City")) {

@@ -41,7 +41,9 @@ std::string formatLimit(float value) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
 // [SECTION] Entry points
+// ---------------------------------------------------------------------------
 
 bool isValidMapSize(const MapDef& map, int32_t metres) {
     return metres >= (map.stamp ? 8 : 256) && metres <= 8000 && metres % 4 == 0;
@@ -90,7 +92,9 @@ void MapReader::read() {
     reader.checkUnknownKeys();
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Header keys
+// ---------------------------------------------------------------------------
 
 void MapReader::readHeader() {
     map.name = reader.getString("Name", section.id);
@@ -170,7 +174,9 @@ void MapReader::readShore() {
     for (int i = 3; i >= 0; --i) map.shore[i] = std::max(number(words[size_t(i)], *e), 0.0f);
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Pictures and files
+// ---------------------------------------------------------------------------
 
 std::string MapReader::joinPath(const std::string& value) const {
     return (std::filesystem::path(baseFolder) / value).string();
@@ -254,7 +260,9 @@ void MapReader::readFileReference(const char* key, std::string& target) {
     if (!std::filesystem::exists(target)) reader.entryError(*e, "file not found: " + target);
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Points
+// ---------------------------------------------------------------------------
 
 MapPoint MapReader::point(const std::string& x, const std::string& z, const IniEntry& line) {
     return checkOnMap({number(x, line), number(z, line)}, line);
@@ -270,7 +278,9 @@ bool MapReader::nearMap(MapPoint p) const {
            p.z <= extentDepth + kMapPointMargin;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] References to other sections
+// ---------------------------------------------------------------------------
 
 // Checked after the whole load.
 

@@ -50,7 +50,9 @@ constexpr float kMaxWrittenDegrees = 1.0e6f;
 // Half sizes of a field stay below this so that the written full size is finite.
 constexpr float kMaxFieldHalf = std::numeric_limits<float>::max() / 2.0f;
 
+// ---------------------------------------------------------------------------
 // [SECTION] Safe values
+// ---------------------------------------------------------------------------
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -111,7 +113,9 @@ std::string nameWords(std::string_view text) {
     return joined;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Header lines
+// ---------------------------------------------------------------------------
 
 void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix, float lo, float hi,
                  const bool paintWritten[3], const std::string& pictureName) {
@@ -171,7 +175,9 @@ void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix
         out << key("Outer") << prefix << "outer.ini  ; the real country beyond the edge (mapimport.py --outer)\n";
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Element lines
+// ---------------------------------------------------------------------------
 
 void writeTownsAndStations(std::ostream& out, const MapDef& map, const Extent& extent) {
     for (const MapTown& t : map.towns) {
@@ -402,7 +408,9 @@ void writeElements(std::ostream& out, const MapDef& map) {
     writeObjectLines(out, "Decor      ", placedOnMap(map.decor, extent));
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Checked file output
+// ---------------------------------------------------------------------------
 
 std::string systemMessage(int code) { return std::generic_category().message(code); }
 
@@ -467,7 +475,9 @@ void appendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Folder swap
+// ---------------------------------------------------------------------------
 
 // The working folders beside a map's folder. Their names start with '.', which
 // the map listing passes over and no map id may start with.
@@ -559,7 +569,9 @@ fs::path firstMissing(const fs::path& path) {
     return missing;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] writeMapFolder
+// ---------------------------------------------------------------------------
 
 struct FolderPlan {
     fs::path              dir;

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <memory>
 
+// ---------------------------------------------------------------------------
 // [SECTION] The decoder
+// ---------------------------------------------------------------------------
 // stb_image compiled here, private to this file, so every build (the fuzz
 // build with its coverage and sanitizers included) runs this copy, and
 // pictures are only ever decoded from memory after the checks below.
@@ -28,7 +30,9 @@ namespace bkn {
 
 namespace {
 
+// ---------------------------------------------------------------------------
 // [SECTION] PNG inflate bound
+// ---------------------------------------------------------------------------
 
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -117,7 +121,9 @@ bool pngInflatesWithinBound(const std::string& bytes) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
 // [SECTION] Decoding
+// ---------------------------------------------------------------------------
 
 bool openPicture(const std::string& path, PictureFile& file) {
     std::string error;

@@ -26,7 +26,9 @@ struct SuperweaponDef;
 struct UnitDef;
 struct WeaponDef;
 
+// ---------------------------------------------------------------------------
 // [SECTION] Base components
+// ---------------------------------------------------------------------------
 
 struct Transform {
     float x   = 0.0f;
@@ -84,7 +86,9 @@ struct Civilian {
 
 struct SelfPowered {};
 
+// ---------------------------------------------------------------------------
 // [SECTION] Orders and movement
+// ---------------------------------------------------------------------------
 
 enum class FormationKind : uint8_t { Block = 0, Line = 1, Column = 2, Wedge = 3, Spread = 4 };
 
@@ -141,7 +145,9 @@ struct Body {
     float height = 0.0f;
 };
 
+// ---------------------------------------------------------------------------
 // [SECTION] Structures and economy
+// ---------------------------------------------------------------------------
 
 struct Construction {
     float  progress = 0.0f;  // seconds of building time done
@@ -208,7 +214,9 @@ struct BoardOrder {
     int32_t ticks     = 0;
 };
 
+// ---------------------------------------------------------------------------
 // [SECTION] Aircraft
+// ---------------------------------------------------------------------------
 
 enum JetMode : int32_t {
     JetParked = 0, JetTaxiOut = 1, JetTakeOffRoll = 2, JetAirborne = 3,
@@ -242,7 +250,9 @@ struct Carrier {
     bool deckBusy = false;
 };
 
+// ---------------------------------------------------------------------------
 // [SECTION] Combat
+// ---------------------------------------------------------------------------
 
 struct TurretExtra {
     float   reload     = 0.0f;
@@ -310,7 +320,9 @@ struct SubmarineHit {
     Entity  attacker = kNullEntity;
 };
 
+// ---------------------------------------------------------------------------
 // [SECTION] Targets, rail and missions
+// ---------------------------------------------------------------------------
 
 struct CityTarget {
     int32_t building = 0;

@@ -36,7 +36,9 @@ glm::vec2 MatchWorld::snapStructurePosition(const BuildingDef& def, glm::vec2 po
     return bkn::snapStructurePosition(def, point, yaw, navGrid.cellSize);
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Structures
+// ---------------------------------------------------------------------------
 
 Entity MatchWorld::createStructure(int32_t seat, const BuildingDef& def, glm::vec2 position, bool complete,
                                    int32_t rotation) {
@@ -106,7 +108,9 @@ Entity MatchWorld::createStructure(int32_t seat, const BuildingDef& def, glm::ve
     return e;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Levelling
+// ---------------------------------------------------------------------------
 
 float MatchWorld::levelGroundForStructure(const BuildingDef& def, glm::vec2 position, float yaw) {
     const FootprintBox box(def, position, yaw, -1.0f);
@@ -223,7 +227,9 @@ float MatchWorld::levelGroundForStructure(const BuildingDef& def, glm::vec2 posi
     return target;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Civilian buildings
+// ---------------------------------------------------------------------------
 
 Entity MatchWorld::placeCivilianBuilding(const BuildingDef& def, glm::vec2 position, float yaw) {
     float height = -std::numeric_limits<float>::infinity();
@@ -245,7 +251,9 @@ Entity MatchWorld::placeCivilianBuilding(const BuildingDef& def, glm::vec2 posit
     return e;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Units
+// ---------------------------------------------------------------------------
 
 Entity MatchWorld::createUnit(const UnitDef& def, int32_t seat, glm::vec2 position, float heading) {
     const Entity e = createUnitEntity(registry, terrain, def, seat, position, heading);
@@ -265,7 +273,9 @@ Entity MatchWorld::createUnit(const UnitDef& def, int32_t seat, glm::vec2 positi
     return e;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Map objects
+// ---------------------------------------------------------------------------
 
 Entity MatchWorld::spawnMapObjects(const MapUnit& element) {
     // Hostile players, and any past the last seat, play on the hostile seat.

@@ -18,7 +18,9 @@ namespace bkn {
 
 namespace {
 
+// ---------------------------------------------------------------------------
 // [SECTION] Messages
+// ---------------------------------------------------------------------------
 
 constexpr const char* kSuperweaponsOff  = "Superweapons are off in this match";
 constexpr const char* kNearEdge         = "Too near the edge of the map";
@@ -83,7 +85,9 @@ bool MatchWorld::superweaponsAllowedFor(int32_t seat) const {
     return superweaponsAllowed;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] The test
+// ---------------------------------------------------------------------------
 
 bool MatchWorld::checkPlacement(int32_t seat, const BuildingDef& def, glm::vec2 point, int32_t rotation,
                                 bool skipTerritory, const char** message, int32_t* code) {
@@ -243,7 +247,9 @@ bool MatchWorld::checkPlacement(int32_t seat, const BuildingDef& def, glm::vec2 
     return fail(message, code, kTooFarFromBase, PlaceTerritory);
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Rotations
+// ---------------------------------------------------------------------------
 
 int32_t MatchWorld::chooseRotation(int32_t seat, const BuildingDef& def, glm::vec2 point, bool skipTerritory,
                                    const char** message) {

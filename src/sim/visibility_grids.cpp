@@ -15,7 +15,9 @@
 
 namespace bkn {
 
+// ---------------------------------------------------------------------------
 // [SECTION] Grids and queries
+// ---------------------------------------------------------------------------
 
 void VisibilityGrids::reset(glm::vec2 extent, bool fogOn) {
     width   = std::max(0, roundToInt(std::ceil(extent.x / kFogCellSize)));
@@ -94,7 +96,9 @@ void VisibilityGrids::revealDisc(int32_t seat, glm::vec2 centre, float radius) {
     }
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] Update
+// ---------------------------------------------------------------------------
 
 void VisibilityGrids::update(Registry& registry) {
     if (!enabled) {

@@ -12,9 +12,9 @@
 #include "terrain/bake_scratch_local.h"
 
 // Index:
-//   [SECTION] Droplet model   constants, brush and random stream
-//   [SECTION] Whole map       droplet count, resampling, the ordered droplet walk
-//   [SECTION] Region          a window recomputed and blended in
+// [SECTION] Droplet model
+// [SECTION] Whole map
+// [SECTION] Region
 
 namespace bkn {
 

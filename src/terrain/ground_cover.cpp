@@ -15,9 +15,9 @@
 #include "terrain/terrain.h"
 
 // Index:
-//   [SECTION] Normals and the whole map  gridVertexNormal, bakeGroundCover
-//   [SECTION] Steps of the cover         window, steepness, water distance, ledge taps, shares, ledge reach
-//   [SECTION] Rectangle                  Terrain::groundCoverWeights
+// [SECTION] Normals and the whole map
+// [SECTION] Steps of the cover
+// [SECTION] Rectangle
 
 namespace bkn {
 

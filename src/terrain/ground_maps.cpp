@@ -13,9 +13,9 @@
 #include "terrain/ground_math.h"
 
 // Index:
-//   [SECTION] Shared helpers    bytes, box sums, look bytes, the height sort
-//   [SECTION] Full bake         drainage, moisture and looks, blur
-//   [SECTION] Rectangle update  updateGroundMoisture
+// [SECTION] Shared helpers
+// [SECTION] Full bake
+// [SECTION] Rectangle update
 
 namespace bkn {
 

@@ -127,9 +127,9 @@ void classifyAll(NavGrid& grid, const Terrain& terrain) {
 
 }  // namespace
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Classification
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
     if (!inGrid(c, r)) return;
@@ -144,9 +144,9 @@ void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
     setTerrainBlocked(classes[MoveDeepShip], index, cell.deepShipBlocked);
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Build and rebuild
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSettings) {
     settings  = buildSettings;
@@ -207,9 +207,9 @@ void NavGrid::rebuildRect(const Terrain& terrain, NavCell minCell, NavCell maxCe
     refreshRect(minCell, maxCell, false);
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Refresh of the derived layers
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -306,9 +306,9 @@ void NavGrid::refreshRect(NavCell minCell, NavCell maxCell, bool class4Only) {
     rebuildSectors({span.minCol, span.minRow}, {span.maxCol, span.maxRow}, class4Only);
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Cell queries
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 int NavGrid::resolveClass(MoveClass moveClass) const {
     if (moveClass < 0 || moveClass >= kMoveClassCount) return MoveGround;

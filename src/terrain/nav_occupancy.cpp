@@ -54,9 +54,9 @@ bool finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Footprints and rectangles
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::stampFootprint(const BuildingDef& def, glm::vec2 position, float heading, int delta) {
     if ((def.Civilian || def.FreeTurn) && std::fabs(detSin(2.0f * heading)) > 0.001f) {
@@ -104,9 +104,9 @@ void NavGrid::addOccupancyRotated(glm::vec2 centre, glm::vec2 size, float headin
     refreshRect({minCol, minRow}, {maxCol, maxRow}, false);
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Masks and released cells
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::addOccupancyMask(const std::vector<uint8_t>& mask) {
     if (mask.size() != occupancy.size() || mask.empty()) return;
@@ -151,9 +151,9 @@ void NavGrid::swapBlockMask(const std::vector<uint8_t>& oldMask, const std::vect
         if (!rect.empty()) refreshRect({rect.minCol, rect.minRow}, {rect.maxCol, rect.maxRow}, false);
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Dynamic blocks
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::setDynamicBlocks(const std::vector<uint8_t>& mask) {
     const size_t cells   = static_cast<size_t>(width) * static_cast<size_t>(depth);

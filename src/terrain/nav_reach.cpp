@@ -40,9 +40,9 @@ void floodFrom(const NavGrid& grid, const NavClassGrid& g, std::vector<uint8_t>&
 
 }  // namespace
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Nearest passable point
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 glm::vec2 NavGrid::nearestPassable(glm::vec2 point, MoveClass moveClass) const {
     if (width <= 0 || depth <= 0) return point;
@@ -78,9 +78,9 @@ glm::vec2 NavGrid::nearestPassable(glm::vec2 point, MoveClass moveClass) const {
     return point;
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Reachability
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass) {
     if (width <= 0 || depth <= 0) return false;
@@ -96,9 +96,9 @@ bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveCla
     return g.componentOfFlat[flatOf(g, ra)] == g.componentOfFlat[flatOf(g, rb)];
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Travel costs
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, MoveClass moveClass) const {
     costs.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), -1);
@@ -139,9 +139,9 @@ void NavGrid::travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, Move
     }
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Reachable masks
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, MoveClass moveClass) const {
     mask.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), 0);

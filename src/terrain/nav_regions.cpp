@@ -47,9 +47,9 @@ void linkSector(NavGrid& grid, NavClassGrid& g, int32_t s) {
 
 }  // namespace
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Rebuilding sectors
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) {
     if (sectorsX <= 0 || sectorsY <= 0) return;
@@ -80,9 +80,9 @@ void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) 
     }
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Labelling one sector
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::labelSectorRegions(NavClassGrid& g, int32_t sector) {
     std::vector<NavRegion>& regions = g.sectorRegions[sector];
@@ -138,9 +138,9 @@ void NavGrid::labelSectorRegions(NavClassGrid& g, int32_t sector) {
     }
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Border links
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell) {
     if (!passable(g, cell.col, cell.row)) return;
@@ -167,9 +167,9 @@ void NavGrid::linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell) {
     }
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Components and the flat region graph
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 int32_t NavGrid::flatOf(const NavClassGrid& g, int32_t regionId) const {
     return g.sectorFirstFlat[static_cast<size_t>(regionId >> 8)] + (regionId & 0xFF);

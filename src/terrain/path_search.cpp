@@ -22,9 +22,9 @@ namespace bkn {
 
 namespace {
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Shared pieces
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 // Stamps count in steps of two; stopping short of 2^31 leaves 2g + 1 room in 32 bits
 // with a margin, and the wrap then clears every stamp once.
@@ -171,9 +171,9 @@ NavScratch& NavScratch::operator=(NavScratch&& other) {
     return *this;
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Straight line
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) const {
     if (width <= 0 || depth <= 0) return false;
@@ -219,9 +219,9 @@ bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) c
     return true;
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Region search
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, int32_t startRegion,
                             int32_t goalRegion, float waterCost) {
@@ -273,9 +273,9 @@ void NavGrid::searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, i
     std::reverse(regionPath.begin(), regionPath.end());
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Cell search
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, std::vector<glm::vec2>& points,
                           float waterCost) {
@@ -357,9 +357,9 @@ bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, 
     return true;
 }
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] Steps of findPath
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -460,9 +460,9 @@ void straighten(const NavGrid& grid, const std::vector<glm::vec2>& path, MoveCla
 
 }  // namespace
 
-// ============================================================================
+// ---------------------------------------------------------------------------
 // [SECTION] findPath
-// ============================================================================
+// ---------------------------------------------------------------------------
 
 void NavGrid::findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, MoveClass moveClass,
                        bool* partial, float waterCost) {

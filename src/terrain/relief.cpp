@@ -10,8 +10,8 @@
 #include "terrain/terrain.h"
 
 // Index:
-//   [SECTION] Noise and settings of the world build
-//   [SECTION] Rough ground
+// [SECTION] Noise and settings of the world build
+// [SECTION] Rough ground
 
 namespace bkn {
 

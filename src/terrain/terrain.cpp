@@ -9,11 +9,11 @@
 #include "terrain/ground_math.h"
 
 // Index:
-//   [SECTION] Lookups
-//   [SECTION] Water
-//   [SECTION] Decks
-//   [SECTION] Ground edits
-//   [SECTION] Paint
+// [SECTION] Lookups
+// [SECTION] Water
+// [SECTION] Decks
+// [SECTION] Ground edits
+// [SECTION] Paint
 
 namespace bkn {
 

@@ -11,8 +11,8 @@
 #include "terrain/terrain.h"
 
 // Index:
-//   [SECTION] Relief noise
-//   [SECTION] Build
+// [SECTION] Relief noise
+// [SECTION] Build
 
 namespace bkn {
 

@@ -12,11 +12,11 @@
 #include "terrain/ground_cover.h"
 
 // Index:
-//   [SECTION] Vertices     one mesh vertex, its minimap colour and grass byte
-//   [SECTION] Chunks       chunk steps, index lists and skirts
-//   [SECTION] Skirt depths how far each skirt hangs: the widest gap of its seams
-//   [SECTION] Builders     buildTerrainMesh, rewriteTerrainVertices, updateTerrainMeshRect
-//   [SECTION] Mesh         TerrainMesh members: rewrites, drawn height, levels, draw ranges
+// [SECTION] Vertices
+// [SECTION] Chunks
+// [SECTION] Skirt depths
+// [SECTION] Builders
+// [SECTION] Mesh
 
 namespace bkn {
 
