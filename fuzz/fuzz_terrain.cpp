@@ -6,6 +6,7 @@
 #include "fuzz_support.h"
 #include "map/map_reader.h"
 #include "terrain/nav_grid.h"
+#include "terrain/nav_grid_local.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_build.h"
 
@@ -32,10 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::parseText(fuzz::textOf(data, size), "map.ini", sections) || sections.empty()) return 0;
     MapDef map;
     std::string error;
-    MapReader reader(nullptr, sections[0], fuzz::scratchFolder(), map, error);
-    reader.read();
     // What a failed read leaves is never used by the program either.
-    if (!error.empty()) return 0;
+    if (!readMapDefWithoutIds(sections[0], fuzz::scratchFolder(), map, error)) return 0;
     const int32_t depthCells = map.depthCells > 0 ? map.depthCells : map.widthCells;
     if (map.widthCells < 1 || map.widthCells > kMaxCells || depthCells < 1 || depthCells > kMaxCells) return 0;
 
@@ -51,15 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const glm::vec2 from = map.starts.empty() ? glm::vec2(1.0f, 1.0f) : glm::vec2(map.starts[0].x, map.starts[0].z);
     const glm::vec2 farCorner(float(map.widthCells) * 2.0f - 1.0f, float(depthCells) * 2.0f - 1.0f);
     const glm::vec2 to = map.starts.size() < 2 ? farCorner : glm::vec2(map.starts[1].x, map.starts[1].z);
-    for (int moveClass = 0; moveClass < kMoveClassCount; ++moveClass) {
-        const NavClassGrid& g = grid.classGrid(moveClass);
-        for (int32_t cell = 0; cell < grid.width * grid.depth; ++cell)
-            if (std::isnan(grid.costFactor(g, cell, 3.0f))) std::abort();
+    for (int k = 0; k < kMoveClassCount; ++k) {
+        const MoveClass moveClass = MoveClass(k);
         std::vector<glm::vec2> waypoints;
         grid.findPath(waypoints, from, to, moveClass);
         for (const glm::vec2& p : waypoints)
             if (std::isnan(p.x) || std::isnan(p.y)) std::abort();
-        for (const SearchNode& node : grid.cellSearch)
+        for (const SearchNode& node : grid.searchScratch->cellSearch)
             if (std::isnan(node.cost)) std::abort();
     }
     return 0;

@@ -12,7 +12,12 @@ build="${BKN_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}"
 CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DBKN_DEPS_CACHE="$cache" \
   -DBKN_FUZZ=ON -DBKN_TESTS=OFF -DBKN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+# The build's output is kept and shown only when it fails.
+if ! cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1; then
+  grep -a -E 'error|FAILED' "$build/build.log" | head -n 40
+  echo "fuzz build failed; the whole log is in $build/build.log"
+  exit 1
+fi
 
 # Seed corpora: a copy per run, so runs never write into the repository.
 seed() {
