@@ -84,9 +84,9 @@ uint32_t bits(float f) {
     return b;
 }
 
-Terrain built(const TerrainSpec& spec) {
+Terrain built(const TerrainSpec& terrainSpec) {
     Terrain t;
-    t.build(spec);
+    t.build(terrainSpec);
     return t;
 }
 
