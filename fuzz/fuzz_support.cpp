@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -17,7 +18,16 @@ bool parseText(const std::string& text, const std::string& fileName, std::vector
 
 const std::string& scratchFolder() {
     static const std::string folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("bkn-fuzz-" + std::to_string(::getpid()));
+        // Files rewritten on every input: the script's folder, else a memory file
+        // system when there is one, so that a run is not spent waiting on the
+        // disk's write-back.
+        std::error_code ec;
+        const char* const given = std::getenv("BKN_FUZZ_SCRATCH");
+        const std::filesystem::path base =
+            given != nullptr && *given != '\0'             ? std::filesystem::path(given)
+            : std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                            : std::filesystem::temp_directory_path();
+        auto path = base / ("bkn-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         return path.string();
     }();

@@ -63,6 +63,12 @@ seed fuzz_area_options "$fixtures"/area_options/*
 seed fuzz_terrain "$fixtures"/terrain/*.ini "$fixtures"/user/maps/**/map.ini
 
 export BKN_FUZZ_DATA="$here/data"
+# The files the targets rewrite on every input live in memory when they can.
+scratch_base=/dev/shm
+[ -d "$scratch_base" ] && [ -w "$scratch_base" ] || scratch_base="${TMPDIR:-/tmp}"
+BKN_FUZZ_SCRATCH="$(mktemp -d "$scratch_base/bkn-fuzz.XXXXXX")"
+export BKN_FUZZ_SCRATCH
+trap 'rm -rf "$BKN_FUZZ_SCRATCH"' EXIT
 # A small quarantine and no fill of new blocks: freed memory is still checked
 # for a while, but each run no longer walks through fresh pages, which cost
 # more than the code under test. The caller's own ASAN_OPTIONS win.

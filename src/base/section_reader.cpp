@@ -103,15 +103,22 @@ bool parseHexColour(const std::string& text, glm::vec4& colour) {
 // ---------------------------------------------------------------------------
 
 const IniEntry* SectionReader::find(std::string_view key) {
-    askedKeys.insert(toLowerAscii(key));
-    return section.findEntry(key);
+    const IniEntry* first = nullptr;
+    for (size_t i = 0; i < section.entries.size(); ++i) {
+        if (!equalsNoCase(section.entries[i].key, key)) continue;
+        asked[i] = true;
+        if (first == nullptr) first = &section.entries[i];
+    }
+    return first;
 }
 
 std::vector<const IniEntry*> SectionReader::findAll(std::string_view key) {
-    askedKeys.insert(toLowerAscii(key));
     std::vector<const IniEntry*> out;
-    for (const IniEntry& e : section.entries)
-        if (equalsNoCase(e.key, key)) out.push_back(&e);
+    for (size_t i = 0; i < section.entries.size(); ++i) {
+        if (!equalsNoCase(section.entries[i].key, key)) continue;
+        asked[i] = true;
+        out.push_back(&section.entries[i]);
+    }
     return out;
 }
 
@@ -217,8 +224,8 @@ glm::vec3 SectionReader::getColour(std::string_view key, glm::vec3 def, bool byt
 }
 
 void SectionReader::checkUnknownKeys() {
-    for (const IniEntry& e : section.entries)
-        if (!askedKeys.count(toLowerAscii(e.key))) entryError(e, "unknown key");
+    for (size_t i = 0; i < section.entries.size(); ++i)
+        if (!asked[i]) entryError(section.entries[i], "unknown key");
 }
 
 void SectionReader::entryError(const IniEntry& entry, const std::string& message) {

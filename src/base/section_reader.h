@@ -4,7 +4,6 @@
 #include "base/ini.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +15,8 @@ namespace bkn {
 
 class SectionReader {
 public:
-    SectionReader(const IniSection& section, std::string& error) : section(section), error(error) {}
+    SectionReader(const IniSection& section, std::string& error)
+        : section(section), error(error), asked(section.entries.size(), false) {}
 
     const IniEntry*              find(std::string_view key);
     std::vector<const IniEntry*> findAll(std::string_view key);
@@ -38,9 +38,9 @@ public:
     void    fail(int line, const std::string& message);
     bool    failed() const { return !error.empty(); }
 
-    const IniSection&     section;
-    std::string&          error;  // the load's shared error text
-    std::set<std::string> askedKeys;
+    const IniSection& section;
+    std::string&      error;  // the load's shared error text
+    std::vector<bool> asked;  // per entry: its key was asked for, so it is known
 };
 
 // Reads '#rrggbb'; false leaves colour unchanged.
