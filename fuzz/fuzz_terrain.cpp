@@ -38,15 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t depthCells = map.depthCells > 0 ? map.depthCells : map.widthCells;
     if (map.widthCells < 1 || map.widthCells > kMaxCells || depthCells < 1 || depthCells > kMaxCells) return 0;
 
+    // One thread: each input is small, and starting workers would cost more
+    // than the build (the result is the same for any count).
     Terrain terrain;
-    buildTerrainFromMap(terrain, map);
+    buildTerrainFromMap(terrain, map, {.threads = 1});
     terrain.rebuildWaterLevels(map.rivers, map.lakes);
     requireNumbers(terrain.heights);
     requireNumbers(terrain.surfaceHeights);
     requireNumbers(terrain.waterLevels);
 
     NavGrid grid;
-    grid.build(terrain, {});
+    grid.build(terrain, {.threads = 1});
     const glm::vec2 from = map.starts.empty() ? glm::vec2(1.0f, 1.0f) : glm::vec2(map.starts[0].x, map.starts[0].z);
     const glm::vec2 farCorner(float(map.widthCells) * 2.0f - 1.0f, float(depthCells) * 2.0f - 1.0f);
     const glm::vec2 to = map.starts.size() < 2 ? farCorner : glm::vec2(map.starts[1].x, map.starts[1].z);
