@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -102,23 +103,58 @@ bool parseHexColour(const std::string& text, glm::vec4& colour) {
 // [SECTION] SectionReader
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Sections up to this many entries are searched straight through.
+constexpr size_t kIndexedEntries = 16;
+
+uint64_t loweredKeyHash(std::string_view key) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : key) {
+        const unsigned char lowered = (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : (unsigned char)c;
+        hash = (hash ^ lowered) * 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+template <class Visit>
+void SectionReader::forEachEntry(std::string_view key, Visit visit) {
+    const std::vector<IniEntry>& entries = section.entries;
+    if (entries.size() <= kIndexedEntries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!equalsNoCase(entries[i].key, key)) continue;
+            asked[i] = true;
+            visit(i);
+        }
+        return;
+    }
+    if (keyIndex.empty()) {
+        keyIndex.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) keyIndex.emplace_back(loweredKeyHash(entries[i].key), uint32_t(i));
+        std::sort(keyIndex.begin(), keyIndex.end());
+    }
+    const uint64_t hash = loweredKeyHash(key);
+    auto it = std::lower_bound(keyIndex.begin(), keyIndex.end(), std::pair<uint64_t, uint32_t>(hash, 0));
+    for (; it != keyIndex.end() && it->first == hash; ++it) {
+        if (!equalsNoCase(entries[it->second].key, key)) continue;  // a hash shared by another key
+        asked[it->second] = true;
+        visit(size_t(it->second));
+    }
+}
+
 const IniEntry* SectionReader::find(std::string_view key) {
     const IniEntry* first = nullptr;
-    for (size_t i = 0; i < section.entries.size(); ++i) {
-        if (!equalsNoCase(section.entries[i].key, key)) continue;
-        asked[i] = true;
+    forEachEntry(key, [&](size_t i) {
         if (first == nullptr) first = &section.entries[i];
-    }
+    });
     return first;
 }
 
 std::vector<const IniEntry*> SectionReader::findAll(std::string_view key) {
     std::vector<const IniEntry*> out;
-    for (size_t i = 0; i < section.entries.size(); ++i) {
-        if (!equalsNoCase(section.entries[i].key, key)) continue;
-        asked[i] = true;
-        out.push_back(&section.entries[i]);
-    }
+    forEachEntry(key, [&](size_t i) { out.push_back(&section.entries[i]); });
     return out;
 }
 

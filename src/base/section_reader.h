@@ -41,6 +41,16 @@ public:
     const IniSection& section;
     std::string&      error;  // the load's shared error text
     std::vector<bool> asked;  // per entry: its key was asked for, so it is known
+
+private:
+    // Marks the entries whose key equals `key` (any case) as asked and hands
+    // their indices to `visit` in file order.
+    template <class Visit>
+    void forEachEntry(std::string_view key, Visit visit);
+
+    // Long sections are looked up through (hash of the lowered key, entry) pairs
+    // sorted once, so that reading every key stays linear in the entries.
+    std::vector<std::pair<uint64_t, uint32_t>> keyIndex;
 };
 
 // Reads '#rrggbb'; false leaves colour unchanged.

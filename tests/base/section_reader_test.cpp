@@ -173,6 +173,28 @@ TEST(SectionReader, MissingKeysRepeatsAndUnknownKeys) {
     EXPECT_EQ(error, "units.ini:4 [Unit T72] Color: unknown key");
 }
 
+// Short sections are searched straight through, long ones through a key index:
+// both must find the same entries, in file order, in any case.
+TEST(SectionReader, LookupsAgreeOnShortAndLongSections) {
+    for (const int filler : {0, 40}) {
+        std::string body = "Speed = 5\n";
+        for (int i = 0; i < filler; ++i) body += "Key" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+        body += "SPEED = 7\nColor = 1\nspeed = 9\n";
+        const IniSection s = sectionOf(body);
+        std::string error;
+        SectionReader r(s, error);
+        for (int i = 0; i < filler; ++i) EXPECT_EQ(r.getInt("kEY" + std::to_string(i), -1), i);
+        EXPECT_EQ(r.getNumber("sPeEd", 0.0f), 5.0f) << filler;
+        std::vector<std::string> values;
+        for (const IniEntry* e : r.findAll("Speed")) values.push_back(e->value);
+        EXPECT_EQ(values, (std::vector<std::string>{"5", "7", "9"})) << filler;
+        EXPECT_EQ(r.find("Spee"), nullptr);
+        EXPECT_EQ(r.find("Speed2"), nullptr);
+        r.checkUnknownKeys();
+        EXPECT_EQ(error, "units.ini:" + std::to_string(filler + 4) + " [Unit T72] Color: unknown key") << filler;
+    }
+}
+
 TEST(SectionReader, FirstErrorOfTheLoadWins) {
     IniSection first = sectionOf("Speed = fast\n", "[Unit A]");
     IniSection second = sectionOf("Other = 1\n", "[Rules]");
