@@ -257,7 +257,10 @@ void MapReader::readFileReference(const char* key, std::string& target) {
     const IniEntry* e = reader.find(key);
     if (!e || !checkUserFile(*e)) return;
     target = joinPath(e->value);
-    if (!std::filesystem::exists(target)) reader.entryError(*e, "file not found: " + target);
+    std::error_code failure;  // a name too long for the file system, a link loop
+    const bool found = std::filesystem::exists(target, failure);
+    if (failure) reader.entryError(*e, "cannot open " + target + ": " + failure.message());
+    else if (!found) reader.entryError(*e, "file not found: " + target);
 }
 
 // ---------------------------------------------------------------------------

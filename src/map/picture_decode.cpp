@@ -88,6 +88,7 @@ bool pngInflatesWithinBound(const std::string& bytes) {
     std::string compressed;
     size_t at = 8;
     bool first = true;
+    bool ended = false;
     while (at + 12 <= size) {
         const uint32_t length = bigEndian32(data + at);
         const unsigned char* type = data + at + 4;
@@ -103,10 +104,14 @@ bool pngInflatesWithinBound(const std::string& bytes) {
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             compressed.append(reinterpret_cast<const char*>(body), length);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
             break;
         }
         at += size_t(length) + 12;
     }
+    // A chunk cut short at the end: the decoder would size its buffer from the
+    // length the chunk claims before it found the data missing.
+    if (!ended && at < size) return false;
     if (rawLength == 0) return false;
     // One byte past the bound tells "exactly the picture" from "more than it".
     // Left uninitialised, so memory is only taken as far as the data inflate.

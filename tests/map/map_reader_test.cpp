@@ -95,6 +95,12 @@ TEST(MapReader, HeaderMessages) {
         MapDef map;
         EXPECT_EQ(run.read(c.body, map), mapMessage(2, c.key, c.message)) << c.body;
     }
+    // A name longer than the file system allows is reported, not thrown.
+    const std::string longName(300, 'n');
+    MapRun run;
+    MapDef map;
+    EXPECT_EQ(run.read("Outer = " + longName, map),
+              mapMessage(2, "Outer", "cannot open ./" + longName + ": File name too long"));
 }
 
 TEST(MapReader, HeaderValuesAfterErrors) {

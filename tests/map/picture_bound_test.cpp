@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace bkn {
 namespace {
@@ -139,6 +140,41 @@ TEST(PictureBound, InflateStopsAtTheHeadersSize) {
                 EXPECT_EQ(picture.rgba, std::vector<uint32_t>(count, black));
             }
         }
+    }
+}
+
+// A chunk cut short at the end of the file claims a length the decoder would
+// take memory for before it found the data missing: refused, unless the
+// picture has ended before it.
+TEST(PictureBound, AChunkCutShortAtTheEndIsRefused) {
+    const test::TempDir dir;
+    const std::string path = writeZeroPng(dir.str() + "/p.png", {}, rawLength({}));
+    std::string whole;
+    {
+        std::ifstream in(path, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string withoutEnd = whole.substr(0, whole.size() - 12);
+    const std::string cutHeader("\x7C\x4A\x0D\x98IDAT", 8);  // about 2 GB claimed, nothing follows
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool        decodes;
+    };
+    const Case cases[] = {
+        {"whole picture", whole, true},
+        {"cut chunk header before the end chunk", withoutEnd + cutHeader, false},
+        {"cut chunk with a few bytes", withoutEnd + cutHeader + "abc", false},
+        {"a few stray bytes", withoutEnd + "abc", false},
+        {"cut chunk after the end chunk", whole + cutHeader, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(c.bytes.data(), std::streamsize(c.bytes.size()));
+        PictureFile file;
+        ASSERT_TRUE(openPicture(path, file));
+        DecodedPicture picture;
+        EXPECT_EQ(decodePicture(file, PictureFormat::Grey16, picture), c.decodes);
     }
 }
 
