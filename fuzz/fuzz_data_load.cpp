@@ -1,7 +1,7 @@
 // One data file's sections loaded against a small fixed base data set, the
 // way the start-up load reads them. The first byte picks what the rest of the
 // input stands for (and, with its top bit, that the load is repeated into the
-// same Rules, as a data reload does):
+// same Rules, as a data reload does; its other values above 19 stand for data files):
 //   0..16  one of the data folder's files, by its place in the load order
 //   17     a mission file of the data folder
 //   18, 19 a map or mission file of the user folder, through the whole load
@@ -102,7 +102,10 @@ void loadUserFile(bool mapFile, const std::string& text, bool reload) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bkn;
     if (size == 0) return 0;
-    const int role = (data[0] & 0x7F) % kRoles;
+    // Values past the roles stand for data files: a user-folder load reads and
+    // loads the whole folder several times, so it comes up only by its own number.
+    const int low = data[0] & 0x7F;
+    const int role = low < kRoles ? low : low % kDataFileRoles;
     const bool reload = (data[0] & 0x80) != 0;
     const std::string text = fuzz::textOf(data + 1, size - 1);
     if (role == kUserMap || role == kUserMission) {

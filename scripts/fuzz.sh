@@ -76,14 +76,15 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:max_malloc_fill_size=
 mkdir -p "$build/findings"
 # Every target at once, one process each, so a run takes the given time. The
 # entropic schedule is off: on these targets its bookkeeping took more than
-# half of each run. Each target's processor time is noted beside its log, so
+# half of each run. Each target is the only reader of its corpus, so the
+# corpus is not read again from disk during the run. Each target's processor time is noted beside its log, so
 # that runs per second of processor time can be told from a busy machine's.
 pids=()
 names=()
 for target in "$build"/fuzz/fuzz_*; do
   name="$(basename "$target")"
   ( code=0
-    "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -entropic=0 \
+    "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -entropic=0 -reload=0 \
       -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/findings/$name.log" 2>&1 || code=$?
     times >"$build/findings/$name.cpu"  # its second line: the target's user and system time
     exit $code ) &
