@@ -35,9 +35,9 @@ MeshVertex waterVertex(float x, float y, float z, float flowX, float flowZ, floa
     return v;
 }
 
-//-----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // [SECTION] Lakes
-//-----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 
 void addLake(const Terrain& terrain, const MapLake& lake, std::vector<MeshVertex>& vertices,
              std::vector<uint32_t>& indices) {
@@ -76,9 +76,9 @@ void addLake(const Terrain& terrain, const MapLake& lake, std::vector<MeshVertex
         }
 }
 
-//-----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // [SECTION] Rivers
-//-----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 
 float horizontalDistance(const RiverPoint& a, const RiverPoint& b) {
     const float dx = b.x - a.x, dz = b.z - a.z;
