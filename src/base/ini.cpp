@@ -86,14 +86,24 @@ std::vector<std::string> splitValueWords(std::string_view text) {
     return words;
 }
 
-bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSection>& sections,
-              std::string& error) {
+namespace {
+
+// The one reading of the dialect. With skipped given, a line that cannot be
+// read is named there and passed over; without it, it ends the read.
+bool readIniLines(std::istream& in, const std::string& fileName, std::vector<IniSection>& sections,
+                  std::vector<std::string>* skipped, std::string& error) {
     std::string raw;
     int lineNumber = 0;
     bool haveSection = false;
+    // True when the read goes on past the bad line.
     auto fail = [&](const char* message) {
-        error = fileName + ":" + std::to_string(lineNumber) + message;
-        return false;
+        std::string text = fileName + ":" + std::to_string(lineNumber) + message;
+        if (!skipped) {
+            error = std::move(text);
+            return false;
+        }
+        skipped->push_back(std::move(text));
+        return true;
     };
     while (std::getline(in, raw)) {
         ++lineNumber;
@@ -103,9 +113,15 @@ bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSect
         line = trim(line);
         if (line.empty()) continue;
         if (line.front() == '[') {
-            if (line.back() != ']') return fail(": unterminated section header");
+            if (line.back() != ']') {
+                if (fail(": unterminated section header")) continue;
+                return false;
+            }
             std::vector<std::string> words = splitValueWords(line.substr(1, line.size() - 2));
-            if (words.empty() || words.size() > 2) return fail(": expected [Type] or [Type Id]");
+            if (words.empty() || words.size() > 2) {
+                if (fail(": expected [Type] or [Type Id]")) continue;
+                return false;
+            }
             IniSection& s = sections.emplace_back();
             s.type = std::move(words[0]);
             if (words.size() == 2) s.id = std::move(words[1]);
@@ -115,8 +131,10 @@ bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSect
             continue;
         }
         size_t eq = line.find('=');
-        if (eq == std::string_view::npos || !haveSection)
-            return fail(": expected 'Key = value' inside a section");
+        if (eq == std::string_view::npos || !haveSection) {
+            if (fail(": expected 'Key = value' inside a section")) continue;
+            return false;
+        }
         sections.back().entries.push_back(
             {std::string(trim(line.substr(0, eq))), std::string(trim(line.substr(eq + 1))), lineNumber});
     }
@@ -126,6 +144,18 @@ bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSect
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSection>& sections,
+              std::string& error) {
+    return readIniLines(in, fileName, sections, nullptr, error);
+}
+
+bool parseIniSkippingBadLines(std::istream& in, const std::string& fileName, std::vector<IniSection>& sections,
+                              std::vector<std::string>& skipped, std::string& error) {
+    return readIniLines(in, fileName, sections, &skipped, error);
 }
 
 bool readIniFile(const std::string& path, std::vector<IniSection>& sections, std::string& error) {

@@ -32,6 +32,10 @@ struct IniSection {
 bool readIniFile(const std::string& path, std::vector<IniSection>& sections, std::string& error);
 bool parseIni(std::istream& in, const std::string& fileName, std::vector<IniSection>& sections,
               std::string& error);
+// As parseIni, but a line that cannot be read is passed over and its message
+// ("file:line: ...") added to skipped; false only when the stream fails.
+bool parseIniSkippingBadLines(std::istream& in, const std::string& fileName, std::vector<IniSection>& sections,
+                              std::vector<std::string>& skipped, std::string& error);
 
 bool                     equalsNoCase(std::string_view a, std::string_view b);
 std::string              toLowerAscii(std::string_view text);

@@ -101,6 +101,28 @@ TEST(IniDialect, SectionsBeforeAnErrorStayAndAFileCannotBorrowTheLastHeader) {
     EXPECT_EQ(sections.size(), 1u);
 }
 
+TEST(IniDialect, SkippingBadLinesKeepsEveryOtherLine) {
+    std::istringstream in("A = 0\n[S]\nB = 1\nnot a line\n[Open\n[One Two Three]\nC = 2\n[T]\nD = 3\n");
+    std::vector<IniSection> sections;
+    std::vector<std::string> skipped;
+    std::string error;
+    ASSERT_TRUE(parseIniSkippingBadLines(in, "settings.ini", sections, skipped, error));
+    EXPECT_EQ(skipped, (std::vector<std::string>{
+                           "settings.ini:1: expected 'Key = value' inside a section",
+                           "settings.ini:4: expected 'Key = value' inside a section",
+                           "settings.ini:5: unterminated section header",
+                           "settings.ini:6: expected [Type] or [Type Id]",
+                       }));
+    ASSERT_EQ(sections.size(), 2u);
+    ASSERT_EQ(sections[0].entries.size(), 2u);
+    EXPECT_EQ(sections[0].entries[0].key, "B");
+    EXPECT_EQ(sections[0].entries[1].key, "C");
+    EXPECT_EQ(sections[0].entries[1].line, 7);
+    ASSERT_EQ(sections[1].entries.size(), 1u);
+    EXPECT_EQ(sections[1].entries[0].value, "3");
+    EXPECT_TRUE(error.empty());
+}
+
 TEST(IniDialect, ReadIniFileNamesTheFileByItsLastComponent) {
     std::vector<IniSection> sections;
     std::string error;
