@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 
@@ -274,52 +275,101 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
     tileOf.clear();
     tileOf.shrink_to_fit();
 
-    // Per tile: how many of its droplets have run, and whether a thread is running
-    // them; a cache line each, so that finishing a droplet does not disturb the
-    // threads that read the other tiles.
+    // Per tile: its next droplet and whether a thread holds it (queued or running);
+    // a cache line each, so that finishing a droplet does not disturb the threads
+    // that read the other tiles.
     struct alignas(64) TileState {
-        std::atomic<int32_t> done{0};
+        std::atomic<int32_t> head{0};  // the next droplet to run, or `droplets` when none is left
         std::atomic<uint8_t> busy{0};
+        int32_t done = 0;  // droplets run; only the holding thread touches it
     };
     std::unique_ptr<TileState[]> state(new TileState[size_t(tiles)]);
-    std::atomic<int32_t> left{droplets};
-    // The next droplet of a tile still to run, or past every droplet.
-    const auto nextOf = [&](int32_t t) {
-        const int32_t k = first[size_t(t)] + state[size_t(t)].done.load(std::memory_order_acquire);
-        return k < first[size_t(t) + 1] ? order[size_t(k)] : droplets;
-    };
-    const auto neighboursPast = [&](int32_t t, int32_t d) {
+    for (int32_t t = 0; t < tiles; ++t)
+        state[size_t(t)].head.store(first[size_t(t)] < first[size_t(t) + 1] ? order[size_t(first[size_t(t)])] : droplets);
+    const auto around = [&](int32_t t, int32_t* out) {
         const int32_t tx = t % tilesX, tz = t / tilesX;
+        int32_t count = 0;
         for (int32_t z = std::max(0, tz - 1); z <= std::min(tilesZ - 1, tz + 1); ++z)
-            for (int32_t x = std::max(0, tx - 1); x <= std::min(tilesX - 1, tx + 1); ++x) {
-                const int32_t n = x + z * tilesX;
-                if (n != t && nextOf(n) < d) return false;
-            }
+            for (int32_t x = std::max(0, tx - 1); x <= std::min(tilesX - 1, tx + 1); ++x)
+                if (x + z * tilesX != t) out[count++] = x + z * tilesX;
+        return count;
+    };
+    // A tile may run its next droplet once no tile around it has an earlier one waiting.
+    // Heads only move on, so a ready tile stays ready until it runs.
+    const auto ready = [&](int32_t t) {
+        const int32_t d = state[size_t(t)].head.load();
+        if (d >= droplets) return false;
+        int32_t near[8];
+        const int32_t count = around(t, near);
+        for (int32_t k = 0; k < count; ++k)
+            if (state[size_t(near[k])].head.load() < d) return false;
         return true;
     };
-    const int workers = std::max(1, threads > 0 ? threads : hardwareThreads());
-    parallelForBands(0, workers, 1, workers, [&](int32_t worker, int32_t) {
-        int32_t from = int32_t(int64_t(worker) * tiles / workers);
-        while (left.load(std::memory_order_acquire) > 0) {
-            bool ran = false;
-            for (int32_t k = 0; k < tiles && !ran; ++k) {
-                const int32_t t = (from + k) % tiles;
-                if (state[size_t(t)].busy.load(std::memory_order_relaxed)) continue;
-                const int32_t d = nextOf(t);
-                if (d >= droplets || !neighboursPast(t, d)) continue;
-                uint8_t idle = 0;
-                if (!state[size_t(t)].busy.compare_exchange_strong(idle, 1, std::memory_order_acquire)) continue;
-                // Run the tile's droplets for as long as its neighbours are past them.
-                for (int32_t next = nextOf(t); next < droplets && neighboursPast(t, next); next = nextOf(t)) {
-                    runDroplet(e, brush, tapOffset, starts[2 * size_t(next)], starts[2 * size_t(next) + 1]);
-                    state[size_t(t)].done.fetch_add(1, std::memory_order_release);
-                    left.fetch_sub(1, std::memory_order_release);
+    // Ready tiles wait in one queue, each claimed once by whoever found it ready.
+    // Every tile turns ready only when it or a tile around it moves on, and whoever
+    // moves it looks (the loads and stores in sequential order, so that of two
+    // threads moving two neighbours of a tile at once one sees both).
+    std::mutex queueLock;
+    std::vector<int32_t> queue;
+    // The readiness seen before the claim may be old (the tile ran meanwhile), so it is
+    // asked again under the claim; a tile let go is looked at once more.
+    const auto offer = [&](int32_t t) {
+        for (;;) {
+            if (state[size_t(t)].busy.load() || !ready(t)) return;
+            uint8_t idle = 0;
+            if (!state[size_t(t)].busy.compare_exchange_strong(idle, 1)) return;
+            if (ready(t)) break;
+            state[size_t(t)].busy.store(0);
+        }
+        const std::lock_guard<std::mutex> lock(queueLock);
+        queue.push_back(t);
+    };
+    for (int32_t t = 0; t < tiles; ++t) offer(t);
+
+    std::atomic<int32_t> left{droplets};
+    const auto runTile = [&](int32_t t) {
+        TileState& s = state[size_t(t)];
+        int32_t near[8];
+        const int32_t count = around(t, near);
+        int32_t ran = 0;
+        for (;;) {
+            while (ready(t)) {
+                const int32_t d = order[size_t(first[size_t(t)] + s.done)];
+                runDroplet(e, brush, tapOffset, starts[2 * size_t(d)], starts[2 * size_t(d) + 1]);
+                ++s.done;
+                ++ran;
+                const int32_t k = first[size_t(t)] + s.done;
+                const int32_t head = k < first[size_t(t) + 1] ? order[size_t(k)] : droplets;
+                s.head.store(head);
+                // Tiles around whose next droplet this one held back.
+                for (int32_t n = 0; n < count; ++n) {
+                    const int32_t other = state[size_t(near[n])].head.load();
+                    if (other > d && other < head) offer(near[n]);
                 }
-                state[size_t(t)].busy.store(0, std::memory_order_release);
-                ran = true;
-                from = t + 1;
             }
-            if (!ran) std::this_thread::yield();
+            s.busy.store(0);
+            // A tile around that moved on while this one was held could not claim it.
+            if (!ready(t)) break;
+            uint8_t idle = 0;
+            if (!s.busy.compare_exchange_strong(idle, 1)) break;
+        }
+        left.fetch_sub(ran);
+    };
+    const int workers = std::max(1, threads > 0 ? threads : hardwareThreads());
+    parallelForBands(0, workers, 1, workers, [&](int32_t, int32_t) {
+        while (left.load(std::memory_order_acquire) > 0) {
+            int32_t t = -1;
+            {
+                const std::lock_guard<std::mutex> lock(queueLock);
+                if (!queue.empty()) {
+                    t = queue.back();
+                    queue.pop_back();
+                }
+            }
+            if (t < 0)
+                std::this_thread::yield();
+            else
+                runTile(t);
         }
     });
 }

@@ -120,13 +120,32 @@ Scratch<uint32_t> sortByHeight(const std::vector<float>& relief, int threads) {
     fillScratch(b, uint64_t(0), threads);
     constexpr int32_t kShifts[3] = {32, 43, 54};
     constexpr uint32_t kMasks[3] = {0x7FF, 0x7FF, 0x3FF};
+    constexpr size_t kDigits = 2048;
+    // Each pass counts and scatters in bands: a band's keys go, in order, after those of
+    // the same digit in earlier bands, so the order is that of one stable pass.
+    const int32_t band = std::max<int32_t>(kScratchBand, int32_t((n + 63) / 64));
+    const size_t bands = (n + size_t(band) - 1) / size_t(band);
+    std::vector<uint32_t> offsets(bands * kDigits);
     for (int32_t pass = 0; pass < 3; ++pass) {
-        std::array<size_t, 2049> counts{};
         const int32_t shift = kShifts[pass];
         const uint64_t mask = kMasks[pass];
-        for (size_t i = 0; i < n; ++i) ++counts[size_t((a[i] >> shift) & mask) + 1];
-        for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
-        for (size_t i = 0; i < n; ++i) b[counts[size_t((a[i] >> shift) & mask)]++] = a[i];
+        parallelForBands(0, int32_t(n), band, threads, [&](int32_t begin, int32_t end) {
+            uint32_t* counts = offsets.data() + size_t(begin / band) * kDigits;
+            std::fill_n(counts, kDigits, 0u);
+            for (size_t i = size_t(begin); i < size_t(end); ++i) ++counts[size_t((a[i] >> shift) & mask)];
+        });
+        uint32_t next = 0;
+        for (size_t digit = 0; digit < kDigits; ++digit)
+            for (size_t k = 0; k < bands; ++k) {
+                uint32_t& at = offsets[k * kDigits + digit];
+                const uint32_t count = at;
+                at = next;
+                next += count;
+            }
+        parallelForBands(0, int32_t(n), band, threads, [&](int32_t begin, int32_t end) {
+            uint32_t* at = offsets.data() + size_t(begin / band) * kDigits;
+            for (size_t i = size_t(begin); i < size_t(end); ++i) b[at[size_t((a[i] >> shift) & mask)]++] = a[i];
+        });
         std::swap(a, b);
     }
     b = Scratch<uint64_t>();

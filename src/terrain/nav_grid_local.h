@@ -37,11 +37,18 @@ struct NavClassScratch {
     std::vector<uint32_t>   corridorMark;  // per flat region: the search that took it into its corridor
 };
 
+// One open-list key waiting in a later bucket, chained to the bucket's previous one.
+struct OpenEntry {
+    uint64_t key;
+    int32_t  next;  // index in the entries, or -1
+};
+
 struct NavSearchScratch {
     NavClassScratch         classes[kMoveClassCount];
     std::vector<SearchNode> cellSearch;  // per cell, sized on first use
     std::vector<uint64_t>   heap;        // open list of the running search: its lowest bucket
-    std::vector<std::vector<uint64_t>> buckets;  // its later buckets, by f
+    std::vector<int32_t>    bucketHead;  // its later buckets, by f: the last entry put in each, or -1
+    std::vector<OpenEntry>  entries;     // every entry of those buckets, in the order they came
     int32_t                 highestBucket = 0;   // highest bucket the last search wrote
     std::vector<int32_t>    regionPath;
     std::vector<glm::vec2>  cellPath;

@@ -83,11 +83,42 @@ void siftDown(uint64_t* h, size_t n, size_t at, uint64_t key) {
     h[at] = key;
 }
 
+// Takes the least key. The hole left at the top walks down along the lesser children
+// to the bottom and the last key climbs back from there: it nearly always belongs low,
+// so this costs fewer unforeseeable branches than sifting it down from the top.
 int32_t heapPop(std::vector<uint64_t>& heap) {
     const uint64_t top  = heap[0];
     const uint64_t last = heap.back();
     heap.pop_back();
-    if (!heap.empty()) siftDown(heap.data(), heap.size(), 0, last);
+    const size_t n = heap.size();
+    if (n == 0) return static_cast<int32_t>(top & 0xFFFFFFFFu);
+    uint64_t* h  = heap.data();
+    size_t    at = 0;
+    for (;;) {
+        const size_t first = 4 * at + 1;
+        if (first + 4 > n) break;
+        const size_t a    = h[first + 1] < h[first] ? first + 1 : first;
+        const size_t b    = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
+        const size_t best = h[b] < h[a] ? b : a;
+        h[at]             = h[best];
+        at                = best;
+    }
+    // A last family of fewer than four, then the climb.
+    const size_t first = 4 * at + 1;
+    if (first < n) {
+        size_t best = first;
+        for (size_t c = first + 1; c < n; ++c)
+            if (h[c] < h[best]) best = c;
+        h[at] = h[best];
+        at    = best;
+    }
+    while (at > 0) {
+        const size_t up = (at - 1) / 4;
+        if (h[up] <= last) break;
+        h[at] = h[up];
+        at    = up;
+    }
+    h[at] = last;
     return static_cast<int32_t>(top & 0xFFFFFFFFu);
 }
 
@@ -102,20 +133,25 @@ void heapify(std::vector<uint64_t>& heap) {
 // only the lowest bucket is kept as a heap. Every key of that heap is below every key
 // of a later bucket, so entries leave in exactly the (f, index) order of one heap over
 // them all, while the heap stays small. Keys at or below the current bucket (rounding)
-// join the heap; far keys share the last bucket.
+// join the heap; far keys share the last bucket. A bucket drops the entries of nodes
+// closed meanwhile as it becomes the heap: they would only be popped and skipped.
 constexpr float   kBucketsPerCost = 16.0f;
 constexpr int32_t kMaxBuckets     = 1 << 16;
 
 struct OpenList {
     NavSearchScratch& scratch;
+    const SearchNode* nodes;           // the search's records, for their stamps
+    uint32_t          closed;          // the stamp of a closed node
     float             base    = 0.0f;  // f of the first entry
     int32_t           current = 0;     // bucket of the heap
     int32_t           highest = 0;     // highest bucket written
     size_t            waiting = 0;     // entries in later buckets
 
-    OpenList(NavSearchScratch& s, float firstF) : scratch(s), base(firstF) {
-        for (int32_t b = 0; b <= std::min<int32_t>(scratch.highestBucket, static_cast<int32_t>(scratch.buckets.size()) - 1); ++b)
-            scratch.buckets[static_cast<size_t>(b)].clear();
+    OpenList(NavSearchScratch& s, const SearchNode* searchNodes, uint32_t closedStamp, float firstF)
+        : scratch(s), nodes(searchNodes), closed(closedStamp), base(firstF) {
+        const int32_t last = std::min<int32_t>(scratch.highestBucket, static_cast<int32_t>(scratch.bucketHead.size()) - 1);
+        std::fill(scratch.bucketHead.begin(), scratch.bucketHead.begin() + (last + 1), -1);
+        scratch.entries.clear();
         scratch.heap.clear();
     }
     ~OpenList() { scratch.highestBucket = highest; }
@@ -125,28 +161,34 @@ struct OpenList {
         if (!(x < static_cast<float>(kMaxBuckets - 1))) return kMaxBuckets - 1;
         return x > 0.0f ? static_cast<int32_t>(x) : 0;
     }
-    bool empty() const { return scratch.heap.empty() && waiting == 0; }
-    void push(float f, int32_t index) {
+    [[gnu::always_inline]] void push(float f, int32_t index) {
         const uint64_t key    = openKey(f, index);
         const int32_t  bucket = bucketOf(f);
         if (bucket <= current) {
             heapPush(scratch.heap, key);
             return;
         }
-        if (static_cast<size_t>(bucket) >= scratch.buckets.size()) scratch.buckets.resize(static_cast<size_t>(bucket) + 1);
-        scratch.buckets[static_cast<size_t>(bucket)].push_back(key);
+        if (static_cast<size_t>(bucket) >= scratch.bucketHead.size()) scratch.bucketHead.resize(static_cast<size_t>(bucket) + 1, -1);
+        int32_t& head = scratch.bucketHead[static_cast<size_t>(bucket)];
+        scratch.entries.push_back({key, head});
+        head    = static_cast<int32_t>(scratch.entries.size()) - 1;
         highest = std::max(highest, bucket);
         ++waiting;
     }
+    // The open node of least (f, index), or -1 when none is left.
     int32_t pop() {
-        while (scratch.heap.empty()) {
-            std::vector<uint64_t>& next = scratch.buckets[static_cast<size_t>(++current)];
-            if (next.empty()) continue;
-            scratch.heap.swap(next);  // the emptied heap's storage serves the bucket next time
-            heapify(scratch.heap);
-            waiting -= scratch.heap.size();
+        std::vector<uint64_t>& heap = scratch.heap;
+        while (heap.empty()) {
+            if (waiting == 0) return -1;
+            const int32_t head = scratch.bucketHead[static_cast<size_t>(++current)];
+            const OpenEntry* entries = scratch.entries.data();
+            for (int32_t e = head; e >= 0; e = entries[e].next) {
+                --waiting;
+                if (nodes[static_cast<uint32_t>(entries[e].key)].stamp != closed) heap.push_back(entries[e].key);
+            }
+            heapify(heap);
         }
-        return heapPop(scratch.heap);
+        return heapPop(heap);
     }
 };
 
@@ -242,12 +284,11 @@ void NavGrid::searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, i
     const float*          linkDist  = graph.linkDistance.data();
 
     const float firstF = octileSteps(rep[start].col - goalRep.col, rep[start].row - goalRep.row);
-    OpenList    heap(*searchScratch, firstF);
+    OpenList    heap(*searchScratch, nodes, closed, firstF);
     nodes[start] = {0.0f, -1, open};
     heap.push(firstF, start);
     bool reached = false;
-    while (!heap.empty()) {
-        const int32_t node    = heap.pop();
+    for (int32_t node = heap.pop(); node >= 0; node = heap.pop()) {
         SearchNode&   current = nodes[node];
         if (current.stamp == closed) continue;
         current.stamp = closed;
@@ -310,12 +351,11 @@ bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, 
             if (dx != 0 || dy != 0) step[steps++] = {dy * w + dx, dx, dy * w, dx, dy, dx != 0 && dy != 0};
 
     const float firstF = octileSteps(startCell.col - goalCell.col, startCell.row - goalCell.row);
-    OpenList    heap(*searchScratch, firstF);
+    OpenList    heap(*searchScratch, nodes, closed, firstF);
     nodes[start] = {0.0f, -1, open};
     heap.push(firstF, start);
     bool reached = false;
-    while (!heap.empty()) {
-        const int32_t node    = heap.pop();
+    for (int32_t node = heap.pop(); node >= 0; node = heap.pop()) {
         SearchNode&   current = nodes[node];
         if (current.stamp == closed) continue;
         current.stamp = closed;
