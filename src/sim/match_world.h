@@ -114,7 +114,8 @@ public:
     std::vector<RiverDef>             rivers;
     std::vector<MapAmbience>          ambience;
     std::vector<MapField>             fields;
-    TownBuildings                     townBuildings;
+    std::vector<TownBuilding>         townBuildings;   // the index is a building's identity
+    std::vector<int32_t>              townOfBuilding;  // per town building: its town, -1 none
     std::vector<MapBoundary>          blockBoundaries;
     uint32_t                          blockBoundariesStamp = 0;
     std::vector<ComputerPlayer>       computerPlayers;
@@ -147,6 +148,11 @@ public:
                            const char** message = nullptr);
     bool    canPlaceAt(int32_t seat, const BuildingDef& def, glm::vec2 point, bool skipTerritory);
     bool    superweaponsAllowedFor(int32_t seat) const;
+
+    // ---- towns (town_buildings.cpp)
+    // Installs a layout (consumed): the building list, a fresh CityState and,
+    // when asked and not empty, the footprint as navigation occupancy.
+    void storeTownBuildings(TownBuildings layout, bool addToNavigation);
 
 private:
     void runPhase(const char* name);
