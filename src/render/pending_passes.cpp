@@ -37,7 +37,7 @@ float cloudShadow(vec3 world) { return 1.0; }
 float snowOn(vec3 n, float drift) { return 0.0; }
 vec3 applyHaze(vec3 c, vec3 world) { return c; }
 float screenAO(vec2 fragCoord) { return texture(u_ssao, fragCoord / u_ssaoScreen).r; }
-float sunShadow(vec3 world) { return 1.0; }
+float sunShadow(vec3 world, vec3 n) { return 1.0; }
 vec3 toDisplay(vec3 c) { return pow(clamp(c * max(u_grade.y, 0.72), 0.0, 1.0), vec3(1.0 / 2.2)); }
 )";
 

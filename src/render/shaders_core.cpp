@@ -96,8 +96,8 @@ void main() {
 }
 )";
 
-// Uses from the atmosphere chunk: ambientLight, cloudShadow, snowOn,
-// outsideLight, applyHaze, screenAO, sunShadow, toDisplay and the sun, sky and
+// Uses from the atmosphere chunk: ambientLight, cloudShadow, snowOn, sunShadow,
+// outsideLight, applyHaze, screenAO, toDisplay and the sun, sky and
 // weather uniforms; from the point-light chunk: pointLights, u_night, u_fogOfWar.
 const char* const kLitFragmentSource = R"(#version 330 core
 in vec3 v_world;
@@ -214,7 +214,7 @@ void main() {
 
     vec3 view = normalize(u_camPos - v_world);
     float ndl = max(dot(n, u_sunDir), 0.0) * smoothstep(-0.05, 0.15, dot(geom, u_sunDir));
-    float lit = sunShadow(v_world) * cloudShadow(v_world);
+    float lit = sunShadow(v_world, geom) * cloudShadow(v_world);
     if (u_alphaCutoff > 0.0) {
         float back = max(dot(-view, u_sunDir), 0.0);
         ndl = max((dot(n, u_sunDir) + 0.45) / 1.45, 0.0) * 0.85 + 0.35 * back * back * back;
