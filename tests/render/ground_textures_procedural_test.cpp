@@ -1,4 +1,4 @@
-#include "render/ground_images.h"
+#include "render/ground_textures_procedural.h"
 
 #include "test_support.h"
 

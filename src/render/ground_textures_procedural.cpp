@@ -5,7 +5,7 @@
 // [SECTION] Normal and surface layers
 // [SECTION] Noise pictures
 
-#include "render/ground_images.h"
+#include "render/ground_textures_procedural.h"
 
 #include "map/picture_decode.h"
 
