@@ -270,49 +270,4 @@ void Renderer::releaseOutsideMask() {}
 // pending: Renderer::releaseWorldTextures
 void Renderer::releaseWorldTextures() {}
 
-// pending: Renderer::drawOverlay
-void Renderer::drawOverlay(int32_t layer) {}
-
-// pending: Renderer::makeOverlayObjects
-void Renderer::makeOverlayObjects() {}
-
-// pending: Renderer::releaseOverlayObjects
-void Renderer::releaseOverlayObjects() {}
-
-// pending: Renderer::createFontTexture
-void Renderer::createFontTexture() {}
-
-// pending: Renderer::releaseFontTexture
-void Renderer::releaseFontTexture() {}
-
-// pending: Renderer::buildSpritePrograms
-bool Renderer::buildSpritePrograms() { return true; }
-
-// pending: Renderer::drawDecals
-void Renderer::drawDecals() {}
-
-// pending: Renderer::drawParticles
-void Renderer::drawParticles() {}
-
-// pending: Renderer::clearDecals
-void Renderer::clearDecals() {}
-
-// pending: Renderer::clearParticles
-void Renderer::clearParticles() {}
-
-// pending: Renderer::releaseSpriteObjects
-void Renderer::releaseSpriteObjects() {}
-
-// pending: Renderer::chooseLights
-void Renderer::chooseLights() {}
-
-// pending: Renderer::bindLights
-void Renderer::bindLights(const ShaderProgram& program) {}
-
-// pending: Renderer::drawShockwaves
-void Renderer::drawShockwaves() {}
-
-// pending: Renderer::clearShockwaves
-void Renderer::clearShockwaves() {}
-
 }  // namespace bkn
