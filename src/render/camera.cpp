@@ -42,6 +42,14 @@ float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 // [SECTION] Input helpers
 //-----------------------------------------------------------------------------
 
+bool held(const InputState& input, int scancode) {
+    return input.keysHeld != nullptr && scancode >= 0 && scancode < kKeyCount && input.keysHeld[scancode];
+}
+
+bool pressed(const InputState& input, int scancode) {
+    return scancode >= 0 && scancode < kKeyCount && input.keysPressed[scancode] != 0;
+}
+
 struct PanInput {
     float forward = 0.0f;
     float right   = 0.0f;
@@ -49,18 +57,18 @@ struct PanInput {
 
 PanInput keyPan(const InputState& input) {
     PanInput pan;
-    if (input.held(SDL_SCANCODE_W) || input.held(SDL_SCANCODE_UP)) pan.forward += 1.0f;
-    if (input.held(SDL_SCANCODE_S) || input.held(SDL_SCANCODE_DOWN)) pan.forward -= 1.0f;
-    if (input.held(SDL_SCANCODE_D) || input.held(SDL_SCANCODE_RIGHT)) pan.right += 1.0f;
-    if (input.held(SDL_SCANCODE_A) || input.held(SDL_SCANCODE_LEFT)) pan.right -= 1.0f;
+    if (held(input, SDL_SCANCODE_W) || held(input, SDL_SCANCODE_UP)) pan.forward += 1.0f;
+    if (held(input, SDL_SCANCODE_S) || held(input, SDL_SCANCODE_DOWN)) pan.forward -= 1.0f;
+    if (held(input, SDL_SCANCODE_D) || held(input, SDL_SCANCODE_RIGHT)) pan.right += 1.0f;
+    if (held(input, SDL_SCANCODE_A) || held(input, SDL_SCANCODE_LEFT)) pan.right -= 1.0f;
     return pan;
 }
 
 bool tiltDownHeld(const InputState& input) {
-    return input.held(SDL_SCANCODE_R) || input.held(SDL_SCANCODE_PAGEUP);
+    return held(input, SDL_SCANCODE_R) || held(input, SDL_SCANCODE_PAGEUP);
 }
 bool tiltUpHeld(const InputState& input) {
-    return input.held(SDL_SCANCODE_F) || input.held(SDL_SCANCODE_PAGEDOWN);
+    return held(input, SDL_SCANCODE_F) || held(input, SDL_SCANCODE_PAGEDOWN);
 }
 
 // The right-button drag pans faster the farther it is dragged; a click that
@@ -116,11 +124,11 @@ void Camera::update(const InputState& input, const Terrain& terrain, float dt, f
     if (scripted) {
         updateScripted(input, dt, farthest);
     } else {
-        if (input.held(SDL_SCANCODE_Q)) yaw += 1.6f * dt;
-        if (input.held(SDL_SCANCODE_E)) yaw -= 1.6f * dt;
+        if (held(input, SDL_SCANCODE_Q)) yaw += 1.6f * dt;
+        if (held(input, SDL_SCANCODE_E)) yaw -= 1.6f * dt;
         if (tiltDownHeld(input)) tilt -= 0.8f * dt;
         if (tiltUpHeld(input)) tilt += 0.8f * dt;
-        if (input.pressed(SDL_SCANCODE_HOME)) tilt = 0.0f;
+        if (pressed(input, SDL_SCANCODE_HOME)) tilt = 0.0f;
         if (input.mouseHeld[kMiddleButton]) {
             yaw -= input.mouseDeltaX * 0.006f;
             tilt += input.mouseDeltaY * 0.004f;
@@ -223,9 +231,9 @@ void Camera::updateScripted(const InputState& input, float dt, float farthest) {
 
     const float k = 1.0f - std::exp(-2.5f * dt);
     PanInput pan = keyPan(input);
-    const float turn = (input.held(SDL_SCANCODE_Q) ? 1.0f : 0.0f) - (input.held(SDL_SCANCODE_E) ? 1.0f : 0.0f);
+    const float turn = (held(input, SDL_SCANCODE_Q) ? 1.0f : 0.0f) - (held(input, SDL_SCANCODE_E) ? 1.0f : 0.0f);
     const float tiltInput = (tiltUpHeld(input) ? 1.0f : 0.0f) - (tiltDownHeld(input) ? 1.0f : 0.0f);
-    if (input.pressed(SDL_SCANCODE_HOME)) tilt = 0.0f;
+    if (pressed(input, SDL_SCANCODE_HOME)) tilt = 0.0f;
     if (input.mouseHeld[kMiddleButton]) {
         yaw -= input.mouseDeltaX * 0.003f;
         tilt += input.mouseDeltaY * 0.002f;

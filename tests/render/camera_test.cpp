@@ -82,7 +82,7 @@ TEST(CameraPitch, DirectPitchNeverLeavesItsRange) {
     const Terrain t = flatTerrain(2048);
     Camera cam;
     cam.focus = {500.0f, 500.0f};
-    bool keys[kInputKeyCount] = {};
+    bool keys[kKeyCount] = {};
     InputState in = windowInput();
     in.keysHeld = keys;
     // Hold tilt up while zooming out, then tilt down while zooming in.
