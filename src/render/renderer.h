@@ -449,7 +449,7 @@ public:
 
     void drawShockwaves();
     void clearShockwaves();  // the shockwave list emptied undrawn
-    // The frame-copy texture at the drawn picture's size, and its framebuffer.
+    // The frame-copy texture at the screen size, and its framebuffer.
     void makeSceneCopy();
     // Copies the framebuffer's colour into the frame copy; whether it can be trusted.
     bool copyScene(uint32_t framebuffer, int32_t width, int32_t height);

@@ -284,7 +284,7 @@ void Renderer::makeSceneCopy() {
     deleteTexture(sceneCopyTexture);
     glGenTextures(1, &sceneCopyTexture);
     glBindTexture(GL_TEXTURE_2D, sceneCopyTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(sceneCopyFormat), renderWidth, renderHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(sceneCopyFormat), screenWidth, screenHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -293,8 +293,8 @@ void Renderer::makeSceneCopy() {
     if (sceneCopyFramebuffer == 0) glGenFramebuffers(1, &sceneCopyFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneCopyFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneCopyTexture, 0);
-    sceneCopySize[0] = renderWidth;
-    sceneCopySize[1] = renderHeight;
+    sceneCopySize[0] = screenWidth;
+    sceneCopySize[1] = screenHeight;
 }
 
 bool Renderer::copyScene(uint32_t framebuffer, int32_t width, int32_t height) {
@@ -318,18 +318,18 @@ void Renderer::drawShockwaves() {
         shockwaves.clear();
         return;
     }
-    // The copy follows the size of the picture being drawn, which under a
-    // render scale is not the window's.
+    // Under a render scale the picture fills the copy's lower-left part, which
+    // is where fragment / screen size samples it.
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     const uint32_t target = uint32_t(bound);
-    if (sceneCopyTexture == 0 || sceneCopySize[0] != renderWidth || sceneCopySize[1] != renderHeight) makeSceneCopy();
-    if (!copyScene(target, renderWidth, renderHeight)) {
+    if (sceneCopyTexture == 0 || sceneCopySize[0] != screenWidth || sceneCopySize[1] != screenHeight) makeSceneCopy();
+    if (!copyScene(target, screenWidth, screenHeight)) {
         bool copied = false;
         if (sceneCopyFormat == GL_RGBA8) {
             sceneCopyFormat = GL_RGB8;
             makeSceneCopy();
-            copied = copyScene(target, renderWidth, renderHeight);
+            copied = copyScene(target, screenWidth, screenHeight);
         }
         if (!copied) {
             SDL_Log("Shockwaves off: the frame can't be copied for them");
@@ -348,7 +348,7 @@ void Renderer::drawShockwaves() {
     shockwaveProgram.setVec2("u_heightTexels", float(world.heightTexels[0]), float(world.heightTexels[1]));
     shockwaveProgram.setFloat("u_cellSize", world.cellSize);
     shockwaveProgram.setFloat("u_waterLevel", waterLevel);
-    shockwaveProgram.setVec2("u_screen", float(renderWidth), float(renderHeight));
+    shockwaveProgram.setVec2("u_screen", float(screenWidth), float(screenHeight));
     bindTextureUnit(kFogUnit, fogOfWarTexture);
     shockwaveProgram.setInt("u_fogOfWar", kFogUnit);
     bindTextureUnit(kHeightUnit, world.height);
@@ -372,7 +372,7 @@ void Renderer::drawShockwaves() {
         shockdomeProgram.setMat4("u_viewProj", glm::value_ptr(viewProj));
         shockdomeProgram.setVec3("u_eye", glm::value_ptr(eye));
         shockdomeProgram.setVec2("u_mapSize", mapSize.x, mapSize.y);
-        shockdomeProgram.setVec2("u_screen", float(renderWidth), float(renderHeight));
+        shockdomeProgram.setVec2("u_screen", float(screenWidth), float(screenHeight));
         shockdomeProgram.setInt("u_fogOfWar", kFogUnit);
         shockdomeProgram.setInt("u_scene", kPuffUnit);
         glDisable(GL_CULL_FACE);

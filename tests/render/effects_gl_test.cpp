@@ -137,6 +137,15 @@ TEST_F(EffectFrame, SpritesDecalsAndShockwavesChangeThePicture) {
     const int rx = int((ring.x + 1.0f) * 0.5f * kGlWidth), ry = int((1.0f - ring.y) * 0.5f * kGlHeight);
     EXPECT_GT(difference(empty, wave, rx, ry), 10) << rx << "," << ry;
     EXPECT_EQ(renderer.sceneCopySize[0], kGlWidth);
+
+    // A smaller frame re-creates the copy at its size before copying.
+    renderer.shockwaves.push_back({.posRadius = {0, 0, 0, 10}, .params = {2, 1, 0, 0}});
+    renderer.beginFrame(kGlWidth / 2, kGlHeight / 2, viewProj, eye);
+    renderer.drawWorld();
+    renderer.endFrame();
+    EXPECT_EQ(renderer.sceneCopySize[0], kGlWidth / 2);
+    EXPECT_EQ(renderer.sceneCopySize[1], kGlHeight / 2);
+    EXPECT_TRUE(renderer.shockwaves.empty());
 }
 
 }  // namespace
