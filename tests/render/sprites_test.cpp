@@ -1,5 +1,8 @@
 #include "render/sprites.h"
 
+#include "render/shader_sources.h"
+#include "render/shaders_2d.h"
+
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -84,6 +87,21 @@ TEST(EffectMeshes, GridsAndDome) {
     EXPECT_NEAR(directions.front().y, 1.0f, 1e-6f);
     EXPECT_NEAR(directions.back().y, -1.0f, 1e-6f);
     for (const glm::vec3& d : directions) EXPECT_NEAR(glm::length(d), 1.0f, 1e-5f);
+}
+
+TEST(EffectSources, ChunksGoRightAfterTheFirstLine) {
+    struct Case {
+        const char* source;
+        bool        lit;
+        std::string expected;
+    };
+    const std::string shared = kAtmosphereChunk, lights = kPointLightsChunk;
+    const Case cases[] = {
+        {"#version 330 core\nvoid main() {}\n", false, "#version 330 core\n" + shared + "void main() {}\n"},
+        {"#version 330 core\nvoid main() {}\n", true, "#version 330 core\n" + shared + lights + "void main() {}\n"},
+        {"#version 330 core", true, "#version 330 core\n" + shared + lights},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.lit ? litSource(c.source) : withSharedChunk(c.source), c.expected);
 }
 
 }  // namespace
