@@ -20,6 +20,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 mesa-utils
   libasound2-dev libpulse-dev
   xvfb xauth
+  fonts-dejavu-core
   clang-14 libclang-rt-14-dev
   dpkg-dev
   locales

@@ -2,6 +2,8 @@
 // The program's one SDL window with its OpenGL context, and the pump that
 // turns SDL's events into the per-frame input tables.
 
+#include "render/input_state.h"
+
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_video.h>
 
@@ -10,28 +12,6 @@
 #include <string>
 
 namespace bkn {
-
-inline constexpr int32_t kKeyCount = 512;
-inline constexpr int32_t kMouseButtonCount = 6;  // SDL button numbers 1..5; entry 0 unused
-
-struct InputState {
-    const bool* keysHeld = nullptr;          // SDL's array of kKeyCount, by scancode
-    uint8_t     keysPressed[kKeyCount] = {};  // went down during this pump (first press only)
-    float       mouseX = 0.0f;                // pixels: window coordinates times the density
-    float       mouseY = 0.0f;
-    float       mouseDeltaX = 0.0f;           // this pump's relative motion, pixels
-    float       mouseDeltaY = 0.0f;
-    uint8_t     mouseHeld[kMouseButtonCount] = {};
-    uint8_t     mousePressed[kMouseButtonCount] = {};
-    uint8_t     mouseReleased[kMouseButtonCount] = {};
-    float       wheel = 0.0f;                 // SDL's wheel units, unscaled
-    std::string typedText;                    // UTF-8, in order
-    int32_t     pixelWidth = 1;
-    int32_t     pixelHeight = 1;
-    bool        quitRequested = false;        // never cleared by the pump
-    bool        hasFocus = true;
-    bool        mouseInWindow = false;
-};
 
 struct Window {
     std::function<void(const SDL_Event&)> eventListener;  // sees every event before the pump

@@ -35,22 +35,11 @@ vec3 ambientLight(vec3 n) { return mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5); 
 vec3 skyColor(vec3 dir) { return mix(u_skyHorizon, u_skyZenith, clamp(dir.y, 0.0, 1.0)); }
 float cloudShadow(vec3 world) { return 1.0; }
 float snowOn(vec3 n, float drift) { return 0.0; }
+float hazeAmount(vec3 world) { return 0.0; }
 vec3 applyHaze(vec3 c, vec3 world) { return c; }
 float screenAO(vec2 fragCoord) { return texture(u_ssao, fragCoord / u_ssaoScreen).r; }
 float sunShadow(vec3 world, vec3 n) { return 1.0; }
 vec3 toDisplay(vec3 c) { return pow(clamp(c * max(u_grade.y, 0.72), 0.0, 1.0), vec3(1.0 / 2.2)); }
-)";
-
-// pending: kPointLightsChunk
-const char* const kPointLightsChunk = R"(
-uniform int u_lightCount;
-uniform vec4 u_lightPos[8];
-uniform vec3 u_lightColor[8];
-uniform sampler2D u_fogOfWar;
-uniform vec2 u_night;
-uniform sampler2D u_nightLight;
-vec3 nightLight(vec3 p, vec3 n) { return vec3(0.0); }
-vec3 pointLights(vec3 p, vec3 n) { return nightLight(p, n); }
 )";
 
 // pending: kTerrainVertexSource
@@ -192,29 +181,6 @@ out vec4 o_color;
 void main() { o_color = texture(u_ao, v_uv); }
 )";
 
-// pending: kOverlayVertexSource
-const char* const kOverlayVertexSource = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
-layout(location = 1) in vec4 a_color;
-layout(location = 2) in vec2 a_uv;
-uniform vec2 u_screen;
-out vec4 v_color;
-out vec2 v_uv;
-void main() {
-    v_color = a_color;
-    v_uv = a_uv;
-    gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-// pending: kOverlayFragmentSource
-const char* const kOverlayFragmentSource = R"(#version 330 core
-in vec4 v_color;
-in vec2 v_uv;
-out vec4 o_color;
-void main() { o_color = v_color; }
-)";
-
 // pending: Frustum::fromMatrix
 Frustum Frustum::fromMatrix(const glm::mat4& m) {
     const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
@@ -242,14 +208,6 @@ bool sphereInFrustum(const glm::vec4 planes[6], const glm::vec3& centre, float r
         if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -radius * length) return false;
     }
     return true;
-}
-
-// pending: makeCloudNoise
-GroundImage makeCloudNoise(int32_t size) {
-    GroundImage image;
-    image.size = size;
-    image.pixels.assign(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 128);
-    return image;
 }
 
 // pending: Renderer::bindAtmosphere
@@ -311,50 +269,5 @@ void Renderer::releaseOutsideMask() {}
 
 // pending: Renderer::releaseWorldTextures
 void Renderer::releaseWorldTextures() {}
-
-// pending: Renderer::drawOverlay
-void Renderer::drawOverlay(int32_t layer) {}
-
-// pending: Renderer::makeOverlayObjects
-void Renderer::makeOverlayObjects() {}
-
-// pending: Renderer::releaseOverlayObjects
-void Renderer::releaseOverlayObjects() {}
-
-// pending: Renderer::createFontTexture
-void Renderer::createFontTexture() {}
-
-// pending: Renderer::releaseFontTexture
-void Renderer::releaseFontTexture() {}
-
-// pending: Renderer::buildSpritePrograms
-bool Renderer::buildSpritePrograms() { return true; }
-
-// pending: Renderer::drawDecals
-void Renderer::drawDecals() {}
-
-// pending: Renderer::drawParticles
-void Renderer::drawParticles() {}
-
-// pending: Renderer::clearDecals
-void Renderer::clearDecals() {}
-
-// pending: Renderer::clearParticles
-void Renderer::clearParticles() {}
-
-// pending: Renderer::releaseSpriteObjects
-void Renderer::releaseSpriteObjects() {}
-
-// pending: Renderer::chooseLights
-void Renderer::chooseLights() {}
-
-// pending: Renderer::bindLights
-void Renderer::bindLights(const ShaderProgram& program) {}
-
-// pending: Renderer::drawShockwaves
-void Renderer::drawShockwaves() {}
-
-// pending: Renderer::clearShockwaves
-void Renderer::clearShockwaves() {}
 
 }  // namespace bkn

@@ -24,9 +24,13 @@
 #include "render/gl_api.h"
 #include "render/gpu_primitive.h"
 #include "render/gpu_timers.h"
+#include "render/lights.h"
+#include "render/overlay.h"
 #include "render/shader_program.h"
 #include "render/shader_sources.h"
+#include "render/sprites.h"
 #include "render/texture_loading.h"
+#include "render/world_textures.h"
 #include "terrain/gpu_mesh.h"
 
 #include <glm/geometric.hpp>
@@ -322,6 +326,9 @@ public:
     // [SECTION] Terrain, outskirts and water
     //-----------------------------------------------------------------------------
 
+    bool      hasWater = false;
+    float     seaLevel = 0.0f;
+
     void drawTerrain();
     void drawOuterTerrain();
     void drawWater();
@@ -357,6 +364,7 @@ public:
     void releaseOutsideMask();    // release: the outside mask
     void releaseWorldTextures();  // release: heights, wave, outskirts ground and the world-data textures
 
+    WorldTextures world;
     uint32_t fogOfWarTexture = 0;
     uint32_t minimapTerrainTexture = 0;
 
@@ -371,6 +379,19 @@ public:
     void drawOverlay(int32_t layer);
     void makeOverlayObjects();     // init: vertex array and buffer
     void releaseOverlayObjects();  // release: vertex array and buffer
+    // Queue into the current layer; points in window pixels, colours four floats.
+    void fillRect(glm::vec2 a, glm::vec2 b, const float* colour);
+    void drawBox(glm::vec2 a, glm::vec2 b, const float* fill, const float* border);
+    void drawLine(glm::vec2 a, glm::vec2 b, float width, const float* colour);
+    void drawImage(uint32_t texture, glm::vec2 topLeft, glm::vec2 bottomRight, const float* tint, glm::vec2 st0,
+                   glm::vec2 st1);
+    // A new RGBA8 texture the caller owns.
+    uint32_t createTexture(const uint8_t* pixels, int32_t width, int32_t height);
+
+    OverlayLayer overlayLayers[2];
+    uint32_t     overlayVertexArray = 0;
+    uint32_t     overlayVertexBuffer = 0;
+    uint64_t     overlayCapacity = 0;  // vertices the buffer holds; it only grows
 
     //-----------------------------------------------------------------------------
     // [SECTION] Text
@@ -378,6 +399,10 @@ public:
 
     void createFontTexture();
     void releaseFontTexture();
+    // Text whose top-left is at position; size in units of the built-in font.
+    void drawText(glm::vec2 position, const char* text, float size, const float* colour);
+
+    uint32_t fontTexture = 0;  // 0 when there is no usable font
 
     //-----------------------------------------------------------------------------
     // [SECTION] Sprites, decals and puffs
@@ -390,12 +415,33 @@ public:
     void clearParticles();        // the particle list emptied undrawn
     void releaseSpriteObjects();  // release: sprite programs and textures, shockwave objects, frame copy, night-light map
 
+    std::vector<SpriteInstance> particles;  // this frame's sprites
+    std::vector<DecalInstance>  decals;     // this frame's decals
+    ShaderProgram spriteProgram;
+    ShaderProgram decalProgram;
+    uint32_t puffAtlas = 0;
+    uint32_t spriteVertexArray = 0;
+    uint32_t spriteInstanceBuffer = 0;
+    uint64_t spriteCapacity = 0;  // instances; only grows
+    uint32_t decalVertexArray = 0;
+    uint32_t decalCornerBuffer = 0;
+    uint32_t decalIndexBuffer = 0;
+    uint32_t decalInstanceBuffer = 0;
+    int32_t  decalIndexCount = 0;
+
     //-----------------------------------------------------------------------------
     // [SECTION] Lights
     //-----------------------------------------------------------------------------
 
     void chooseLights();
     void bindLights(const ShaderProgram& program);
+    // Replaces the night-light map; an empty list leaves none.
+    void setNightLights(const std::vector<NightLight>& lights);
+
+    std::vector<EffectLight> pendingLights;  // this frame's effect lights
+    ChosenLights chosenLights;
+    float    nightFactor = 0.0f;  // 0 = day
+    uint32_t nightLightMap = 0;   // 0 = none
 
     //-----------------------------------------------------------------------------
     // [SECTION] Shockwaves
@@ -403,6 +449,28 @@ public:
 
     void drawShockwaves();
     void clearShockwaves();  // the shockwave list emptied undrawn
+    // The frame-copy texture at the screen size, and its framebuffer.
+    void makeSceneCopy();
+    // Copies the framebuffer's colour into the frame copy; whether it can be trusted.
+    bool copyScene(uint32_t framebuffer, int32_t width, int32_t height);
+
+    std::vector<ShockwaveInstance> shockwaves;  // this frame's waves
+    ShaderProgram shockwaveProgram;
+    ShaderProgram shockdomeProgram;  // may be missing
+    uint32_t shockGridVertexArray = 0;
+    uint32_t shockGridCornerBuffer = 0;
+    uint32_t shockGridIndexBuffer = 0;
+    int32_t  shockGridIndexCount = 0;
+    uint32_t shockDomeVertexArray = 0;
+    uint32_t shockDomeDirectionBuffer = 0;
+    uint32_t shockDomeIndexBuffer = 0;
+    int32_t  shockDomeIndexCount = 0;
+    uint32_t shockInstanceBuffer = 0;
+    uint32_t sceneCopyTexture = 0;
+    uint32_t sceneCopyFramebuffer = 0;
+    int32_t  sceneCopySize[2] = {0, 0};
+    uint32_t sceneCopyFormat = GL_RGBA8;  // GL_RGB8 after a fallback; 0: shockwaves off for good
+    bool     sceneCopyVerified = false;
 };
 
 }  // namespace bkn
