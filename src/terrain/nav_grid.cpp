@@ -311,7 +311,7 @@ void NavGrid::refreshRect(NavCell minCell, NavCell maxCell, bool class4Only) {
 // ---------------------------------------------------------------------------
 
 int NavGrid::resolveClass(MoveClass moveClass) const {
-    if (moveClass < 0 || moveClass >= kMoveClassCount) return MoveGround;
+    if (moveClass >= kMoveClassCount) return MoveGround;
     if (moveClass == MoveInfantry && !class4Enabled) return MoveGround;
     return moveClass;
 }

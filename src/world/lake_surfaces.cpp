@@ -23,15 +23,15 @@ constexpr float kRibbonOverhang = 4.0f;
 // Points closer than this count as one, metres.
 constexpr float kSamePoint = 0.0001f;
 
-MeshVertex waterVertex(float x, float y, float z, float flowX, float flowZ, float fall) {
-    MeshVertex v;
+Vertex waterVertex(float x, float y, float z, float flowX, float flowZ, float fall) {
+    Vertex v;
     v.pos[0] = x;
     v.pos[1] = y;
     v.pos[2] = z;
-    v.weights[0] = flowX;
-    v.weights[1] = flowZ;
-    v.weights[2] = fall;
-    v.weights[3] = 1.0f;
+    v.color[0] = flowX;
+    v.color[1] = flowZ;
+    v.color[2] = fall;
+    v.color[3] = 1.0f;
     return v;
 }
 
@@ -39,7 +39,7 @@ MeshVertex waterVertex(float x, float y, float z, float flowX, float flowZ, floa
 // [SECTION] Lakes
 // ---------------------------------------------------------------------------
 
-void addLake(const Terrain& terrain, const MapLake& lake, std::vector<MeshVertex>& vertices,
+void addLake(const Terrain& terrain, const MapLake& lake, std::vector<Vertex>& vertices,
              std::vector<uint32_t>& indices) {
     if (lake.level <= kLakeLevelFloor) return;
     const std::vector<VertexCoord> flooded = lakeVertices(terrain, lake);
@@ -85,7 +85,7 @@ float horizontalDistance(const RiverPoint& a, const RiverPoint& b) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-void addRiver(const RiverDef& river, std::vector<MeshVertex>& vertices, std::vector<uint32_t>& indices) {
+void addRiver(const RiverDef& river, std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
     if (river.points.size() < 2) return;
     std::vector<RiverPoint> points;
     for (size_t k = 0; k + 1 < river.points.size(); ++k) {
@@ -138,7 +138,7 @@ void addRiver(const RiverDef& river, std::vector<MeshVertex>& vertices, std::vec
 }  // namespace
 
 void buildLakeSurfaces(const Terrain& terrain, const std::vector<RiverDef>& rivers,
-                       const std::vector<MapLake>& lakes, std::vector<MeshVertex>& vertices,
+                       const std::vector<MapLake>& lakes, std::vector<Vertex>& vertices,
                        std::vector<uint32_t>& indices) {
     vertices.clear();
     indices.clear();

@@ -18,7 +18,7 @@ constexpr float kLakeLevelFloor = -1.18f;
 // Empties both lists, then fills them with every lake, then every river. A
 // vertex's weights hold the flow: direction x, direction z, fall per metre, 1.
 void buildLakeSurfaces(const Terrain& terrain, const std::vector<RiverDef>& rivers,
-                       const std::vector<MapLake>& lakes, std::vector<MeshVertex>& vertices,
+                       const std::vector<MapLake>& lakes, std::vector<Vertex>& vertices,
                        std::vector<uint32_t>& indices);
 
 }  // namespace bkn

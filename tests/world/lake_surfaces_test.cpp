@@ -35,7 +35,7 @@ TEST(LakeSurfaces, ALakeCoversTheCellsAroundEveryFloodedVertex) {
     };
     const Terrain t = groundWithHollow();
     for (const Case& c : cases) {
-        std::vector<MeshVertex> vertices(3);
+        std::vector<Vertex> vertices(3);
         std::vector<uint32_t> indices(5);
         buildLakeSurfaces(t, {}, {c.lake}, vertices, indices);
         EXPECT_EQ(vertices.size(), c.vertices) << c.lake.level;
@@ -45,7 +45,7 @@ TEST(LakeSurfaces, ALakeCoversTheCellsAroundEveryFloodedVertex) {
 
 TEST(LakeSurfaces, OneFloodedVertexGivesATwoByTwoBlockOfFlatQuads) {
     const Terrain t = groundWithHollow();
-    std::vector<MeshVertex> v;
+    std::vector<Vertex> v;
     std::vector<uint32_t> i;
     buildLakeSurfaces(t, {}, {{.x = 10.0f, .z = 10.0f, .level = 0.5f}}, v, i);
     ASSERT_EQ(v.size(), 16u);
@@ -55,14 +55,14 @@ TEST(LakeSurfaces, OneFloodedVertexGivesATwoByTwoBlockOfFlatQuads) {
         const float x = corners[quad][0], z = corners[quad][1];
         const float expected[4][2] = {{x, z}, {x + 2, z}, {x + 2, z + 2}, {x, z + 2}};
         for (size_t k = 0; k < 4; ++k) {
-            const MeshVertex& m = v[quad * 4 + k];
+            const Vertex& m = v[quad * 4 + k];
             EXPECT_EQ(m.pos[0], expected[k][0]);
             EXPECT_EQ(m.pos[1], 0.5f);
             EXPECT_EQ(m.pos[2], expected[k][1]);
             EXPECT_EQ(m.normal[1], 1.0f);
-            EXPECT_EQ(m.weights[0], 0.0f);
-            EXPECT_EQ(m.weights[2], 0.0f);
-            EXPECT_EQ(m.weights[3], 1.0f);
+            EXPECT_EQ(m.color[0], 0.0f);
+            EXPECT_EQ(m.color[2], 0.0f);
+            EXPECT_EQ(m.color[3], 1.0f);
         }
         const uint32_t b = uint32_t(quad * 4);
         EXPECT_EQ(std::vector<uint32_t>(i.begin() + long(quad * 6), i.begin() + long(quad * 6 + 6)),
@@ -87,7 +87,7 @@ TEST(LakeSurfaces, RiversBecomeRibbonsSevenVerticesWide) {
     };
     const Terrain t = groundWithHollow();
     for (const Case& c : cases) {
-        std::vector<MeshVertex> v;
+        std::vector<Vertex> v;
         std::vector<uint32_t> i;
         buildLakeSurfaces(t, {c.river}, {}, v, i);
         EXPECT_EQ(v.size(), c.rows * 7) << c.name;
@@ -97,7 +97,7 @@ TEST(LakeSurfaces, RiversBecomeRibbonsSevenVerticesWide) {
 
 TEST(LakeSurfaces, ARibbonCarriesItsFlowAcrossItsWidth) {
     const Terrain t = groundWithHollow();
-    std::vector<MeshVertex> v;
+    std::vector<Vertex> v;
     std::vector<uint32_t> i;
     // Width 2 m: the ribbon reaches 5 m each side of the line.
     buildLakeSurfaces(t, {{.width = 2.0f, .points = {{10, 1, 10}, {13, 0.5f, 10}}}}, {{.level = -1.19f}}, v, i);
@@ -116,19 +116,19 @@ TEST(LakeSurfaces, ARibbonCarriesItsFlowAcrossItsWidth) {
         {20, 13, 0.5f, 15, 0.5f / 3.0f},  // the mouth: 0.5 m over the 3 m from the source
     };
     for (const Case& c : cases) {
-        const MeshVertex& m = v[c.vertex];
+        const Vertex& m = v[c.vertex];
         EXPECT_FLOAT_EQ(m.pos[0], c.x) << c.vertex;
         EXPECT_FLOAT_EQ(m.pos[1], c.y) << c.vertex;
         EXPECT_FLOAT_EQ(m.pos[2], c.z) << c.vertex;
-        EXPECT_EQ(m.weights[0], 1.0f) << c.vertex;
-        EXPECT_EQ(m.weights[1], 0.0f) << c.vertex;
-        EXPECT_FLOAT_EQ(m.weights[2], c.fall) << c.vertex;
+        EXPECT_EQ(m.color[0], 1.0f) << c.vertex;
+        EXPECT_EQ(m.color[1], 0.0f) << c.vertex;
+        EXPECT_FLOAT_EQ(m.color[2], c.fall) << c.vertex;
     }
     EXPECT_EQ(std::vector<uint32_t>(i.begin(), i.begin() + 6), (std::vector<uint32_t>{0, 7, 1, 1, 7, 8}));
 }
 
 TEST(LakeSurfaces, NoWaterEmptiesTheLists) {
-    std::vector<MeshVertex> v(4);
+    std::vector<Vertex> v(4);
     std::vector<uint32_t> i(6);
     buildLakeSurfaces(groundWithHollow(), {}, {}, v, i);
     EXPECT_TRUE(v.empty());
