@@ -19,14 +19,10 @@ struct MissionRuntime {
 };
 
 struct Town {};
-struct RailLine {};
-struct RailStation {};
-struct Train {};
 struct TownBuildings {};
 
 // Registry context values.
 struct CityState {};
-struct BridgeState {};
 struct AirPicture {};
 
 // A computer seat; it sets itself up on its first tick.
