@@ -90,6 +90,10 @@ inline constexpr float kMaxTownRadius = 8000.0f;
 // How far beyond the map's edges the points of Lot, Area and Boundary lines and
 // a field's cut may lie, metres: a town lot may run a little off the map, no more.
 inline constexpr float kMapPointMargin = 500.0f;
+// A City line's frontage and depth, metres: at least 2, at most 500, so that a
+// building's footprint is sampled in a bounded number of steps.
+inline constexpr float kMinCitySide = 2.0f;
+inline constexpr float kMaxCitySide = 500.0f;
 // How far a bridge's end may lie past its road's length, metres per road point:
 // the writer rounds every coordinate to 0.01 m, which can shorten each segment
 // by up to 0.0142 m.
@@ -166,6 +170,9 @@ struct SpanProfile {
     float authoredDeckFrom = 0.0f;
     float authoredDeckTo = 0.0f;
     bool  down = false;  // brought down in the match: no deck
+
+    // Deck height at arc length d (road_geometry.cpp).
+    float heightAt(float d) const;
 };
 
 // A drawn road, street, track or railway with its bridges.
@@ -182,6 +189,13 @@ struct RoadPath {
     bool  allowsLanes() const;
     bool  isLoop() const;
     float length() const;  // metres along the points
+
+    // ---- measures by kind and lanes (road_geometry.cpp)
+    float   halfWidth() const;
+    int32_t laneCount() const;   // 1..3
+    float   lanesWidth() const;  // lanes x 3.4 + 0.8 m
+    // Shortest horizontal distance from a point to the curve; 1e30 without points.
+    float   distanceTo(MapPoint point) const;
 };
 
 struct MapFarm {

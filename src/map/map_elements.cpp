@@ -450,8 +450,12 @@ void MapReader::readCities() {
         const MapPoint p = point(w[1], w[2], *e);
         city.x = p.x;
         city.z = p.z;
-        city.frontage = std::max(number(w[3], *e), 2.0f);
-        city.depth = std::max(number(w[4], *e), 2.0f);
+        city.frontage = std::max(number(w[3], *e), kMinCitySide);
+        city.depth = std::max(number(w[4], *e), kMinCitySide);
+        if (city.frontage > kMaxCitySide || city.depth > kMaxCitySide) {
+            reader.entryError(*e, "a building's frontage and depth are m, at most " + formatMapNumber(kMaxCitySide));
+            continue;
+        }
         city.heading = number(w[5], *e) * kDegreesToRadians;
         city.eaves = std::max(number(w[6], *e), 1.0f);
         city.roof = std::max(number(w[7], *e), 0.0f);

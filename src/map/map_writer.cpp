@@ -283,8 +283,8 @@ void writeFarmsFieldsCities(std::ostream& out, const MapDef& map, const Extent& 
         const MapPoint p = extent.onMap({c.x, c.z});
         const MapCity defaults;
         out << key("City") << plot << " " << num(p.x) << " " << num(p.z) << " "
-            << num(std::max(finiteOr(c.frontage, defaults.frontage), 2.0f)) << " "
-            << num(std::max(finiteOr(c.depth, defaults.depth), 2.0f)) << " " << deg(c.heading) << " "
+            << num(std::clamp(finiteOr(c.frontage, defaults.frontage), kMinCitySide, kMaxCitySide)) << " "
+            << num(std::clamp(finiteOr(c.depth, defaults.depth), kMinCitySide, kMaxCitySide)) << " " << deg(c.heading) << " "
             << num(std::max(finiteOr(c.eaves, defaults.eaves), 1.0f)) << " "
             << num(std::max(finiteOr(c.roof, defaults.roof), 0.0f)) << " " << int(c.color) << " " << int(c.roofColor);
         if (c.style != 0) out << " style " << c.style;

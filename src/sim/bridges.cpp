@@ -4,6 +4,7 @@
 
 #include "base/polyline.h"
 #include "data/rules.h"
+#include "defs/road_geometry.h"
 #include "sim/bridges.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace bkn {
 
 namespace {
 
-// Roads are measured on their 2 m resampling, as the decks are laid.
-constexpr float kRoadStep = 2.0f;
 // Deck points lie at most this far apart along a span.
 constexpr float kDeckStep = 4.0f;
 // The deck is wider than the carriageway by its parapets and footways.
@@ -44,7 +43,7 @@ void MatchWorld::buildBridges() {
     for (size_t r = 0; r < roads.size(); ++r) {
         const RoadPath& road = roads[r];
         if (road.spans.empty()) continue;
-        const std::vector<MapPoint> points = resamplePolyline(road.points, kRoadStep);
+        const std::vector<MapPoint> points = resamplePolyline(road.points, kRoadSampleStep);
         if (points.size() < 2) continue;
         const std::vector<float> lengths = cumulativeLengths(points);
         const float              total   = lengths.back();

@@ -3,6 +3,7 @@
 // so that the world has its whole shape, and are filled with their own jobs.
 
 #include "sim/components.h"
+#include "sim/town_records.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,11 +19,7 @@ struct MissionRuntime {
     const MissionDef* mission = nullptr;
 };
 
-struct Town {};
-struct TownBuildings {};
-
 // Registry context values.
-struct CityState {};
 struct AirPicture {};
 
 // A computer seat; it sets itself up on its first tick.

@@ -116,7 +116,9 @@ public:
     std::vector<RiverDef>             rivers;
     std::vector<MapAmbience>          ambience;
     std::vector<MapField>             fields;
-    TownBuildings                     townBuildings;
+    std::vector<TownBuilding>         townBuildings;   // the index is a building's identity
+    std::vector<int32_t>              townOfBuilding;  // per town building: its town, -1 none
+    bool                              townBuildingsListed = false;  // from the map's City lines, not land use
     std::vector<MapBoundary>          blockBoundaries;
     uint32_t                          blockBoundariesStamp = 0;
     std::vector<ComputerPlayer>       computerPlayers;
@@ -149,6 +151,11 @@ public:
                            const char** message = nullptr);
     bool    canPlaceAt(int32_t seat, const BuildingDef& def, glm::vec2 point, bool skipTerritory);
     bool    superweaponsAllowedFor(int32_t seat) const;
+
+    // ---- towns (town_buildings.cpp)
+    // Installs a layout (consumed): the building list, a fresh CityState and,
+    // when asked and not empty, the footprint as navigation occupancy.
+    void storeTownBuildings(TownBuildings layout, bool addToNavigation);
 
     // ---- roads, fences and railway (bridges.cpp, area_blocks.cpp, railway.cpp)
     void buildBridges();                       // the bridge state from the roads' raised spans

@@ -6,6 +6,7 @@
 #include "base/det_math.h"
 #include "base/polyline.h"
 #include "data/rules.h"
+#include "defs/road_geometry.h"
 #include "sim/railway.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace bkn {
 
 namespace {
 
-constexpr float kRailStep = 2.0f;  // lines are measured on the roads' 2 m resampling
 constexpr float kMinSegment = 0.0001f;
 constexpr float kDirectionNudge = 0.000001f;  // keeps a zero-length segment's direction defined
 constexpr float kMinTrainLength = 1.0f;
@@ -65,7 +65,7 @@ void MatchWorld::buildRailways(const MapDef* map) {
     for (size_t r = 0; r < roads.size(); ++r) {
         const RoadPath& road = roads[r];
         if (!road.isRail()) continue;
-        const std::vector<MapPoint> resampled = resamplePolyline(road.points, kRailStep);
+        const std::vector<MapPoint> resampled = resamplePolyline(road.points, kRoadSampleStep);
         if (resampled.size() < 2) continue;
         RailLine line;
         line.road        = static_cast<int32_t>(r);

@@ -101,6 +101,15 @@ struct Terrain {
     // Points are (x, deck level, z).
     void  raiseDeck(const std::vector<glm::vec3>& points, float reach, float edgeHalfWidth);
     void  clearDecks();
+    // Lays every road's spans that are not down (road_decks.cpp); widens short
+    // bridges over water and gives them ramps, reversibly. Clear the decks first
+    // when decks were laid before.
+    void  layRoadDecks(std::vector<RoadPath>& roads);
+
+    // ---- roads (road_carving.cpp)
+    // Grade-limits the road's profile, rewrites its spans, cuts and fills the
+    // ground under it when `carve` is set, and always raises its road paint.
+    void carveRoad(RoadPath& road, bool carve);
 
     // ---- ground edits
     void flattenDisc(float x, float z, float radius, float blend);

@@ -4,19 +4,21 @@
 // [SECTION] Ground and map lists
 // [SECTION] Placed things
 // [SECTION] Towns
-// [SECTION] Town names
 // [SECTION] The build
 
 #include "world/world_build.h"
 
 #include "data/rules.h"
 #include "sim/match_world.h"
+#include "town/town_districts.h"
+#include "town/town_layout.h"
+#include "town/town_list.h"
+#include "town/town_names.h"
 #include "world/supply_caches.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numeric>
 
 namespace bkn {
 
@@ -27,8 +29,6 @@ constexpr float kCellSize = 2.0f;
 constexpr float kAtSeaHeight = -2.2f;
 // The keep-clear square of a placed road object: its half sides.
 constexpr float kRoadObjectClear = 6.0f;
-// District names step through the list at least this far each time.
-constexpr uint32_t kNameStride = 7;
 
 void announce(const MatchWorld& world, const char* caption) {
     if (world.stageCallback) world.stageCallback(caption);
@@ -139,46 +139,13 @@ TownBuildings layTownBuildings(MatchWorld& world, const MapDef& map, uint32_t se
                                const std::vector<glm::vec2>& starts, const std::vector<glm::vec2>& piles) {
     const TownSettings& town = world.rules.town;
     if (map.cities.empty())
-        return layOutTownBuildings(world.terrain, world.navGrid, world.roads, town, seed, starts, piles,
-                                   map.townClearance);
-    std::vector<TownBuilding> list;
-    list.reserve(map.cities.size());
-    for (const MapCity& line : map.cities) {
-        const PlotDef* plot = nullptr;
-        for (const PlotDef& p : town.plots)
-            if (equalsNoCase(p.id, line.plot)) plot = &p;  // the last of equal ids wins
-        if (!plot) continue;
-        const auto held = [](uint8_t index, size_t count) {
-            return count == 0 ? uint8_t{0} : static_cast<uint8_t>(std::min<size_t>(index, count - 1));
-        };
-        TownBuilding b;
-        b.x          = line.x;
-        b.z          = line.z;
-        b.width      = line.frontage;
-        b.depth      = line.depth;
-        b.yaw        = line.heading;
-        b.base       = 0.0f;
-        b.eaves      = line.eaves;
-        b.roof       = line.roof;
-        b.plot       = plot;
-        b.colour     = held(line.color, plot->colours.size());
-        b.roofColour = held(line.roofColor, plot->roofColours.size());
-        b.style      = line.style;
-        list.push_back(b);
-    }
-    return townBuildingsFromList(world.terrain, std::move(list));
-}
-
-// The worth a building adds to its town.
-float buildingWorth(const TownBuilding& b) {
-    const float worth = b.plot ? b.plot->Worth : 1.0f;
-    return worth * b.width * b.depth / 100.0f;
+        return layOutTownBuildings(world.terrain, world.navGrid, world.roads, town,
+                                   {.seed = seed, .starts = starts, .caches = piles, .clearance = map.townClearance});
+    return townBuildingsFromList(world.terrain, townBuildingsOfCities(map.cities, town));
 }
 
 void buildTowns(MatchWorld& world, const MapDef& map, uint32_t seed, int32_t startCount) {
-    const std::vector<std::string>& names = world.rules.game.TownNames;
-    TownNameState                   naming;
-    naming.offset = names.empty() ? 0u : seed % static_cast<uint32_t>(names.size());
+    TownNameGenerator naming = makeTownNameGenerator(world.rules.game.TownNames, seed);
 
     for (const MapTown& line : map.towns) {
         Town town;
@@ -218,23 +185,27 @@ void buildTowns(MatchWorld& world, const MapDef& map, uint32_t seed, int32_t sta
     }
 
     TownDistricts districts;
-    if (map.districts)
-        districts = clusterTownDistricts(buildings, outside, world.navGrid, world.startSpots(), world.rules.town);
+    if (map.districts) {
+        std::vector<TownBuilding> loose;
+        loose.reserve(outside.size());
+        for (const int32_t i : outside) loose.push_back(buildings[static_cast<size_t>(i)]);
+        districts = clusterTownDistricts(world.navGrid, loose, world.startSpots(), world.rules.town);
+    }
 
-    world.townOfBuilding = townOf;
+    world.townOfBuilding        = townOf;
     const int32_t firstDistrict = static_cast<int32_t>(world.towns.size());
-    for (size_t k = 0; k < outside.size() && k < districts.districtOf.size(); ++k)
-        if (districts.districtOf[k] >= 0)
-            world.townOfBuilding[static_cast<size_t>(outside[k])] = districts.districtOf[k] + firstDistrict;
+    for (size_t k = 0; k < outside.size() && k < districts.buildingTown.size(); ++k)
+        if (districts.buildingTown[k] >= 0)
+            world.townOfBuilding[static_cast<size_t>(outside[k])] = districts.buildingTown[k] + firstDistrict;
 
     for (size_t i = 0; i < buildings.size(); ++i)
-        if (townOf[i] >= 0) world.towns[static_cast<size_t>(townOf[i])].startWorth += buildingWorth(buildings[i]);
+        if (townOf[i] >= 0) world.towns[static_cast<size_t>(townOf[i])].startWorth += townBuildingWorth(buildings[i]);
     for (Town& town : world.towns) {
         town.baseIncome     = town.income;
         town.remainingWorth = town.startWorth;
     }
     for (Town& town : districts.towns) {
-        town.name           = nextTownName(names, naming, world.towns.size());
+        town.name           = nextTownName(naming, world.towns.size());
         town.income         = town.baseIncome;
         town.remainingWorth = town.startWorth;
         world.towns.push_back(std::move(town));
@@ -242,23 +213,6 @@ void buildTowns(MatchWorld& world, const MapDef& map, uint32_t seed, int32_t sta
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// [SECTION] Town names
-// ---------------------------------------------------------------------------
-
-std::string nextTownName(const std::vector<std::string>& names, TownNameState& state, size_t townCount) {
-    if (names.empty()) return "Town " + std::to_string(townCount + 1);
-    const uint32_t n = static_cast<uint32_t>(names.size());
-    // A stride sharing a factor with the count would come back to a name before
-    // every name was used: take the first one from 7 on that shares none.
-    uint32_t stride = kNameStride;
-    while (std::gcd(stride, n) != 1) ++stride;
-    const uint32_t m    = state.counter++;
-    std::string    name = names[(static_cast<uint64_t>(m) * stride + state.offset) % n];
-    if (m >= n) name += " " + std::to_string(m / n + 1);
-    return name;
-}
 
 // ---------------------------------------------------------------------------
 // [SECTION] The build

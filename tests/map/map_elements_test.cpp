@@ -96,6 +96,8 @@ TEST(MapElements, MessagesAndWhatIsKept) {
         {"City", "Shop 10 10 1 1 0 0.5 -2 300 -7 Style 3",
          "expected 'plot x z frontage depth yawDegrees eaves roof color roofColor [style N]'", 0},
         {"City", "Shop 600 10 1 1 0 0.5 -2 300 -7", "off the map", 1},
+        {"City", "Shop 10 10 500.01 8 0 6 0 1 2", "a building's frontage and depth are m, at most 500", 0},
+        {"City", "Shop 10 10 10 1e30 0 6 0 1 2", "a building's frontage and depth are m, at most 500", 0},
         {"Town", "10 20 300 50", "expected 'x z radius income Name'", 0},
         {"Station", "10 20 100", "expected 'x z income Name [delivery N]'", 0},
     };

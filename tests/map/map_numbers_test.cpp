@@ -112,7 +112,8 @@ TEST(MapNumbers, EdgesOfTheRanges) {
                        "Town = 256 256 8000 100 B\n"
                        "Lot = -500 1012\n"
                        "Area = CarPark Gate=999999 -500 -500 10 0 10 10\n"
-                       "Field = Wheat 10 10 20 10 0 0 0 -500 -500 1012 1012\n",
+                       "Field = Wheat 10 10 20 10 0 0 0 -500 -500 1012 1012\n"
+                       "City = Shop 10 10 500 500 0 6 0 1 2\n",
                        map),
               "");
     ASSERT_EQ(map.roadPaths[0].spans.size(), 1u);
@@ -123,6 +124,8 @@ TEST(MapNumbers, EdgesOfTheRanges) {
     ASSERT_EQ(map.areas.size(), 1u);
     EXPECT_EQ(map.areas[0].gate, -1);  // beyond its three sides: no gate
     EXPECT_FLOAT_EQ(map.fields[0].cut[2], 1012.0f);
+    ASSERT_EQ(map.cities.size(), 1u);
+    EXPECT_FLOAT_EQ(map.cities[0].frontage, 500.0f);
 
     EXPECT_NE(run.read("Town = 256 256 -5 100 A\n", map), "");
     EXPECT_FLOAT_EQ(map.towns[0].radius, 1.0f);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -104,36 +103,6 @@ TEST(WorldBuild, HostileLinesPlayOnlyWhenASeatIsFree) {
         EXPECT_EQ(count, c.fromMap) << c.players << " players";
         EXPECT_EQ(hostile, c.players < 8 ? 1u : 0u) << c.players << " players";
     }
-}
-
-TEST(WorldBuild, DistrictNamesStepThroughTheListWithoutRepeatsBeforeItComesRound) {
-    struct Case {
-        std::vector<std::string> names;
-        uint32_t                 offset;
-        size_t                   townCount;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {{"A", "B", "C"}, 1, 0, {"B", "C", "A", "B 2"}},
-        {{}, 0, 5, {"Town 6", "Town 6"}},  // the count is the caller's: one more town each time
-        // Seven names: a stride of 7 would give the same name every time.
-        {{"A", "B", "C", "D", "E", "F", "G"}, 0, 0, {"A", "B", "C", "D", "E", "F", "G", "A 2"}},
-        // Fourteen: 7 shares a factor, so the stride is 9.
-        {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"}, 2, 0, {"c", "l", "g", "b", "k"}},
-    };
-    for (const Case& c : cases) {
-        TownNameState state{.counter = 0, .offset = c.offset};
-        std::vector<std::string> got;
-        for (size_t i = 0; i < c.expected.size(); ++i) got.push_back(nextTownName(c.names, state, c.townCount));
-        EXPECT_EQ(got, c.expected);
-    }
-    // Each of 21 names once before any comes round (the stride there is 8).
-    std::vector<std::string> names;
-    for (int i = 0; i < 21; ++i) names.push_back(std::to_string(i));
-    TownNameState         state;
-    std::set<std::string> seen;
-    for (int i = 0; i < 21; ++i) seen.insert(nextTownName(names, state, 0));
-    EXPECT_EQ(seen.size(), 21u);
 }
 
 TEST(WorldBuild, MapTownsGetTheirLinesAndOffshoreFlag) {

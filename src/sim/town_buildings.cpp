@@ -1,0 +1,68 @@
+// Installing a town layout in the world: the building list, the navigation
+// occupancy of the footprints and the destructible-building state.
+
+#include "data/rules.h"
+#include "data/town_defs.h"
+#include "sim/match_world.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bkn {
+
+namespace {
+
+// A building without a plot counts with the [Plot] defaults of Health and Worth.
+const PlotDef& plotOf(const TownBuilding& building) {
+    static const PlotDef defaults;
+    return building.plot ? *building.plot : defaults;
+}
+
+}  // namespace
+
+float townBuildingHitPoints(const TownBuilding& building) {
+    return plotOf(building).Health * building.width * building.depth / 100.0f * std::max(building.eaves / 6.0f, 1.0f);
+}
+
+float townBuildingWorth(const TownBuilding& building) {
+    return plotOf(building).Worth * building.width * building.depth / 100.0f;
+}
+
+void MatchWorld::storeTownBuildings(TownBuildings layout, bool addToNavigation) {
+    if (addToNavigation && !layout.buildings.empty()) navGrid.addOccupancyMask(layout.footprint);
+    townBuildings = std::move(layout.buildings);
+
+    CityState city;
+    city.gridWidth  = navGrid.width;
+    city.gridHeight = navGrid.depth;
+    city.cellSize   = navGrid.cellSize;
+    city.cellBuilding.assign(static_cast<size_t>(std::max(0, navGrid.width)) * std::max(0, navGrid.depth), -1);
+    city.cellStart.assign(layout.cellStart.begin(), layout.cellStart.end());
+    city.cells.assign(layout.cells.begin(), layout.cells.end());
+    city.armor = rules.town.armor;
+
+    const size_t count = townBuildings.size();
+    city.boxes.reserve(count);
+    city.hitPoints.reserve(count);
+    city.maxHitPoints.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const TownBuilding& b = townBuildings[i];
+        city.boxes.push_back({.x = b.x, .z = b.z, .halfLength = b.width * 0.5f, .halfWidth = b.depth * 0.5f,
+                              .yaw = b.yaw, .base = b.base, .top = b.base + b.eaves + b.roof * 0.5f});
+        const float hitPoints = townBuildingHitPoints(b);
+        city.hitPoints.push_back(hitPoints);
+        city.maxHitPoints.push_back(hitPoints);
+        // A layout whose cell lists do not match its buildings owns no cells past its end.
+        if (i + 1 >= layout.cellStart.size()) continue;
+        const size_t first = static_cast<size_t>(std::max(0, layout.cellStart[i]));
+        const size_t last  = std::min(layout.cells.size(), static_cast<size_t>(std::max(0, layout.cellStart[i + 1])));
+        for (size_t k = first; k < last; ++k) {
+            const int32_t cell = layout.cells[k];
+            if (cell >= 0 && static_cast<size_t>(cell) < city.cellBuilding.size())
+                city.cellBuilding[cell] = static_cast<int32_t>(i);
+        }
+    }
+    registry.ctx().insertOrAssign(std::move(city));
+}
+
+}  // namespace bkn
