@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -117,11 +118,14 @@ bkn::MapDef generatedMap() {
 
 RunResult runOnce(const bkn::Rules& rules, const bkn::MapDef& map) {
     RunResult out;
-    {
+    // The bare ground twice, the faster run counting: the first pays for the
+    // process's first touch of its memory.
+    out.baseline = 1e30;
+    for (int run = 0; run < 2; ++run) {
         const Clock::time_point start = Clock::now();
         bkn::Terrain            bare;
         bkn::buildTerrainFromMap(bare, map);
-        out.baseline = secondsSince(start);
+        out.baseline = std::min(out.baseline, secondsSince(start));
     }
     bkn::MatchWorld world(rules);
     world.playerCount     = std::max(2, std::min(map.players, 8));

@@ -302,9 +302,17 @@ TEST(ShippedWorlds, CaptureWriteReadBuildAndCaptureAgainGivesTheSameMap) {
 }
 
 TEST(ShippedWorlds, CaptureKeepsWhatTheMapSaidOfItsThings) {
-    const MapDef* proving = shippedRules().findMap("Proving");
-    ASSERT_NE(proving, nullptr);
+    const MapDef* shipped = shippedRules().findMap("Proving");
+    ASSERT_NE(shipped, nullptr);
+    MapDef edited = *shipped;  // a road object set at a tilt, lifted and scaled
+    ASSERT_FALSE(edited.roads.empty());
+    edited.roads[0].pitch = 0.1f;
+    edited.roads[0].lift  = 0.5f;
+    edited.roads[0].scale = 1.3f;
+    const MapDef* proving = &edited;
     auto   world  = buildForEditor(*proving);
+    // Seats added after the build: the hostile seat is now a player's, its map things stay hostile.
+    world->playerCount = 8;
     MapDef doc    = preparedDocument(*proving, *world);
     doc.outer     = "outer.ini";
     doc.stamp     = true;
@@ -315,7 +323,7 @@ TEST(ShippedWorlds, CaptureKeepsWhatTheMapSaidOfItsThings) {
     EXPECT_EQ(out.outer, "outer.ini");
     EXPECT_TRUE(out.stamp);
     EXPECT_FALSE(out.border);
-    EXPECT_EQ(out.starts.size(), static_cast<size_t>(world->playerCount));
+    EXPECT_EQ(out.starts.size(), 8u);
 
     const auto findUnit = [&](const std::string& id) -> const MapUnit* {
         for (const MapUnit& u : out.units)
@@ -331,6 +339,9 @@ TEST(ShippedWorlds, CaptureKeepsWhatTheMapSaidOfItsThings) {
     ASSERT_NE(bunker, nullptr);
     EXPECT_EQ(bunker->player, -1);
     EXPECT_EQ(bunker->hp, 1500.0f);
+    const MapUnit* burke = findUnit("Burke");
+    ASSERT_NE(burke, nullptr);
+    EXPECT_EQ(burke->player, 2);
     const MapUnit* depot = findUnit("SupplyDepot");
     ASSERT_NE(depot, nullptr);
     EXPECT_EQ(depot->player, 0);
