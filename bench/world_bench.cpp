@@ -106,8 +106,8 @@ bkn::MapDef generatedMap() {
     for (int32_t row = 0; row < rows; ++row) {
         for (int32_t col = 0; col < columns; ++col) {
             const float x = static_cast<float>(col) * 2.0f, z = static_cast<float>(row) * 2.0f;
-            const bool  nearWest = x > 1050.0f && x < 1450.0f, nearEast = x > 2650.0f && x < 3050.0f;
-            const bool  band = (z > 600.0f && z < 1600.0f) || (z > 2500.0f && z < 3000.0f);
+            const bool  nearWest = x > 900.0f && x < 1600.0f, nearEast = x > 2500.0f && x < 3200.0f;
+            const bool  band = (z > 500.0f && z < 1700.0f) || (z > 2400.0f && z < 3600.0f);
             if (!band || !(nearWest || nearEast)) continue;
             const uint32_t zone = nearWest ? 1u : 2u;
             map.paint2[static_cast<size_t>(row) * columns + col] = zone << 24;
