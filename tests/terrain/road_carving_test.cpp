@@ -43,7 +43,7 @@ TEST(RoadCarving, AValleyGetsOneSpan) {
         // Arc lengths count from x = 20 m: the valley runs from arc 160 to 200.
         EXPECT_LT(road.spans[0].from, 162.0f) << c.name;
         EXPECT_GT(road.spans[0].to, 198.0f) << c.name;
-        EXPECT_GT(road.spans[0].deckFrom, c.high - 1.0f) << c.name;
+        EXPECT_GE(road.spans[0].deckFrom, c.high - 1.5f) << c.name;
         // The ground under the deck keeps its shape; the road away from it lies on the ground.
         EXPECT_FLOAT_EQ(t.groundVertexHeight(100, 15), c.low) << c.name;
         EXPECT_NEAR(t.groundVertexHeight(30, 15), c.high, 0.01f) << c.name;

@@ -25,21 +25,22 @@ void addBlock(std::vector<TownBuilding>& buildings, float x, float z, int32_t co
     }
 }
 
-// An 800 m by 200 m open map with starts at either end, a block near each, a
-// second block for the right-hand start and a block halfway between them.
+// An 800 m by 400 m open map with starts at either end, a block near each, a
+// second block for the right-hand start and a block about halfway between them.
+// Districts are 170 m across here; each block sits inside one cell of that size.
 struct TwoStarts {
-    Terrain                   ground = test::townGround(400, 100);
+    Terrain                   ground = test::townGround(400, 200);
     NavGrid                   navGrid;
     std::vector<TownBuilding> buildings;
-    std::vector<glm::vec2>    starts = {{60.0f, 100.0f}, {740.0f, 100.0f}};
+    std::vector<glm::vec2>    starts = {{60.0f, 200.0f}, {740.0f, 200.0f}};
     TownSettings              settings;
 
     TwoStarts() {
         navGrid.build(ground, {});
-        addBlock(buildings, 170.0f, 100.0f, 16);
-        addBlock(buildings, 400.0f, 100.0f, 16);
-        addBlock(buildings, 630.0f, 100.0f, 16);
-        addBlock(buildings, 520.0f, 170.0f, 10);
+        addBlock(buildings, 255.0f, 200.0f, 16);
+        addBlock(buildings, 425.0f, 200.0f, 16);
+        addBlock(buildings, 595.0f, 200.0f, 16);
+        addBlock(buildings, 595.0f, 370.0f, 10);
         settings.IncomeStep = 7;
     }
 };
@@ -65,7 +66,7 @@ TEST(TownDistricts, TwoStartsGetHomesAndShareTheMiddle) {
             EXPECT_TRUE(onStep) << town.income;
             earned[0] += town.income * 0.5f;
             earned[1] += town.income * 0.5f;
-            EXPECT_NEAR(town.centre.x, 400.0f, 1.0f);
+            EXPECT_NEAR(town.centre.x, 425.0f, 1.0f);
         } else {
             ++homes[town.homeSeat];
             EXPECT_EQ(town.seatMask, 1u << town.homeSeat);
@@ -103,7 +104,7 @@ TEST(TownDistricts, NoTowns) {
              for (int32_t row = 0; row < m.navGrid.depth; ++row) wall[row * m.navGrid.width + 50] = 1;
              for (int32_t row = 0; row < m.navGrid.depth; ++row) wall[row * m.navGrid.width + 350] = 1;
              m.navGrid.addOccupancyMask(wall);
-             m.starts = {{20.0f, 100.0f}, {780.0f, 100.0f}};
+             m.starts = {{20.0f, 200.0f}, {780.0f, 200.0f}};
          }},
     };
     for (const Case& c : cases) {
