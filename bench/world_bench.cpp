@@ -1,6 +1,9 @@
 // Builds the match world of every shipped map and of a generated 4096 m map
 // (towns painted along its roads, a river that the roads cross on bridges) and
-// prints, per map, the time of each build stage, the whole build beside the
+// prints, per map, the time of each build stage (ground; roads, decks, bridges
+// and cache levelling; the navigation grid; a second grid when caches moved,
+// fence blocks, fog and cache entities; towns and placed things; districts and
+// railway), the whole build beside the
 // bare ground build of the same map (the baseline, run in the same process) and
 // the peak resident memory of the run.
 //
@@ -35,7 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStages = 6;
-const char* const kStageNames[kStages] = {"ground", "roads+caches", "navigation", "blocks+fog", "towns",
+const char* const kStageNames[kStages] = {"ground", "roads+caches", "navigation", "caches+fog", "towns",
                                           "districts+rail"};
 const char* const kCaptions[kStages - 1] = {"Ground", "Where units can go", "Supply caches", "Towns",
                                             "Town districts"};
