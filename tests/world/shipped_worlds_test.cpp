@@ -284,6 +284,14 @@ TEST(ShippedWorlds, CaptureWriteReadBuildAndCaptureAgainGivesTheSameMap) {
     for (const MapDef* map : r.mapOrder) {
         auto         world = buildForEditor(*map);
         const MapDef first = captured(*map, *world);
+        // The map's own lot overrides and stations come through unchanged.
+        ASSERT_EQ(first.lots.size(), map->lots.size()) << map->id;
+        for (size_t i = 0; i < first.lots.size(); ++i) EXPECT_TRUE(first.lots[i].equals(map->lots[i])) << map->id;
+        ASSERT_EQ(first.stations.size(), map->stations.size()) << map->id;
+        for (size_t i = 0; i < first.stations.size(); ++i) {
+            EXPECT_EQ(first.stations[i].x, map->stations[i].x) << map->id;
+            EXPECT_EQ(first.stations[i].z, map->stations[i].z) << map->id;
+        }
 
         test::TempDir dir;
         std::string   error;
