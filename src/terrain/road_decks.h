@@ -13,6 +13,8 @@ struct Terrain;
 
 // The editor's deck choice for a road being drawn.
 enum class DeckMode : int32_t { OnGround = 0, Overpass = 1, RaisedAllAlong = 2, RampUp = 3 };
+// What the editor calls each choice, by value.
+inline constexpr const char* kDeckModeNames[4] = {"On the ground", "Overpass", "Raised all along", "Ramp up"};
 
 // What the editor shows when canClimbToDeck refuses.
 inline constexpr const char* kTooShortToClimb = "Too short to climb that high: draw it longer, or a lower deck";

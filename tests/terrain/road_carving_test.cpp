@@ -59,6 +59,25 @@ TEST(RoadCarving, OverWaterTheDeckClearsTheRiver) {
     for (float arc = 166.0f; arc <= 194.0f; arc += 2.0f) EXPECT_GE(road.spans[0].heightAt(arc), 0.5f + 1.5f) << arc;
 }
 
+TEST(RoadCarving, RaisedRunsCloseTogetherShareASpan) {
+    struct Case {
+        int32_t secondRiverCol;  // the first river covers columns 90..92 (x 180..184 m)
+        size_t  spans;
+    };
+    // Each run's span reaches two samples (4 m) past it: runs 18 m apart leave spans 10 m apart.
+    const Case cases[] = {{101, 1u}, {103, 2u}};
+    for (const Case& c : cases) {
+        Terrain t = test::flatTerrain(200, 30, 3.0f);
+        test::setGround(t, 90, 0, 92, 30, -2.0f);
+        test::setWater(t, 90, 0, 92, 30, 0.5f);
+        test::setGround(t, c.secondRiverCol, 0, c.secondRiverCol + 2, 30, -2.0f);
+        test::setWater(t, c.secondRiverCol, 0, c.secondRiverCol + 2, 30, 0.5f);
+        RoadPath road = straightRoad(RoadKind::Country, 20.0f, 380.0f, 30.0f);
+        t.carveRoad(road, true);
+        EXPECT_EQ(road.spans.size(), c.spans) << c.secondRiverCol;
+    }
+}
+
 TEST(RoadCarving, ADrawnSpanOnDryGroundSurvives) {
     Terrain     t    = test::flatTerrain(200, 30, 2.0f);
     RoadPath    road = straightRoad(RoadKind::Country, 20.0f, 380.0f, 30.0f);
