@@ -77,11 +77,16 @@ struct Immobile {
 };
 
 struct FromMap {
-    int32_t tag = -1;  // index into the world's tagNames
+    int32_t tag     = -1;  // index into the world's tagNames
+    uint8_t hostile = 0;   // a hostile line of the map: it plays on the hostile seat
 };
 
+// A civilian building; the tilt, lift and size the map gave it are kept for capture.
 struct Civilian {
-    int32_t tag = -1;
+    int32_t tag   = -1;
+    float   pitch = 0.0f;
+    float   lift  = 0.0f;
+    float   scale = 1.0f;
 };
 
 struct SelfPowered {};

@@ -246,7 +246,7 @@ Entity MatchWorld::placeCivilianBuilding(const BuildingDef& def, glm::vec2 posit
     registry.emplace<Health>(e, def.MaxHealth, def.MaxHealth);
     registry.emplace<Body>(e, bodyRadiusOf(def.Size * 0.5f), def.Height);
     registry.emplace<Building>(e, Building{.def = &def});
-    registry.emplace<Civilian>(e, -1);
+    registry.emplace<Civilian>(e);
     navGrid.stampFootprint(def, position, yaw, +1);
     return e;
 }
@@ -318,7 +318,7 @@ Entity MatchWorld::spawnMapObjects(const MapUnit& element) {
         tag              = static_cast<int32_t>(found - tagNames.begin());
         if (found == tagNames.end()) tagNames.push_back(element.tag);
     }
-    registry.emplace<FromMap>(e, tag);
+    registry.emplace<FromMap>(e, tag, static_cast<uint8_t>(element.player < 0 ? 1 : 0));
     return e;
 }
 

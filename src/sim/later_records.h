@@ -19,12 +19,7 @@ struct MissionRuntime {
     const MissionDef* mission = nullptr;
 };
 
-struct RailLine {};
-struct RailStation {};
-struct Train {};
-
 // Registry context values.
-struct BridgeState {};
 struct AirPicture {};
 
 // A computer seat; it sets itself up on its first tick.

@@ -6,9 +6,11 @@
 
 #include "defs/map_def.h"
 #include "ecs/registry.h"
+#include "sim/bridges.h"
 #include "sim/components.h"
 #include "sim/later_records.h"
 #include "sim/match_event.h"
+#include "sim/railway.h"
 #include "sim/visibility_grids.h"
 #include "terrain/nav_grid.h"
 #include "terrain/terrain.h"
@@ -99,7 +101,7 @@ public:
     bool                              superweaponsAllowed = true;
     std::vector<MapObject>            decorProps;
     std::vector<std::string>          tagNames;
-    std::vector<std::array<float, 4>> decorClearances;  // centre x, z, sides x, z
+    std::vector<std::array<float, 4>> decorClearances;  // keep-clear rectangles: centre x, z, half sides x, z
     std::vector<Town>                 towns;
     std::vector<RailLine>             railLines;
     std::vector<RailStation>          stations;
@@ -116,6 +118,7 @@ public:
     std::vector<MapField>             fields;
     std::vector<TownBuilding>         townBuildings;   // the index is a building's identity
     std::vector<int32_t>              townOfBuilding;  // per town building: its town, -1 none
+    bool                              townBuildingsListed = false;  // from the map's City lines, not land use
     std::vector<MapBoundary>          blockBoundaries;
     uint32_t                          blockBoundariesStamp = 0;
     std::vector<ComputerPlayer>       computerPlayers;
@@ -153,6 +156,11 @@ public:
     // Installs a layout (consumed): the building list, a fresh CityState and,
     // when asked and not empty, the footprint as navigation occupancy.
     void storeTownBuildings(TownBuildings layout, bool addToNavigation);
+
+    // ---- roads, fences and railway (bridges.cpp, area_blocks.cpp, railway.cpp)
+    void buildBridges();                       // the bridge state from the roads' raised spans
+    void refreshAreaBlocks();                  // infantry blocks of the chain-link fences, on a change
+    void buildRailways(const MapDef* map);     // lines, the map's stations with their towns, supply trains
 
 private:
     void runPhase(const char* name);

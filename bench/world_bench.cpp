@@ -1,0 +1,237 @@
+// Builds the match world of every shipped map and of a generated 4096 m map
+// (towns painted along its roads, a river that the roads cross on bridges) and
+// prints, per map, the time of each build stage (ground; roads, decks, bridges
+// and cache levelling; the navigation grid; a second grid when caches moved,
+// fence blocks, fog and cache entities; towns and placed things; districts and
+// railway), the whole build beside the
+// bare ground build of the same map (the baseline, run in the same process) and
+// the peak resident memory of the run.
+//
+//   bkn_world_bench [data folder]     one core (the run is pinned to one CPU)
+//   bkn_world_bench --all-cores ...   every core
+//
+// Each map runs in a child process of its own, so that its peak (VmHWM) covers
+// that map's build and nothing of the others.
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/rules.h"
+#include "sim/match_world.h"
+#include "terrain/rivers.h"
+#include "terrain/terrain_build.h"
+#include "world/world_build.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStages = 6;
+const char* const kStageNames[kStages] = {"ground", "roads+caches", "navigation", "caches+fog", "towns",
+                                          "districts+rail"};
+const char* const kCaptions[kStages - 1] = {"Ground", "Where units can go", "Supply caches", "Towns",
+                                            "Town districts"};
+
+struct RunResult {
+    double  stage[kStages] = {};
+    double  whole          = 0.0;
+    double  baseline       = 0.0;  // the bare ground of the same map
+    double  peakMiB        = 0.0;
+    int32_t towns          = 0;
+    int32_t buildings      = 0;
+    int32_t bridges        = 0;
+    bool    ok             = false;
+};
+
+double peakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string   line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// 4096 m of generated hills with a river across the middle, two roads over it,
+// a street grid of land use along them and four seats.
+bkn::MapDef generatedMap() {
+    bkn::MapDef map;
+    map.id         = "Generated";
+    map.name       = "Generated 4096 m";
+    map.seed       = 90210u;
+    map.widthCells = 2048;
+    map.players    = 4;
+    map.border     = true;
+    const float side = 4096.0f;
+
+    bkn::RiverDef river;
+    river.width = 24.0f;
+    for (int32_t i = 0; i <= 16; ++i) {
+        const float x = side * static_cast<float>(i) / 16.0f;
+        river.points.push_back({x, 3.0f - 0.1f * static_cast<float>(i), side * 0.5f + 180.0f * ((i % 4) - 1.5f)});
+    }
+    bkn::Terrain ground;
+    bkn::buildTerrainFromMap(ground, map);
+    bkn::carveRiverChannel(ground, river, 2.5f, 8.0f);
+    map.heights = ground.heights;
+    map.rivers.push_back(river);
+
+    const auto road = [](bkn::RoadKind kind, std::vector<bkn::MapPoint> points) {
+        bkn::RoadPath r;
+        r.kind   = kind;
+        r.points = std::move(points);
+        return r;
+    };
+    map.roadPaths.push_back(road(bkn::RoadKind::Country, {{1200.0f, 40.0f}, {1250.0f, 2048.0f}, {1200.0f, 4056.0f}}));
+    map.roadPaths.push_back(road(bkn::RoadKind::Street, {{2800.0f, 40.0f}, {2850.0f, 2048.0f}, {2800.0f, 4056.0f}}));
+    map.roadPaths.push_back(road(bkn::RoadKind::Country, {{40.0f, 1000.0f}, {4056.0f, 1000.0f}}));
+    map.roadPaths.push_back(road(bkn::RoadKind::RailDouble, {{40.0f, 3100.0f}, {4056.0f, 3150.0f}}));
+    map.stations.push_back({.name = "Junction", .x = 2000.0f, .z = 3140.0f});
+    map.towns.push_back({.name = "Westbridge", .x = 1250.0f, .z = 1000.0f, .radius = 200.0f, .income = 150});
+
+    // Land use: residential and commercial squares along the north-south roads.
+    const int32_t columns = map.gridColumns(), rows = map.gridRows();
+    map.paint1.assign(static_cast<size_t>(columns) * rows, 0u);
+    map.paint2.assign(static_cast<size_t>(columns) * rows, 0u);
+    map.paint3.assign(static_cast<size_t>(columns) * rows, 0u);
+    for (int32_t row = 0; row < rows; ++row) {
+        for (int32_t col = 0; col < columns; ++col) {
+            const float x = static_cast<float>(col) * 2.0f, z = static_cast<float>(row) * 2.0f;
+            const bool  nearWest = x > 900.0f && x < 1600.0f, nearEast = x > 2500.0f && x < 3200.0f;
+            const bool  band = (z > 500.0f && z < 1700.0f) || (z > 2400.0f && z < 3600.0f);
+            if (!band || !(nearWest || nearEast)) continue;
+            const uint32_t zone = nearWest ? 1u : 2u;
+            map.paint2[static_cast<size_t>(row) * columns + col] = zone << 24;
+        }
+    }
+    return map;
+}
+
+RunResult runOnce(const bkn::Rules& rules, const bkn::MapDef& map) {
+    RunResult out;
+    // The bare ground twice, the faster run counting: the first pays for the
+    // process's first touch of its memory.
+    out.baseline = 1e30;
+    for (int run = 0; run < 2; ++run) {
+        const Clock::time_point start = Clock::now();
+        bkn::Terrain            bare;
+        bkn::buildTerrainFromMap(bare, map);
+        out.baseline = std::min(out.baseline, secondsSince(start));
+    }
+    bkn::MatchWorld world(rules);
+    world.playerCount     = std::max(2, std::min(map.players, 8));
+    world.levelsGround    = false;
+    Clock::time_point mark = Clock::now();
+    const Clock::time_point start = mark;
+    int                     stage = 0;
+    world.stageCallback           = [&](const char* caption) {
+        if (stage < kStages - 1 && std::strcmp(caption, kCaptions[stage]) == 0) {
+            out.stage[stage++] = secondsSince(mark);
+            mark               = Clock::now();
+        }
+    };
+    bkn::buildMatchWorld(world, map.seed, false, map.widthCells, &map);
+    out.stage[kStages - 1] = secondsSince(mark);
+    out.whole              = secondsSince(start);
+    out.peakMiB            = peakMiB();
+    out.towns              = static_cast<int32_t>(world.towns.size());
+    out.buildings          = static_cast<int32_t>(world.townBuildings.size());
+    if (const bkn::BridgeState* b = world.registry.ctx().find<bkn::BridgeState>())
+        out.bridges = static_cast<int32_t>(b->bridges.size());
+    out.ok = stage == kStages - 1;
+    return out;
+}
+
+bool runInChild(const bkn::Rules& rules, const bkn::MapDef& map, bool oneCore, RunResult& result) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(fds[0]);
+        if (oneCore) {
+            cpu_set_t current, one;
+            CPU_ZERO(&one);
+            if (sched_getaffinity(0, sizeof(current), &current) == 0) {
+                for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                    if (CPU_ISSET(cpu, &current)) {
+                        CPU_SET(cpu, &one);
+                        break;
+                    }
+                sched_setaffinity(0, sizeof(one), &one);
+            }
+        }
+        const RunResult r       = runOnce(rules, map);
+        const ssize_t   written = write(fds[1], &r, sizeof(r));
+        _exit(written == static_cast<ssize_t>(sizeof(r)) ? 0 : 1);
+    }
+    close(fds[1]);
+    size_t got = 0;
+    char*  dst = reinterpret_cast<char*>(&result);
+    while (got < sizeof(result)) {
+        const ssize_t n = read(fds[0], dst + got, sizeof(result) - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got == sizeof(result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool        oneCore = true;
+    std::string folder  = BKN_DATA_DIR;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--all-cores") == 0)
+            oneCore = false;
+        else
+            folder = argv[i];
+    }
+    std::string error;
+    if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {
+        std::fprintf(stderr, "World bench: %s\n", error.c_str());
+        return 1;
+    }
+    const bkn::Rules& rules = bkn::rules();
+    std::vector<const bkn::MapDef*> maps(rules.mapOrder.begin(), rules.mapOrder.end());
+    const bkn::MapDef generated = generatedMap();
+    maps.push_back(&generated);
+
+    std::printf("World build, %s; seconds per stage, the whole build, and its ratio to the bare ground build\n",
+                oneCore ? "one core" : "every core");
+    std::printf("%-12s %10s", "map", "size m");
+    for (const char* name : kStageNames) std::printf(" %14s", name);
+    std::printf(" %8s %8s %7s %9s %6s %9s %7s\n", "whole", "ground", "ratio", "peak MiB", "towns", "buildings", "bridges");
+    int failures = 0;
+    for (const bkn::MapDef* map : maps) {
+        RunResult r;
+        if (!runInChild(rules, *map, oneCore, r) || !r.ok) {
+            std::printf("%-12s failed\n", map->id.c_str());
+            ++failures;
+            continue;
+        }
+        const auto [w, d] = map->extent();
+        char size[32];
+        std::snprintf(size, sizeof(size), "%.0fx%.0f", w, d);
+        std::printf("%-12s %10s", map->id.c_str(), size);
+        for (double s : r.stage) std::printf(" %14.3f", s);
+        std::printf(" %8.3f %8.3f %7.2f %9.1f %6d %9d %7d\n", r.whole, r.baseline, r.whole / std::max(r.baseline, 1e-9),
+                    r.peakMiB, r.towns, r.buildings, r.bridges);
+    }
+    return failures == 0 ? 0 : 1;
+}

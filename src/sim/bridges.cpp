@@ -1,0 +1,76 @@
+// The bridges of the world built from the raised spans of its roads.
+
+#include "sim/match_world.h"
+
+#include "base/polyline.h"
+#include "data/rules.h"
+#include "defs/road_geometry.h"
+#include "sim/bridges.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bkn {
+
+namespace {
+
+// Deck points lie at most this far apart along a span.
+constexpr float kDeckStep = 4.0f;
+// The deck is wider than the carriageway by its parapets and footways.
+constexpr float kDeckMargin = 1.4f;
+// Engineers work from the road this far beyond each end of the span.
+constexpr float kEndReach = 6.0f;
+constexpr float kMinSegment = 0.0001f;
+
+// The point at a distance along a resampled road: on the first segment whose end
+// reaches the distance, the fraction held to the segment. Distances before the
+// start or past the end stay on the first or last segment, so a span end
+// outside the road never reads outside the samples.
+glm::vec2 pointAlong(const std::vector<MapPoint>& points, const std::vector<float>& lengths, float distance) {
+    const size_t last = points.size() - 1;
+    size_t       i    = 0;
+    while (i + 1 < last && lengths[i + 1] < distance) ++i;
+    const float segment = std::max(lengths[i + 1] - lengths[i], kMinSegment);
+    const float t       = std::clamp((distance - lengths[i]) / segment, 0.0f, 1.0f);
+    return {points[i].x + (points[i + 1].x - points[i].x) * t, points[i].z + (points[i + 1].z - points[i].z) * t};
+}
+
+}  // namespace
+
+void MatchWorld::buildBridges() {
+    BridgeState state;
+    state.armor = rules.findArmor(rules.game.BridgeArmor);
+    for (size_t r = 0; r < roads.size(); ++r) {
+        const RoadPath& road = roads[r];
+        if (road.spans.empty()) continue;
+        const std::vector<MapPoint> points = resamplePolyline(road.points, kRoadSampleStep);
+        if (points.size() < 2) continue;
+        const std::vector<float> lengths = cumulativeLengths(points);
+        const float              total   = lengths.back();
+        for (size_t s = 0; s < road.spans.size(); ++s) {
+            const SpanProfile& span = road.spans[s];
+            const float        s0 = span.from, s1 = span.to, length = s1 - s0;
+            int32_t            steps = static_cast<int32_t>(std::ceil(length / kDeckStep));
+            if (!(steps >= 2)) steps = 1;  // also a NaN or negative length
+            Bridge bridge;
+            bridge.road = static_cast<int32_t>(r);
+            bridge.span = static_cast<int32_t>(s);
+            bridge.deck.reserve(static_cast<size_t>(steps) + 1);
+            for (int32_t k = 0; k <= steps; ++k) {
+                const float     d = s0 + static_cast<float>(k) * length / static_cast<float>(steps);
+                const glm::vec2 p = pointAlong(points, lengths, d);
+                bridge.deck.emplace_back(p.x, span.heightAt(d), p.y);
+            }
+            bridge.halfWidth      = road.halfWidth() + kDeckMargin;
+            const size_t material = std::min<size_t>(static_cast<size_t>(road.material), 3);
+            bridge.hitPoints = bridge.maxHitPoints = rules.game.BridgeHealth[material];
+            bridge.indestructible = road.fixed || road.isRail();
+            bridge.endA           = pointAlong(points, lengths, std::max(0.0f, s0 - kEndReach));
+            bridge.endB           = pointAlong(points, lengths, std::min(total, s1 + kEndReach));
+            state.bridges.push_back(std::move(bridge));
+        }
+    }
+    registry.ctx().insertOrAssign(std::move(state));
+}
+
+}  // namespace bkn

@@ -1,0 +1,37 @@
+#pragma once
+// The bridges of a match: one per raised span of the world's roads, with its
+// deck line, hit points and the road points beside its two ends.
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace bkn {
+
+struct ArmorDef;
+
+struct Bridge {
+    int32_t                road           = 0;  // index in the world's roads
+    int32_t                span           = 0;  // index in that road's spans
+    std::vector<glm::vec3> deck;                // centre line (x, height, z), at most 4 m apart
+    float                  halfWidth      = 0.0f;
+    float                  hitPoints      = 0.0f;
+    float                  maxHitPoints   = 0.0f;
+    bool                   down           = false;
+    bool                   indestructible = false;  // Fixed roads and railways
+    float                  workProgress   = 0.0f;   // engineers' current job, 0..1
+    glm::vec2              endA           = glm::vec2(0.0f);  // road point 6 m before the span
+    glm::vec2              endB           = glm::vec2(0.0f);  // road point 6 m after it
+};
+
+// Registry context value: every bridge of the world, in road order, then span order.
+struct BridgeState {
+    std::vector<Bridge>  bridges;
+    std::vector<int32_t> fallen;    // to bring down at the next bridge update
+    std::vector<int32_t> reopened;  // to restore at the next bridge update
+    const ArmorDef*      armor = nullptr;
+};
+
+}  // namespace bkn

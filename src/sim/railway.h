@@ -1,0 +1,60 @@
+#pragma once
+// The railway of a match: rail lines along the railway roads, the stations
+// beside them with their towns, and the trains that run on the lines.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace bkn {
+
+struct UnitDef;
+
+struct RailLine {
+    int32_t                road        = 0;  // index in the world's roads
+    std::vector<glm::vec2> points;           // the road resampled every 2 m
+    std::vector<float>     lengths;          // cumulative, the first 0
+    bool                   doubleTrack = false;
+
+    float length() const { return lengths.empty() ? 0.0f : lengths.back(); }
+    // The point at a distance (clamped to the line) and the unit direction there.
+    std::pair<glm::vec2, glm::vec2> pointAt(float distance) const;
+};
+
+struct RailStation {
+    uint64_t  town        = 0;   // index in the world's towns
+    int32_t   line        = -1;  // -1: no line within reach
+    float     along       = 0.0f;
+    glm::vec2 site        = glm::vec2(0.0f);  // as placed on the map
+    glm::vec2 platform    = glm::vec2(0.0f);
+    float     platformYaw = 0.0f;
+    int32_t   delivery    = -1;  // -1: the [Railway] Delivery
+};
+
+struct TrainPassenger {
+    const UnitDef* def    = nullptr;
+    float          health = 0.0f;
+    int32_t        tag    = -1;
+};
+
+struct Train {
+    int32_t                     line             = 0;
+    float                       side             = 0.0f;  // track offset from the line: 0, -2 or +2
+    float                       position         = 0.0f;  // distance along the line of the middle
+    float                       previousPosition = 0.0f;
+    int32_t                     direction        = 1;
+    float                       speed            = 0.0f;
+    float                       wait             = 0.0f;
+    int32_t                     lastStation      = -1;
+    int32_t                     owner            = -1;  // -1: a supply train
+    int32_t                     flats            = 0;
+    int32_t                     targetStation    = -1;
+    float                       standTime        = 0.0f;
+    uint8_t                     state            = 0;  // mission trains: running, standing, leaving, gone
+    std::vector<TrainPassenger> aboard;
+    std::vector<TrainPassenger> cargo;
+};
+
+}  // namespace bkn
