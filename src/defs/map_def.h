@@ -119,7 +119,7 @@ struct MapObject {
     float       pitch = 0.0f;
     float       lift = 0.0f;
     float       scale = 1.0f;
-    std::string tag;  // buildings only
+    std::string tag = {};  // buildings only
 };
 
 // A Unit or Structure line.
@@ -130,7 +130,7 @@ struct MapUnit {
     float       x = 0.0f;
     float       z = 0.0f;
     float       heading = 0.0f;
-    std::string tag;
+    std::string tag = {};
     bool        immobile = false;  // units only
     float       hp = 0.0f;         // 0: the type's own
     bool        nopower = false;   // structures only
@@ -182,7 +182,7 @@ struct RoadPath {
     std::vector<MapPoint>    points;
     std::vector<SpanProfile> spans;
     int32_t                  lanes = 0;  // per direction; 0 the kind's own
-    std::string              lights;     // [StreetLight] id
+    std::string              lights = {};     // [StreetLight] id
     bool                     fixed = false;
 
     bool  isRail() const;
@@ -215,7 +215,7 @@ struct MapField {
     bool                  trackOneSide = false;
     bool                  trackOtherSide = false;
     float                 cut[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // x0 z0 x1 z1; none unless x1 > x0
-    std::vector<MapPoint> shape;  // 3 or more points replace the rectangle
+    std::vector<MapPoint> shape = {};  // 3 or more points replace the rectangle
 };
 
 // A town building placed by hand.

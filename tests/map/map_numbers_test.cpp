@@ -98,7 +98,9 @@ TEST(MapNumbers, BadNumbersAndBoundsGiveLineMessages) {
         // Bridge lines name the road the table puts above them.
         const bool bridge = std::string(c.key) == "Bridge";
         EXPECT_EQ(run.read(bridge ? road + body : body, map), test::mapMessage(c.line, c.key, c.message)) << c.body;
-        if (bridge) EXPECT_TRUE(map.roadPaths.at(0).spans.empty()) << c.body;
+        if (bridge) {
+            EXPECT_TRUE(map.roadPaths.at(0).spans.empty()) << c.body;
+        }
     }
 }
 
