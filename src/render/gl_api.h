@@ -4,6 +4,7 @@
 
 #include <GL/glcorearb.h>
 
+#include <cstdint>
 #include <string>
 
 namespace bkn {
@@ -105,8 +106,14 @@ inline constexpr int kGlEntryPointCount = 85;
 // Looks up a name; returns null when the context lacks it.
 using GlGetter = void* (*)(const char* name);
 
-// Fills the pointers in order and stops at the first one missing, naming it in
-// missing (when given); the pointers after it keep what they held.
+// Fills the pointers in order and stops at the first required one missing,
+// naming it in missing (when given); the pointers after it keep what they held.
+// glPatchParameteri is optional: a 3.3 context has none, and it stays null.
 bool loadGlFunctions(GlGetter getter, std::string* missing = nullptr);
+
+// Whether a tessellated program can be built and drawn: the patch entry point
+// was found and the context is 4.0 or newer or offers the extension (asked
+// through hasExtension, which the caller backs with SDL).
+bool glTessellationSupported(int32_t majorVersion, bool hasExtension);
 
 }  // namespace bkn

@@ -22,28 +22,96 @@
 //   [SECTION] Shockwaves
 
 #include "render/gl_api.h"
+#include "render/gpu_primitive.h"
+#include "render/gpu_timers.h"
+#include "render/shader_program.h"
+#include "render/shader_sources.h"
+#include "render/texture_loading.h"
+#include "terrain/gpu_mesh.h"
 
-#include <array>
-#include <cstdint>
-#include <string>
-#include <vector>
-
+#include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "data/ground_def.h"
 #include "render/world_pass_math.h"
 #include "render/world_textures.h"
-#include "terrain/gpu_mesh.h"
 #include "terrain/terrain_mesh.h"
 
 namespace bkn {
 
-struct ShaderProgram;
-
 void setRepeatSampling();  // on the bound 2-D texture: mipmapped linear, repeat, anisotropy 8
+
+// Render features 0..14; bit i of Renderer::featureOff set = feature i off.
+inline constexpr int32_t kRenderFeatureCount = 15;
+enum RenderFeature : int32_t {
+    kFeatureTaa = 0,
+    kFeatureShadows = 1,
+    kFeatureAmbientOcclusion = 2,
+    kFeatureSkyDome = 3,
+    kFeatureTerrain = 4,
+    kFeatureOuterTerrain = 5,
+    kFeatureGrass = 6,
+    kFeatureModels = 7,
+    kFeatureDecals = 8,
+    kFeatureWater = 9,
+    kFeatureEffects = 10,
+    kFeatureHaze = 11,
+    kFeatureCloudShadows = 12,
+    kFeatureSharpening = 13,
+    kFeatureShockwaves = 14,
+};
+// Display name of a feature; "" past the last one.
+const char* renderFeatureName(uint32_t feature);
+
+// Instance lists of one draw category, by mesh part, drawn in the map's order.
+using InstanceMap = std::map<GpuPrimitive*, std::vector<MeshInstance>>;
+
+// The program texts init builds from (the named texts by default); a test
+// swaps one for a broken text to see init fail.
+struct ShaderTexts {
+    const char* fullScreenVertex = kFullScreenVertexSource;
+    const char* atmosphereChunk = kAtmosphereChunk;
+    const char* pointLightsChunk = kPointLightsChunk;
+    const char* litVertex = kLitVertexSource;
+    const char* litFragment = kLitFragmentSource;
+    const char* overlayVertex = kOverlayVertexSource;
+    const char* overlayFragment = kOverlayFragmentSource;
+    const char* minimapVertex = kMinimapVertexSource;
+    const char* minimapFragment = kMinimapFragmentSource;
+    const char* terrainVertex = kTerrainVertexSource;
+    const char* terrainFragment = kTerrainFragmentSource;
+    const char* terrainTessVertex = kTerrainTessVertexSource;
+    const char* terrainTessControl = kTerrainTessControlSource;
+    const char* terrainTessEvaluation = kTerrainTessEvaluationSource;
+    const char* shadowVertex = kShadowVertexSource;
+    const char* shadowFragment = kShadowFragmentSource;
+    const char* grassVertex = kGrassVertexSource;
+    const char* grassFragment = kGrassFragmentSource;
+    const char* waterVertex = kWaterVertexSource;
+    const char* waterFragment = kWaterFragmentSource;
+    const char* skyVertex = kSkyVertexSource;
+    const char* skyFragment = kSkyFragmentSource;
+    const char* outerVertex = kOuterVertexSource;
+    const char* outerFragment = kOuterFragmentSource;
+    const char* precipitationVertex = kPrecipitationVertexSource;
+    const char* precipitationFragment = kPrecipitationFragmentSource;
+    const char* ssaoFragment = kSsaoFragmentSource;
+    const char* ssaoBlurFragment = kSsaoBlurFragmentSource;
+    const char* taaFragment = kTaaFragmentSource;
+    const char* presentFragment = kPresentFragmentSource;
+    const char* bloomBrightFragment = kBloomBrightFragmentSource;
+    const char* bloomBlurFragment = kBloomBlurFragmentSource;
+};
 
 class Renderer {
 public:
@@ -51,21 +119,200 @@ public:
     // [SECTION] Object, init and release
     //-----------------------------------------------------------------------------
 
+    // Builds the programs in order (the first required failure returns false at
+    // once) and the shared GL objects. Once per context, after the entry points.
+    bool init();
+    // Frees every GL object of the renderer, programs included.
+    void releaseWorld();
+    // The easter-egg window of the town builder; a zero normal means none.
+    void setEasterEgg(const glm::vec3& position, const glm::vec3& normal);
+
+    uint32_t  featureOff = 0;  // bit i set = render feature i off
+    GpuTimers timers;
+    bool      shadowsOk = true;  // cleared for good when the shadow framebuffer is incomplete
+
+    // Light, sky and weather inputs, linear RGB; written by the Game's sky step.
+    glm::vec3 sunDir = glm::normalize(glm::vec3(-0.45f, 0.8f, -0.35f));  // towards the sun
+    glm::vec3 sunColor = {1.0f, 0.93f, 0.8f};
+    glm::vec3 ambSky = {0.275f, 0.32f, 0.4f};
+    glm::vec3 ambGround = {0.165f, 0.143f, 0.121f};
+    glm::vec3 skyZenith = {0.09f, 0.2f, 0.47f};
+    glm::vec3 skyHorizon = {0.52f, 0.56f, 0.62f};  // also the clear colour
+    glm::vec4 sunGlow = {0.92f, 0.76f, 0.51f, 0.25f};  // colour, amount
+    float     sunDisc = 1.0f;
+    glm::vec3 cloudColor = {0.95f, 0.95f, 0.95f};
+    float     cloudCover = 0.4f;      // 0..1
+    float     cloudScale = 1400.0f;   // metres per repeat of the pattern
+    float     cloudSpeed = 8.0f;      // metres per second of drift
+    float     cloudShadow = 0.35f;    // 0..1
+    float     cloudAltitude = 1500.0f;
+    float     hazeStart = 120.0f;     // metres
+    float     hazeEnd = 1400.0f;      // metres where the haze reaches nine tenths
+    glm::vec4 grade = {1.0f, 0.85f, 1.0f, 1.0f};  // tone curve (1 = AgX), exposure, saturation, contrast
+    glm::vec3 gradeTint = {1.0f, 1.0f, 1.0f};
+    float     bloomAmount = 0.35f;
+    float     bloomThreshold = 0.8f;
+    float     vignette = 0.0f;
+    glm::vec4 mist = {0.0f, 0.0f, 0.0f, 0.0f};  // density at the base, base height, thickness, 0
+    int32_t   precipKind = 0;  // 0 none, 1 rain, 2 snow
+    float     precipAmount = 0.0f;
+    float     wind = 0.0f;  // metres per second
+    float     wetness = 0.0f;
+    float     snowCover = 0.0f;
+
+    // Camera inputs written every frame by the Game.
+    glm::vec3 cameraFocus = {0.0f, 0.0f, 0.0f};
+    float     cameraDistance = 80.0f;
+    float     outerReach = 1000.0f;  // metres the outskirts ring runs out
+    float     hazeLift = 0.0f;       // added to hazeStart
+
+    // Shared GL objects and switches.
+    uint32_t emptyVao = 0;      // no attributes: full-screen triangle and attribute-less programs
+    uint32_t cloudNoise = 0;    // 256 x 256 RGBA8, repeating
+    uint32_t whiteTexture = 0;  // 1 x 1 opaque white, bound wherever a texture is missing
+    bool     detail = true;       // written by the graphics settings
+    bool     tessellate = false;  // draw the terrain tessellated when its program exists
+    float    time = 0.0f;         // elapsed seconds, written by the Game
+    glm::vec2 mapSize = {256.0f, 256.0f};  // metres across and down
+    glm::vec3 eggPos = {0.0f, 0.0f, 0.0f};
+    glm::vec3 eggNormal = {0.0f, 0.0f, 0.0f};  // zero: no egg
+
+    // Programs, in the order init builds them.
+    ShaderTexts   shaderTexts;
+    ShaderProgram litProgram;
+    ShaderProgram overlayProgram;
+    ShaderProgram minimapProgram;
+    ShaderProgram terrainProgram;
+    ShaderProgram terrainTessProgram;  // 0 when tessellation is unavailable: the terrain is drawn flat
+    ShaderProgram shadowProgram;
+    ShaderProgram grassProgram;
+    ShaderProgram waterProgram;
+    ShaderProgram skyProgram;
+    ShaderProgram outerProgram;
+    ShaderProgram precipitationProgram;
+    ShaderProgram ssaoProgram;
+    ShaderProgram ssaoBlurProgram;
+    ShaderProgram taaProgram;
+    ShaderProgram presentProgram;
+    ShaderProgram bloomBrightProgram;
+    ShaderProgram bloomBlurProgram;
+
     //-----------------------------------------------------------------------------
     // [SECTION] Frame and passes
     //-----------------------------------------------------------------------------
+
+    // Opens the frame: timers, sizes, targets, jitter, clear and 3-D state.
+    void beginFrame(int32_t width, int32_t height, const glm::mat4& viewProjection, const glm::vec3& eyePosition);
+    // The queued 3-D world, pass by pass.
+    void drawWorld();
+    // Post-processing and the HUD pass.
+    void endFrame();
+
+    // Frame size settings.
+    float   renderScale = 1.0f;
+    int32_t msaaSamples = 4;
+    int32_t samplesUsed = -1;  // sample count the targets were made with
+    int32_t screenWidth = 1;
+    int32_t screenHeight = 1;
+
+    // Frame state.
+    int32_t   renderWidth = 1;
+    int32_t   renderHeight = 1;
+    glm::mat4 viewProj = glm::mat4(1.0f);  // drawing view-projection, jittered under TAA
+    glm::vec3 eye = {0.0f, 0.0f, 0.0f};
+    bool      taaAllowed = false;  // written by the graphics settings
+
+    // Frame flags.
+    bool taaActive = false;
+    bool bloomActive = false;
+    bool aaTargetActive = false;     // this frame draws into the renderer's multisample target
+    bool drawingToAaTarget = false;  // the target still has to be post-processed
+    bool historyValid = false;       // the TAA history holds a usable picture
+    bool offscreen = false;          // a portrait is being drawn
+
+    // Set before drawWorld, consumed and cleared by it.
+    TerrainMesh* terrainMesh = nullptr;
+
+    // HUD pieces.
+    int32_t  overlayLayer = 1;  // layer the overlay operations append to
+    bool     minimapWanted = false;
+    float    minimapRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // x0, y0, x1, y1 in window pixels
+    uint32_t minimapVao = 0;
+    uint32_t minimapBuffer = 0;
 
     //-----------------------------------------------------------------------------
     // [SECTION] Post-processing and anti-aliasing
     //-----------------------------------------------------------------------------
 
+    // Makes or keeps the targets; afterwards msaaFramebuffer != 0 exactly when all are complete.
+    void makeAaTargets(int32_t width, int32_t height);
+    void releaseAaTargets();
+    // Resolve, TAA, bloom and the composite onto the window.
+    void postProcess();
+    // Separable blur of bloom level 0 or 1.
+    void blurBloomLevel(int32_t level);
+
+    uint32_t  msaaFramebuffer = 0;
+    uint32_t  msaaColour = 0;  // renderbuffers
+    uint32_t  msaaDepth = 0;
+    uint32_t  resolveFramebuffer = 0;
+    uint32_t  resolveColour = 0;  // textures
+    uint32_t  resolveDepth = 0;
+    uint32_t  historyFramebuffers[2] = {0, 0};
+    uint32_t  historyTextures[2] = {0, 0};
+    uint32_t  bloomFramebuffers[4] = {0, 0, 0, 0};  // level 0 twice, then level 1 twice
+    uint32_t  bloomTextures[4] = {0, 0, 0, 0};
+    int32_t   aaSize[2] = {0, 0};  // size the targets were made for; 0 x 0 when none
+    int32_t   historyIndex = 0;    // history texture holding the last result
+    uint32_t  jitterCounter = 0;
+    glm::vec2 jitter = {0.0f, 0.0f};  // normalised device units
+    glm::mat4 unjitteredViewProj = glm::mat4(1.0f);
+    glm::mat4 previousViewProj = glm::mat4(1.0f);
+
     //-----------------------------------------------------------------------------
     // [SECTION] Model pass
     //-----------------------------------------------------------------------------
 
+    // Makes "lit" current with its per-pass uniforms; pass 0 lit, 1 unlit.
+    void drawModels(int32_t pass);
+    // Draws (when draw is set) and empties one category's primitive lists and mesh map.
+    void drawCategory(int32_t category, bool draw);
+    // Culls the three category maps in place.
+    void cullInstances(const glm::mat4& viewProjection);
+    // Copies the visible instances of source into destination, emptied first.
+    void cullInstances(const glm::mat4& viewProjection, const InstanceMap& source, InstanceMap& destination);
+    // The frame's opaque lists become static instances; every frame list is emptied.
+    void resetInstanceLists();
+
+    GpuMesh boxMesh;
+    GpuMesh cylinderMesh;  // 20 sides
+    GpuMesh wedgeMesh;
+    GpuMesh ringMesh;      // radii 0.88 and 1, 40 segments
+    std::vector<MeshInstance> primitiveInstances[3][3];  // [box, cylinder, wedge][category]
+    std::vector<MeshInstance> ringInstances;
+    InstanceMap meshInstances[3];  // 0 opaque, 1 alpha-blended, 2 additive
+    InstanceMap staticInstances;   // scenery, kept across frames
+    InstanceMap shadowInstances;   // the frame's shadow casters
+    InstanceMap pendingInstances;  // the frame's still ground clutter
+    std::vector<MeshInstance>* captureList = nullptr;  // while set, queued instances go there
+    int32_t modelGeneration = 0;  // incremented whenever the model cache is emptied
+
     //-----------------------------------------------------------------------------
     // [SECTION] Textures by name
     //-----------------------------------------------------------------------------
+
+    // A file as a Colour texture, loaded once; 0 (remembered and logged once) on failure.
+    uint32_t textureByName(const std::string& name);
+    // One file as a 2-D texture; 0 with a message on failure.
+    uint32_t loadTexture(const std::string& path, TextureKind kind, std::string& error);
+    // A picture in memory as a 2-D texture; cannot fail.
+    uint32_t textureFromImage(const RgbaImage& image, TextureKind kind);
+    // One array layer per file, all of the first file's size; 0 with a message on failure.
+    uint32_t loadTextureArray(const std::vector<std::string>& paths, std::string& error, TextureKind kind);
+
+    std::unordered_map<std::string, uint32_t> texturesByName;  // 0 records a failed load
+    bool     textureCompression = false;
+    uint32_t modelTextureFormat = GL_RGBA8;
 
     //-----------------------------------------------------------------------------
     // [SECTION] Camera inputs and terrain levels
@@ -73,8 +320,8 @@ public:
     //-----------------------------------------------------------------------------
     // [SECTION] Sky and atmosphere
     //-----------------------------------------------------------------------------
-    // The sky: one full-screen triangle at the far plane, depth test and writes off.
-    void drawSky();
+    // Fills every atmosphere uniform of a program already in use; leaves unit 0 active.
+    void bindAtmosphere(const ShaderProgram& program);
 
     //-----------------------------------------------------------------------------
     // [SECTION] Terrain, outskirts and water
@@ -88,7 +335,12 @@ public:
     GpuMesh*  outerMesh = nullptr;              // this frame's outskirts ring; cleared after drawing
 
     void drawTerrain(TerrainMesh& mesh);
-    void setLakeMesh(const std::vector<MeshVertex>& vertices, const std::vector<uint32_t>& indices);
+    void drawOuterTerrain();       // outerMesh when set
+    void drawWater();
+    // Replaces the river and lake ribbons; an empty index list leaves none.
+    void setLakeMesh(const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices);
+    void makeSeaQuad();            // init: the unit sea quad
+    void releaseWaterObjects();    // release: sea quad, lake mesh, water-level texture
     // The terrain mesh's buffers from its lists; an upload over live objects releases them first.
     void uploadTerrainMesh(TerrainMesh& mesh);
     // The vertices rewritten since the last upload, into the live buffer.
@@ -104,6 +356,11 @@ public:
     uint32_t  grassVertexArray = 0;
     uint32_t  grassVertexBuffer = 0;
     int32_t   grassVertexCount = 0;
+
+    void drawGrass();
+    void drawPrecipitation();
+    void makeGrassTuft();        // init: the blade tuft
+    void releaseGrassObjects();  // release: tuft vertex array and buffer, grass mask
 
     //-----------------------------------------------------------------------------
     // [SECTION] Shadows and ambient occlusion
@@ -126,7 +383,17 @@ public:
     uint32_t    ssaoBlurFramebuffer = 0;
     int32_t     ssaoSize[2] = {0, 0};      // half the render size they were made for
 
+    void shadowPass();
+    void ssaoPass();
+    // 0 or less: shadows off and 16-texel maps; a new size reallocates both maps.
     void setShadowMapSize(int32_t size);
+    // Sets u_lightViewProj and the shadow map on unit 8.
+    void bindShadowMap(const ShaderProgram& program);
+    // Culls an instance map against the light into the shadow map and draws it.
+    void drawShadowCasters(const InstanceMap& instances);
+    void releaseSsaoTargets();
+    void makeShadowMaps();     // init: shadow and still-shadow maps
+    void releaseShadowMaps();  // release: both framebuffers and textures
 
     //-----------------------------------------------------------------------------
     // [SECTION] World-data textures
@@ -158,6 +425,14 @@ public:
     // changed rectangle x0, z0, x1, z1 (ends exclusive).
     void updateWearTexture(int32_t size, float cellSize, const std::vector<uint8_t>& cells, int32_t x0, int32_t z0,
                            int32_t x1, int32_t z1);
+
+    void setFogOfWarTexture(const std::vector<uint8_t>& bytes, int32_t width, int32_t height);
+    void setMinimapTerrainTexture(const std::vector<uint8_t>& rgba, int32_t width, int32_t height);
+    void releaseOutsideMask();    // release: the outside mask
+    void releaseWorldTextures();  // release: heights, wave, outskirts ground and the world-data textures
+
+    uint32_t fogOfWarTexture = 0;
+    uint32_t minimapTerrainTexture = 0;
 
     //-----------------------------------------------------------------------------
     // [SECTION] Ground looks
@@ -199,21 +474,41 @@ public:
     // [SECTION] Overlay
     //-----------------------------------------------------------------------------
 
+    void drawOverlay(int32_t layer);
+    void makeOverlayObjects();     // init: vertex array and buffer
+    void releaseOverlayObjects();  // release: vertex array and buffer
+
     //-----------------------------------------------------------------------------
     // [SECTION] Text
     //-----------------------------------------------------------------------------
+
+    void createFontTexture();
+    void releaseFontTexture();
 
     //-----------------------------------------------------------------------------
     // [SECTION] Sprites, decals and puffs
     //-----------------------------------------------------------------------------
 
+    bool buildSpritePrograms();
+    void drawDecals();
+    void drawParticles();
+    void clearDecals();           // the decal list emptied undrawn
+    void clearParticles();        // the particle list emptied undrawn
+    void releaseSpriteObjects();  // release: sprite programs and textures, shockwave objects, frame copy, night-light map
+
     //-----------------------------------------------------------------------------
     // [SECTION] Lights
     //-----------------------------------------------------------------------------
 
+    void chooseLights();
+    void bindLights(const ShaderProgram& program);
+
     //-----------------------------------------------------------------------------
     // [SECTION] Shockwaves
     //-----------------------------------------------------------------------------
+
+    void drawShockwaves();
+    void clearShockwaves();  // the shockwave list emptied undrawn
 };
 
 }  // namespace bkn

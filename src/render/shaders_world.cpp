@@ -128,6 +128,24 @@ vec3 applyHaze(vec3 c, vec3 world) {
     return mix(c, skyColor(normalize(world - u_camPos + vec3(0.0, 1e-5, 0.0))), amount);
 }
 
+// The sun's shadow: four filtered taps; a zero matrix (shadows off) leaves w
+// at 0 and lights everything.
+uniform mat4 u_lightViewProj;
+uniform sampler2DShadow u_shadowMap;
+float sunShadow(vec3 world, vec3 n) {
+    vec4 clip = u_lightViewProj * vec4(world + 0.08 * n, 1.0);
+    if (abs(clip.w) < 1e-9) return 1.0;
+    vec3 s = clip.xyz / clip.w * 0.5 + 0.5;
+    if (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
+    vec2 texel = 1.0 / vec2(textureSize(u_shadowMap, 0));
+    float ref = s.z - 0.0006;
+    float sum = texture(u_shadowMap, vec3(s.xy + vec2(-0.75, -0.75) * texel, ref));
+    sum += texture(u_shadowMap, vec3(s.xy + vec2(0.75, -0.75) * texel, ref));
+    sum += texture(u_shadowMap, vec3(s.xy + vec2(-0.75, 0.75) * texel, ref));
+    sum += texture(u_shadowMap, vec3(s.xy + vec2(0.75, 0.75) * texel, ref));
+    return sum * 0.25;
+}
+
 float screenAO(vec2 fragment) { return texture(u_ssao, fragment / max(u_ssaoScreen, vec2(1.0))).r; }
 
 vec3 saturateAbout(vec3 c, float s) { return mix(vec3(dot(c, vec3(0.2126, 0.7152, 0.0722))), c, s); }
@@ -173,24 +191,6 @@ vec3 toDisplay(vec3 c) {
 //-----------------------------------------------------------------------------
 // [SECTION] Shared pieces
 //-----------------------------------------------------------------------------
-
-// The sun's shadow: four filtered taps; a zero matrix (shadows off) leaves w at 0 and lights everything.
-#define BKN_SUN_SHADOW                                                                        \
-    "uniform mat4 u_lightViewProj;\n"                                                         \
-    "uniform sampler2DShadow u_shadowMap;\n"                                                  \
-    "float sunShadow(vec3 world, vec3 n) {\n"                                                 \
-    "    vec4 clip = u_lightViewProj * vec4(world + 0.08 * n, 1.0);\n"                        \
-    "    if (abs(clip.w) < 1e-9) return 1.0;\n"                                               \
-    "    vec3 s = clip.xyz / clip.w * 0.5 + 0.5;\n"                                           \
-    "    if (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;\n"    \
-    "    vec2 texel = 1.0 / vec2(textureSize(u_shadowMap, 0));\n"                             \
-    "    float ref = s.z - 0.0006;\n"                                                         \
-    "    float sum = texture(u_shadowMap, vec3(s.xy + vec2(-0.75, -0.75) * texel, ref));\n"   \
-    "    sum += texture(u_shadowMap, vec3(s.xy + vec2(0.75, -0.75) * texel, ref));\n"         \
-    "    sum += texture(u_shadowMap, vec3(s.xy + vec2(-0.75, 0.75) * texel, ref));\n"         \
-    "    sum += texture(u_shadowMap, vec3(s.xy + vec2(0.75, 0.75) * texel, ref));\n"          \
-    "    return sum * 0.25;\n"                                                                \
-    "}\n"
 
 // The ground looks and the meadow of the terrain, shared with the grass's ground colour.
 #define BKN_GROUND_LOOKS                                                                          \
@@ -281,7 +281,6 @@ void main() {
 
 // Materials, fields, wear, paving, water's edge and light; composed per pixel.
 const char* const kTerrainFragmentSource = "#version 330 core\n"
-BKN_SUN_SHADOW
 BKN_GROUND_LOOKS
 R"GLSL(
 uniform mat4 u_viewProj;
@@ -1177,9 +1176,7 @@ void main() {
 }
 )GLSL";
 
-const char* const kGrassFragmentSource = "#version 330 core\n"
-BKN_SUN_SHADOW
-R"GLSL(
+const char* const kGrassFragmentSource = R"GLSL(#version 330 core
 in vec3 v_world;
 in vec3 v_ground;
 in vec3 v_tint;

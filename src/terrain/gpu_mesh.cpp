@@ -1,68 +1,68 @@
 #include "terrain/gpu_mesh.h"
 
+#include <glm/gtc/packing.hpp>
+
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <utility>
 
 namespace bkn {
 
-void GpuMesh::upload(std::vector<MeshVertex> vertexList, std::vector<uint32_t> indexList) {
-    vertices = std::move(vertexList);
-    indices = std::move(indexList);
-    indexCount = static_cast<int32_t>(indices.size());
-    pendingFirst = 0;
-    pendingEnd = 0;
-    if (vertices.empty()) {
-        centerX = centerY = centerZ = 0.0f;
-        radius = -1.0f;
-        return;
-    }
-    float lo[3] = {vertices[0].pos[0], vertices[0].pos[1], vertices[0].pos[2]};
+void computeMeshBounds(const float* positions, size_t stride, size_t count, float center[3], float& radius) {
+    center[0] = center[1] = center[2] = 0.0f;
+    radius = -1.0f;
+    if (count == 0) return;
+    const auto at = [&](size_t i) {
+        return reinterpret_cast<const float*>(reinterpret_cast<const unsigned char*>(positions) + i * stride);
+    };
+    float lo[3] = {at(0)[0], at(0)[1], at(0)[2]};
     float hi[3] = {lo[0], lo[1], lo[2]};
-    for (const MeshVertex& v : vertices) {
+    for (size_t i = 0; i < count; ++i) {
         for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], v.pos[k]);
-            hi[k] = std::max(hi[k], v.pos[k]);
+            lo[k] = std::min(lo[k], at(i)[k]);
+            hi[k] = std::max(hi[k], at(i)[k]);
         }
     }
-    centerX = (lo[0] + hi[0]) * 0.5f;
-    centerY = (lo[1] + hi[1]) * 0.5f;
-    centerZ = (lo[2] + hi[2]) * 0.5f;
+    for (int k = 0; k < 3; ++k) center[k] = (lo[k] + hi[k]) * 0.5f;
     float r2 = 0.0f;
-    for (const MeshVertex& v : vertices) {
-        const float dx = v.pos[0] - centerX;
-        const float dy = v.pos[1] - centerY;
-        const float dz = v.pos[2] - centerZ;
+    for (size_t i = 0; i < count; ++i) {
+        const float dx = at(i)[0] - center[0];
+        const float dy = at(i)[1] - center[1];
+        const float dz = at(i)[2] - center[2];
         r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
     }
     radius = std::sqrt(r2);
 }
 
-void GpuMesh::writeInstances(size_t first, const MeshVertex* records, size_t count) {
-    if (!hasVertexBuffer() || count == 0 || records == nullptr) return;
-    // A run past the end would write outside the buffer.
-    if (first > vertices.size() || count > vertices.size() - first) return;
-    std::copy(records, records + count, vertices.begin() + static_cast<std::ptrdiff_t>(first));
-    if (pendingFirst >= pendingEnd) {
-        pendingFirst = first;
-        pendingEnd = first + count;
-    } else {
-        pendingFirst = std::min(pendingFirst, first);
-        pendingEnd = std::max(pendingEnd, first + count);
-    }
-    radius = -1.0f;
+namespace {
+
+// Half away from zero, as the packed formats are specified (0.5 x 255 gives 128).
+int32_t scaledRound(float value, float lo, float hi, float scale) {
+    const float clamped = std::clamp(value, lo, hi);  // NaN compares false and stays: give it 0
+    if (std::isnan(clamped)) return 0;
+    return static_cast<int32_t>(std::round(clamped * scale));
 }
 
-void GpuMesh::release() {
-    if (!hasVertexBuffer() && indices.empty() && vertexArray == 0 && vertexBuffer == 0 && indexBuffer == 0) return;
-    vertices.clear();
-    vertices.shrink_to_fit();
-    indices.clear();
-    indices.shrink_to_fit();
-    vertexArray = vertexBuffer = indexBuffer = 0;
-    indexCount = 0;
-    pendingFirst = pendingEnd = 0;
+}  // namespace
+
+uint32_t packRgba8(float r, float g, float b, float a) {
+    const float channels[4] = {r, g, b, a};
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+        word |= static_cast<uint32_t>(scaledRound(channels[i], 0.0f, 1.0f, 255.0f)) << (8 * i);
+    }
+    return word;
 }
+
+uint32_t packSnorm10x3(float x, float y, float z) {
+    const float components[3] = {x, y, z};
+    uint32_t word = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int32_t v = scaledRound(components[i], -1.0f, 1.0f, 511.0f);
+        word |= (static_cast<uint32_t>(v) & 0x3FFu) << (10 * i);
+    }
+    return word;
+}
+
+uint16_t floatToHalf(float value) { return glm::packHalf1x16(value); }
 
 }  // namespace bkn

@@ -1,46 +1,74 @@
 #pragma once
-// The processor side of a drawable mesh: 64-byte vertices, 32-bit indices and
-// bounds. The renderer's upload layer puts the lists on the GPU, records its
-// handles here and later writes the pending byte range of the vertex list.
+// The one drawable mesh type: plain data with its GL handles and bounds. The
+// builders here and in the world and town code fill vertex lists on the
+// processor; the renderer (render/gpu_mesh.cpp) alone makes the GL calls of the
+// operations declared below, so only code that links the renderer calls them.
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace bkn {
 
-// Vertex layout of the drawn meshes (stride 64, all float32).
-struct MeshVertex {
+// Full vertex, stride 64, all float attributes.
+struct Vertex {
     float pos[3] = {0.0f, 0.0f, 0.0f};           // location 0
     float normal[3] = {0.0f, 1.0f, 0.0f};        // location 1
-    float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f}; // location 2
-    float extra[2] = {0.0f, 0.0f};               // location 8
-    float outside[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // location 10
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};   // location 2: sRGB colour; terrain: four cover weights
+    float uv[2] = {0.0f, 0.0f};                  // location 8: terrain: ledge share, cavity
+    float wheel[4] = {0.0f, 0.0f, 0.0f, 0.0f};   // location 10: axle centre and radius; terrain: x outside share
 };
-static_assert(sizeof(MeshVertex) == 64, "the vertex layout has a stride of 64 bytes");
+static_assert(sizeof(Vertex) == 64, "the full vertex has a stride of 64 bytes");
+
+// Packed vertex of town buildings, stride 20.
+struct PackedVertex {
+    int16_t  pos[3] = {0, 0, 0};  // location 0: integer grid units
+    uint16_t padding = 0;
+    uint32_t normal = 0;          // location 1: packSnorm10x3
+    uint32_t color = 0;           // location 2: packRgba8
+    uint16_t uv[2] = {0, 0};      // location 8: floatToHalf
+};
+static_assert(sizeof(PackedVertex) == 20, "the packed vertex has a stride of 20 bytes");
+
+// Per-instance record streamed at every draw, stride 96.
+struct MeshInstance {
+    float model[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                       0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};  // locations 3..6, column-major
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // location 7
+    float extra[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // location 9: tread offset, steering, rolled, turned
+};
+static_assert(sizeof(MeshInstance) == 96, "the instance record has a stride of 96 bytes");
 
 struct GpuMesh {
-    float centerX = 0.0f;  // bounds: middle of the position box
-    float centerY = 0.0f;
-    float centerZ = 0.0f;
-    float radius = -1.0f;  // -1 when not computed or empty
-    uint32_t vertexArray = 0;   // GPU handles, 0 until the renderer uploads
+    float    center[3] = {0.0f, 0.0f, 0.0f};  // middle of the vertices' box
+    float    radius = -1.0f;                  // -1 when empty or after vertices were rewritten
+    uint32_t vertexArray = 0;                 // GL names, 0 when absent
     uint32_t vertexBuffer = 0;
     uint32_t indexBuffer = 0;
+    uint32_t instanceBuffer = 0;
     int32_t  indexCount = 0;
-    std::vector<MeshVertex> vertices;  // what the vertex buffer holds
-    std::vector<uint32_t>   indices;
-    size_t pendingFirst = 0;  // records written since the last upload: [pendingFirst, pendingEnd)
-    size_t pendingEnd = 0;
+    int32_t  drawLimit = 0;         // above 0 and below indexCount: draw only that many indices
+    int64_t  instanceCapacity = 0;  // instances the instance buffer is sized for; only grows
+    bool     packed = false;        // vertices are PackedVertex
 
-    // Takes the lists and computes the bounds.
-    void upload(std::vector<MeshVertex> vertexList, std::vector<uint32_t> indexList);
-    // Overwrites records first .. first + count - 1; ignored without a vertex list or when
-    // the run does not fit. Clears the bounds radius to -1.
-    void writeInstances(size_t first, const MeshVertex* records, size_t count);
-    // Drops the lists and the handles; a mesh without them stays as it is.
+    // GL operations, defined by the renderer. An upload over live objects
+    // releases them first, so a re-upload never leaks.
+    void upload(const Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexTotal);
+    void uploadPacked(const PackedVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexTotal);
+    void bindInstanceLayout();
     void release();
-    bool hasVertexBuffer() const { return !vertices.empty(); }
+    void drawInstanced(const MeshInstance* instances, size_t count);
+    void drawMulti(const MeshInstance& instance, const int32_t* counts, const uint64_t* byteOffsets, int32_t ranges,
+                   uint32_t mode);
+    void rewriteVertices(size_t first, const Vertex* vertices, size_t count);
+    bool holdsGlObjects() const { return vertexArray != 0 || vertexBuffer != 0 || indexBuffer != 0 || instanceBuffer != 0; }
 };
+
+// Centre of the positions' box and the largest distance from it; (0, 0, 0) and -1 for none.
+void computeMeshBounds(const float* positions, size_t stride, size_t count, float center[3], float& radius);
+
+// Packers for PackedVertex. Each channel clamped, scaled and rounded half away from zero.
+uint32_t packRgba8(float r, float g, float b, float a);  // red in bits 0..7
+uint32_t packSnorm10x3(float x, float y, float z);       // 10-bit two's complement, x in bits 0..9
+uint16_t floatToHalf(float value);                       // IEEE half, GLM's rounding
 
 }  // namespace bkn

@@ -28,7 +28,7 @@ namespace {
 // ---------------------------------------------------------------------------
 
 struct BuiltVertex {
-    MeshVertex vertex;
+    Vertex vertex;
     uint8_t    rgba[4] = {0, 0, 0, 255};
     uint8_t    grass = 0;
 };
@@ -38,7 +38,7 @@ uint8_t unitByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.
 BuiltVertex buildVertex(const Terrain& terrain, const std::vector<float>& relief, const CoverWeights& w,
                         float outside, int32_t col, int32_t row, const GroundColours& colours) {
     BuiltVertex out;
-    MeshVertex& v = out.vertex;
+    Vertex& v = out.vertex;
     const glm::vec3 n = gridVertexNormal(relief, terrain.width, terrain.depth, terrain.cellSize, col, row);
     v.pos[0] = static_cast<float>(col) * terrain.cellSize;
     v.pos[1] = relief[static_cast<size_t>(terrain.vertexIndex(col, row))];
@@ -46,13 +46,13 @@ BuiltVertex buildVertex(const Terrain& terrain, const std::vector<float>& relief
     v.normal[0] = n.x;
     v.normal[1] = n.y;
     v.normal[2] = n.z;
-    v.weights[0] = w.grass;
-    v.weights[1] = w.dirt;
-    v.weights[2] = w.rock;
-    v.weights[3] = w.mud;
-    v.extra[0] = w.ledge;
-    v.extra[1] = w.cavity;
-    v.outside[0] = outside;
+    v.color[0] = w.grass;
+    v.color[1] = w.dirt;
+    v.color[2] = w.rock;
+    v.color[3] = w.mud;
+    v.uv[0] = w.ledge;
+    v.uv[1] = w.cavity;
+    v.wheel[0] = outside;
 
     out.grass = unitByte((1.0f - w.ledge) * w.grass);
 
@@ -92,9 +92,9 @@ ChunkSpan chunkSpan(int32_t width, int32_t depth, int32_t cx, int32_t cz) {
 }
 
 // Appends the skirt copy of a vertex on first use.
-uint32_t skirtCopy(uint32_t vertex, std::vector<MeshVertex>& vertices, std::vector<int32_t>& skirtOf) {
+uint32_t skirtCopy(uint32_t vertex, std::vector<Vertex>& vertices, std::vector<int32_t>& skirtOf) {
     if (skirtOf[vertex] < 0) {
-        MeshVertex copy = vertices[vertex];
+        Vertex copy = vertices[vertex];
         copy.pos[1] -= kSkirtDrop;
         skirtOf[vertex] = static_cast<int32_t>(vertices.size());
         vertices.push_back(copy);
@@ -103,14 +103,14 @@ uint32_t skirtCopy(uint32_t vertex, std::vector<MeshVertex>& vertices, std::vect
 }
 
 // Both faces of the skirt under the edge p-q.
-void appendSkirt(uint32_t p, uint32_t q, std::vector<MeshVertex>& vertices, std::vector<int32_t>& skirtOf,
+void appendSkirt(uint32_t p, uint32_t q, std::vector<Vertex>& vertices, std::vector<int32_t>& skirtOf,
                  std::vector<uint32_t>& indices) {
     const uint32_t P = skirtCopy(p, vertices, skirtOf);
     const uint32_t Q = skirtCopy(q, vertices, skirtOf);
     indices.insert(indices.end(), {p, P, Q, p, Q, q, p, Q, P, p, q, Q});
 }
 
-void appendChunkLevel(const ChunkSpan& span, int32_t m, int32_t width, std::vector<MeshVertex>& vertices,
+void appendChunkLevel(const ChunkSpan& span, int32_t m, int32_t width, std::vector<Vertex>& vertices,
                       std::vector<int32_t>& skirtOf, std::vector<uint32_t>& indices) {
     const auto at = [width](int32_t col, int32_t row) {
         return static_cast<uint32_t>(col) + static_cast<uint32_t>(width + 1) * static_cast<uint32_t>(row);
@@ -229,7 +229,7 @@ size_t seamVertex(const ChunkGrid& g, const Seam& seam, int32_t i) {
 
 // Deepens the skirts of the seam's vertices to what the seam needs; with
 // `only`, just the vertices it marks.
-void deepenAlongSeam(const ChunkGrid& g, const Seam& seam, const std::vector<MeshVertex>& vertices,
+void deepenAlongSeam(const ChunkGrid& g, const Seam& seam, const std::vector<Vertex>& vertices,
                      const std::vector<int32_t>& skirtOf, std::vector<float>& skirtDepth,
                      const std::vector<uint8_t>* only) {
     std::vector<float> y(size_t(seam.cells) + 1), need;
@@ -270,8 +270,8 @@ void forEachSeam(const ChunkGrid& g, F&& f) {
 }
 
 // The skirt copy of vertex v hung at its depth below it.
-MeshVertex hungSkirt(const MeshVertex& top, float depth) {
-    MeshVertex copy = top;
+Vertex hungSkirt(const Vertex& top, float depth) {
+    Vertex copy = top;
     copy.pos[1] -= depth;
     return copy;
 }
@@ -294,7 +294,7 @@ void widenBoundsAt(const ChunkGrid& g, std::vector<TerrainChunk>& chunks, int32_
 
 // After a build: every skirt at the depth its seams need, the chunk bounds down
 // to the skirts' bottoms.
-void hangAllSkirts(const ChunkGrid& g, std::vector<MeshVertex>& vertices, const std::vector<int32_t>& skirtOf,
+void hangAllSkirts(const ChunkGrid& g, std::vector<Vertex>& vertices, const std::vector<int32_t>& skirtOf,
                    std::vector<float>& skirtDepth, std::vector<TerrainChunk>& chunks) {
     const size_t count = skirtOf.size();
     skirtDepth.assign(vertices.size() - count, kSkirtDrop);
@@ -340,7 +340,7 @@ void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, 
     }
     const bool useOutside = outside && outside->size() == count;
 
-    std::vector<MeshVertex> vertices(count);
+    std::vector<Vertex> vertices(count);
     minimap.assign(count * 4, 0);
     if (grassMask) grassMask->assign(count, 0);
     for (int32_t row = 0; row <= depth; ++row) {
@@ -368,12 +368,12 @@ void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, 
         for (int32_t cx = 0; cx < across; ++cx) {
             const ChunkSpan span = chunkSpan(width, depth, cx, cz);
             TerrainChunk chunk;
-            const MeshVertex& corner = vertices[static_cast<size_t>(terrain.vertexIndex(span.x0, span.z0))];
+            const Vertex& corner = vertices[static_cast<size_t>(terrain.vertexIndex(span.x0, span.z0))];
             std::copy(corner.pos, corner.pos + 3, chunk.boundsMin);
             std::copy(corner.pos, corner.pos + 3, chunk.boundsMax);
             for (int32_t row = span.z0; row <= span.z0 + span.ch; ++row) {
                 for (int32_t col = span.x0; col <= span.x0 + span.cw; ++col) {
-                    const MeshVertex& v = vertices[static_cast<size_t>(terrain.vertexIndex(col, row))];
+                    const Vertex& v = vertices[static_cast<size_t>(terrain.vertexIndex(col, row))];
                     for (int k = 0; k < 3; ++k) {
                         chunk.boundsMin[k] = std::min(chunk.boundsMin[k], v.pos[k]);
                         chunk.boundsMax[k] = std::max(chunk.boundsMax[k], v.pos[k]);
@@ -391,7 +391,11 @@ void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, 
         }
     }
     hangAllSkirts({width, depth, across, down}, vertices, mesh.skirtOf, mesh.skirtDepth, mesh.chunks);
-    mesh.gpu.upload(std::move(vertices), std::move(indices));
+    computeMeshBounds(vertices.empty() ? nullptr : vertices[0].pos, sizeof(Vertex), vertices.size(), mesh.gpu.center,
+                      mesh.gpu.radius);
+    mesh.vertices = std::move(vertices);
+    mesh.indices = std::move(indices);
+    mesh.pendingFirst = mesh.pendingEnd = 0;
     mesh.chunkLod.assign(mesh.chunks.size(), 0);
     mesh.chunkVisible.assign(mesh.chunks.size(), 1);
 }
@@ -422,7 +426,7 @@ void rewriteTerrainVertices(const Terrain& terrain, const std::vector<float>& re
     if (relief.size() != count || cover.size() != count) return;
     const bool useOutside = outside.size() == count;
     const bool writeMesh = meshMatches(terrain, mesh);
-    std::vector<MeshVertex> row(static_cast<size_t>(last.col - first.col + 1));
+    std::vector<Vertex> row(static_cast<size_t>(last.col - first.col + 1));
     for (int32_t r = first.row; r <= last.row; ++r) {
         for (int32_t c = first.col; c <= last.col; ++c) {
             const size_t      i = static_cast<size_t>(terrain.vertexIndex(c, r));
@@ -451,7 +455,7 @@ std::vector<uint32_t> updateTerrainMeshRect(const Terrain& terrain, const std::v
 
     const bool writeMesh = meshMatches(terrain, mesh);
     splat.reserve(cover.size());
-    std::vector<MeshVertex> row(static_cast<size_t>(rectWidth));
+    std::vector<Vertex> row(static_cast<size_t>(rectWidth));
     for (int32_t r = first.row; r <= last.row; ++r) {
         for (int32_t c = first.col; c <= last.col; ++c) {
             const CoverWeights& w = cover[static_cast<size_t>(c - first.col) + static_cast<size_t>(r - first.row) * rectWidth];
@@ -473,9 +477,15 @@ std::vector<uint32_t> updateTerrainMeshRect(const Terrain& terrain, const std::v
 // ---------------------------------------------------------------------------
 
 void TerrainMesh::clear() {
-    gpu.release();
-    gpu.centerX = gpu.centerY = gpu.centerZ = 0.0f;
+    // The GL objects stay with gpu: the renderer releases them, or replaces
+    // them at the next upload.
+    gpu.center[0] = gpu.center[1] = gpu.center[2] = 0.0f;
     gpu.radius = -1.0f;
+    vertices.clear();
+    vertices.shrink_to_fit();
+    indices.clear();
+    indices.shrink_to_fit();
+    pendingFirst = pendingEnd = 0;
     gridSize[0] = gridSize[1] = 0;
     skirtOf.clear();
     skirtDepth.clear();
@@ -487,12 +497,12 @@ void TerrainMesh::clear() {
     drawCount = 0;
 }
 
-void TerrainMesh::rewriteRow(int32_t firstCol, int32_t row, const std::vector<MeshVertex>& rowVertices) {
+void TerrainMesh::rewriteRow(int32_t firstCol, int32_t row, const std::vector<Vertex>& rowVertices) {
     const int32_t width = gridSize[0];
     const int32_t depth = gridSize[1];
     const size_t  count = static_cast<size_t>(width + 1) * static_cast<size_t>(depth + 1);
-    if (!gpu.hasVertexBuffer() || rowVertices.empty() || row < 0 || row > depth || skirtOf.size() != count ||
-        gpu.vertices.size() != count + skirtDepth.size())
+    if (vertices.empty() || rowVertices.empty() || row < 0 || row > depth || skirtOf.size() != count ||
+        vertices.size() != count + skirtDepth.size())
         return;
     // Only the part of the run that lies on the row is written.
     const int64_t runEnd = static_cast<int64_t>(firstCol) + static_cast<int64_t>(rowVertices.size()) - 1;
@@ -500,8 +510,8 @@ void TerrainMesh::rewriteRow(int32_t firstCol, int32_t row, const std::vector<Me
     const int32_t col1 = static_cast<int32_t>(std::min<int64_t>(runEnd, width));
     if (col0 > col1) return;
     const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(width + 1);
-    const MeshVertex* run = rowVertices.data() + (col0 - firstCol);
-    gpu.writeInstances(rowStart + static_cast<size_t>(col0), run, static_cast<size_t>(col1 - col0 + 1));
+    const Vertex* run = rowVertices.data() + (col0 - firstCol);
+    writeVertices(rowStart + static_cast<size_t>(col0), run, static_cast<size_t>(col1 - col0 + 1));
 
     const ChunkGrid g{width, depth, chunksAcross(), (depth + kTerrainChunkCells - 1) / kTerrainChunkCells};
     for (int32_t col = col0; col <= col1; ++col) {
@@ -544,14 +554,29 @@ void TerrainMesh::rewriteRow(int32_t firstCol, int32_t row, const std::vector<Me
             const int32_t r = seam.alongX ? seam.row : seam.row + i;
             seamsThrough(g, col, r, across);
         }
-    for (const Seam& seam : across) deepenAlongSeam(g, seam, gpu.vertices, skirtOf, skirtDepth, &touched);
+    for (const Seam& seam : across) deepenAlongSeam(g, seam, vertices, skirtOf, skirtDepth, &touched);
     for (const size_t v : hung) {
         const size_t copy = static_cast<size_t>(skirtOf[v]);
-        const MeshVertex skirt = hungSkirt(gpu.vertices[v], skirtDepth[copy - count]);
-        gpu.writeInstances(copy, &skirt, 1);
+        const Vertex skirt = hungSkirt(vertices[v], skirtDepth[copy - count]);
+        writeVertices(copy, &skirt, 1);
         widenBoundsAt(g, chunks, static_cast<int32_t>(v % static_cast<size_t>(width + 1)),
-                      static_cast<int32_t>(v / static_cast<size_t>(width + 1)), skirt.pos[1], gpu.vertices[v].pos[1]);
+                      static_cast<int32_t>(v / static_cast<size_t>(width + 1)), skirt.pos[1], vertices[v].pos[1]);
     }
+}
+
+void TerrainMesh::writeVertices(size_t first, const Vertex* records, size_t count) {
+    if (vertices.empty() || count == 0 || records == nullptr) return;
+    // A run past the end would write outside the buffer.
+    if (first > vertices.size() || count > vertices.size() - first) return;
+    std::copy(records, records + count, vertices.begin() + static_cast<std::ptrdiff_t>(first));
+    if (pendingFirst >= pendingEnd) {
+        pendingFirst = first;
+        pendingEnd = first + count;
+    } else {
+        pendingFirst = std::min(pendingFirst, first);
+        pendingEnd = std::max(pendingEnd, first + count);
+    }
+    gpu.radius = -1.0f;
 }
 
 float TerrainMesh::drawnHeightAt(const std::vector<float>& relief, float u, float v) const {

@@ -2,10 +2,12 @@
 // The drawn ground: one mesh vertex per terrain vertex from the relief and the
 // cover weights, cut into chunks of at most 64 x 64 cells with five levels of
 // detail, each level with double-sided skirts hiding the cracks between
-// chunks drawn at different levels. Built on the processor; the renderer
-// uploads `gpu` and draws the ranges gathered here.
+// chunks drawn at different levels. Built on the processor into `vertices`
+// and `indices`; the renderer uploads them into `gpu`, writes the pending
+// range after edits and draws the ranges gathered here.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,7 +37,11 @@ struct TerrainChunk {
 };
 
 struct TerrainMesh {
-    GpuMesh                   gpu;
+    GpuMesh                   gpu;                   // GL handles and bounds
+    std::vector<Vertex>       vertices;              // what the vertex buffer holds
+    std::vector<uint32_t>     indices;
+    size_t                    pendingFirst = 0;      // vertices written since the last upload:
+    size_t                    pendingEnd = 0;        // [pendingFirst, pendingEnd)
     int32_t                   gridSize[2] = {0, 0};  // width and depth in cells
     std::vector<int32_t>      skirtOf;               // per terrain vertex: its skirt copy, or -1
     std::vector<float>        skirtDepth;            // per skirt copy (buffer index - vertex count): metres below its vertex
@@ -50,7 +56,10 @@ struct TerrainMesh {
     void  clear();
     // Writes rebuilt vertices of one grid row, and the skirts of every seam they
     // lie on with depths recomputed; chunk bounds only grow.
-    void  rewriteRow(int32_t firstCol, int32_t row, const std::vector<MeshVertex>& rowVertices);
+    void  rewriteRow(int32_t firstCol, int32_t row, const std::vector<Vertex>& rowVertices);
+    // Overwrites vertices first .. first + count - 1 and widens the pending range;
+    // ignored without a vertex list or when the run does not fit. Clears the bounds radius.
+    void  writeVertices(size_t first, const Vertex* records, size_t count);
     // Height of the drawn surface at (u, v) in cell units, following the chosen level.
     float drawnHeightAt(const std::vector<float>& relief, float u, float v) const;
     // Frustum visibility and level of every chunk; once per frame, before any draw.

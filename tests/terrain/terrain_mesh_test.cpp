@@ -58,11 +58,11 @@ Built buildFlat(int32_t width, int32_t depth) {
 // ---------------------------------------------------------------------------
 
 TEST(TerrainMesh, VertexLayoutMatchesTheShaders) {
-    EXPECT_EQ(offsetof(MeshVertex, pos), 0u);
-    EXPECT_EQ(offsetof(MeshVertex, normal), 12u);
-    EXPECT_EQ(offsetof(MeshVertex, weights), 24u);
-    EXPECT_EQ(offsetof(MeshVertex, extra), 40u);
-    EXPECT_EQ(offsetof(MeshVertex, outside), 48u);
+    EXPECT_EQ(offsetof(Vertex, pos), 0u);
+    EXPECT_EQ(offsetof(Vertex, normal), 12u);
+    EXPECT_EQ(offsetof(Vertex, color), 24u);
+    EXPECT_EQ(offsetof(Vertex, uv), 40u);
+    EXPECT_EQ(offsetof(Vertex, wheel), 48u);
 }
 
 TEST(TerrainMesh, HundredCellMapHasFourChunksWithTheirLevels) {
@@ -97,14 +97,14 @@ TEST(TerrainMesh, HundredCellMapHasFourChunksWithTheirLevels) {
             next += chunk.indexCount[lod];
         }
     }
-    EXPECT_EQ(b.mesh.gpu.indexCount, next);
+    EXPECT_EQ(b.mesh.indices.size(), static_cast<size_t>(next));
     EXPECT_EQ(b.mesh.chunkLod, std::vector<uint8_t>(4, 0));
     EXPECT_EQ(b.mesh.chunkVisible, std::vector<uint8_t>(4, 1));
 }
 
 TEST(TerrainMesh, SkirtCopiesAreSharedAndHangSixMetres) {
     const Built b = buildFlat(100, 100);
-    const std::vector<MeshVertex>& v = b.mesh.gpu.vertices;
+    const std::vector<Vertex>& v = b.mesh.vertices;
     // Every vertex on a chunk edge (columns and rows 0, 64 and 100) has exactly one copy.
     EXPECT_EQ(v.size(), 101u * 101u + 597u);
     for (int32_t row = 0; row <= 100; ++row) {
@@ -113,7 +113,7 @@ TEST(TerrainMesh, SkirtCopiesAreSharedAndHangSixMetres) {
             const bool   edge = col % 64 == 0 || col == 100 || row % 64 == 0 || row == 100;
             ASSERT_EQ(b.mesh.skirtOf[i] >= 0, edge) << col << ", " << row;
             if (!edge) continue;
-            const MeshVertex& copy = v[static_cast<size_t>(b.mesh.skirtOf[i])];
+            const Vertex& copy = v[static_cast<size_t>(b.mesh.skirtOf[i])];
             EXPECT_EQ(copy.pos[0], v[i].pos[0]);
             EXPECT_EQ(copy.pos[1], v[i].pos[1] - 6.0f);
         }
@@ -123,7 +123,7 @@ TEST(TerrainMesh, SkirtCopiesAreSharedAndHangSixMetres) {
         const TerrainChunk& chunk = b.mesh.chunks[0];
         size_t skirtIndices = 0;
         for (int32_t k = 0; k < chunk.indexCount[lod]; ++k) {
-            const uint32_t index = b.mesh.gpu.indices[static_cast<size_t>(chunk.firstIndex[lod] + k)];
+            const uint32_t index = b.mesh.indices[static_cast<size_t>(chunk.firstIndex[lod] + k)];
             ASSERT_LT(index, v.size());
             if (index >= 101u * 101u) ++skirtIndices;
         }
@@ -142,7 +142,7 @@ TEST(TerrainMesh, VerticesCarryReliefCoverAndOutside) {
     TerrainMesh mesh;
     std::vector<uint8_t> minimap;
     buildTerrainMesh(t, relief, CliffSettings{}, mesh, minimap, kColours, nullptr, &cover, &outside);
-    const MeshVertex& v = mesh.gpu.vertices[10];  // (1, 1)
+    const Vertex& v = mesh.vertices[10];  // (1, 1)
     const glm::vec3   n = gridVertexNormal(relief, 8, 8, 2.0f, 1, 1);
     const float expected[16] = {2.0f, relief[10], 2.0f, n.x, n.y, n.z, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, -0.25f,
                                 0.75f, 0.0f, 0.0f, 0.0f};
@@ -151,7 +151,7 @@ TEST(TerrainMesh, VerticesCarryReliefCoverAndOutside) {
     // Outside factors of the wrong length count as absent.
     outside.pop_back();
     buildTerrainMesh(t, relief, CliffSettings{}, mesh, minimap, kColours, nullptr, &cover, &outside);
-    EXPECT_EQ(mesh.gpu.vertices[10].outside[0], 0.0f);
+    EXPECT_EQ(mesh.vertices[10].wheel[0], 0.0f);
 }
 
 TEST(TerrainMesh, MinimapColoursAndGrassMask) {
@@ -193,14 +193,14 @@ TEST(TerrainMesh, BuildWithoutUsableInputs) {
     std::vector<CoverWeights> shortCover(3);
     buildTerrainMesh(t, t.heights, CliffSettings{}, mesh, minimap, kColours, nullptr, &shortCover);
     EXPECT_EQ(mesh.chunks.size(), 1u);
-    EXPECT_EQ(mesh.gpu.vertices.size(), 77u + 32u);
+    EXPECT_EQ(mesh.vertices.size(), 77u + 32u);
     // A relief of the wrong length: the bare ground is drawn, nothing is read past its end.
     buildTerrainMesh(t, std::vector<float>(5, 9.0f), CliffSettings{}, mesh, minimap, kColours);
-    EXPECT_EQ(mesh.gpu.vertices[40].pos[1], 1.0f);
+    EXPECT_EQ(mesh.vertices[40].pos[1], 1.0f);
     // A terrain without heights: no mesh at all.
     buildTerrainMesh(Terrain{}, {}, CliffSettings{}, mesh, minimap, kColours);
     EXPECT_TRUE(mesh.chunks.empty());
-    EXPECT_FALSE(mesh.gpu.hasVertexBuffer());
+    EXPECT_TRUE(mesh.vertices.empty());
     EXPECT_TRUE(minimap.empty());
 }
 
@@ -281,14 +281,14 @@ TEST(TerrainMesh, ChooseLodsByDistanceAndFrustum) {
 
 TEST(TerrainMesh, RewriteChangesOnlyTheEditedRowAndGrowsBounds) {
     Built b = buildFlat(100, 100);
-    const std::vector<MeshVertex> before = b.mesh.gpu.vertices;
+    const std::vector<Vertex> before = b.mesh.vertices;
     const std::vector<uint8_t>    minimapBefore = b.minimap;
 
     // Raise a run of the seam row 64, which four chunks share.
     for (int32_t col = 60; col <= 70; ++col) b.relief[static_cast<size_t>(b.terrain.vertexIndex(col, 64))] = 8.0f;
     rewriteTerrainVertices(b.terrain, b.relief, b.cover, {}, {60, 64}, {70, 64}, b.mesh, b.minimap, b.grass, kColours);
 
-    const std::vector<MeshVertex>& after = b.mesh.gpu.vertices;
+    const std::vector<Vertex>& after = b.mesh.vertices;
     ASSERT_EQ(after.size(), before.size());
     std::vector<uint8_t> expectChange(after.size(), 0);
     for (int32_t col = 60; col <= 70; ++col) {
@@ -297,15 +297,15 @@ TEST(TerrainMesh, RewriteChangesOnlyTheEditedRowAndGrowsBounds) {
         expectChange[static_cast<size_t>(b.mesh.skirtOf[i])] = 1;
     }
     for (size_t i = 0; i < after.size(); ++i) {
-        const bool changed = std::memcmp(&after[i], &before[i], sizeof(MeshVertex)) != 0;
+        const bool changed = std::memcmp(&after[i], &before[i], sizeof(Vertex)) != 0;
         ASSERT_EQ(changed, expectChange[i] != 0) << i;
     }
     const size_t seam = static_cast<size_t>(b.terrain.vertexIndex(64, 64));
     EXPECT_EQ(after[seam].pos[1], 8.0f);
     EXPECT_EQ(after[static_cast<size_t>(b.mesh.skirtOf[seam])].pos[1], 2.0f);
     EXPECT_EQ(b.mesh.gpu.radius, -1.0f);
-    EXPECT_EQ(b.mesh.gpu.pendingFirst, static_cast<size_t>(b.terrain.vertexIndex(60, 64)));
-    EXPECT_GT(b.mesh.gpu.pendingEnd, 101u * 101u);  // the skirt copies lie past the grid
+    EXPECT_EQ(b.mesh.pendingFirst, static_cast<size_t>(b.terrain.vertexIndex(60, 64)));
+    EXPECT_GT(b.mesh.pendingEnd, 101u * 101u);  // the skirt copies lie past the grid
     // The minimap's other pixels stay as they were.
     for (size_t i = 0; i < b.minimap.size(); ++i) {
         if (!expectChange[i / 4]) {
@@ -343,17 +343,17 @@ TEST(TerrainMesh, RewriteChangesOnlyTheEditedRowAndGrowsBounds) {
 
 TEST(TerrainMesh, RewriteRowGuards) {
     Built b = buildFlat(10, 10);
-    std::vector<MeshVertex> run(5);
-    for (MeshVertex& v : run) v.pos[1] = 7.0f;
+    std::vector<Vertex> run(5);
+    for (Vertex& v : run) v.pos[1] = 7.0f;
     // A run hanging over both ends of the row writes only the part on it.
     b.mesh.rewriteRow(-2, 3, run);
-    EXPECT_EQ(b.mesh.gpu.vertices[static_cast<size_t>(b.terrain.vertexIndex(2, 3))].pos[1], 7.0f);
-    EXPECT_EQ(b.mesh.gpu.vertices[static_cast<size_t>(b.terrain.vertexIndex(3, 3))].pos[1], 5.0f);
+    EXPECT_EQ(b.mesh.vertices[static_cast<size_t>(b.terrain.vertexIndex(2, 3))].pos[1], 7.0f);
+    EXPECT_EQ(b.mesh.vertices[static_cast<size_t>(b.terrain.vertexIndex(3, 3))].pos[1], 5.0f);
     b.mesh.rewriteRow(8, 4, run);
-    EXPECT_EQ(b.mesh.gpu.vertices[static_cast<size_t>(b.terrain.vertexIndex(10, 4))].pos[1], 7.0f);
-    EXPECT_EQ(b.mesh.gpu.vertices[static_cast<size_t>(b.terrain.vertexIndex(0, 5))].pos[1], 5.0f);
+    EXPECT_EQ(b.mesh.vertices[static_cast<size_t>(b.terrain.vertexIndex(10, 4))].pos[1], 7.0f);
+    EXPECT_EQ(b.mesh.vertices[static_cast<size_t>(b.terrain.vertexIndex(0, 5))].pos[1], 5.0f);
     // Rows off the grid and cleared meshes take nothing.
-    const std::vector<MeshVertex> before = b.mesh.gpu.vertices;
+    const std::vector<Vertex> before = b.mesh.vertices;
     b.mesh.rewriteRow(0, 11, run);
     b.mesh.rewriteRow(0, -1, run);
     b.mesh.rewriteRow(20, 2, run);
@@ -362,10 +362,10 @@ TEST(TerrainMesh, RewriteRowGuards) {
     std::vector<uint8_t> minimap(13u * 11u * 4u), grass(13u * 11u);
     rewriteTerrainVertices(bigger, bigger.heights, std::vector<CoverWeights>(bigger.heights.size()), {}, {0, 0},
                            {12, 10}, b.mesh, minimap, grass, kColours);
-    EXPECT_EQ(std::memcmp(before.data(), b.mesh.gpu.vertices.data(), before.size() * sizeof(MeshVertex)), 0);
+    EXPECT_EQ(std::memcmp(before.data(), b.mesh.vertices.data(), before.size() * sizeof(Vertex)), 0);
     b.mesh.clear();
     b.mesh.rewriteRow(0, 2, run);
-    EXPECT_TRUE(b.mesh.gpu.vertices.empty());
+    EXPECT_TRUE(b.mesh.vertices.empty());
     EXPECT_TRUE(b.mesh.chunks.empty());
     EXPECT_EQ(b.mesh.gpu.radius, -1.0f);
 }
@@ -378,12 +378,12 @@ TEST(TerrainMesh, UpdateRectReturnsSplatWordsOfTheCutRectangle) {
     ASSERT_EQ(splat.size(), 12u);
     for (int32_t row = 0; row <= 2; ++row) {
         for (int32_t col = 0; col <= 3; ++col) {
-            const MeshVertex& v = b.mesh.gpu.vertices[static_cast<size_t>(b.terrain.vertexIndex(col, row))];
+            const Vertex& v = b.mesh.vertices[static_cast<size_t>(b.terrain.vertexIndex(col, row))];
             const uint32_t word = splat[static_cast<size_t>(col + row * 4)];
             for (int k = 0; k < 4; ++k) {
-                EXPECT_EQ((word >> (8 * k)) & 0xFFu, static_cast<uint32_t>(v.weights[k] * 255.0f + 0.5f));
+                EXPECT_EQ((word >> (8 * k)) & 0xFFu, static_cast<uint32_t>(v.color[k] * 255.0f + 0.5f));
             }
-            EXPECT_EQ(v.outside[0], 0.0f);
+            EXPECT_EQ(v.wheel[0], 0.0f);
         }
     }
     EXPECT_TRUE(updateTerrainMeshRect(b.terrain, noMask, b.relief, CliffSettings{}, {5, 5}, {4, 9}, b.mesh, nullptr,
@@ -398,7 +398,7 @@ TEST(GpuMesh, BoundsOfTheUploadedPositions) {
     mesh.upload({}, {});
     EXPECT_EQ(mesh.radius, -1.0f);
     EXPECT_EQ(mesh.centerX, 0.0f);
-    std::vector<MeshVertex> vertices(2);
+    std::vector<Vertex> vertices(2);
     vertices[0].pos[0] = -2.0f;
     vertices[1].pos[0] = 4.0f;
     vertices[1].pos[1] = 8.0f;

@@ -65,7 +65,7 @@ DrawnEdge readEdge(const TerrainMesh& mesh, const std::vector<int32_t>& topOf, i
                    const SeamLine& seam) {
     const int32_t stride = mesh.gridSize[0] + 1;
     const size_t count = mesh.skirtOf.size();
-    const std::vector<MeshVertex>& v = mesh.gpu.vertices;
+    const std::vector<Vertex>& v = mesh.vertices;
     DrawnEdge e{std::vector<float>(size_t(seam.cells) + 1, 0.0f), std::vector<float>(size_t(seam.cells) + 1, 0.0f),
                 std::vector<uint8_t>(size_t(seam.cells) + 1, 0)};
     // Position of a terrain vertex along the seam, or -1 off it.
@@ -86,8 +86,8 @@ DrawnEdge readEdge(const TerrainMesh& mesh, const std::vector<int32_t>& topOf, i
         if (ap < 0 || aq < 0 || ap == aq) continue;
         if (ap > aq) std::swap(p, q);
         const int32_t lo = std::min(ap, aq), hi = std::max(ap, aq);
-        const MeshVertex& P = v[size_t(mesh.skirtOf[p])];
-        const MeshVertex& Q = v[size_t(mesh.skirtOf[q])];
+        const Vertex& P = v[size_t(mesh.skirtOf[p])];
+        const Vertex& Q = v[size_t(mesh.skirtOf[q])];
         for (int32_t i = lo; i <= hi; ++i) {
             const float f = float(i - lo) / float(hi - lo);
             e.top[size_t(i)] = v[p].pos[1] + (v[q].pos[1] - v[p].pos[1]) * f;
@@ -110,7 +110,7 @@ SeamCheck checkSeams(const TerrainMesh& mesh) {
     const int32_t width = mesh.gridSize[0], depth = mesh.gridSize[1];
     const int32_t across = mesh.chunksAcross(), down = (depth + kTerrainChunkCells - 1) / kTerrainChunkCells;
     const size_t count = mesh.skirtOf.size();
-    std::vector<int32_t> topOf(mesh.gpu.vertices.size() - count, -1);
+    std::vector<int32_t> topOf(mesh.vertices.size() - count, -1);
     for (size_t vtx = 0; vtx < count; ++vtx)
         if (mesh.skirtOf[vtx] >= 0) topOf[size_t(mesh.skirtOf[vtx]) - count] = int32_t(vtx);
     struct Pair {
@@ -204,7 +204,7 @@ TEST(TerrainSeams, SkirtDepthsAndBoundsFollowTheGaps) {
     TerrainMesh mesh;
     std::vector<uint8_t> minimap;
     buildTerrainMesh(t, t.heights, CliffSettings{}, mesh, minimap, kColours, nullptr, &cover);
-    ASSERT_EQ(mesh.skirtDepth.size(), mesh.gpu.vertices.size() - t.heights.size());
+    ASSERT_EQ(mesh.skirtDepth.size(), mesh.vertices.size() - t.heights.size());
     struct Case {
         int32_t col, row;
         float depth;
@@ -227,7 +227,7 @@ TEST(TerrainSeams, SkirtDepthsAndBoundsFollowTheGaps) {
         ASSERT_GE(mesh.skirtOf[v], 0) << c.col << "," << c.row;
         const size_t copy = size_t(mesh.skirtOf[v]);
         EXPECT_EQ(mesh.skirtDepth[copy - t.heights.size()], c.depth) << c.col << "," << c.row;
-        EXPECT_EQ(mesh.gpu.vertices[copy].pos[1], mesh.gpu.vertices[v].pos[1] - c.depth) << c.col << "," << c.row;
+        EXPECT_EQ(mesh.vertices[copy].pos[1], mesh.vertices[v].pos[1] - c.depth) << c.col << "," << c.row;
     }
     for (const float depth : mesh.skirtDepth) EXPECT_GE(depth, kSkirtDrop);
     EXPECT_EQ(mesh.chunks[0].boundsMin[1], -30.0f);
