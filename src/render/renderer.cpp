@@ -166,6 +166,8 @@ void Renderer::setEasterEgg(const glm::vec3& position, const glm::vec3& normal) 
 //-----------------------------------------------------------------------------
 
 void Renderer::releaseWorld() {
+    // A program still current is only flagged by its delete and stays alive.
+    glUseProgram(0);
     timers.release();
     boxMesh.release();
     cylinderMesh.release();

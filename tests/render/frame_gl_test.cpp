@@ -1,0 +1,185 @@
+// A frame through its passes: the choice of target, post-processing and the
+// model pass drawing what is queued.
+
+#include "gl_fixture.h"
+
+#include "render/renderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace bkn {
+namespace {
+
+using test::GlTest;
+
+class Frame : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        ASSERT_TRUE(renderer.init());
+        renderer.bloomAmount = 0.0f;
+        renderer.featureOff = 1u << kFeatureSkyDome;  // the clear colour shows where nothing is drawn
+    }
+    void TearDown() override { renderer.releaseWorld(); }
+
+    // A camera 6 m back on +z looking at the origin.
+    static glm::mat4 camera() {
+        const glm::mat4 projection =
+            glm::perspective(0.9f, static_cast<float>(test::kGlWidth) / test::kGlHeight, 0.5f, 100.0f);
+        return projection * glm::lookAt(glm::vec3(0, 0, 6), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
+    }
+
+    void frame() {
+        renderer.beginFrame(test::kGlWidth, test::kGlHeight, camera(), glm::vec3(0, 0, 6));
+        renderer.drawWorld();
+        renderer.endFrame();
+    }
+
+    // The window's pixel at (x, y) from the top-left corner.
+    static std::vector<uint8_t> pixel(int32_t x, int32_t y) {
+        std::vector<uint8_t> rgba(4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(x, test::kGlHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    // A 2 m box at the origin, queued as an opaque primitive.
+    void queueBox() {
+        MeshInstance box;
+        box.model[0] = box.model[5] = box.model[10] = 2.0f;
+        renderer.primitiveInstances[0][0].push_back(box);
+    }
+
+    std::vector<uint8_t> clearPixel() {
+        const float g = 0.454545f;
+        return {static_cast<uint8_t>(std::lround(std::pow(renderer.skyHorizon.r, g) * 255.0f)),
+                static_cast<uint8_t>(std::lround(std::pow(renderer.skyHorizon.g, g) * 255.0f)),
+                static_cast<uint8_t>(std::lround(std::pow(renderer.skyHorizon.b, g) * 255.0f)), 255};
+    }
+
+    Renderer renderer;
+};
+
+bool near(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance = 2) {
+    for (size_t i = 0; i < 3; ++i) {
+        if (std::abs(int(a[i]) - int(b[i])) > tolerance) return false;
+    }
+    return true;
+}
+
+TEST_F(Frame, TargetChoiceBySamplesScaleTaaAndBloom) {
+    struct Case {
+        const char* name;
+        int32_t samples;
+        float scale;
+        bool taa;
+        float bloom;
+        bool ownTarget;
+        int32_t renderWidth;
+    };
+    const Case cases[] = {
+        {"window as it is", 4, 1.0f, false, 0.0f, false, test::kGlWidth},
+        {"two samples", 2, 1.0f, false, 0.0f, true, test::kGlWidth},
+        {"half scale", 4, 0.5f, false, 0.0f, true, test::kGlWidth / 2},
+        {"taa", 4, 1.0f, true, 0.0f, true, test::kGlWidth},
+        {"bloom", 4, 1.0f, false, 0.35f, true, test::kGlWidth},
+    };
+    for (const Case& c : cases) {
+        renderer.msaaSamples = c.samples;
+        renderer.renderScale = c.scale;
+        renderer.taaAllowed = c.taa;
+        renderer.bloomAmount = c.bloom;
+        renderer.beginFrame(test::kGlWidth, test::kGlHeight, camera(), glm::vec3(0, 0, 6));
+        EXPECT_EQ(renderer.aaTargetActive, c.ownTarget) << c.name;
+        EXPECT_EQ(renderer.renderWidth, c.renderWidth) << c.name;
+        EXPECT_EQ(renderer.taaActive, c.taa) << c.name;
+        EXPECT_EQ(renderer.bloomActive, c.bloom > 0.0f) << c.name;
+        renderer.drawWorld();
+        renderer.endFrame();
+        EXPECT_FALSE(renderer.drawingToAaTarget) << c.name;
+        EXPECT_EQ(renderer.renderWidth, test::kGlWidth) << c.name;
+        // The clear colour reaches every corner of the window, scaled or not.
+        EXPECT_TRUE(near(pixel(1, 1), clearPixel())) << c.name;
+        EXPECT_TRUE(near(pixel(test::kGlWidth - 2, test::kGlHeight - 2), clearPixel())) << c.name;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
+    }
+    // A zero size turns the targets off for that frame.
+    renderer.taaAllowed = true;
+    renderer.beginFrame(0, 0, camera(), glm::vec3(0.0f));
+    EXPECT_FALSE(renderer.aaTargetActive);
+    EXPECT_FALSE(renderer.taaActive);
+    renderer.drawWorld();
+    renderer.endFrame();
+}
+
+TEST_F(Frame, TheModelPassDrawsWhatIsQueuedAndEmptiesIt) {
+    struct Case {
+        const char* name;
+        uint32_t featureOff;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"models on", 1u << kFeatureSkyDome, true},
+        {"models off", (1u << kFeatureSkyDome) | (1u << kFeatureModels), false},
+    };
+    for (const Case& c : cases) {
+        renderer.featureOff = c.featureOff;
+        queueBox();
+        frame();
+        EXPECT_EQ(!near(pixel(test::kGlWidth / 2, test::kGlHeight / 2), clearPixel(), 6), c.drawn) << c.name;
+        EXPECT_TRUE(renderer.primitiveInstances[0][0].empty()) << c.name;
+        frame();  // the next frame starts empty
+        EXPECT_TRUE(near(pixel(test::kGlWidth / 2, test::kGlHeight / 2), clearPixel())) << c.name;
+    }
+}
+
+TEST_F(Frame, TaaJitterRepeatsEveryEightFramesAndKeepsTheHistory) {
+    renderer.taaAllowed = true;
+    std::vector<glm::vec2> jitters;
+    for (int i = 0; i < 9; ++i) {
+        queueBox();
+        frame();
+        jitters.push_back(renderer.jitter);
+    }
+    EXPECT_EQ(jitters[0], jitters[8]);
+    EXPECT_NE(jitters[0], jitters[1]);
+    // n = 1: the Halton pair (1/2, 1/3).
+    EXPECT_FLOAT_EQ(jitters[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(jitters[0].y, 2.0f * (1.0f / 3.0f - 0.5f) / test::kGlHeight);
+    EXPECT_TRUE(renderer.historyValid);
+    // A frame without TAA drops the history.
+    renderer.taaAllowed = false;
+    frame();
+    EXPECT_FALSE(renderer.historyValid);
+    // Changing the sample count remakes the targets.
+    renderer.taaAllowed = true;
+    frame();
+    const uint32_t before = renderer.msaaFramebuffer;
+    renderer.msaaSamples = 2;
+    frame();
+    EXPECT_EQ(renderer.samplesUsed, 2);
+    EXPECT_NE(renderer.msaaFramebuffer, 0u);
+    EXPECT_TRUE(before != 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Frame, MinimapQuadLandsInItsRectangle) {
+    renderer.setMinimapTerrainTexture({255, 0, 0, 255}, 1, 1);
+    renderer.minimapWanted = true;
+    renderer.minimapRect[0] = 10.0f;
+    renderer.minimapRect[1] = 20.0f;
+    renderer.minimapRect[2] = 60.0f;
+    renderer.minimapRect[3] = 70.0f;
+    frame();
+    EXPECT_FALSE(renderer.minimapWanted);
+    EXPECT_FALSE(near(pixel(35, 45), clearPixel()));
+    EXPECT_TRUE(near(pixel(80, 45), clearPixel()));
+    EXPECT_TRUE(near(pixel(35, 90), clearPixel()));
+}
+
+}  // namespace
+}  // namespace bkn
