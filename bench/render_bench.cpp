@@ -8,7 +8,9 @@
 #include <SDL3/SDL.h>
 
 #include <array>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -35,8 +37,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
-constexpr int kWarmFrames = 50;      // the pass timers' smoothing settles to within 8 %
-constexpr int kMeasuredFrames = 30;
+int gWarmFrames = 3;      // software rasterising is slow: few frames, argument 2 raises them
+int gMeasuredFrames = 8;
 
 struct Scene {
     bkn::Terrain         terrain;
@@ -89,7 +91,10 @@ Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const g
     r.grassCentre = {focus.x, focus.z};
     Result out;
     double total = 0.0;
-    for (int f = 0; f < kWarmFrames + kMeasuredFrames; ++f) {
+    // The timers smooth by a twentieth a frame from zero; each frame is read back
+    // by the next one, so n frames leave 1 - 0.95^(n - 1) of the true time.
+    for (float& ms : r.timers.passMs) ms = 0.0f;
+    for (int f = 0; f < gWarmFrames + gMeasuredFrames; ++f) {
         const Clock::time_point start = Clock::now();
         r.time = float(f) / 30.0f;
         r.beginFrame(kWidth, kHeight, vp, eye);
@@ -100,10 +105,11 @@ Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const g
         uint8_t pixel[4];
         bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         SDL_GL_SwapWindow(window);
-        if (f >= kWarmFrames) total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (f >= gWarmFrames) total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
-    out.frameMs = total / kMeasuredFrames;
-    for (int p = 0; p < bkn::kGpuPassCount; ++p) out.passMs[p] = r.timers.passMs[p];
+    out.frameMs = total / gMeasuredFrames;
+    const double settled = 1.0 - std::pow(0.95, gWarmFrames + gMeasuredFrames - 1);
+    for (int p = 0; p < bkn::kGpuPassCount; ++p) out.passMs[p] = float(r.timers.passMs[p] / settled);
     return out;
 }
 
@@ -123,6 +129,7 @@ void printRow(const char* name, const Result& r, const Result& empty) {
 
 int main(int argc, char** argv) {
     const std::string id = argc > 1 ? argv[1] : "Proving";
+    if (argc > 2) gMeasuredFrames = std::max(1, std::atoi(argv[2]));
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return 1;
@@ -174,6 +181,12 @@ int main(int argc, char** argv) {
     r.seaLevel = 0.0f;
     r.timers.enabled = true;
 
+    // Detail off (no anisotropic ground, normal maps, occlusion or tessellation) unless a
+    // third argument asks for it: on a software rasteriser a detailed frame takes minutes.
+    r.detail = argc > 3;
+    r.setShadowMapSize(2048);
+    std::printf("Features table with detail %s, shadows 2048, %d frames each after %d\n\n", r.detail ? "on" : "off",
+                gMeasuredFrames, gWarmFrames);
     printHeader();
     const Result empty = run(r, window, nullptr, mapSize);
     printRow("empty frame", empty, empty);

@@ -52,6 +52,7 @@ void Renderer::drawGrass() {
     if (!grassOn || world.grassMask == 0 || world.height == 0 || grassVertexArray == 0) return;
     const GrassGrid grid = grassGrid(grassRadius, detail);
     if (grid.cells <= 0) return;
+    ensureNeutralWorldData();
     const ShaderProgram& p = grassProgram;
     p.use();
     setUniform(p, "u_viewProj", viewProj);

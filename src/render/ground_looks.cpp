@@ -158,6 +158,7 @@ void Renderer::loadGroundLooks(const std::array<GroundLayer, 5>& grounds,
     groundNormal = buildTextureArray(normal, size, false);
     groundSurface = buildTextureArray(surface, size, false);
     groundLayers = static_cast<int32_t>(looks.size());
+    groundAnisotropy = 16.0f;
 
     if (macroNoise == 0) macroNoise = noiseTexture(makeMacroNoise(kNoiseSize));
     if (waveTexture == 0) waveTexture = noiseTexture(makeWaveTexture(kNoiseSize));

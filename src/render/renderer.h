@@ -421,6 +421,8 @@ public:
     void updateFogOfWarRect(const std::vector<uint8_t>& bytes, int32_t width, int32_t height, int32_t x, int32_t y,
                             int32_t w, int32_t h);
     void setGrassMaskTexture(const std::vector<uint8_t>& bytes, int32_t width, int32_t height);
+    // The neutral stand-ins (all grass, no paving, no fields, no rivers) for maps not given yet.
+    void ensureNeutralWorldData();
     // The wear grid (size x size cells of ruts and trampling bytes) and its
     // changed rectangle x0, z0, x1, z1 (ends exclusive).
     void updateWearTexture(int32_t size, float cellSize, const std::vector<uint8_t>& cells, int32_t x0, int32_t z0,
@@ -459,6 +461,7 @@ public:
     glm::vec2 fordLook{-1.0f, 4.0f};
     uint32_t  macroNoise = 0;
     uint32_t  waveTexture = 0;
+    float     groundAnisotropy = 16.0f;  // the arrays' current filtering
 
     static std::array<glm::vec4, 15> filledVariants() {
         std::array<glm::vec4, 15> v;
@@ -467,6 +470,8 @@ public:
     }
     void loadGroundLooks(const std::array<GroundLayer, 5>& grounds, const std::vector<GroundVariantDef>& variantDefs,
                          std::array<glm::vec3, 5>& averageColours, const std::array<GroundLayer, 3>& paving);
+    // The arrays' anisotropy follows detail: 16 with it, none without.
+    void applyGroundFiltering();
     // A 2-D texture array of equally sized RGBA8 images, mipmapped, repeating.
     uint32_t buildTextureArray(const std::vector<const std::vector<uint8_t>*>& images, int32_t size, bool srgb);
 

@@ -531,6 +531,9 @@ void main() {
     m.albedo *= mix(1.0, 0.78, damp);
     m.rough = mix(m.rough, m.rough * 0.6, damp);
 
+    // Bare earth for tracks and ruts, sampled here when the dirt look was not.
+    vec3 earth = wts[1] > 0.002 ? mats[1].albedo : topLook(1.0, p.xz, max(u_tileScale[1], 0.1), 1.0, false).albedo;
+
     // 8. Crops.
     int crop = int(ids.r * 255.0 + 0.5) - 1;
     if (fieldCover > 0.004 && crop >= 0 && crop < min(u_cropCount, 12)) {
@@ -548,7 +551,7 @@ void main() {
             float stripe = floor(dot(p.xz, vec2(-across.y, across.x)) / shape.y);
             c *= 1.0 + (hash12(vec2(stripe, ids.b * 97.0)) - 0.5) * shape.z;
         }
-        vec3 photo = rows.z > 0.5 ? mats[1].albedo : mats[0].albedo;
+        vec3 photo = rows.z > 0.5 ? earth : mats[0].albedo;
         float photoLuma = rows.z > 0.5 ? u_detailLuma.y : u_detailLuma.x;
         c *= mix(1.0, luma(photo) / max(photoLuma, 0.01), rows.w);
         vec2 tram = u_cropTram[crop];
@@ -567,7 +570,7 @@ void main() {
         float off = abs(fract(metres) - 0.5) * 3.2;
         float rut = 1.0 - smoothstep(0.25, 0.5, abs(off - 0.95));
         float fade = 1.0 - smoothstep(1.2, 1.6, off);
-        m.albedo = mix(m.albedo, mats[1].albedo * 0.95, rut * fade);
+        m.albedo = mix(m.albedo, earth * 0.95, rut * fade);
     }
 
     // 10. Fen and woods floor.
@@ -592,10 +595,9 @@ void main() {
         float gx = texture(u_wear, wuv + vec2(texelStep, 0.0)).r - texture(u_wear, wuv - vec2(texelStep, 0.0)).r;
         float gz = texture(u_wear, wuv + vec2(0.0, texelStep)).r - texture(u_wear, wuv - vec2(0.0, texelStep)).r;
         m.albedo = mix(m.albedo, m.albedo * vec3(1.05, 0.9, 0.7), smoothstep(0.05, 0.6, wear.g) * w.r);
-        vec3 earth = mix(mats[1].albedo, mats[3].albedo, wet);
-        if (wts[1] <= 0.002) earth = vec3(0.25, 0.2, 0.15);
+        vec3 rutEarth = wts[3] > 0.002 ? mix(earth, mats[3].albedo, wet) : earth;
         float rut = smoothstep(0.1, 0.5, wear.r);
-        m.albedo = mix(m.albedo, earth, rut);
+        m.albedo = mix(m.albedo, rutEarth, rut);
         m.normal.xy -= vec2(gx, gz) * 2.0;
         m.rough = mix(m.rough, 0.95, rut);
     }

@@ -143,10 +143,34 @@ void TerrainMesh::draw(const glm::mat4* viewProjection, uint32_t primitiveMode) 
 // [SECTION] Terrain
 //-----------------------------------------------------------------------------
 
+void Renderer::applyGroundFiltering() {
+    // Anisotropic filtering of the ground arrays only with detail on: a software
+    // rasteriser spends many times the frame on it, and the low presets leave it out.
+    const float wanted = detail ? 16.0f : 1.0f;
+    if (wanted == groundAnisotropy || groundAlbedo == 0) return;
+    for (const uint32_t array : {groundAlbedo, groundNormal, groundSurface}) {
+        glBindTexture(GL_TEXTURE_2D_ARRAY, array);
+        glTexParameterf(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_ANISOTROPY, wanted);
+    }
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    groundAnisotropy = wanted;
+}
+
+void Renderer::ensureNeutralWorldData() {
+    // White would read as all-woods, fields everywhere and water at 1 m: the
+    // maps a world has not given yet stand in with their neutral texels.
+    if (world.splat == 0) setGroundMaps({}, {}, {}, 0, 0);
+    if (world.pave == 0) setPavingTexture({}, 0, 0);
+    if (world.fieldIds == 0) setFieldTextures({}, {}, 0, 0.0f);
+    if (world.waterLevels == 0) setWaterLevelTexture({}, 0, 0);
+}
+
 void Renderer::drawTerrain(TerrainMesh& mesh) {
     const bool tessellated = detail && tessellate && terrainTessProgram.program != 0;
     const ShaderProgram& p = tessellated ? terrainTessProgram : terrainProgram;
     const ElementNames& names = elementNames();
+    ensureNeutralWorldData();
+    applyGroundFiltering();
     p.use();
     setUniform(p, "u_tessRange", tessellated ? 90.0f : 0.0f);
     bindShadowMap(p);
@@ -201,7 +225,6 @@ void Renderer::drawTerrain(TerrainMesh& mesh) {
     setUniform(p, "u_landformRules", landformRules);
     setUniform(p, "u_marsh", marsh);
     bindTexture2D(p, "u_cover", kUnitCover, world.cover, whiteTexture);
-    if (world.pave == 0) setPavingTexture({}, 0, 0);  // one zero texel: no paving
     bindTexture2D(p, "u_pave", kUnitPave, world.pave, whiteTexture);
     setUniform(p, "u_paveLook", paveLook);
     setUniform(p, "u_fordLook", fordLook);

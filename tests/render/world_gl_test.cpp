@@ -104,7 +104,7 @@ protected:
         context = SDL_GL_CreateContext(window);
         ASSERT_NE(context, nullptr) << SDL_GetError();
         ASSERT_TRUE(loadGlFunctions(reinterpret_cast<GlGetter>(SDL_GL_GetProcAddress)));
-        ground = buildShippedGround("Proving").release();
+        ground = buildShippedGround("Sandbox").release();
         ASSERT_NE(ground, nullptr);
     }
     static void TearDownTestSuite() {
@@ -122,6 +122,7 @@ protected:
         renderer.bloomAmount = 0.0f;  // the frame goes straight to the window unless a test asks otherwise
         renderer.setShadowMapSize(1024);
         renderer.grassOn = false;     // the grass test switches it on
+        renderer.detail = false;      // software rasterising of the anisotropic ground is slow
         const Terrain& t = ground->terrain;
         const int32_t w = t.width + 1, h = t.depth + 1;
         renderer.mapSize = {static_cast<float>(t.width) * t.cellSize, static_cast<float>(t.depth) * t.cellSize};
@@ -153,9 +154,9 @@ protected:
         return pixels;
     }
     std::vector<uint8_t> overview(bool withGround = true) {
-        return frame({512.0f, 260.0f, 1000.0f}, {512.0f, 0.0f, 560.0f}, withGround);
+        return frame({128.0f, 90.0f, 290.0f}, {128.0f, 0.0f, 130.0f}, withGround);
     }
-    std::vector<uint8_t> closeUp() { return frame({300.0f, 40.0f, 420.0f}, {300.0f, 0.0f, 360.0f}); }
+    std::vector<uint8_t> closeUp() { return frame({128.0f, 25.0f, 170.0f}, {128.0f, 0.0f, 130.0f}); }
 
     static SDL_Window*   window;
     static SDL_GLContext context;
@@ -231,13 +232,11 @@ TEST_F(WorldGl, SeaLevelShowsWater) {
 }
 
 TEST_F(WorldGl, GrassAndShadowsChangeThePicture) {
-    renderer.detail = false;  // the smaller grid is enough to see
     const std::vector<uint8_t> bare = closeUp();
     renderer.grassOn = true;
     const std::vector<uint8_t> grassy = closeUp();
     EXPECT_GT(differingShare(bare, grassy), 0.02f);
     renderer.grassOn = false;
-    renderer.detail = true;
 
     renderer.featureOff |= 1u << kFeatureShadows;
     const std::vector<uint8_t> unshadowed = overview();
