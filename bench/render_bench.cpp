@@ -37,8 +37,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
-int gWarmFrames = 3;      // software rasterising is slow: few frames, argument 2 raises them
-int gMeasuredFrames = 8;
+int gWarmFrames = 1;      // software rasterising is slow: few frames, argument 2 raises them
+int gMeasuredFrames = 3;
 
 struct Scene {
     bkn::Terrain         terrain;
@@ -128,6 +128,7 @@ void printRow(const char* name, const Result& r, const Result& empty) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows show as they are measured
     const std::string id = argc > 1 ? argv[1] : "Proving";
     if (argc > 2) gMeasuredFrames = std::max(1, std::atoi(argv[2]));
     if (!SDL_Init(SDL_INIT_VIDEO)) {
@@ -192,7 +193,10 @@ int main(int argc, char** argv) {
     printRow("empty frame", empty, empty);
     const Result all = run(r, window, &scene.mesh, mapSize);
     printRow("every feature on", all, empty);
-    for (uint32_t f = 0; f < uint32_t(bkn::kRenderFeatureCount); ++f) {
+    // The features that draw something of a bare ground (no models, effects or AA here).
+    for (const uint32_t f : {bkn::kFeatureShadows, bkn::kFeatureAmbientOcclusion, bkn::kFeatureSkyDome,
+                             bkn::kFeatureTerrain, bkn::kFeatureOuterTerrain, bkn::kFeatureGrass, bkn::kFeatureWater,
+                             bkn::kFeatureHaze, bkn::kFeatureCloudShadows}) {
         r.featureOff = 1u << f;
         const std::string name = std::string("off: ") + bkn::renderFeatureName(f);
         printRow(name.c_str(), run(r, window, &scene.mesh, mapSize), empty);
