@@ -96,8 +96,8 @@ void main() {
 }
 )";
 
-// Uses from the atmosphere chunk: ambientLight, cloudShadow, snowOn,
-// outsideLight, applyHaze, screenAO, sunShadow, toDisplay and the sun, sky and
+// Uses from the atmosphere chunk: ambientLight, cloudShadow, snowOn, sunShadow,
+// outsideLight, applyHaze, screenAO, toDisplay and the sun, sky and
 // weather uniforms; from the point-light chunk: pointLights, u_night, u_fogOfWar.
 const char* const kLitFragmentSource = R"(#version 330 core
 in vec3 v_world;

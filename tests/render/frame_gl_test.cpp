@@ -167,6 +167,37 @@ TEST_F(Frame, TaaJitterRepeatsEveryEightFramesAndKeepsTheHistory) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(Frame, BloomLevelsAreAQuarterAndAnEighthAtLeastOneTexel) {
+    static auto levelParameter =
+        reinterpret_cast<PFNGLGETTEXLEVELPARAMETERIVPROC>(SDL_GL_GetProcAddress("glGetTexLevelParameteriv"));
+    struct Case {
+        int32_t width, height;
+        int32_t level0[2], level1[2];
+    };
+    const Case cases[] = {{3, 3, {1, 1}, {1, 1}}, {320, 200, {80, 50}, {40, 25}}, {33, 17, {8, 4}, {4, 2}}};
+    for (const Case& c : cases) {
+        renderer.makeAaTargets(c.width, c.height);
+        ASSERT_NE(renderer.msaaFramebuffer, 0u) << c.width;
+        EXPECT_EQ(renderer.aaSize[0], c.width);
+        for (int32_t i = 0; i < 4; ++i) {
+            glBindTexture(GL_TEXTURE_2D, renderer.bloomTextures[i]);
+            GLint w = 0, h = 0;
+            levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+            levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+            const int32_t* expected = i < 2 ? c.level0 : c.level1;
+            EXPECT_EQ(w, expected[0]) << c.width << " target " << i;
+            EXPECT_EQ(h, expected[1]) << c.width << " target " << i;
+        }
+    }
+    // The same size and sample count keep the targets.
+    const uint32_t kept = renderer.msaaFramebuffer;
+    renderer.makeAaTargets(33, 17);
+    EXPECT_EQ(renderer.msaaFramebuffer, kept);
+    renderer.releaseAaTargets();
+    EXPECT_EQ(renderer.aaSize[0], 0);
+    EXPECT_FALSE(renderer.historyValid);
+}
+
 TEST_F(Frame, MinimapQuadLandsInItsRectangle) {
     renderer.setMinimapTerrainTexture({255, 0, 0, 255}, 1, 1);
     renderer.minimapWanted = true;

@@ -393,24 +393,34 @@ TEST(TerrainMesh, UpdateRectReturnsSplatWordsOfTheCutRectangle) {
                                       nullptr, kColours).empty());
 }
 
-TEST(GpuMesh, BoundsOfTheUploadedPositions) {
-    GpuMesh mesh;
-    mesh.upload({}, {});
-    EXPECT_EQ(mesh.radius, -1.0f);
-    EXPECT_EQ(mesh.centerX, 0.0f);
+TEST(TerrainMeshVertices, BoundsOfThePositionsAndRunsThatDoNotFit) {
     std::vector<Vertex> vertices(2);
     vertices[0].pos[0] = -2.0f;
     vertices[1].pos[0] = 4.0f;
     vertices[1].pos[1] = 8.0f;
-    mesh.upload(vertices, {0, 1, 1});
-    EXPECT_EQ(mesh.centerX, 1.0f);
-    EXPECT_EQ(mesh.centerY, 4.0f);
-    EXPECT_EQ(mesh.radius, 5.0f);
-    EXPECT_EQ(mesh.indexCount, 3);
+    float center[3] = {};
+    float radius = 0.0f;
+    computeMeshBounds(vertices[0].pos, sizeof(Vertex), vertices.size(), center, radius);
+    EXPECT_EQ(center[0], 1.0f);
+    EXPECT_EQ(center[1], 4.0f);
+    EXPECT_EQ(radius, 5.0f);
+    computeMeshBounds(nullptr, sizeof(Vertex), 0, center, radius);
+    EXPECT_EQ(radius, -1.0f);
+    EXPECT_EQ(center[0], 0.0f);
+
+    TerrainMesh mesh;
+    mesh.vertices = vertices;
+    mesh.gpu.radius = 5.0f;
     // A run that does not fit is refused whole.
-    mesh.writeInstances(1, vertices.data(), 2);
-    EXPECT_EQ(mesh.radius, 5.0f);
+    mesh.writeVertices(1, vertices.data(), 2);
+    EXPECT_EQ(mesh.gpu.radius, 5.0f);
     EXPECT_EQ(mesh.vertices[1].pos[0], 4.0f);
+    EXPECT_EQ(mesh.pendingEnd, 0u);
+    mesh.writeVertices(1, vertices.data(), 1);
+    EXPECT_EQ(mesh.gpu.radius, -1.0f);
+    EXPECT_EQ(mesh.vertices[1].pos[0], -2.0f);
+    EXPECT_EQ(mesh.pendingFirst, 1u);
+    EXPECT_EQ(mesh.pendingEnd, 2u);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ DrawnEdge readEdge(const TerrainMesh& mesh, const std::vector<int32_t>& topOf, i
     };
     const TerrainChunk& c = mesh.chunks[size_t(chunk)];
     for (int32_t k = 0; k + 2 < c.indexCount[lod]; k += 3) {
-        const uint32_t* tri = mesh.gpu.indices.data() + c.firstIndex[lod] + k;
+        const uint32_t* tri = mesh.indices.data() + c.firstIndex[lod] + k;
         if (tri[0] < count && tri[1] < count && tri[2] < count) continue;
         // A skirt triangle: its corners are two edge vertices and their copies.
         uint32_t tops[3];
