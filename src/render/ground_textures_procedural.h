@@ -3,11 +3,13 @@
 // noise when a look names no file, a look's normal and surface layers at a
 // common size, and the renderer's cloud, macro and wave noise pictures.
 
-#include <glm/vec3.hpp>
+#include "data/ground_def.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 namespace bkn {
 
@@ -18,8 +20,8 @@ struct GroundImage {
     bool                 fromFile = false;
 };
 
-// Ground kinds in the order of the [Ground] layers.
-enum GroundKind : int32_t { kGroundGrass = 0, kGroundDirt, kGroundRock, kGroundMud, kGroundLedge };
+// Ground kinds in the order of the [Ground] layers (kGroundGrass .. kGroundLedge).
+using GroundKind = int32_t;
 
 // Value noise over the unit square that repeats exactly at its edges; 0..1.
 float       tileNoise(float x, float y, int32_t baseCells, int32_t octaves, uint32_t seed);
@@ -43,6 +45,17 @@ glm::vec3   meanColour(const GroundImage& image);
 const char* groundKindName(int32_t kind);
 
 GroundImage makeCloudNoise(int32_t size);
+GroundImage makeMacroNoise(int32_t size);
+GroundImage makeWaveTexture(int32_t size);
+
+// The file's picture when it loads, else a generated one; then saturation and tint.
+GroundImage makeGroundImage(int32_t kind, const std::string& path, float saturation, const glm::vec3& tint);
+GroundImage resampleImage(const GroundImage& image, int32_t size);
+GroundImage loadGroundNormal(const std::string& path, int32_t size);
+GroundImage loadGroundSurface(const std::string& path, int32_t size, const GroundImage& albedo, float roughnessLow,
+                              float roughnessHigh);
+glm::vec3   meanColour(const GroundImage& image);
+const char* groundKindName(int32_t kind);
 GroundImage makeMacroNoise(int32_t size);
 GroundImage makeWaveTexture(int32_t size);
 

@@ -8,7 +8,7 @@
 
 #include "render/renderer.h"
 
-#include "render/frustum.h"
+#include "base/frustum.h"
 
 #include <glm/gtc/type_ptr.hpp>
 

@@ -39,15 +39,21 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "data/ground_def.h"
+#include "render/world_pass_math.h"
+#include "render/world_textures.h"
+#include "terrain/terrain_mesh.h"
+
 namespace bkn {
 
-struct TerrainMesh;
+void setRepeatSampling();  // on the bound 2-D texture: mipmapped linear, repeat, anisotropy 8
 
 // Render features 0..14; bit i of Renderer::featureOff set = feature i off.
 inline constexpr int32_t kRenderFeatureCount = 15;
@@ -315,29 +321,45 @@ public:
     //-----------------------------------------------------------------------------
     // [SECTION] Camera inputs and terrain levels
     //-----------------------------------------------------------------------------
-
     //-----------------------------------------------------------------------------
     // [SECTION] Sky and atmosphere
     //-----------------------------------------------------------------------------
-
+    // Fills every atmosphere uniform of a program already in use; leaves unit 0 active.
     void bindAtmosphere(const ShaderProgram& program);
 
     //-----------------------------------------------------------------------------
     // [SECTION] Terrain, outskirts and water
     //-----------------------------------------------------------------------------
-
     bool      hasWater = false;
     float     seaLevel = 0.0f;
+    glm::vec4 shore{0.18f, 0.55f, 0.5f, 0.4f};  // foam depth, foam opacity, wet band m, wet darkening
+    GpuMesh   seaMesh;                          // unit quad, stretched over the map
+    GpuMesh   lakeMesh;                         // river and lake ribbons
+    bool      hasLakeMesh = false;
+    GpuMesh*  outerMesh = nullptr;              // this frame's outskirts ring; cleared after drawing
 
-    void drawTerrain();
-    void drawOuterTerrain();
+    void drawTerrain(TerrainMesh& mesh);
+    void drawOuterTerrain();       // outerMesh when set
     void drawWater();
-    void makeSeaQuad();           // init: the unit sea quad
-    void releaseWaterObjects();   // release: sea quad, lake mesh, water-level texture
+    // Replaces the river and lake ribbons; an empty index list leaves none.
+    void setLakeMesh(const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices);
+    void makeSeaQuad();            // init: the unit sea quad
+    void releaseWaterObjects();    // release: sea quad, lake mesh, water-level texture
+    // The terrain mesh's buffers from its lists; an upload over live objects releases them first.
+    void uploadTerrainMesh(TerrainMesh& mesh);
+    // The vertices rewritten since the last upload, into the live buffer.
+    void writeTerrainVertices(TerrainMesh& mesh);
 
     //-----------------------------------------------------------------------------
     // [SECTION] Grass and precipitation
     //-----------------------------------------------------------------------------
+    bool      grassOn = true;                 // written every frame
+    glm::vec2 grassCentre{0.0f, 0.0f};        // x, z
+    float     grassRadius = 60.0f;            // metres
+    glm::vec3 grassAvg{0.3f, 0.4f, 0.15f};    // linear
+    uint32_t  grassVertexArray = 0;
+    uint32_t  grassVertexBuffer = 0;
+    int32_t   grassVertexCount = 0;
 
     void drawGrass();
     void drawPrecipitation();
@@ -347,10 +369,32 @@ public:
     //-----------------------------------------------------------------------------
     // [SECTION] Shadows and ambient occlusion
     //-----------------------------------------------------------------------------
+    int32_t     shadowSize = 4096;    // texels a side; 16 with shadows off
+    bool        shadowsWanted = true;
+    uint32_t    shadowFramebuffer = 0;
+    uint32_t    shadowTexture = 0;
+    uint32_t    stillShadowFramebuffer = 0;
+    uint32_t    stillShadowTexture = 0;
+    glm::mat4   lightViewProj{1.0f};
+    glm::mat4   stillShadowViewProj{0.0f};  // the still cache's key
+    double      stillShadowSum = -1.0;      // and its checksum; -1 redraws
+    ShadowFocus shadowFocus;
+    uint32_t    ssaoDepthTexture = 0;
+    uint32_t    ssaoDepthFramebuffer = 0;
+    uint32_t    ssaoRawTexture = 0;
+    uint32_t    ssaoRawFramebuffer = 0;
+    uint32_t    ssaoBlurTexture = 0;       // what programs sample
+    uint32_t    ssaoBlurFramebuffer = 0;
+    int32_t     ssaoSize[2] = {0, 0};      // half the render size they were made for
 
     void shadowPass();
     void ssaoPass();
+    // 0 or less: shadows off and 16-texel maps; a new size reallocates both maps.
+    void setShadowMapSize(int32_t size);
+    // Sets u_lightViewProj and the shadow map on unit 8.
     void bindShadowMap(const ShaderProgram& program);
+    // Culls an instance map against the light into the shadow map and draws it.
+    void drawShadowCasters(const InstanceMap& instances);
     void releaseSsaoTargets();
     void makeShadowMaps();     // init: shadow and still-shadow maps
     void releaseShadowMaps();  // release: both framebuffers and textures
@@ -358,19 +402,82 @@ public:
     //-----------------------------------------------------------------------------
     // [SECTION] World-data textures
     //-----------------------------------------------------------------------------
+    WorldTextures world;
+    float         outsideDim = 1.0f;
+    uint32_t      outsideMask = 0;
+    int32_t       outsideTexels[2] = {1, 1};
+
+    void setHeightTexture(const std::vector<float>& heights, int32_t width, int32_t height, float cellSize);
+    void updateHeightRect(const std::vector<float>& heights, int32_t x, int32_t y, int32_t w, int32_t h,
+                          const std::vector<uint8_t>& weights);
+    void setGroundMaps(const std::vector<uint8_t>& weights, const std::vector<uint8_t>& landform,
+                       const std::vector<uint8_t>& cover, int32_t width, int32_t height);
+    void setPavingTexture(const std::vector<uint8_t>& paving, int32_t width, int32_t height);
+    void setErosionTexture(const std::vector<float>& changes, int32_t width, int32_t height, float metresAcross,
+                           float metresDown);
+    void setFieldTextures(const std::vector<uint8_t>& ids, const std::vector<uint8_t>& cover, int32_t n,
+                          float metresPerTexel);
+    void loadAerialImage(const std::string& path, float metresAcross, float metresDown);
+    void setWaterLevelTexture(const std::vector<float>& levels, int32_t width, int32_t height);
+    void setOuterGround(const std::vector<float>& heights, int32_t width, int32_t height, float originX,
+                        float originZ, float cellX, float cellZ);
+    void setOutsideMaskTexture(float dim, const std::vector<float>& weights, int32_t width, int32_t height);
+    void updateFogOfWarRect(const std::vector<uint8_t>& bytes, int32_t width, int32_t height, int32_t x, int32_t y,
+                            int32_t w, int32_t h);
+    void setGrassMaskTexture(const std::vector<uint8_t>& bytes, int32_t width, int32_t height);
+    // The neutral stand-ins (all grass, no paving, no fields, no rivers) for maps not given yet.
+    void ensureNeutralWorldData();
+    // The wear grid (size x size cells of ruts and trampling bytes) and its
+    // changed rectangle x0, z0, x1, z1 (ends exclusive).
+    void updateWearTexture(int32_t size, float cellSize, const std::vector<uint8_t>& cells, int32_t x0, int32_t z0,
+                           int32_t x1, int32_t z1);
 
     void setFogOfWarTexture(const std::vector<uint8_t>& bytes, int32_t width, int32_t height);
     void setMinimapTerrainTexture(const std::vector<uint8_t>& rgba, int32_t width, int32_t height);
     void releaseOutsideMask();    // release: the outside mask
     void releaseWorldTextures();  // release: heights, wave, outskirts ground and the world-data textures
 
-    WorldTextures world;
     uint32_t fogOfWarTexture = 0;
     uint32_t minimapTerrainTexture = 0;
 
     //-----------------------------------------------------------------------------
     // [SECTION] Ground looks
     //-----------------------------------------------------------------------------
+    uint32_t  groundAlbedo = 0;   // texture arrays, one layer per look
+    uint32_t  groundNormal = 0;
+    uint32_t  groundSurface = 0;
+    int32_t   groundLayers = 0;
+    glm::vec4 tileScale{7.0f, 7.0f, 7.0f, 7.0f};  // metres per repeat: grass, dirt, rock, mud
+    float     ledgeTile = 12.0f;
+    glm::vec4 normalStrength{1.0f, 1.0f, 1.0f, 1.0f};
+    float     ledgeNormal = 1.0f;
+    glm::vec4 cliffs{0.5f, 0.3f, 0.6f, 0.0f};    // strata contrast, cavity, blend sharpness, 0
+    glm::vec4 grassPatch{1.0f, 1.0f, 1.0f, 0.0f}; // dry-patch tint, amount
+    std::array<glm::vec4, 15> variants = filledVariants();  // layer, tile, patch size, threshold
+    std::array<float, 15>     variantNormal{};
+    std::array<glm::vec4, 15> variantLand{};               // wet, dry, woods, 0
+    glm::vec3 wetTint{1.0f, 1.0f, 1.0f};
+    glm::vec3 dryTint{1.0f, 1.0f, 1.0f};
+    glm::vec4 landformRules{0.0f, 0.0f, 0.0f, 0.0f};  // dry amount, channel mud, hollow shade, warp m
+    glm::vec2 marsh{0.0f, 0.0f};
+    glm::vec2 detailLuma{0.0f, 0.0f};                 // linear luma of the grass and dirt looks
+    glm::vec4 paveLook{-1.0f, -1.0f, 4.0f, 4.0f};     // concrete layer, tarmac layer, their tiles
+    glm::vec2 fordLook{-1.0f, 4.0f};
+    uint32_t  macroNoise = 0;
+    uint32_t  waveTexture = 0;
+    float     groundAnisotropy = 16.0f;  // the arrays' current filtering
+
+    static std::array<glm::vec4, 15> filledVariants() {
+        std::array<glm::vec4, 15> v;
+        v.fill(glm::vec4(-1.0f));
+        return v;
+    }
+    void loadGroundLooks(const std::array<GroundLayer, 5>& grounds, const std::vector<GroundVariantDef>& variantDefs,
+                         std::array<glm::vec3, 5>& averageColours, const std::array<GroundLayer, 3>& paving);
+    // The arrays' anisotropy follows detail: 16 with it, none without.
+    void applyGroundFiltering();
+    // A 2-D texture array of equally sized RGBA8 images, mipmapped, repeating.
+    uint32_t buildTextureArray(const std::vector<const std::vector<uint8_t>*>& images, int32_t size, bool srgb);
 
     //-----------------------------------------------------------------------------
     // [SECTION] Overlay

@@ -9,7 +9,7 @@
 
 #include "render/renderer.h"
 
-#include "render/frustum.h"
+#include "base/frustum.h"
 #include "terrain/terrain_mesh.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -181,7 +181,7 @@ void Renderer::drawWorld() {
 
     if (terrainMesh != nullptr) {
         if (!offscreen) timers.beginPass(GpuPass::Terrain);
-        if (featureOn(kFeatureTerrain)) drawTerrain();
+        if (featureOn(kFeatureTerrain)) drawTerrain(*terrainMesh);
         terrainMesh = nullptr;
         if (featureOn(kFeatureOuterTerrain)) drawOuterTerrain();
         if (!offscreen) timers.beginPass(GpuPass::Grass);

@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
+#include "base/frustum.h"
 #include "data/scenery_defs.h"
 #include "terrain/ground_cover.h"
 
@@ -619,46 +620,39 @@ float TerrainMesh::drawnHeightAt(const std::vector<float>& relief, float u, floa
 }
 
 void TerrainMesh::chooseLods(const glm::mat4& viewProjection, const glm::vec3& eye) {
-    // Frustum planes from the rows of the matrix (inside: dot(plane, p) >= 0).
-    glm::vec4 rows[4];
-    for (int r = 0; r < 4; ++r) {
-        rows[r] = glm::vec4(viewProjection[0][r], viewProjection[1][r], viewProjection[2][r], viewProjection[3][r]);
-    }
-    const glm::vec4 planes[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
-                                 rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+    const Frustum frustum = Frustum::fromMatrix(viewProjection);
     chunkLod.resize(chunks.size(), 0);
     chunkVisible.resize(chunks.size(), 1);
     for (size_t c = 0; c < chunks.size(); ++c) {
         const TerrainChunk& chunk = chunks[c];
         const glm::vec3 lo(chunk.boundsMin[0], chunk.boundsMin[1], chunk.boundsMin[2]);
         const glm::vec3 hi(chunk.boundsMax[0], chunk.boundsMax[1], chunk.boundsMax[2]);
-        bool inside = true;
-        for (const glm::vec4& p : planes) {
-            // The box corner farthest along the plane's normal.
-            const glm::vec3 far(p.x >= 0.0f ? hi.x : lo.x, p.y >= 0.0f ? hi.y : lo.y, p.z >= 0.0f ? hi.z : lo.z);
-            if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f) {
-                inside = false;
-                break;
-            }
-        }
-        chunkVisible[c] = inside ? 1 : 0;
-        const glm::vec3 nearest = glm::clamp(eye, lo, hi);
-        const float     distance = glm::length(eye - nearest);
+        chunkVisible[c] = boxInFrustum(frustum, lo, hi) ? 1 : 0;
+        const float distance = glm::length(eye - glm::clamp(eye, lo, hi));
+        // One level per doubling of 300 m; a distance on a threshold keeps the finer level.
         uint8_t lod = 0;
         for (float limit = 300.0f; lod < kTerrainLods - 1 && distance > limit; limit *= 2.0f) ++lod;
         chunkLod[c] = lod;
     }
 }
 
-void TerrainMesh::gatherDrawRanges() {
+void TerrainMesh::gatherDrawRanges(const glm::mat4* viewProjection) {
+    Frustum frustum;
+    if (viewProjection) frustum = Frustum::fromMatrix(*viewProjection);
     drawCounts.clear();
     drawOffsets.clear();
     for (size_t c = 0; c < chunks.size(); ++c) {
-        if (c < chunkVisible.size() && !chunkVisible[c]) continue;
+        const TerrainChunk& chunk = chunks[c];
+        const bool drawn = viewProjection
+            ? boxInFrustum(frustum, glm::vec3(chunk.boundsMin[0], chunk.boundsMin[1], chunk.boundsMin[2]),
+                           glm::vec3(chunk.boundsMax[0], chunk.boundsMax[1], chunk.boundsMax[2]))
+            : (c >= chunkVisible.size() || chunkVisible[c] != 0);
+        if (!drawn) continue;
+        // The camera's level even under another matrix.
         const int32_t lod = c < chunkLod.size() ? std::min<int32_t>(chunkLod[c], kTerrainLods - 1) : 0;
-        if (chunks[c].indexCount[lod] <= 0) continue;
-        drawCounts.push_back(chunks[c].indexCount[lod]);
-        drawOffsets.push_back(static_cast<uint64_t>(chunks[c].firstIndex[lod]) * sizeof(uint32_t));
+        if (chunk.indexCount[lod] <= 0) continue;
+        drawCounts.push_back(chunk.indexCount[lod]);
+        drawOffsets.push_back(static_cast<uint64_t>(chunk.firstIndex[lod]) * sizeof(uint32_t));
     }
     drawCount = static_cast<int32_t>(drawCounts.size());
 }

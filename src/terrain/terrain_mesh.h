@@ -62,10 +62,14 @@ struct TerrainMesh {
     void  writeVertices(size_t first, const Vertex* records, size_t count);
     // Height of the drawn surface at (u, v) in cell units, following the chosen level.
     float drawnHeightAt(const std::vector<float>& relief, float u, float v) const;
-    // Frustum visibility and level of every chunk.
+    // Frustum visibility and level of every chunk; once per frame, before any draw.
     void  chooseLods(const glm::mat4& viewProjection, const glm::vec3& eye);
-    // Index ranges of the chosen level of every visible chunk, for one multi-draw.
-    void  gatherDrawRanges();
+    // Index ranges for one multi-draw, each chunk at its chosen level: the visible
+    // chunks, or with a matrix (the shadow map's) those inside its own frustum.
+    void  gatherDrawRanges(const glm::mat4* viewProjection = nullptr);
+    // Gathers and issues the one multi-draw; nothing when no chunk passed. Its GL
+    // half lives with the renderer.
+    void  draw(const glm::mat4* viewProjection, uint32_t primitiveMode);
     int32_t chunksAcross() const { return (gridSize[0] + kTerrainChunkCells - 1) / kTerrainChunkCells; }
 };
 

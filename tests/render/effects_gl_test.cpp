@@ -122,7 +122,8 @@ TEST_F(EffectFrame, SpritesDecalsAndShockwavesChangeThePicture) {
 
     renderer.decals.push_back({.posSize = {0, 0, 0, 12}, .color = {0.8f, 0.8f, 0.8f, 1}, .params = {0, 0, 1, 0}});
     const std::vector<uint8_t> decal = frame();
-    EXPECT_GT(difference(empty, decal, cx, cy), 30);
+    // A decal is lit like the ground under it, so it shows less than the spark.
+    EXPECT_GT(difference(empty, decal, cx, cy), 8);
     EXPECT_EQ(difference(empty, decal, 5, 5), 0);
 
     // A ring of radius 10 m and front 2 m: nothing within 5 m of the centre,

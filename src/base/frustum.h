@@ -1,5 +1,5 @@
 #pragma once
-// The six planes of a view-projection and the culling tests against them.
+// Culling against the six planes of a view-projection matrix.
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -7,15 +7,16 @@
 
 namespace bkn {
 
-// Left, right, bottom, top, near, far; a point is inside a plane when
-// a x + b y + c z + d >= 0 (planes not normalised).
+// Planes left, right, bottom, top, near, far as (a, b, c, d), not normalised;
+// a point p is inside a plane when a p.x + b p.y + c p.z + d >= 0.
 struct Frustum {
-    glm::vec4 planes[6];
+    glm::vec4 planes[6] = {};
 
+    // From a column-major projection x view with clip depth -1..1.
     static Frustum fromMatrix(const glm::mat4& viewProjection);
 };
 
-// False when the box lies wholly outside one plane.
+// False when the box lies wholly outside one plane; conservative near corners.
 bool boxInFrustum(const Frustum& frustum, const glm::vec3& boxMin, const glm::vec3& boxMax);
 // False when the sphere lies wholly outside one plane.
 bool sphereInFrustum(const glm::vec4 planes[6], const glm::vec3& centre, float radius);
