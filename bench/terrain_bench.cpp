@@ -8,6 +8,8 @@
 // Each run goes in a child process of its own, so that its peak (VmHWM, never
 // reset) covers every stage of that run and nothing of the other.
 
+#include "bench_support.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,15 +49,6 @@ struct RunResult {
     int32_t  vertices = 0;
     int32_t  scale = 0;
 };
-
-// Peak resident set of this process since it started, in MiB.
-double peakMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0.0;
-}
 
 // FNV-1a over the bytes of a stage's result: a change of any output value shows.
 template <typename T>
@@ -148,7 +141,7 @@ RunResult runOnce(int32_t metres, int threads) {
     }
     out.vertices = terrain.vertexCount();
     out.scale = scale;
-    out.peakMiB = peakMiB();
+    out.peakMiB = bkn::bench::peakMiB();
     return out;
 }
 

@@ -13,6 +13,8 @@
 // Each map runs in a child process of its own, so that its peak (VmHWM) covers
 // that map's build and nothing of the others.
 
+#include "bench_support.h"
+
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,14 +55,6 @@ struct RunResult {
     int32_t bridges        = 0;
     bool    ok             = false;
 };
-
-double peakMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string   line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0.0;
-}
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -145,7 +139,7 @@ RunResult runOnce(const bkn::Rules& rules, const bkn::MapDef& map) {
     bkn::buildMatchWorld(world, map.seed, false, map.widthCells, &map);
     out.stage[kStages - 1] = secondsSince(mark);
     out.whole              = secondsSince(start);
-    out.peakMiB            = peakMiB();
+    out.peakMiB            = bkn::bench::peakMiB();
     out.towns              = static_cast<int32_t>(world.towns.size());
     out.buildings          = static_cast<int32_t>(world.townBuildings.size());
     if (const bkn::BridgeState* b = world.registry.ctx().find<bkn::BridgeState>())
