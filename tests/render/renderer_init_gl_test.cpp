@@ -137,6 +137,12 @@ TEST_F(RendererInit, ReleaseLeavesNoLiveGlObject) {
     EXPECT_NE(renderer.msaaFramebuffer, 0u);
     EXPECT_TRUE(renderer.timers.created);
     EXPECT_NE(renderer.textureByName(test::writePng("release.png", 2, 2, 4)), 0u);
+    // The paving and field textures a map hands over go with the rest.
+    renderer.setPavingTexture(std::vector<uint8_t>(2 * 2 * 4, 7), 2, 2);
+    renderer.setFieldTextures(std::vector<uint8_t>(2 * 2 * 4, 1), std::vector<uint8_t>(2 * 2, 9), 2, 4.0f);
+    EXPECT_NE(renderer.world.pave, 0u);
+    EXPECT_NE(renderer.world.fieldIds, 0u);
+    EXPECT_NE(renderer.world.fieldCover, 0u);
     EXPECT_GT(test::createdCount(), 40);
     const auto made = test::liveObjects();
     renderer.releaseWorld();
