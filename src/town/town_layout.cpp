@@ -134,10 +134,10 @@ namespace {
 class TownLayout {
 public:
     TownLayout(const Terrain& terrain, const NavGrid& navGrid, const TownSettings& settings,
-               const TownLayoutSpec& spec)
-        : terrain_(terrain), navGrid_(navGrid), settings_(settings), spec_(spec),
+               const TownLayoutSpec& layoutSpec)
+        : terrain_(terrain), navGrid_(navGrid), settings_(settings), spec_(layoutSpec),
           w_(terrain.width), h_(terrain.depth), cs_(terrain.cellSize),
-          clearance_(spec.clearance > 0.0f ? spec.clearance : settings.StartClearance) {}
+          clearance_(layoutSpec.clearance > 0.0f ? layoutSpec.clearance : settings.StartClearance) {}
 
     bool anyLandUse() const;
     void prepare();
