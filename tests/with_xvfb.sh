@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Runs a command under an Xvfb of its own, on the first free display from :90.
+# Runs a command under an Xvfb of its own. Xvfb picks a free display itself and
+# writes its number to a file, so test programs started side by side never
+# share one.
 set -euo pipefail
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "with_xvfb: no free display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+number_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -f "$number_file"' EXIT
+for _ in $(seq 1 200); do
+  [ -s "$number_file" ] && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "with_xvfb: Xvfb did not start" >&2; exit 1; }
   sleep 0.05
 done
+[ -s "$number_file" ] || { echo "with_xvfb: Xvfb gave no display" >&2; exit 1; }
+display=":$(tr -d '[:space:]' <"$number_file")"
 DISPLAY="$display" "$@"
