@@ -1,0 +1,60 @@
+// The Game's construction and destruction, and the two small angle and frame
+// helpers of its drawing.
+
+#include "game/game.h"
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "data/rules.h"
+
+namespace bkn {
+
+Game::Game() = default;
+
+Game::~Game() {
+    if (!ended_) endMatch(true);
+    // The world goes before the renderer and the camera, after the effects and ground products.
+    world.reset();
+    lockstep.reset();
+    session.reset();
+}
+
+void Game::endMatch(bool shutdown) {
+    if (!shutdown || ended_) return;
+    ended_ = true;
+    if (window.glContext != nullptr) {
+        terrainMesh.gpu.release();
+        outerRing.mesh.release();
+        renderer.releaseWorld();
+        window.close();
+    }
+}
+
+void Game::showToast(const std::string& text, glm::vec3 colour, float seconds) {
+    toastText = text;
+    toastColour = colour;
+    toastSeconds = seconds;
+}
+
+float lerpAngle(float a, float b, float t) {
+    constexpr float kPi = 3.14159265358979f;
+    float d = std::fmod(b - a + kPi, 2.0f * kPi);
+    if (d < 0.0f) d += 2.0f * kPi;
+    return a + (d - kPi) * t;
+}
+
+glm::mat4 frameFromYawAndUp(glm::vec3 point, float yaw, glm::vec3 up) {
+    const glm::vec3 f(std::sin(yaw), 0.0f, std::cos(yaw));
+    const glm::vec3 right = glm::normalize(glm::cross(up, f));
+    const glm::vec3 forward = glm::cross(right, up);
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(right, 0.0f);
+    m[1] = glm::vec4(up, 0.0f);
+    m[2] = glm::vec4(forward, 0.0f);
+    m[3] = glm::vec4(point, 1.0f);
+    return m;
+}
+
+}  // namespace bkn

@@ -1,0 +1,353 @@
+#pragma once
+// The Game: everything of a running game in one object, the match world,
+// renderer, window, settings and the shell's state, with the start-up, the
+// data reload, the per-frame update and draw, the sky and the scenery build.
+// Constructing it opens nothing; Game::init brings it up.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "frontend/user_settings.h"
+#include "game/editor_state.h"
+#include "game/game_options.h"
+#include "game/later_parts.h"
+#include "game/window.h"
+#include "render/camera.h"
+#include "render/input_state.h"
+#include "render/renderer.h"
+#include "sim/later_records.h"
+#include "sim/match_event.h"
+#include "sim/match_world.h"
+#include "terrain/ground_cover.h"
+#include "terrain/rivers.h"
+#include "terrain/terrain_mesh.h"
+#include "world/clutter_scatter.h"
+
+namespace bkn {
+
+struct BuildingDef;
+struct BuildTabDef;
+struct MapDef;
+struct ModelDef;
+struct SkyDef;
+struct WeatherDef;
+
+inline constexpr const char* kBuildLabel   = "0.22a";
+inline constexpr const char* kVersionLabel = "Pre-release alpha 0.22a";
+
+// A model placed once in the scenery: trees of the ring, roadside props.
+struct SceneryProp {
+    const ModelDef* model = nullptr;
+    glm::mat4       matrix{1.0f};
+};
+
+struct RoadMesh {
+    GpuPrimitive* mesh = nullptr;
+    glm::vec3     boxMin{0.0f};
+    glm::vec3     boxMax{0.0f};
+};
+
+struct TownBuildingMesh {
+    GpuPrimitive* mesh = nullptr;  // may be null
+    glm::vec3     boxMin{0.0f};
+    glm::vec3     boxMax{0.0f};
+    int32_t       farIndexCount = 0;  // leading indices that form the far version; 0 none
+    glm::mat4     matrix{1.0f};
+};
+
+// A soldier's walk, kept between world draws.
+struct InfantryWalk {
+    glm::vec3 lastPosition{0.0f};  // where the stride phase was last advanced
+    float     stridePhase = 0.0f;  // radians, [0, 2 pi)
+    float     prone = 0.0f;        // 0..1, 1 lying
+    float     rest = 0.0f;         // 0..1, 1 idling
+    float     idleClock = 0.0f;    // seconds
+};
+
+// Per-entity motion of wheeled and tracked units, kept by the unit-motion service.
+struct UnitMotionRecord {
+    glm::vec3 lastPosition{0.0f};
+    float     rolled = 0.0f;
+    float     turn = 0.0f;
+    float     steer = 0.0f;
+};
+
+struct ClickMarker {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float age = 0.0f;  // seconds
+};
+
+struct HudMessage {
+    std::string text;
+    glm::vec4   colour{1.0f};
+    float       age = 0.0f;  // seconds
+};
+
+struct ChatLine {
+    std::string from;
+    std::string text;
+};
+
+// What the full scenery build keeps in the editor for a partial rebuild.
+struct SceneryBakeCache {
+    std::vector<float>   erosion;    // (w * factor + 1) x (h * factor + 1)
+    int32_t              erosionFactor = 1;
+    std::vector<float>   bandMask;   // per vertex, 0..1
+    std::vector<uint8_t> splat;      // four bytes per vertex
+    std::vector<uint8_t> landform;
+    std::vector<uint8_t> cover;
+};
+
+// Scenery pieces the renderer is handed by the build.
+struct OuterRing {
+    GpuMesh mesh;
+    size_t  triangles = 0;
+};
+
+class Game {
+public:
+    Game();
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Start-up, data reload and loading progress
+    //-----------------------------------------------------------------------------
+    // Window, renderer, audio, settings and the first run; false when the
+    // window, the renderer or a requested replay failed.
+    bool init(const GameOptions& startOptions);
+    // The game data's ground textures and terrain look values into the renderer.
+    void applyGroundLooks();
+    // Reloads the game data with a world alive and links the world to it again;
+    // false with the loader's message, the world untouched.
+    bool reloadDataKeepWorld(std::string& error);
+    // The settings' installation id, made and saved on first use.
+    const std::string& installId();
+    // One loading-screen frame, or nothing.
+    void drawLoadingProgress(float fraction, const char* caption);
+    // Releases GPU objects and closes the window; the destructor calls it when
+    // nobody did.
+    void endMatch(bool shutdown);
+    bool loadSettings();
+    bool saveSettings();
+    void detectGpu();
+    void applyDisplaySettings(bool applyWindowMode);
+    void applyGraphicsSettings();
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Frame
+    //-----------------------------------------------------------------------------
+    void updateAndDraw(float alpha, float frameDt);
+    // Snapped point and rotation steps (-1: may not stand) of the structure being placed.
+    int32_t resolvePlacement(glm::vec2& snapped, glm::vec2 point, std::string* message);
+    void showToast(const std::string& text, glm::vec3 colour, float seconds);
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Sky, weather and light
+    //-----------------------------------------------------------------------------
+    const SkyDef*     resolveWeatherAndLight(const MapDef* map) const;
+    const WeatherDef* resolveWeather(const MapDef* map) const;
+    void              applySky(const MapDef* map);
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] World drawing
+    //-----------------------------------------------------------------------------
+    void drawWorld(float alpha);
+    void refreshLevelledGround(const MatchEvent& event);
+    bool groundUnderCursor(float& x, float& z) const;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Scenery
+    //-----------------------------------------------------------------------------
+    void buildScenery();
+    bool rebuildSceneryForEditor(glm::ivec2 a, glm::ivec2 b);
+    void rebuildScenery();  // scenery props
+    void rebuildWater();
+    void buildFarmland();
+    void buildWildlife();
+    void buildRoadMeshes();
+    void buildTownMeshes(int32_t buildingIndex, int32_t tileIndex);
+    void buildRoadsideProps();
+    // The map being drawn: the editor's document while editing, else the match's map.
+    const MapDef* sceneryMap() const;
+
+    //-----------------------------------------------------------------------------
+    // Members, in construction order
+    //-----------------------------------------------------------------------------
+    // Loading progress inside the editor
+    bool     editorShowsProgress = false;
+    uint32_t editorLoadStamp = 0;
+    const MapDef* matchMap = nullptr;
+
+    // Ground clutter: the drawn list (woods and fields) and the draw's working state
+    std::vector<ClutterInstance> clutter;
+    std::vector<ClutterInstance> townProps;
+    int64_t                      clutterDrawCounter = 0;
+
+    FarmlandLayout farmland;
+
+    // Scenery build products
+    std::vector<float>        reliefLayer;    // drawn height per vertex
+    std::vector<CoverWeights> groundCover;    // per vertex
+    std::vector<uint8_t>      landformMap;    // four bytes per vertex
+    std::vector<uint8_t>      coverMap;       // four bytes per vertex
+    int32_t                   scenerySeed = 0;
+    std::vector<WorldRect>    clutterKeepOut;
+    std::vector<ClutterInstance> woods;
+    std::vector<uint8_t>      grassMask, grassMaskBase, minimapBase;
+    SceneryBakeCache          bakeCache;
+    FarmlandCache             farmlandCache;
+    glm::vec2                 sceneryBoxMin{1e30f, 1e30f};
+    glm::vec2                 sceneryBoxMax{-1e30f, -1e30f};
+    int64_t                   townVersion = -1;
+    int64_t                   grassMaskVersion = -1;
+    int32_t                   grassMaskStructures = -1;  // structure count behind the grass mask
+
+    std::vector<SceneryProp> sceneryProps;
+    std::vector<SceneryProp> roadsideProps;
+    std::vector<RoadMesh>         roadMeshes;
+    std::vector<TownBuildingMesh> townBuildingMeshes;
+
+    std::unordered_map<uint32_t, InfantryWalk>     infantryWalk;   // by entity bits
+    std::unordered_map<uint32_t, UnitMotionRecord> motionRecords;  // by entity bits
+
+    WearMap wearMap;
+
+    bool      ghostShown = false;
+    glm::vec2 ghostPosition{0.0f};
+
+    std::vector<Waterfall> waterfalls;
+    std::vector<double>    waterfallTimers;
+
+    // Loading screen
+    std::string loadingCaption;
+    double      loadingStarted = 0.0;
+
+    std::string selectedMission;
+    bool        unlockAll = false;
+
+    std::vector<SavedGameEntry> savedGames;
+    int32_t                     selectedSave = -1;
+    MatchRecord                 saveRecord;
+    bool                        loadingSave = false;
+    const MapDef*               loadingMap = nullptr;
+
+    std::deque<ChatLine> chatLines;
+    std::string          chatTyped;
+
+    std::unique_ptr<NetSession>    session;
+    std::unique_ptr<LockstepState> lockstep;
+    int64_t                        lockstepTurn = 0;
+
+    int32_t localSeat = 0;
+    int32_t screen = 0;
+    int32_t optionsReturnScreen = 1;
+
+    UserSettings settings;
+
+    bool    menuBackdrop = false;
+    bool    spectating = false;
+    int32_t gameSpeed = 1;
+    float   timeScale = 1.0f;
+
+    int32_t frontEndSuppressed = 0;
+
+    MatchRecord recording;
+    MatchStats  stats;
+    Uploader    uploader;
+    MatchRecord replay;
+    bool        replayPlayback = false;
+    bool        menuBattleStaged = false;
+
+    EditorState editor;
+
+    std::function<void()> worldOverlayHook;
+
+    VideoRecorder videoRecorder;
+    bool          recordingVideo = false;
+
+    // Editor view layers
+    bool showSceneryProps = true;   // "Trees, props and road tiles"
+    bool showClutter = true;        // "Woods and bushes painted"
+    bool showRoads = true;          // "Roads and railways"
+    bool showTownBuildings = true;  // "Town buildings"
+    bool showUnits = true;          // "Units and structures"
+
+    int32_t ordersMode = 0;
+    bool    ordersPanelOpen = false;
+    float   ordersPanelSlide = 0.0f;
+
+    Window     window;
+    InputState input;
+    Renderer   renderer;
+    Audio      audio;
+    Camera     camera;
+
+    std::unique_ptr<MatchWorld> world;
+
+    TerrainMesh terrainMesh;
+    OuterRing   outerRing;
+    float       outerExtent = 0.0f;
+
+    Effects        effects;
+    LivestockHerds livestock;
+    WildlifeGroups wildlife;
+
+    std::vector<ClickMarker> clickMarkers;
+    bool               dragBoxActive = false;
+    glm::vec2          dragStart{0.0f};
+    const BuildingDef* placing = nullptr;
+    int32_t            placeQuarterTurns = 0;
+    int32_t            placeDegrees = 0;
+    bool               placeFixed = false;
+    glm::vec2          placeFixedPoint{0.0f};
+    Entity             hoverEntity = kNullEntity;
+    bool               sellMode = false;
+    const BuildTabDef* currentBuildTab = nullptr;
+    bool               showNavGrid = false;
+    bool               showPaths = false;
+    bool               showRenderPanel = false;
+    bool               grassSwitch = true;
+    std::string        gpuRenderer, gpuVendor, gpuVersion;
+    Entity             focusEntity = kNullEntity;       // the card the HUD keeps showing
+    Entity             aimedSuperweapon = kNullEntity;  // whose target is being picked
+
+    UserSettings benchmarkSettings;
+
+    std::string toastText;
+    glm::vec3   toastColour{1.0f, 0.45f, 0.35f};
+    float       toastSeconds = 0.0f;
+    std::vector<HudMessage> messageFeed;
+
+    int32_t winnerGroup = -1;
+    bool    matchOver = false;
+    bool    watchingOn = false;
+
+    GameOptions options;
+    bool        revealAll = false;
+
+    // Frame timing
+    double elapsed = 0.0;  // seconds, advanced by the caller
+    float  dt = 0.0f;      // this frame's step, seconds
+
+private:
+    bool ended_ = false;
+};
+
+// The angle t of the way from a to b along the shorter way, radians.
+float lerpAngle(float a, float b, float t);
+// Model matrix of a thing standing on a surface: yaw 0 faces +z.
+glm::mat4 frameFromYawAndUp(glm::vec3 point, float yaw, glm::vec3 up);
+
+}  // namespace bkn
