@@ -1,8 +1,10 @@
 #include "base/numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace bkn {
 
@@ -57,6 +59,39 @@ int32_t leadingInt(const std::string& word) {
         v = std::min<int64_t>(v * 10 + (word[i] - '0'), int64_t(1) << 32);
     if (negative) v = -v;
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// std::from_chars ignores the process's locale, so "2.5" is 2.5 even where the
+// decimal mark is a comma.
+float leadingFloat(const std::string& text, size_t& used) {
+    used = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || *p == '+' || *p == '-') return 0.0f;  // from_chars would take a second sign
+    float v = 0.0f;
+    const char* digits = p;
+    std::chars_format format = std::chars_format::general;
+    std::from_chars_result r{p, std::errc::invalid_argument};
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && p[2] != '+' && p[2] != '-') {
+        r = std::from_chars(p + 2, end, v, std::chars_format::hex);
+        if (r.ec != std::errc::invalid_argument) digits = p + 2, format = std::chars_format::hex;
+    }
+    if (r.ec == std::errc::invalid_argument) r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return 0.0f;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large for a float is infinite; too small rounds to zero.
+        double d = 0.0;
+        const auto rd = std::from_chars(digits, r.ptr, d, format);
+        const bool tiny = rd.ec == std::errc() ? std::fabs(d) < 1.0
+                                               : std::string_view(digits, size_t(r.ptr - digits)).find('-') !=
+                                                     std::string_view::npos;
+        v = tiny ? 0.0f : std::numeric_limits<float>::infinity();
+    }
+    used = size_t(r.ptr - begin);
+    return negative ? -v : v;
 }
 
 }  // namespace bkn

@@ -30,4 +30,10 @@ int32_t roundToIndex(float value, int32_t hi);
 // Optional sign and digits at the front of a word, clamped to 32 bits; 0 when there are none.
 int32_t leadingInt(const std::string& word);
 
+// The number at the front of a word after an optional sign: decimal with an optional
+// exponent, "0x" hexadecimal with an optional power-of-two exponent, or inf, infinity,
+// nan in any case; too large for a float is infinite, too small is zero. used: bytes
+// read, 0 (and the value 0) when the word does not begin with a number.
+float leadingFloat(const std::string& word, size_t& used);
+
 }  // namespace bkn

@@ -3,7 +3,6 @@
 #include "base/numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -19,41 +18,6 @@ namespace bkn {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-// The digits after an optional sign: decimal with an optional exponent, "0x"
-// hexadecimal with an optional power-of-two exponent, or inf, infinity, nan in
-// any case. std::from_chars ignores the process's locale, so "2.5" is 2.5 even
-// where the decimal mark is a comma. `used` tells how many bytes were read.
-float readFloatPrefix(const std::string& text, size_t& used) {
-    used = 0;
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* p = begin;
-    const bool negative = p != end && *p == '-';
-    if (p != end && (*p == '+' || *p == '-')) ++p;
-    if (p == end || *p == '+' || *p == '-') return 0.0f;  // from_chars would take a second sign
-    float v = 0.0f;
-    const char* digits = p;
-    std::chars_format format = std::chars_format::general;
-    std::from_chars_result r{p, std::errc::invalid_argument};
-    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && p[2] != '+' && p[2] != '-') {
-        r = std::from_chars(p + 2, end, v, std::chars_format::hex);
-        if (r.ec != std::errc::invalid_argument) digits = p + 2, format = std::chars_format::hex;
-    }
-    if (r.ec == std::errc::invalid_argument) r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument) return 0.0f;
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large for a float is infinite; too small rounds to zero.
-        double d = 0.0;
-        const auto rd = std::from_chars(digits, r.ptr, d, format);
-        const bool tiny = rd.ec == std::errc() ? std::fabs(d) < 1.0
-                                               : std::string_view(digits, size_t(r.ptr - digits)).find('-') !=
-                                                     std::string_view::npos;
-        v = tiny ? 0.0f : std::numeric_limits<float>::infinity();
-    }
-    used = size_t(r.ptr - begin);
-    return negative ? -v : v;
-}
 
 // Optional sign and decimal digits only.
 bool isWholeNumberText(const std::string& text) {
@@ -81,7 +45,7 @@ int64_t readWholeClamped(const std::string& text, int64_t lo, int64_t hi) {
 
 bool parseFloatText(const std::string& text, float& value) {
     size_t used = 0;
-    float v = readFloatPrefix(text, used);
+    float v = leadingFloat(text, used);
     if (used == 0 || used != text.size() || !std::isfinite(v)) return false;
     value = v;
     return true;
@@ -188,7 +152,7 @@ bool SectionReader::getBool(std::string_view key, bool def) {
 
 float SectionReader::parseNumber(const std::string& text, const IniEntry& entry) {
     size_t used = 0;
-    const float v = readFloatPrefix(text, used);
+    const float v = leadingFloat(text, used);
     if (used == 0 || used != text.size()) {
         entryError(entry, "'" + text + "' is not a number");
         return std::isfinite(v) ? v : 0.0f;

@@ -1,8 +1,9 @@
 // Program entry of the map editor. The editor's windows are not built yet:
-// this runs the start-up data load and reports how it went.
+// this runs the start-up data load, reads the command line and reports how it went.
 
 #include "data/folders.h"
 #include "data/rules.h"
+#include "editor/app/editor_options.h"
 #include "game/user_folder.h"
 #include "map/map_reader.h"
 #include "mission/mission_reader.h"
@@ -30,6 +31,9 @@ int editorMain(int argc, char** argv) {
         return 1;
     }
     const Rules& r = rules();
+    MapEditorApp::Options options;
+    for (const std::string& line : parseEditorOptions(argc, argv, options)) std::fprintf(stderr, "%s\n", line.c_str());
+    settleMapName(options, r.maps.size() > 0 ? r.maps.begin()->id : std::string());
     std::printf("Data folder %s loaded: %zu units, %zu structures, %zu maps (fingerprint %016llx)\n",
                 dataFolder.c_str(), r.units.size(), r.buildings.size(), r.maps.size(),
                 static_cast<unsigned long long>(r.dataFingerprint));

@@ -1,0 +1,264 @@
+#include "editor/app/editor_options.h"
+
+#include "base/ini.h"
+#include "base/numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+// Index of this file:
+// [SECTION] Option table
+// [SECTION] Parsing
+// [SECTION] Brush line
+
+namespace bkn {
+
+namespace {
+
+using Options = MapEditorApp::Options;
+
+// ---------------------------------------------------------------------------
+// [SECTION] Option table
+// ---------------------------------------------------------------------------
+
+// The most words an option of the table takes (--brush-line).
+constexpr size_t kMostValues = 6;
+
+// The smallest window the editor's panels still fit in, and an 8K screen.
+constexpr int32_t kMinWindowWidth  = 640;
+constexpr int32_t kMinWindowHeight = 480;
+constexpr int32_t kMaxWindowWidth  = 7680;
+constexpr int32_t kMaxWindowHeight = 4320;
+
+// The words after an option, each read as the option's table asks.
+struct OptionValues {
+    std::array<std::string_view, kMostValues> text{};
+    std::array<float, kMostValues>            number{};
+    std::array<int32_t, kMostValues>          whole{};
+
+    MapPoint point(size_t first) const { return {number[first], number[first + 1]}; }
+};
+
+struct OptionRule {
+    std::string_view word;
+    std::string_view values;  // one letter per following word: t text, f number, i whole number
+    void (*apply)(Options&, const OptionValues&);
+};
+
+constexpr OptionRule kOptionRules[] = {
+    {"--screenshot", "t", [](Options& o, const OptionValues& v) { o.screenshotPath = v.text[0]; }},
+    {"--after", "f", [](Options& o, const OptionValues& v) { o.screenshotAfter = v.number[0]; }},
+    {"--look", "ffff",
+     [](Options& o, const OptionValues& v) {
+         o.lookSet = true;
+         o.lookTarget = v.point(0);
+         o.lookDistance = v.number[2];
+         o.lookYaw = v.number[3];
+     }},
+    {"--tilt", "f", [](Options& o, const OptionValues& v) { o.tilt = v.number[0]; }},
+    {"--window", "ii",
+     [](Options& o, const OptionValues& v) {
+         o.windowWidth = std::clamp(v.whole[0], kMinWindowWidth, kMaxWindowWidth);
+         o.windowHeight = std::clamp(v.whole[1], kMinWindowHeight, kMaxWindowHeight);
+     }},
+    {"--tool", "t", [](Options& o, const OptionValues& v) { o.toolName = v.text[0]; }},
+    {"--select", "ff", [](Options& o, const OptionValues& v) { o.selectPoint = v.point(0); }},
+    {"--bake-farmland", "", [](Options& o, const OptionValues&) { o.bakeFarmland = true; }},
+    {"--raise", "fff",
+     [](Options& o, const OptionValues& v) {
+         o.raisePoint = v.point(0);
+         o.raiseRadius = v.number[2];
+     }},
+    {"--no-streets", "", [](Options& o, const OptionValues&) { o.zoneStreets = false; }},
+    {"--block", "f", [](Options& o, const OptionValues& v) { o.zoneBlock = v.number[0]; }},
+    {"--ford", "fff",
+     [](Options& o, const OptionValues& v) {
+         o.fordPoint = v.point(0);
+         o.fordRadius = v.number[2];
+     }},
+    {"--save", "", [](Options& o, const OptionValues&) { o.saveAfter = true; }},
+    {"--check", "", [](Options& o, const OptionValues&) { o.openMapCheck = true; }},
+    {"--nav", "", [](Options& o, const OptionValues&) { o.navOverlay = true; }},
+    {"--brush", "tfff",
+     [](Options& o, const OptionValues& v) {
+         o.brushTool = v.text[0];
+         o.brushPoint = v.point(1);
+         o.brushRadius = v.number[3];
+     }},
+    {"--brush-line", "tfffff",
+     [](Options& o, const OptionValues& v) {
+         o.brushLineTool = v.text[0];
+         o.brushLineFrom = v.point(1);
+         o.brushLineTo = v.point(3);
+         o.brushLineRadius = v.number[5];
+     }},
+    {"--hard", "", [](Options& o, const OptionValues&) { o.brushHard = true; }},
+    {"--square", "", [](Options& o, const OptionValues&) { o.brushSquare = true; }},
+    {"--lake", "ff", [](Options& o, const OptionValues& v) { o.lakePoint = v.point(0); }},
+    {"--ramp", "ffff",
+     [](Options& o, const OptionValues& v) {
+         o.rampFoot = v.point(0);
+         o.rampTop = v.point(2);
+     }},
+    {"--measure", "ffff",
+     [](Options& o, const OptionValues& v) {
+         o.measureFrom = v.point(0);
+         o.measureTo = v.point(2);
+     }},
+    {"--mirror", "i", [](Options& o, const OptionValues& v) { o.mirrorMode = v.whole[0]; }},
+    {"--grid", "f", [](Options& o, const OptionValues& v) { o.gridSpacing = v.number[0]; }},
+    {"--selftest", "", [](Options& o, const OptionValues&) { o.selftest = true; }},
+    {"--dedupe-roads", "", [](Options& o, const OptionValues&) { o.dedupeRoads = true; }},
+    {"--build-showcase", "",
+     [](Options& o, const OptionValues&) {
+         o.buildShowcase = true;
+         o.mapName = "new";
+         o.newMapSize = 1024;  // the showcase needs room for every kind of scenery
+     }},
+    {"--farm", "fff",
+     [](Options& o, const OptionValues& v) {
+         o.farmCentre = v.point(0);
+         o.farmRadius = v.number[2];
+     }},
+    {"--select-city", "i", [](Options& o, const OptionValues& v) { o.selectCity = v.whole[0]; }},
+    {"--focus", "t", [](Options& o, const OptionValues& v) { o.focusWindow = v.text[0]; }},
+    {"--mission", "t", [](Options& o, const OptionValues& v) { o.missionId = v.text[0]; }},
+    {"--mission-tab", "i", [](Options& o, const OptionValues& v) { o.missionTab = v.whole[0]; }},
+    {"--trigger", "t", [](Options& o, const OptionValues& v) { o.triggerName = v.text[0]; }},
+    {"--mouse", "ff",
+     [](Options& o, const OptionValues& v) {
+         o.mouseSet = true;
+         o.mousePos = {v.number[0], v.number[1]};
+     }},
+    {"--click", "fff",
+     [](Options& o, const OptionValues& v) {
+         o.clicks.push_back({.x = v.number[0], .y = v.number[1], .seconds = v.number[2]});
+     }},
+};
+
+const OptionRule* findOptionRule(std::string_view word) {
+    for (const OptionRule& rule : kOptionRules)
+        if (rule.word == word) return &rule;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Parsing
+// ---------------------------------------------------------------------------
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A river's point may lie west or north of the map, so a sign and a bare '.' count.
+bool looksLikeRiverNumber(std::string_view word) {
+    if (word.empty()) return false;
+    const char c = word[0] == '-' && word.size() > 1 ? word[1] : word[0];
+    return isDigit(c) || c == '.';
+}
+
+bool looksLikeZoneNumber(std::string_view word) { return !word.empty() && isDigit(word[0]); }
+
+float leadingNumber(std::string_view word) {
+    size_t used = 0;
+    return leadingFloat(std::string(word), used);
+}
+
+std::string notFiniteLine(std::string_view option, std::string_view word) {
+    return std::string(option) + ": '" + escapeControlBytes(word) + "' is not a finite number; option ignored";
+}
+
+// The values of a table option; false (and a line) when one number is not finite,
+// since an infinite point or radius reaches integer casts further on.
+bool readValues(const OptionRule& rule, const char* const* words, OptionValues& values,
+                std::vector<std::string>& lines) {
+    for (size_t k = 0; k < rule.values.size(); ++k) {
+        const std::string_view word = words[k];
+        values.text[k] = word;
+        if (rule.values[k] == 'i') values.whole[k] = leadingInt(std::string(word));
+        if (rule.values[k] != 'f') continue;
+        values.number[k] = leadingNumber(word);
+        if (!std::isfinite(values.number[k])) {
+            lines.push_back(notFiniteLine(rule.word, word));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pairs after --river or --zone, from words[first]; returns the index of the first
+// word that is not part of the list.
+int readPointList(int argc, const char* const* argv, int first, std::string_view option,
+                  bool (*looksLikeNumber)(std::string_view), size_t fewestPoints,
+                  std::vector<std::vector<MapPoint>>& lists, std::vector<std::string>& lines) {
+    std::vector<MapPoint> points;
+    std::string_view notFinite;
+    int i = first;
+    for (; i + 1 < argc && looksLikeNumber(argv[i]) && looksLikeNumber(argv[i + 1]); i += 2) {
+        const MapPoint p = {leadingNumber(argv[i]), leadingNumber(argv[i + 1])};
+        if (notFinite.empty() && !std::isfinite(p.x)) notFinite = argv[i];
+        if (notFinite.empty() && !std::isfinite(p.z)) notFinite = argv[i + 1];
+        points.push_back(p);
+    }
+    if (!notFinite.empty())
+        lines.push_back(notFiniteLine(option, notFinite));
+    else if (points.size() >= fewestPoints)
+        lists.push_back(std::move(points));
+    return i;
+}
+
+}  // namespace
+
+std::vector<std::string> parseEditorOptions(int argc, const char* const* argv, Options& options) {
+    std::vector<std::string> lines;
+    int i = 1;
+    // The entry looks at a first --crashtest before anything else; it is no option.
+    if (argc > 1 && std::string_view(argv[1]) == "--crashtest") i = 2;
+    while (i < argc) {
+        const std::string_view word = argv[i];
+        const OptionRule* rule = findOptionRule(word);
+        const int following = argc - 1 - i;
+        if (rule && following >= int(rule->values.size())) {
+            OptionValues values;
+            if (readValues(*rule, argv + i + 1, values, lines)) rule->apply(options, values);
+            i += 1 + int(rule->values.size());
+        } else if (word == "--river") {
+            i = readPointList(argc, argv, i + 1, word, looksLikeRiverNumber, 2, options.rivers, lines);
+        } else if (word == "--zone") {
+            i = readPointList(argc, argv, i + 1, word, looksLikeZoneNumber, 3, options.zones, lines);
+        } else if (word == "new") {
+            options.mapName = "new";
+            ++i;
+            if (i < argc && isDigit(argv[i][0])) options.newMapSize = leadingInt(argv[i++]);
+        } else if (!word.empty() && word[0] == '-') {
+            lines.push_back("Unknown option: " + escapeControlBytes(word));
+            ++i;
+        } else {
+            options.mapName = word;
+            ++i;
+        }
+    }
+    return lines;
+}
+
+void settleMapName(Options& options, const std::string& firstMapId) {
+    if (options.mapName.empty() && (options.selftest || options.dedupeRoads)) options.mapName = firstMapId;
+    options.noMapNamed = options.mapName.empty();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Brush line
+// ---------------------------------------------------------------------------
+
+int32_t MapEditorApp::Options::brushLineDabCount() const {
+    // The brush's own spacing: a third of the radius, never closer than half a metre.
+    const float step = std::max(0.5f, brushLineRadius / 3.0f);
+    // In double, so that ends far out do not overflow the length.
+    const double dx = double(brushLineTo.x) - double(brushLineFrom.x);
+    const double dz = double(brushLineTo.z) - double(brushLineFrom.z);
+    const double steps = std::ceil(std::sqrt(dx * dx + dz * dz) / double(step));
+    if (!(steps < double(kMaxLineDabs - 1))) return kMaxLineDabs;  // NaN too
+    return std::max(1, int32_t(steps)) + 1;
+}
+
+}  // namespace bkn
