@@ -65,6 +65,7 @@ TEST(TerrainBrush, RaiseLiftsByItsFalloff) {
         {"hard: at r", true, false, false, 22, 16, 6.0f},
         {"hard: outside r", true, false, false, 23, 16, 0.0f},
         {"soft: within 0.45 r", false, false, false, 18, 16, 6.0f},
+        {"soft: 8 m out, on the fade", false, false, false, 20, 16, 3.9402287f},
         {"soft: at r", false, false, false, 22, 16, 0.0f},
         {"round: the corner (x + r, z + r) is outside", true, false, false, 22, 22, 0.0f},
         {"square: the corner (x + r, z + r) is inside", true, true, false, 22, 22, 6.0f},
@@ -176,7 +177,9 @@ TEST(TerrainBrush, GroundToolsShapeAsTheirRulesSay) {
              EXPECT_FLOAT_EQ(w.height(17, 16), -6.0f);
              for (int32_t row = 0; row <= 32; ++row)
                  for (int32_t col = 0; col <= 32; ++col)
-                     if (!(col == 17 && row == 16)) EXPECT_GE(w.height(col, row), -3.7f - 1e-5f);
+                     if (!(col == 17 && row == 16)) {
+                         EXPECT_GE(w.height(col, row), -3.7f - 1e-5f);
+                     }
          }},
         {"Water with Shift fills, never lowering and never above -0.4 m", EditorTool::Water, true,
          [](BrushWorld& w) {
@@ -317,7 +320,9 @@ TEST(TerrainBrush, PaintMovesOnlyItsOwnChannel) {
         w.dab(c.tool, {32.0f, 32.0f}, c.seconds, c.invert);
         EXPECT_EQ(w.paint(16, 16, c.channel), c.after) << c.name;
         for (int32_t k = 0; k < 12; ++k)
-            if (k != c.channel) EXPECT_EQ(w.paint(16, 16, k), 50) << c.name << ", channel " << k;
+            if (k != c.channel) {
+                EXPECT_EQ(w.paint(16, 16, k), 50) << c.name << ", channel " << k;
+            }
         EXPECT_FLOAT_EQ(w.height(16, 16), 0.0f) << c.name;
     }
 }
@@ -467,8 +472,9 @@ TEST(TerrainBrush, ErodeRunsFiveTimesASecondInABigEnoughWindow) {
         EXPECT_FLOAT_EQ(w.state().erodeTimer, c.timer > 0.1f ? c.timer - 0.1f : 0.2f) << c.name;
         for (int32_t row = 0; row <= 32; ++row)
             for (int32_t col = 0; col <= 32; ++col)
-                if (std::hypot(float(col) * 2.0f - c.at.x, float(row) * 2.0f - c.at.y) > c.radius)
+                if (std::hypot(float(col) * 2.0f - c.at.x, float(row) * 2.0f - c.at.y) > c.radius) {
                     EXPECT_EQ(w.height(col, row), before[size_t(w.terrain().vertexIndex(col, row))]) << c.name;
+                }
     }
 }
 
