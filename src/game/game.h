@@ -183,6 +183,15 @@ public:
     const MapDef* sceneryMap() const;
 
     //-----------------------------------------------------------------------------
+    // [SECTION] Editor tools
+    //-----------------------------------------------------------------------------
+    // One dab of the current brush tool at a map point (x, z); seconds is the
+    // frame time or a line's share per dab, invert the tool's Shift action.
+    void applyTerrainBrush(glm::vec2 centre, float seconds, bool invert);
+    // Dabs of the current brush along a straight line, both ends included.
+    void brushAlongLine(glm::vec2 from, glm::vec2 to, bool invert);
+
+    //-----------------------------------------------------------------------------
     // Members, in construction order
     //-----------------------------------------------------------------------------
     // Loading progress inside the editor
