@@ -386,9 +386,20 @@ void onStackRequest(int, siginfo_t*, void* context) {
 }  // namespace
 
 __attribute__((noinline)) void reportFatal(const char* message) {
-    void*     frames[kCrashMaxFrames];
-    const int count = ::backtrace(frames, kCrashMaxFrames);
-    writeReportOnce(message, frames, count, "crashed");
+    void*     frames[kCrashMaxFrames + 8];
+    const int count = ::backtrace(frames, kCrashMaxFrames + 8);
+    // The stack starts in this function: frames a sanitizer's wrapper of
+    // backtrace adds in front are left out.
+    const void* caller = __builtin_return_address(0);
+    int         start = 0;
+    for (int i = 1; i < count; ++i) {
+        if (frames[i] == caller) {
+            start = i - 1;
+            break;
+        }
+    }
+    const int left = count - start;
+    writeReportOnce(message, frames + start, left < kCrashMaxFrames ? left : kCrashMaxFrames, "crashed");
 }
 
 //-----------------------------------------------------------------------------

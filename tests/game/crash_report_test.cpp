@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -70,6 +69,17 @@ std::vector<std::filesystem::path> reportsIn(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.path().extension() == ".txt") found.push_back(entry.path());
     return found;
+}
+
+// "Test-" followed by the date and time as eight and six digits, then ".txt".
+bool isReportName(const std::string& name) {
+    const std::string shape = "Test-dddddddd-dddddd.txt";
+    if (name.size() != shape.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (shape[i] == 'd' ? !digit : name[i] != shape[i]) return false;
+    }
+    return true;
 }
 
 struct ChildEnd {
@@ -238,8 +248,7 @@ TEST(CrashReport, AFatalEndLeavesOneReportWithItsReasonStackAndLogLines) {
 
         const std::vector<std::filesystem::path> reports = reportsIn(folder);
         ASSERT_EQ(reports.size(), 1u) << c.name;
-        EXPECT_TRUE(std::regex_match(reports[0].filename().string(), std::regex(R"(Test-\d{8}-\d{6}\.txt)")))
-            << reports[0];
+        EXPECT_TRUE(isReportName(reports[0].filename().string())) << reports[0];
         const std::string text = readFile(reports[0]);
         EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine) << c.name;
         const std::string stack = "\n\nCall stack (innermost first):\n   0  ";
@@ -314,6 +323,30 @@ TEST(CrashReport, AHangInAScriptedRunOrWithoutADisplayIsReportedAndEndsTheRun) {
         const size_t logsAt = text.find("\nThe last log lines:\n");
         EXPECT_NE(text.substr(0, logsAt).find("crashTestBlockTheMainThread"), std::string::npos) << text;
     }
+}
+
+TEST(CrashReport, AfterAHangAnInteractiveRunGoesOnAndALaterHangGivesNoSecondReport) {
+    const test::TempDir dir;
+    const std::string   folder = dir.str() + "/crashes";
+    const ChildEnd      end = runInChild(
+        [](const std::string& folder) {
+            // A display no server answers: the box cannot open, and the run goes on.
+            setenv("DISPLAY", ":65000", 1);
+            installForTest(folder, true);
+            frameHeartbeat();
+            while (reportsIn(folder).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            frameHeartbeat();
+            // Three times the limit of one second without a frame.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            _exit(7);
+        },
+        folder, dir.str() + "/stderr.txt");
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 7);
+    const std::vector<std::filesystem::path> reports = reportsIn(folder);
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string text = readFile(reports[0]);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Test stopped responding: no frame for 1 s");
 }
 
 }  // namespace
