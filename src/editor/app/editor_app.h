@@ -1,12 +1,17 @@
 #pragma once
-// The map editor's application object. So far it holds the record of what the
-// command line asked for; the entry fills one and the application keeps a copy.
+// The map editor's application object: the embedded Game, a copy of the start
+// options and what the editor's windows keep between frames. editorMain builds
+// one, calls init, runs the frame loop and calls shutdown.
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/geometry.h"
+#include "editor/app/editor_layout.h"
+#include "game/game.h"
 #include "game/game_options.h"
 
 namespace bkn {
@@ -85,6 +90,80 @@ public:
         // Dabs of the scripted brush line, both ends included, at most kMaxLineDabs.
         int32_t brushLineDabCount() const;
     };
+
+    // What the Unsaved changes popup is asked to do after its choice.
+    enum PendingAction : int32_t { kNoAction = 0, kNewMap = 1, kOpenMap = 2, kQuit = 3 };
+    // The popup shown; one at a time.
+    enum PopupKind : int32_t {
+        kNoPopup = 0, kNewMapPopup = 1, kOpenMapPopup = 2, kSaveAsPopup = 3, kUnsavedPopup = 4,
+        kControlsPopup = 5, kRecoverPopup = 6, kStartScreen = 7,
+    };
+
+    MapEditorApp() = default;
+    MapEditorApp(const MapEditorApp&) = delete;
+    MapEditorApp& operator=(const MapEditorApp&) = delete;
+
+    // The game engine in its editor form, the UI over its window, the map and
+    // the scripted options; false when the engine does not start.
+    bool init(const Options& startOptions);
+    // The UI closed and the game ended; once, after the loop.
+    void shutdown();
+    // The interactive loop; returns when the user quits or the screenshot is written.
+    void run();
+    void handleShortcuts();
+    // Opens map (none: a new map of size metres), asking first about unsaved changes.
+    void requestOpen(const MapDef* map, int32_t size);
+    void selectAndFocus(const Pick& pick);
+    void focusOnPick(bool closeIn);
+    // The first tool whose whole name, or first word, is text in any letter case.
+    bool selectToolByName(const std::string& text);
+    void drawStatusBar();
+    // The Game's status line centred near the top, fading over its last half second.
+    void drawStatusLine();
+
+    bool mapCheckOpen = false;
+    bool missionGuideOpen = false;
+    bool missionWindowFocused = false;
+
+    Game        game;
+    Options     options;
+    std::string layoutIniPath;
+    bool        quitRequested = false;
+    bool        startScreenPending = false;
+    size_t      nextClick = 0;
+    int32_t     clickPhase = 0;
+    std::filesystem::path autosaveRoot;
+
+    int32_t       popupKind = kNoPopup;
+    int32_t       pendingAction = kNoAction;
+    const MapDef* pendingMap = nullptr;  // held by the rules database
+    int32_t       pendingSize = 512;
+    std::string   newMapName = "Custom";
+    std::string   saveAsName;
+    const MapDef* openChoice = nullptr;  // held by the rules database
+
+    std::array<bool, kEditorPanelCount> panelVisible = {true, true, true, true, true, true, true};
+    bool  resetLayout = false;
+    bool  layoutBuilt = false;
+    bool  distanceHaze = false;
+    float framesPerSecond = 0.0f;
+    // Set when a scripted step failed (a shot or a save): the run ends with 1.
+    bool  scriptFailed = false;
+
+private:
+    void applyScriptedOptions();
+    void drawMainMenu();
+    // The panels in their places; the layout follows the viewport's size.
+    void drawDockedPanels();
+    void drawPopups();
+    void replayClicks(double elapsed);
+
+    bool        uiStarted_ = false;
+    PanelRect   lastDockArea_;
+    std::string iniPathStorage_;  // the UI keeps a pointer to it
 };
+
+// The editor's colours and sizes over the UI library's dark scheme.
+void applyEditorStyle();
 
 }  // namespace bkn

@@ -1,9 +1,11 @@
-// Program entry of the map editor. The editor's windows are not built yet:
-// this runs the start-up data load, reads the command line and reports how it went.
+// Program entry of the map editor: crash reporting, the data load, the command
+// line, then the application's start-up, its loop and its shutdown.
 
 #include "data/folders.h"
 #include "data/rules.h"
+#include "editor/app/editor_app.h"
 #include "editor/app/editor_options.h"
+#include "game/crash_report.h"
 #include "game/user_folder.h"
 #include "map/map_reader.h"
 #include "mission/mission_reader.h"
@@ -12,34 +14,82 @@
 #include <SDL3/SDL_main.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace bkn {
 
+namespace {
+
+// A person may be watching: no screenshot, no batch mode, and a display to show a box on.
+bool interactiveRun(const MapEditorApp::Options& options) {
+    if (!options.screenshotPath.empty() || options.selftest || options.dedupeRoads || options.buildShowcase)
+        return false;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+}  // namespace
+
 int editorMain(int argc, char** argv) {
-    const std::string dataFolder = findDataFolder();
-    if (dataFolder.empty()) {
-        std::fprintf(stderr, "Data error: %s\n",
-                     "Could not find the data/ folder (looked next to the executable and above it).");
+    // Floating-point contraction is switched off at build time; there is no run-time switch here.
+    attachParentConsole();
+    std::string error;
+    if (!installCrashHandlers({.appName = "QuillmoorEditor"}, error)) {
+        std::fprintf(stderr, "Crash handling: %s\n", error.c_str());
         return 1;
     }
+    // Tries the crash reporter: the abort handler writes the report and ends the run.
+    if (argc > 1 && std::strcmp(argv[1], "--crashtest") == 0) std::abort();
+
+    // The command line is read before the data so that a scripted run never
+    // waits on a message box; its lines are printed where the start-up reads it.
+    MapEditorApp::Options options;
+    const std::vector<std::string> optionLines = parseEditorOptions(argc, argv, options);
+    const bool interactive = interactiveRun(options);
+    if (!interactive) setCrashReportsInteractive(false);
+
+    const std::string dataFolder = findDataFolder();
     registerMapReaders();
     registerMissionReaders();
     setUserFolder(userFolder(dataFolder));
-    std::string error;
-    if (!Rules::loadAll(rules(), dataFolder, error)) {
+    bool loaded = false;
+    if (dataFolder.empty()) {
+        error = "Could not find the data/ folder (looked next to the executable and above it).";
+    } else {
+        error.clear();
+        loaded = Rules::loadAll(rules(), dataFolder, error);
+    }
+    if (!loaded) {
         std::fprintf(stderr, "Data error: %s\n", error.c_str());
+        if (interactive)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quillmoor Map Editor - data error", error.c_str(), nullptr);
         return 1;
     }
+
+    for (const std::string& line : optionLines) std::fprintf(stderr, "%s\n", line.c_str());
     const Rules& r = rules();
-    MapEditorApp::Options options;
-    for (const std::string& line : parseEditorOptions(argc, argv, options)) std::fprintf(stderr, "%s\n", line.c_str());
     settleMapName(options, r.maps.size() > 0 ? r.maps.begin()->id : std::string());
-    std::printf("Data folder %s loaded: %zu units, %zu structures, %zu maps (fingerprint %016llx)\n",
-                dataFolder.c_str(), r.units.size(), r.buildings.size(), r.maps.size(),
-                static_cast<unsigned long long>(r.dataFingerprint));
-    // Each left-out user file was reported once by the load's own log.
-    std::printf("The editor's windows are not built yet.\n");
-    return 0;
+
+    // A batch mode that cannot run fails at once, before any window opens.
+    const char* batch = options.dedupeRoads ? "--dedupe-roads"
+                        : options.buildShowcase ? "--build-showcase"
+                        : options.selftest ? "--selftest"
+                        : nullptr;
+    if (batch != nullptr) {
+        std::fprintf(stderr, "%s: not available yet\n", batch);
+        return 1;
+    }
+
+    // The application holds the whole Game: too large for the stack.
+    auto app = std::make_unique<MapEditorApp>();
+    if (!app->init(options)) return 1;
+    app->run();
+    const int exitCode = app->scriptFailed ? 1 : 0;
+    app->shutdown();
+    return exitCode;
 }
 
 }  // namespace bkn

@@ -1,0 +1,43 @@
+#pragma once
+// The editor's panel arrangement: plain windows laid over the main viewport in
+// fixed shares, worked out again whenever the viewport changes size, and the
+// small sums of the frame loop (frame time, window title).
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace bkn {
+
+struct PanelRect {
+    float x = 0.0f;  // pixels from the viewport's top-left corner
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+
+    bool operator==(const PanelRect&) const = default;
+};
+
+// The panels, in the order of their switches in MapEditorApp::panelVisible.
+enum class EditorPanel : int32_t { Tools, ToolSettings, Inspector, Outliner, Map, Minimap, Mission };
+inline constexpr int32_t kEditorPanelCount = 7;
+// Window names of the panels, in EditorPanel order.
+extern const std::array<const char*, kEditorPanelCount> kEditorPanelNames;
+
+struct EditorDockLayout {
+    std::array<PanelRect, kEditorPanelCount> panels;  // Outliner and Map share one rectangle
+    PanelRect                                 central;  // left free: the 3-D view shows through
+};
+
+// The layout of a dock area of the given place and size.
+EditorDockLayout editorDockLayout(PanelRect area);
+
+// The loop's step: seconds between two time stamps, at most 0.25 s.
+float clampedFrameSeconds(uint64_t previousNs, uint64_t nowNs);
+
+// "Quillmoor Map Editor  |  <name>[ *]  |  <size> m"; size the width for a
+// square map, else "<width> x <depth>", each the whole metres of cells x cell size.
+std::string editorWindowTitle(const std::string& mapName, bool unsaved, int32_t widthCells, int32_t depthCells,
+                              float cellSize);
+
+}  // namespace bkn

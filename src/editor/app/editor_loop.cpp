@@ -1,0 +1,350 @@
+// The editor's frame loop, its panel layout, the shortcuts and the small
+// requests through which windows open maps and look at picks.
+//
+// Index
+// [SECTION] Frame loop
+// [SECTION] Click replay
+// [SECTION] Menu, panels and popups
+// [SECTION] Shortcuts
+// [SECTION] Requests
+
+#include "editor/app/editor_app.h"
+
+#include <cstring>
+
+#include <SDL3/SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl3.h>
+
+#include "editor/tools/tools_table.h"
+#include "frontend/screenshot.h"
+
+namespace bkn {
+
+namespace {
+
+// How often the frame rate is measured and the title set, seconds.
+constexpr float kRateWindow = 0.5f;
+// Frames of one replayed click: move, settle, press, hold, release, settle.
+constexpr int32_t kClickFrames = 5;
+// --focus keeps asking for focus while the first windows appear.
+constexpr int32_t kFocusFrames = 8;
+
+void clearMouse(InputState& input) {
+    std::memset(input.mouseHeld, 0, sizeof(input.mouseHeld));
+    std::memset(input.mousePressed, 0, sizeof(input.mousePressed));
+    std::memset(input.mouseReleased, 0, sizeof(input.mouseReleased));
+    input.wheel = 0.0f;
+}
+
+void mapSize(const Game& game, int32_t& widthCells, int32_t& depthCells, float& cellSize) {
+    if (game.world != nullptr) {
+        widthCells = game.world->terrain.width;
+        depthCells = game.world->terrain.depth;
+        cellSize = game.world->terrain.cellSize;
+        return;
+    }
+    const MapDef& doc = game.editor.doc;
+    widthCells = doc.widthCells;
+    depthCells = doc.depthCells > 0 ? doc.depthCells : doc.widthCells;
+    cellSize = 2.0f;
+}
+
+void showStatus(Game& game, const std::string& text) {
+    game.toastText = text;
+    game.toastColour = {0.9f, 0.88f, 0.8f};
+    game.toastSeconds = 2.5f;
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame loop
+//-----------------------------------------------------------------------------
+
+void MapEditorApp::run() {
+    const bool screenshotMode = !options.screenshotPath.empty();
+    uint64_t previous = SDL_GetTicksNS();
+    int32_t  rateFrames = 0;
+    float    rateSeconds = 0.0f;
+    double   elapsed = 0.0;
+    int32_t  uiFrame = 0;
+    InputState& input = game.input;
+    bool running = !quitRequested;
+    while (running) {
+        game.window.pumpEvents(input);
+        if (options.mouseSet) {
+            input.mouseX = options.mousePos.x;
+            input.mouseY = options.mousePos.y;
+        }
+        if (input.quitRequested) {
+            input.quitRequested = false;
+            if (!game.editor.changed || screenshotMode) break;
+            pendingAction = kQuit;
+            popupKind = kUnsavedPopup;
+        }
+
+        const uint64_t now = SDL_GetTicksNS();
+        const float frameDt = clampedFrameSeconds(previous, now);
+        ++rateFrames;
+        rateSeconds += frameDt;
+        elapsed += frameDt;
+        if (rateSeconds >= kRateWindow) {
+            framesPerSecond = static_cast<float>(rateFrames) / rateSeconds;
+            rateFrames = 0;
+            rateSeconds = 0.0f;
+            int32_t w = 0, d = 0;
+            float cell = 2.0f;
+            mapSize(game, w, d, cell);
+            const std::string title = editorWindowTitle(game.editor.doc.name, game.editor.changed, w, d, cell);
+            game.window.setTitle(title.c_str());
+        }
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL3_NewFrame();
+        ImGuiIO& io = ImGui::GetIO();
+        if (options.mouseSet) io.AddMousePosEvent(options.mousePos.x, options.mousePos.y);
+        replayClicks(elapsed);
+
+        ImGui::NewFrame();
+        drawStatusBar();
+        drawMainMenu();
+        drawDockedPanels();
+        if (!options.focusWindow.empty() && uiFrame < kFocusFrames) {
+            if (options.focusWindow == "Mission guide") missionGuideOpen = true;
+            ImGui::SetWindowFocus(options.focusWindow.c_str());
+        }
+        drawPopups();
+        drawStatusLine();
+
+        if (io.WantCaptureMouse && !options.mouseSet) clearMouse(input);
+        if (io.WantTextInput) {
+            std::memset(input.keysPressed, 0, sizeof(input.keysPressed));
+        } else {
+            handleShortcuts();
+        }
+        input.mouseDeltaX = 0.0f;
+        input.mouseDeltaY = 0.0f;
+
+        game.toastSeconds = std::max(0.0f, game.toastSeconds - frameDt);
+        game.elapsed += frameDt;
+        game.updateAndDraw(1.0f, frameDt);
+
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        ++uiFrame;
+
+        if (screenshotMode && elapsed >= static_cast<double>(options.screenshotAfter)) {
+            int32_t width = 0, height = 0;
+            game.window.pixelSize(width, height);
+            const bool saved = saveScreenshotPng(width, height, options.screenshotPath);
+            SDL_Log("Screenshot %s: %s", options.screenshotPath.c_str(), saved ? "saved" : "FAILED");
+            if (!saved) scriptFailed = true;
+            break;
+        }
+        previous = now;
+        game.window.swapBuffers();
+        running = !quitRequested;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Click replay
+//-----------------------------------------------------------------------------
+
+void MapEditorApp::replayClicks(double elapsed) {
+    ImGuiIO& io = ImGui::GetIO();
+    InputState& input = game.input;
+    if (clickPhase == 0) {
+        if (nextClick >= options.clicks.size()) return;
+        const Click& click = options.clicks[nextClick];
+        if (elapsed < static_cast<double>(click.seconds)) return;
+        io.AddMousePosEvent(click.x, click.y);
+        ++nextClick;
+        clickPhase = kClickFrames;
+        SDL_Log("--click %.0f %.0f at %.1f s", click.x, click.y, elapsed);
+        return;
+    }
+    const Click& click = options.clicks[nextClick - 1];
+    io.AddMousePosEvent(click.x, click.y);
+    input.mouseX = click.x;
+    input.mouseY = click.y;
+    if (clickPhase == 4) {
+        io.AddMouseButtonEvent(0, true);
+        input.mousePressed[SDL_BUTTON_LEFT] = 1;
+        input.mouseHeld[SDL_BUTTON_LEFT] = 1;
+    } else if (clickPhase == 3) {
+        input.mouseHeld[SDL_BUTTON_LEFT] = 1;
+    } else if (clickPhase == 2) {
+        io.AddMouseButtonEvent(0, false);
+    }
+    --clickPhase;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Menu, panels and popups
+//-----------------------------------------------------------------------------
+
+void MapEditorApp::drawMainMenu() {
+    if (!ImGui::BeginMainMenuBar()) return;
+    if (ImGui::BeginMenu("File")) {
+        ImGui::TextDisabled("The File menu comes later.");
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Edit")) {
+        ImGui::TextDisabled("The Edit menu comes later.");
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("View")) {
+        if (ImGui::BeginMenu("Panels")) {
+            for (int32_t i = 0; i < kEditorPanelCount; ++i)
+                ImGui::MenuItem(kEditorPanelNames[i], nullptr, &panelVisible[i]);
+            ImGui::EndMenu();
+        }
+        if (ImGui::MenuItem("Reset panel layout")) resetLayout = true;
+        ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+}
+
+void MapEditorApp::drawDockedPanels() {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const PanelRect area{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
+    // The first frame places only windows the layout file does not know; a reset
+    // or a new window size places them all again.
+    ImGuiCond condition = ImGuiCond_FirstUseEver;
+    if (resetLayout || (layoutBuilt && !(area == lastDockArea_))) condition = ImGuiCond_Always;
+    lastDockArea_ = area;
+    resetLayout = false;
+    layoutBuilt = true;
+
+    const EditorDockLayout layout = editorDockLayout(area);
+    static constexpr const char* kComesLater[kEditorPanelCount] = {
+        "The tools palette comes later.", "Tool settings come later.", "The Inspector comes later.",
+        "The Outliner comes later.",      "The Map panel comes later.", "The Minimap comes later.",
+        "The Mission window comes later.",
+    };
+    for (int32_t i = 0; i < kEditorPanelCount; ++i) {
+        if (!panelVisible[i]) continue;
+        const PanelRect& r = layout.panels[i];
+        ImGui::SetNextWindowPos(ImVec2(r.x, r.y), condition);
+        ImGui::SetNextWindowSize(ImVec2(r.width, r.height), condition);
+        bool open = true;
+        if (ImGui::Begin(kEditorPanelNames[i], &open)) ImGui::TextDisabled("%s", kComesLater[i]);
+        if (i == static_cast<int32_t>(EditorPanel::Mission)) missionWindowFocused = ImGui::IsWindowFocused();
+        ImGui::End();
+        panelVisible[i] = open;
+    }
+}
+
+void MapEditorApp::drawPopups() {
+    if (popupKind == kNoPopup) return;
+    static constexpr const char* kTitles[] = {
+        "", "New map", "Open map", "Save as", "Unsaved changes", "Controls", "Recover unsaved changes",
+        "Quillmoor Map Editor"};
+    const char* title = popupKind >= 1 && popupKind <= kStartScreen ? kTitles[popupKind] : "Popup";
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    bool close = false;
+    if (ImGui::Begin(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
+        if (popupKind == kStartScreen) {
+            ImGui::TextDisabled("The start screen comes later.");
+        } else {
+            ImGui::TextDisabled("This dialog comes later.");
+        }
+        // The one way out of a close with unsaved edits until the dialog is built.
+        if (popupKind == kUnsavedPopup && pendingAction == kQuit && ImGui::Button("Quit without saving"))
+            quitRequested = true;
+        if (ImGui::Button("Close")) close = true;
+    }
+    ImGui::End();
+    if (close) {
+        if (popupKind == kStartScreen) startScreenPending = false;
+        popupKind = kNoPopup;
+        pendingAction = kNoAction;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Shortcuts
+//-----------------------------------------------------------------------------
+
+void MapEditorApp::handleShortcuts() {
+    InputState& input = game.input;
+    const auto held = [&](SDL_Scancode code) { return input.keysHeld != nullptr && input.keysHeld[code]; };
+    const auto pressed = [&](SDL_Scancode code) { return input.keysPressed[code] != 0; };
+    const bool ctrl = held(SDL_SCANCODE_LCTRL) || held(SDL_SCANCODE_RCTRL);
+    const bool shift = held(SDL_SCANCODE_LSHIFT) || held(SDL_SCANCODE_RSHIFT);
+    if (ctrl) {
+        if (pressed(SDL_SCANCODE_S) && shift) {
+            saveAsName = game.editor.doc.name;
+            popupKind = kSaveAsPopup;
+        } else if (pressed(SDL_SCANCODE_S)) {
+            game.saveEditorMap(false);
+        }
+        if (pressed(SDL_SCANCODE_Z)) {
+            if (missionWindowFocused) showStatus(game, "Mission undo is not available yet");
+            else game.undoOrRedo(shift);
+        }
+        if (pressed(SDL_SCANCODE_Y)) {
+            if (missionWindowFocused) showStatus(game, "Mission redo is not available yet");
+            else game.undoOrRedo(true);
+        }
+        if (pressed(SDL_SCANCODE_D)) showStatus(game, "Duplicate is not available yet");
+        if (pressed(SDL_SCANCODE_N)) {
+            pendingMap = nullptr;
+            pendingSize = 0;
+            pendingAction = kNewMap;
+            if (game.editor.changed) {
+                popupKind = kUnsavedPopup;
+            } else {
+                newMapName = "Custom";
+                popupKind = kNewMapPopup;
+            }
+        }
+        if (pressed(SDL_SCANCODE_O)) {
+            openChoice = nullptr;
+            popupKind = kOpenMapPopup;
+        }
+    }
+    if (pressed(SDL_SCANCODE_F5)) showStatus(game, "Test play is not available yet");
+    if (pressed(SDL_SCANCODE_HOME)) focusOnPick(false);
+    // Keys pressed with Ctrl belong to the shortcut, not to the viewport's tools.
+    if (ctrl) std::memset(input.keysPressed, 0, sizeof(input.keysPressed));
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Requests
+//-----------------------------------------------------------------------------
+
+void MapEditorApp::requestOpen(const MapDef* map, int32_t size) {
+    pendingMap = map;
+    pendingSize = size;
+    pendingAction = map != nullptr ? kOpenMap : kNewMap;
+    if (game.editor.changed) {
+        popupKind = kUnsavedPopup;
+        return;
+    }
+    if (map != nullptr) {
+        startScreenPending = false;
+        game.openEditor(map, size);
+    } else {
+        newMapName = "Custom";
+        popupKind = kNewMapPopup;
+    }
+}
+
+void MapEditorApp::selectAndFocus(const Pick& pick) {
+    chooseTool(game.editor, EditorTool::Select);
+    game.editor.pick = pick;
+    focusOnPick(false);
+}
+
+void MapEditorApp::focusOnPick(bool closeIn) {
+    if (game.editor.pick.kind == PickKind::None) return;
+    // Where a pick stands is known once picks are looked up in the world.
+    (void)closeIn;
+    showStatus(game, "Looking at a pick is not available yet");
+}
+
+}  // namespace bkn

@@ -1,0 +1,104 @@
+// The status bar along the bottom of the editor and the status line near the top.
+
+#include "editor/app/status_bar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "base/numbers.h"
+#include "editor/app/editor_app.h"
+#include "terrain/terrain.h"
+
+namespace bkn {
+
+namespace {
+
+// Ground below this lies under the sea; the map previews draw the same line.
+constexpr float kSeaLevel = -1.2f;
+// Paint this faint is not worth naming.
+constexpr float kShownPaint = 0.05f;
+// The paint channel that holds a vertex's land use zone.
+constexpr int32_t kZoneChannel = 7;
+constexpr const char* kPaintNames[] = {"road", "mud", "woods", "built-up", "fields", "thicket", "rock"};
+
+void joinPart(std::string& summary, const std::string& part) {
+    if (!summary.empty()) summary += ", ";
+    summary += part;
+}
+
+}  // namespace
+
+std::string statusPointText(const Terrain& terrain, float x, float z) {
+    char text[128];
+    const float slope = 100.0f * (1.0f - terrain.normalAt(x, z).y);
+    std::snprintf(text, sizeof(text), "%.1f, %.1f  height %.1f m  slope %.0f%%", x, z, terrain.heightAt(x, z), slope);
+    return text;
+}
+
+std::string statusSummaryText(const Terrain& terrain, float x, float z) {
+    std::string summary;
+    for (int32_t channel = 0; channel < 7; ++channel) {
+        const float weight = terrain.paintWeightAt(x, z, channel);
+        if (weight > kShownPaint)
+            joinPart(summary, std::string(kPaintNames[channel]) + " " +
+                                  std::to_string(static_cast<int32_t>(weight * 100.0f)) + "%");
+    }
+    const int32_t col = std::clamp(roundToInt(x / terrain.cellSize), 0, terrain.width);
+    const int32_t row = std::clamp(roundToInt(z / terrain.cellSize), 0, terrain.depth);
+    const int32_t zone = terrain.paintAt(col, row, kZoneChannel);
+    // The game data names no land use kinds yet, so a zone shows by its number.
+    if (zone != 0) joinPart(summary, "zone " + std::to_string(zone));
+    if (terrain.heightAt(x, z) < kSeaLevel) joinPart(summary, "under water");
+    return summary;
+}
+
+std::string statusRightText(size_t undoCount, float framesPerSecond) {
+    char text[96];
+    std::snprintf(text, sizeof(text), "undo %zu   %.0f fps", undoCount, framesPerSecond);
+    return text;
+}
+
+void MapEditorApp::drawStatusBar() {
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_MenuBar;
+    const float height = ImGui::GetFrameHeight();
+    if (ImGui::BeginViewportSideBar("##status", ImGui::GetMainViewport(), ImGuiDir_Down, height, flags)) {
+        if (ImGui::BeginMenuBar()) {
+            const EditorState& ed = game.editor;
+            if (!ed.cursorOnGround || game.world == nullptr) {
+                ImGui::TextDisabled("-");
+            } else {
+                const Terrain& terrain = game.world->terrain;
+                const float x = ed.cursorGround.x, z = ed.cursorGround.y;
+                ImGui::TextUnformatted(statusPointText(terrain, x, z).c_str());
+                ImGui::SameLine(0.0f, 24.0f);
+                ImGui::TextDisabled("%s", statusSummaryText(terrain, x, z).c_str());
+            }
+            const std::string right = statusRightText(ed.undoList.size(), framesPerSecond);
+            ImGui::SameLine(ImGui::GetWindowWidth() - ImGui::CalcTextSize(right.c_str()).x - 16.0f);
+            ImGui::TextDisabled("%s", right.c_str());
+            ImGui::EndMenuBar();
+        }
+    }
+    ImGui::End();
+}
+
+void MapEditorApp::drawStatusLine() {
+    if (game.toastSeconds <= 0.0f || game.toastText.empty()) return;
+    // Text size 2.5 of the game's renderer: 7 pixels a size step.
+    const float fontSize = 7.0f * 2.5f;
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 size = font->CalcTextSizeA(fontSize, 1e30f, 0.0f, game.toastText.c_str());
+    const float width = ImGui::GetMainViewport()->Size.x;
+    const glm::vec3 c = game.toastColour;
+    const float alpha = std::min(1.0f, 2.0f * game.toastSeconds);
+    ImGui::GetForegroundDrawList()->AddText(font, fontSize, ImVec2(width * 0.5f - size.x * 0.5f, 50.0f),
+                                            ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, alpha)),
+                                            game.toastText.c_str());
+}
+
+}  // namespace bkn

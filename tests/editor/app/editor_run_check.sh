@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the editor program as scripts do (under the Xvfb the caller started) and
+# checks exit codes, log lines and the screenshots it writes.
+# Usage: editor_run_check.sh <quillmoor-editor>
+set -uo pipefail
+editor="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export BKN_USERDIR="$work/user"
+mkdir -p "$BKN_USERDIR" "$work/empty-data"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Width and height from a PNG's header.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%d x %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
+
+# A screenshot of a new map.
+(cd "$work" && "$editor" new 1024 --window 1280 720 --screenshot s.png --after 1 >out.txt 2>err.txt)
+code=$?
+[ "$code" -eq 0 ] || fail "new map screenshot exited $code: $(tail -5 "$work/err.txt")"
+grep -q "Screenshot s.png: saved" "$work/out.txt" "$work/err.txt" || fail "no 'Screenshot s.png: saved' line"
+[ -f "$work/s.png" ] || fail "no s.png"
+[ -f "$work/s.png" ] && { size="$(png_size "$work/s.png")"; [ "$size" = "1280 x 720" ] || fail "s.png is $size"; }
+[ -e "$work/s.png.tmp" ] && fail "s.png.tmp left behind"
+ls "$BKN_USERDIR" "$work" | grep -q editor_layout.ini && fail "screenshot mode wrote the layout file"
+
+# A screenshot into a folder that does not exist.
+(cd "$work" && "$editor" new 512 --window 640 480 --screenshot missing/s.png --after 0 >out2.txt 2>err2.txt)
+code=$?
+[ "$code" -eq 1 ] || fail "screenshot into a missing folder exited $code"
+grep -q "Screenshot missing/s.png: FAILED" "$work/out2.txt" "$work/err2.txt" || fail "no FAILED line"
+[ -e "$work/missing" ] && fail "the missing folder was made"
+
+# No data: the error on standard error, exit 1, no window.
+(cd "$work" && BKN_DATA="$work/empty-data" "$editor" --screenshot s3.png >out3.txt 2>err3.txt)
+code=$?
+[ "$code" -eq 1 ] || fail "an empty data folder exited $code"
+grep -q "^Data error: " "$work/err3.txt" || fail "no 'Data error: ' line: $(cat "$work/err3.txt")"
+[ -e "$work/s3.png" ] && fail "a screenshot was written without data"
+
+# Batch modes that cannot run yet fail at once.
+for mode in --selftest --dedupe-roads --build-showcase; do
+  (cd "$work" && "$editor" "$mode" >out4.txt 2>err4.txt)
+  code=$?
+  [ "$code" -eq 1 ] || fail "$mode exited $code"
+  grep -q "^$mode: not available yet$" "$work/err4.txt" || fail "$mode said: $(cat "$work/err4.txt")"
+done
+
+[ "$failures" -eq 0 ] && echo "editor runs: all passed"
+exit $((failures > 0))
