@@ -47,6 +47,7 @@ void Game::updateAndDraw(float alpha, float frameDt) {
 
     renderer.tessellate = options.cinematic || tessellationAsked();
 
+    // Grass round the focus, as far as blades can be told apart from the camera.
     renderer.grassRadius = std::clamp(0.9f * camera.distance, 60.0f, 170.0f);
     renderer.grassOn = grassSwitch && std::getenv("BKN_NOGRASS") == nullptr;
     renderer.grassCentre = camera.focus;
@@ -70,6 +71,7 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     window.pixelSize(width, height);
     renderer.beginFrame(width, height, camera.viewProj, camera.eye);
 
+    // A camera pulled back pushes the haze out with it, so the map stays clear.
     renderer.hazeLift = std::max(camera.distance - 160.0f, 0.0f);
     const float focusHeight = world != nullptr ? world->terrain.heightAt(camera.focus.x, camera.focus.y) : 0.0f;
     renderer.cameraFocus = glm::vec3(camera.focus.x, focusHeight, camera.focus.y);
