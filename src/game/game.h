@@ -149,6 +149,10 @@ public:
     // [SECTION] Frame
     //-----------------------------------------------------------------------------
     void updateAndDraw(float alpha, float frameDt);
+    // Ages the order markers by dt, drops the spent ones and queues the rest's rings.
+    void updateClickMarkers();
+    // The ghost's snapped point for this frame while a structure is being placed.
+    void updatePlacementGhost();
     // Snapped point and rotation steps (-1: may not stand) of the structure being placed.
     int32_t resolvePlacement(glm::vec2& snapped, glm::vec2 point, std::string* message);
     void showToast(const std::string& text, glm::vec3 colour, float seconds);

@@ -1,12 +1,212 @@
-// The per-frame update and draw.
+// The per-frame update and draw: the frame's renderer inputs, the world draw,
+// order markers, the placement ghost and the 2-D layer, in their order.
+//
+// Index
+//   [SECTION] Frame
+//   [SECTION] Order markers
+//   [SECTION] Placement
 
 #include "game/game.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <glm/geometric.hpp>
+
+#include "data/building_def.h"
+#include "render/font.h"
+#include "sim/footprint.h"
+
 namespace bkn {
 
-void Game::updateAndDraw(float, float frameDt) { dt = frameDt; }
-int32_t Game::resolvePlacement(glm::vec2& snapped, glm::vec2 point, std::string*) {
+//-----------------------------------------------------------------------------
+// [SECTION] Frame
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// Read once per process: the environment does not change while we run.
+bool tessellationAsked() {
+    static const bool asked = std::getenv("BKN_TESS") != nullptr;
+    return asked;
+}
+
+// How far from where it began the mouse must move before a drag shows its box, pixels.
+constexpr float kDragBoxThreshold = 6.0f;
+
+}  // namespace
+
+void Game::updateAndDraw(float alpha, float frameDt) {
+    dt = frameDt;
+    // The fog-of-war texture update comes with the fog fade.
+    renderer.time = static_cast<float>(elapsed);
+    // The grass mask and the night lights come with their services.
+    applyGraphicsSettings();
+
+    renderer.tessellate = options.cinematic || tessellationAsked();
+
+    // Grass round the focus, as far as blades can be told apart from the camera.
+    renderer.grassRadius = std::clamp(0.9f * camera.distance, 60.0f, 170.0f);
+    renderer.grassOn = grassSwitch && std::getenv("BKN_NOGRASS") == nullptr;
+    renderer.grassCentre = camera.focus;
+
+    if (world != nullptr) {
+        // The other kinds of world event (messages, sounds, effects, scares)
+        // come with the world events; the ground update is ours.
+        for (const MatchEvent& event : world->events)
+            if (event.kind == EventGroundLevelled) refreshLevelledGround(event);
+        // The statistics sample comes with the match records.
+        world->events.clear();
+    }
+    // Town repairs, power and ambience, voice cues and selection upkeep come with the HUD's services.
+    effects.eyeX = camera.eye.x;
+    effects.eyeY = camera.eye.y;
+    effects.eyeZ = camera.eye.z;
+    // Treatment glows, mission flares, waterfall spray, delayed bursts,
+    // livestock and unit portraits come with the effects and the HUD.
+
+    int32_t width = 1, height = 1;
+    window.pixelSize(width, height);
+    renderer.beginFrame(width, height, camera.viewProj, camera.eye);
+
+    // A camera pulled back pushes the haze out with it, so the map stays clear.
+    renderer.hazeLift = std::max(camera.distance - 160.0f, 0.0f);
+    const float focusHeight = world != nullptr ? world->terrain.heightAt(camera.focus.x, camera.focus.y) : 0.0f;
+    renderer.cameraFocus = glm::vec3(camera.focus.x, focusHeight, camera.focus.y);
+    renderer.cameraDistance = camera.distance;
+    if (world != nullptr) renderer.terrainMesh = &terrainMesh;
+    if (outerExtent > 0.0f) {
+        renderer.outerMesh = &outerRing.mesh;
+        renderer.outerReach = outerExtent;
+    }
+
+    if (world != nullptr) drawWorld(alpha);
+
+    updateClickMarkers();
+    // The superweapon's aim rings come with the HUD's superweapon panel.
+    updatePlacementGhost();
+
+    // The effects and the debug views are drawn with their Parts.
+    if (worldOverlayHook) worldOverlayHook();
+    // The wear map's changed rectangle is uploaded with the wear map.
+
+    renderer.drawWorld();
+
+    if (options.cinematic && screen == 0) {
+        // Only the toast, and not into a recorded video.
+        if (toastSeconds > 0.0f && !recordingVideo) {
+            constexpr float kToastSize = 2.5f;
+            const float colour[4] = {toastColour.r, toastColour.g, toastColour.b, std::min(1.0f, 2.0f * toastSeconds)};
+            const float x = (static_cast<float>(width) - textWidth(toastText.c_str(), kToastSize)) * 0.5f;
+            renderer.drawText({x, 50.0f}, toastText.c_str(), kToastSize, colour);
+        }
+    } else {
+        // World captions, the air picture, order paths, the orders preview,
+        // pings, world markers, unit bars and the match panels come with the HUD.
+        if (dragBoxActive &&
+            glm::length(glm::vec2(input.mouseX, input.mouseY) - dragStart) > kDragBoxThreshold) {
+            const float fill[4] = {0.3f, 1.0f, 0.3f, 0.12f};
+            const float border[4] = {0.4f, 1.0f, 0.4f, 0.9f};
+            renderer.drawBox(dragStart, {input.mouseX, input.mouseY}, fill, border);
+        }
+        // The top line (and outside the editor the command bar and the
+        // superweapon panel), the front end, the benchmark screen, the render
+        // debug panel and the cursor come with the HUD and the front end.
+    }
+
+    renderer.endFrame();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Order markers
+//-----------------------------------------------------------------------------
+
+void Game::updateClickMarkers() {
+    constexpr float kMarkerLife = 0.6f;  // seconds
+    for (ClickMarker& marker : clickMarkers) marker.age += dt;
+    std::erase_if(clickMarkers, [](const ClickMarker& marker) { return marker.age > kMarkerLife; });
+    if (options.cinematic || world == nullptr) return;
+    for (const ClickMarker& marker : clickMarkers) {
+        const float     t = marker.age / kMarkerLife;
+        const float     scale = 3.0f * (1.0f - t) + 0.5f;  // 3.5 shrinking to 0.5
+        const glm::vec3 n = world->terrain.normalAt(marker.x, marker.z);
+        const glm::vec3 x = glm::normalize(glm::cross(n, glm::vec3(0.0f, 0.0f, 1.0f)));
+        const glm::vec3 z = glm::cross(x, n);
+        const glm::vec3 origin = glm::vec3(marker.x, marker.y, marker.z) + 0.2f * n;
+        const glm::vec3 axes[3] = {x * scale, n * scale, z * scale};
+        MeshInstance ring;
+        for (int32_t column = 0; column < 3; ++column)
+            for (int32_t row = 0; row < 3; ++row) ring.model[column * 4 + row] = axes[column][row];
+        ring.model[12] = origin.x;
+        ring.model[13] = origin.y;
+        ring.model[14] = origin.z;
+        ring.color[0] = 0.4f;
+        ring.color[1] = 1.0f;
+        ring.color[2] = 0.4f;
+        ring.color[3] = 1.0f - t;
+        renderer.ringInstances.push_back(ring);
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Placement
+//-----------------------------------------------------------------------------
+
+void Game::updatePlacementGhost() {
+    ghostShown = false;
+    if (placing == nullptr || world == nullptr) return;
+    glm::vec2 point = placeFixedPoint;
+    if (!placeFixed) {
+        // The HUD's mouse-over test comes with the HUD.
+        float x = 0.0f, z = 0.0f;
+        if (!groundUnderCursor(x, z)) return;
+        point = {x, z};
+    }
+    glm::vec2 snapped(0.0f);
+    resolvePlacement(snapped, point, nullptr);
+    ghostShown = true;
+    ghostPosition = snapped;
+    // The ghost itself (its tint, height and turn) is drawn with the structure drawing.
+}
+
+int32_t Game::resolvePlacement(glm::vec2& snapped, glm::vec2 point, std::string* message) {
     snapped = point;
+    if (placing == nullptr || world == nullptr) return -1;
+    const BuildingDef& def = *placing;
+    const char*        text = nullptr;
+    const auto         passText = [&] {
+        if (message != nullptr && text != nullptr) *message = text;
+    };
+
+    if (!def.Shore && !def.SupplyDepot) {
+        const int32_t steps = def.FreeTurn ? placeDegrees : placeQuarterTurns;
+        snapped = world->snapStructurePosition(def, point, rotationToYaw(def, steps));
+        const bool fits = world->checkPlacement(localSeat, def, snapped, steps, false, message ? &text : nullptr);
+        passText();
+        return fits ? steps : -1;
+    }
+
+    snapped = world->snapStructurePosition(def, point, 0.0f);
+    const int32_t chosen = world->chooseRotation(localSeat, def, snapped, false, message ? &text : nullptr);
+    passText();
+    if (chosen >= 0 || !def.Shore) return chosen;
+
+    // A shore structure looks for water on rings round the point.
+    constexpr float kRingStep = 2.0f;     // metres between rings
+    constexpr float kRingReach = 60.0f;   // metres
+    constexpr float kTwoPi = 6.28318531f;
+    for (float radius = kRingStep; radius <= kRingReach; radius += kRingStep)
+        for (float angle = 0.0f; angle < kTwoPi; angle += kRingStep / radius) {
+            const glm::vec2 candidate = world->snapStructurePosition(
+                def, point + radius * glm::vec2(std::cos(angle), std::sin(angle)), 0.0f);
+            const int32_t steps = world->chooseRotation(localSeat, def, candidate, false);
+            if (steps >= 0) {
+                snapped = candidate;
+                return steps;
+            }
+        }
     return -1;
 }
 

@@ -6,6 +6,7 @@
 #include "sim/town_records.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace bkn {
@@ -17,6 +18,8 @@ struct Command {};
 struct MissionDef;
 struct MissionRuntime {
     const MissionDef* mission = nullptr;
+    std::string       light;    // the mission's Light text; empty: not set
+    std::string       weather;  // the mission's Weather name; empty: not set
 };
 
 // Registry context values.

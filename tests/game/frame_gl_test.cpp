@@ -1,0 +1,164 @@
+// The ground update after a structure levelled the ground, read back from the
+// height texture, and whole frames of the Game lit by a day and a night sky.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+
+#include "data/rules.h"
+#include "data/scenery_defs.h"
+#include "game/game.h"
+#include "render/gl_api.h"
+#include "terrain/terrain_mesh.h"
+
+namespace bkn {
+namespace {
+
+constexpr int32_t kCells = 32;  // a 64 m square map
+constexpr int32_t kVertices = kCells + 1;
+
+// A Game with its window, renderer and a flat world whose ground the renderer holds.
+void openWithFlatWorld(Game& game, int32_t width, int32_t height) {
+    ASSERT_TRUE(game.window.open("frame test", width, height));
+    ASSERT_TRUE(game.renderer.init());
+    game.world = std::make_unique<MatchWorld>(rules());
+    Terrain& terrain = game.world->terrain;
+    terrain.build({.widthCells = kCells, .depthCells = kCells, .flat = true});
+    game.world->navGrid.build(terrain, {});
+    game.reliefLayer = terrain.heights;
+    game.grassMask.assign(game.reliefLayer.size(), 0);
+    std::vector<uint8_t> minimap;
+    buildTerrainMesh(terrain, game.reliefLayer, CliffSettings{}, game.terrainMesh, minimap, GroundColours{});
+    game.renderer.uploadTerrainMesh(game.terrainMesh);
+    game.renderer.mapSize = {kCells * terrain.cellSize, kCells * terrain.cellSize};
+    game.renderer.setHeightTexture(game.reliefLayer, kVertices, kVertices, terrain.cellSize);
+    const std::vector<uint8_t> grass(game.reliefLayer.size() * 4, 0);
+    game.renderer.setGroundMaps(grass, grass, grass, kVertices, kVertices);
+}
+
+std::vector<float> readHeightTexture(const Renderer& renderer) {
+    std::vector<float> texels(size_t(kVertices) * kVertices, -100.0f);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, renderer.world.height, 0);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, kVertices, kVertices, GL_RED, GL_FLOAT, texels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return texels;
+}
+
+TEST(LevelledGroundGl, HeightTextureFollowsTheGroundUpToTheEdges) {
+    struct Case {
+        const char* name;
+        float       minX, minZ, maxX, maxZ;  // the levelled box, metres
+    };
+    const Case cases[] = {
+        {"first corner", 0.0f, 0.0f, 6.0f, 6.0f},
+        {"far corner", 56.0f, 58.0f, 64.0f, 64.0f},
+        {"along one edge", 20.0f, 60.0f, 30.0f, 64.0f},
+        {"inside", 26.0f, 26.0f, 34.0f, 34.0f},
+    };
+    for (const Case& c : cases) {
+        Game game;
+        openWithFlatWorld(game, 64, 64);
+        if (testing::Test::HasFatalFailure()) return;
+        Terrain& terrain = game.world->terrain;
+        const float before = game.reliefLayer[0];
+        // The structure raised its footprint to 5 m.
+        for (int32_t row = 0; row <= kCells; ++row)
+            for (int32_t col = 0; col <= kCells; ++col) {
+                const float x = float(col) * terrain.cellSize, z = float(row) * terrain.cellSize;
+                if (x >= c.minX && x <= c.maxX && z >= c.minZ && z <= c.maxZ)
+                    terrain.heights[size_t(terrain.vertexIndex(col, row))] = 5.0f;
+            }
+        const float centreX = 0.5f * (c.minX + c.maxX), centreZ = 0.5f * (c.minZ + c.maxZ);
+        game.clutter = {ClutterInstance{.x = centreX, .y = before + 0.3f, .z = centreZ}};
+        game.grassMaskStructures = 4;
+        MatchEvent event;
+        event.kind = EventGroundLevelled;
+        event.position = {c.minX, 5.0f, c.minZ};
+        event.direction = {c.maxX, 5.0f, c.maxZ};
+        event.spot = {centreX, centreZ};
+        game.refreshLevelledGround(event);
+
+        const int32_t centreVertex =
+            terrain.vertexIndex(int32_t(centreX / terrain.cellSize), int32_t(centreZ / terrain.cellSize));
+        EXPECT_GT(game.reliefLayer[size_t(centreVertex)], 4.0f) << c.name;
+        const std::vector<float> texels = readHeightTexture(game.renderer);
+        size_t stale = 0;
+        for (size_t i = 0; i < texels.size(); ++i)
+            if (texels[i] != game.reliefLayer[i]) ++stale;
+        EXPECT_EQ(stale, 0u) << c.name;
+        EXPECT_NEAR(game.clutter[0].y, terrain.reliefHeightAt(game.reliefLayer, centreX, centreZ) + 0.3f, 1e-4f)
+            << c.name;
+        EXPECT_EQ(game.grassMaskStructures, -1) << c.name;
+    }
+}
+
+// Mean colour of the window's back buffer.
+glm::vec3 meanFrameColour(int32_t width, int32_t height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glm::dvec3 sum(0.0);
+    for (size_t i = 0; i < pixels.size(); i += 4) sum += glm::dvec3(pixels[i], pixels[i + 1], pixels[i + 2]);
+    return glm::vec3(sum / double(pixels.size() / 4));
+}
+
+TEST(FrameGl, DayAndNightSkiesLightTheFrameDifferently) {
+    // Two skies of the test's own; the data's file-order list is put back.
+    const std::vector<SkyDef*> keptSkies = rules().skyOrder;
+    SkyDef& day = rules().skies.findOrAdd("FrameTest.Day");
+    resetKeepingId(day);
+    SkyDef& night = rules().skies.findOrAdd("FrameTest.Night");
+    resetKeepingId(night);
+    night.Sun = glm::vec3(0.05f, 0.06f, 0.1f);
+    night.AmbientSky = glm::vec3(0.02f, 0.03f, 0.06f);
+    night.AmbientGround = glm::vec3(0.01f);
+    night.Zenith = glm::vec3(0.01f, 0.01f, 0.04f);
+    night.Horizon = glm::vec3(0.05f, 0.05f, 0.1f);
+    night.SunElevation = 10.0f;
+    rules().skyOrder = {&day, &night};
+
+    constexpr int32_t kWidth = 160, kHeight = 100;
+    glm::vec3 means[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        Game game;
+        openWithFlatWorld(game, kWidth, kHeight);
+        if (testing::Test::HasFatalFailure()) break;
+        game.renderer.bloomAmount = 0.0f;
+        game.renderer.detail = false;  // software rasterising of the anisotropic ground is slow
+        game.grassSwitch = false;
+        game.options.sky = i == 0 ? "FrameTest.Day" : "FrameTest.Night";
+        game.applySky(nullptr);
+        game.camera.focus = {32.0f, 32.0f};
+        game.camera.distance = 60.0f;
+        game.camera.eye = {32.0f, 40.0f, -20.0f};
+        game.camera.viewProj = glm::perspective(glm::radians(50.0f), float(kWidth) / float(kHeight), 1.0f, 3000.0f) *
+                               glm::lookAt(game.camera.eye, glm::vec3(32.0f, 1.0f, 32.0f), glm::vec3(0, 1, 0));
+        game.updateAndDraw(1.0f, 1.0f / 60.0f);
+        means[i] = meanFrameColour(kWidth, kHeight);
+        EXPECT_EQ(game.renderer.grassRadius, 60.0f);
+        EXPECT_EQ(game.renderer.hazeLift, 0.0f);
+    }
+    rules().skyOrder = keptSkies;
+    const glm::vec3 difference = means[0] - means[1];
+    EXPECT_GT(difference.r + difference.g + difference.b, 60.0f)
+        << "day " << means[0].r << " " << means[0].g << " " << means[0].b << ", night " << means[1].r << " "
+        << means[1].g << " " << means[1].b;
+}
+
+}  // namespace
+}  // namespace bkn
