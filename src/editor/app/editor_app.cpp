@@ -56,6 +56,12 @@ bool MapEditorApp::init(const Options& startOptions) {
     iniPathStorage_ = layoutIniPath;
     io.IniFilename = screenshotMode ? nullptr : iniPathStorage_.c_str();
 
+    // The first font that loads at 17 px; without one the UI's own font stays.
+    for (const char* font : {"C:/Windows/Fonts/segoeui.ttf", "C:/Windows/Fonts/bahnschrift.ttf"}) {
+        std::error_code missing;
+        if (std::filesystem::is_regular_file(font, missing) && io.Fonts->AddFontFromFileTTF(font, 17.0f) != nullptr)
+            break;
+    }
     applyEditorStyle();
     ImGui_ImplSDL3_InitForOpenGL(game.window.sdlWindow, game.window.glContext);
     ImGui_ImplOpenGL3_Init("#version 330");

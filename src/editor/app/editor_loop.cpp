@@ -17,6 +17,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
+#include "data/rules.h"
 #include "editor/tools/tools_table.h"
 #include "frontend/screenshot.h"
 
@@ -124,9 +125,11 @@ void MapEditorApp::run() {
         } else {
             handleShortcuts();
         }
-        input.mouseDeltaX = 0.0f;
-        input.mouseDeltaY = 0.0f;
 
+        // The camera's part of the editor's update; the tools' part joins it with them.
+        if (game.world != nullptr) {
+            game.camera.update(input, game.world->terrain, frameDt, rules().game.RangeScale);
+        }
         game.toastSeconds = std::max(0.0f, game.toastSeconds - frameDt);
         game.elapsed += frameDt;
         game.updateAndDraw(1.0f, frameDt);

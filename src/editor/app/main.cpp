@@ -37,7 +37,9 @@ int editorMain(int argc, char** argv) {
     // Floating-point contraction is switched off at build time; there is no run-time switch here.
     attachParentConsole();
     std::string error;
-    if (!installCrashHandlers({.appName = "QuillmoorEditor"}, error)) {
+    CrashHandlerSettings crashSettings;
+    crashSettings.appName = "QuillmoorEditor";
+    if (!installCrashHandlers(crashSettings, error)) {
         std::fprintf(stderr, "Crash handling: %s\n", error.c_str());
         return 1;
     }
