@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "terrain/terrain.h"
+
 namespace bkn {
 namespace {
 
@@ -56,6 +58,43 @@ TEST(MapEditorApp, NewObjectDefaults) {
     for (bool shown : app->panelVisible) EXPECT_TRUE(shown);
     EXPECT_FALSE(app->layoutBuilt);
     EXPECT_FALSE(app->scriptFailed);
+}
+
+// A flat 4 x 4 cell ground of 2 m cells; the last column lies under the sea.
+Terrain smallGround() {
+    Terrain t;
+    t.width = 4;
+    t.depth = 4;
+    t.heights.assign(static_cast<size_t>(t.vertexCount()), 3.0f);
+    for (int32_t row = 0; row <= 4; ++row) t.heights[static_cast<size_t>(t.vertexIndex(4, row))] = -5.0f;
+    t.ensurePaintLayers();
+    t.setPaint(1, 1, 1, 255);  // mud
+    t.setPaint(1, 1, 6, 128);  // rock
+    t.setPaint(2, 2, 0, 10);   // a trace of road, not worth naming
+    t.setPaint(3, 3, 7, 9);    // a zone the data does not name
+    t.setPaint(4, 4, 7, 2);
+    return t;
+}
+
+TEST(StatusBar, SummaryOfThePointUnderTheMouse) {
+    struct Case {
+        float       x, z;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2.0f, 2.0f, "mud 100%, rock 50%"},
+        {4.0f, 4.0f, ""},
+        {6.0f, 6.0f, "zone 9"},
+        {8.0f, 2.0f, "under water"},
+        {50.0f, 50.0f, "zone 2, under water"},  // beyond the far edge: the last vertex
+    };
+    const Terrain t = smallGround();
+    for (const Case& c : cases) EXPECT_EQ(statusSummaryText(t, c.x, c.z), c.expected) << c.x << ", " << c.z;
+}
+
+TEST(StatusBar, PointText) {
+    const Terrain t = smallGround();
+    EXPECT_EQ(statusPointText(t, 2.0f, 4.0f), "2.0, 4.0  height 3.0 m  slope 0%");
 }
 
 TEST(StatusBar, RightText) {
