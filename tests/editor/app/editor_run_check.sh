@@ -7,7 +7,9 @@ editor="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export BKN_USERDIR="$work/user"
-mkdir -p "$BKN_USERDIR" "$work/empty-data"
+# SDL's preference folder goes here too, never into the tester's home.
+export XDG_DATA_HOME="$work/xdg"
+mkdir -p "$BKN_USERDIR" "$XDG_DATA_HOME" "$work/empty-data"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -22,7 +24,7 @@ grep -q "Screenshot s.png: saved" "$work/out.txt" "$work/err.txt" || fail "no 'S
 [ -f "$work/s.png" ] || fail "no s.png"
 [ -f "$work/s.png" ] && { size="$(png_size "$work/s.png")"; [ "$size" = "1280 x 720" ] || fail "s.png is $size"; }
 [ -e "$work/s.png.tmp" ] && fail "s.png.tmp left behind"
-ls "$BKN_USERDIR" "$work" | grep -q editor_layout.ini && fail "screenshot mode wrote the layout file"
+[ -n "$(find "$work" -name editor_layout.ini)" ] && fail "screenshot mode wrote the layout file"
 
 # A screenshot into a folder that does not exist.
 (cd "$work" && "$editor" new 512 --window 640 480 --screenshot missing/s.png --after 0 >out2.txt 2>err2.txt)
