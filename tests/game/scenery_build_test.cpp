@@ -152,9 +152,9 @@ TEST_F(SceneryBuild, PartialRebuildReplacesOnlyTheBoxesWoods) {
     map.seed = 5;
     map.widthCells = 600;
     map.border = false;
-    // Woods painted everywhere: the Forest and Undergrowth kinds grow on all of it.
+    // Woods half painted everywhere: the forest floor stays grassy enough for trees.
     const size_t vertices = size_t(601) * 601;
-    map.paint1.assign(vertices, 0xFFu << 16);
+    map.paint1.assign(vertices, 0x80u << 16);
     map.paint2.assign(vertices, 0u);
     map.paint3.assign(vertices, 0u);
     Game game;
@@ -175,7 +175,15 @@ TEST_F(SceneryBuild, PartialRebuildReplacesOnlyTheBoxesWoods) {
     const size_t insideBefore = size_t(std::count_if(before.begin(), before.end(), inside));
     const size_t insideAfter = size_t(std::count_if(game.woods.begin(), game.woods.end(), inside));
     EXPECT_GT(insideBefore, 0u);
-    EXPECT_GT(insideAfter, 0u);
+    EXPECT_EQ(insideAfter, insideBefore);
+    std::vector<ClutterInstance> boxBefore, boxAfter;
+    std::copy_if(before.begin(), before.end(), std::back_inserter(boxBefore), inside);
+    std::copy_if(game.woods.begin(), game.woods.end(), std::back_inserter(boxAfter), inside);
+    for (size_t i = 0; i < std::min(boxBefore.size(), boxAfter.size()); ++i) {
+        EXPECT_EQ(boxBefore[i].x, boxAfter[i].x) << i;
+        EXPECT_EQ(boxBefore[i].z, boxAfter[i].z) << i;
+        EXPECT_EQ(boxBefore[i].model, boxAfter[i].model) << i;
+    }
     // The new instances follow the old ones.
     for (size_t i = outsideAfter.size(); i < game.woods.size(); ++i) EXPECT_TRUE(inside(game.woods[i])) << i;
 }
