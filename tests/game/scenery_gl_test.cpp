@@ -166,7 +166,7 @@ TEST_F(SceneryGl, LakeShowsWater) {
     game->world->terrain.rebuildWaterLevels(game->world->rivers, game->world->lakes);
     game->rebuildWater();
     EXPECT_FALSE(r.hasLakeMesh) << "no lakes and no rivers: the old mesh is released";
-    EXPECT_EQ(r.lakeMesh.indexCount, 0);
+    EXPECT_FALSE(r.lakeMesh.holdsGlObjects());
     const std::vector<uint8_t> dry = frame();
     // The middle of the picture, where the lake lies, turns bluer with its water.
     const glm::vec3 a = meanColour(dry, kWidth / 3, kHeight / 3, 2 * kWidth / 3, 2 * kHeight / 3);
