@@ -309,7 +309,8 @@ public:
 
     std::unique_ptr<MatchWorld> world;
 
-    TerrainMesh terrainMesh;
+    TerrainMesh   terrainMesh;
+    GroundColours groundColours{};  // mean colour of each ground look, from applyGroundLooks; the minimap's
     OuterRing   outerRing;
     float       outerExtent = 0.0f;
 
