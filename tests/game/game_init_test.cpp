@@ -156,7 +156,7 @@ TEST_F(GameInit, HostingOpensTheSeatsUpToThePlayerCount) {
         {3, {kSlotHuman, kSlotRemote, kSlotRemote, kSlotClosed, kSlotClosed, kSlotClosed, kSlotClosed, kSlotClosed}},
         {8, {kSlotHuman, kSlotRemote, kSlotRemote, kSlotRemote, kSlotRemote, kSlotRemote, kSlotRemote, kSlotRemote}},
         // Fewer than two keeps the table as it was.
-        {1, {kSlotHuman, kSlotAI, kSlotClosed, kSlotClosed, kSlotClosed, kSlotClosed, kSlotClosed, kSlotClosed}},
+        {1, {kSlotHuman, kSlotAI, kSlotAI, kSlotClosed, kSlotClosed, kSlotClosed, kSlotClosed, kSlotClosed}},
     };
     for (const Case& c : cases) {
         Game game;
@@ -165,9 +165,9 @@ TEST_F(GameInit, HostingOpensTheSeatsUpToThePlayerCount) {
         game.options.host = true;
         game.options.hostPlayers = c.players;
         game.startFromOptions();
-        if (c.players < 2) EXPECT_EQ(game.settings.slots[2].seatKind, kSlotAI);
-        for (size_t i = 0; i < kSettingsSlots; ++i)
-            if (c.players >= 2 || i != 2) EXPECT_EQ(game.settings.slots[i].seatKind, c.kinds[i]) << c.players << " " << i;
+        for (size_t i = 0; i < kSettingsSlots; ++i) {
+            EXPECT_EQ(game.settings.slots[i].seatKind, c.kinds[i]) << c.players << " " << i;
+        }
         EXPECT_EQ(game.settings.slots[2].faction, "Kept");
     }
 }
