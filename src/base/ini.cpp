@@ -75,12 +75,18 @@ std::string toLowerAscii(std::string_view text) {
 }
 
 std::vector<std::string> splitValueWords(std::string_view text) {
+    auto separates = [](char c) { return isSpace(c) || c == ','; };
+    // Counted first so the list is allocated once: this runs for nearly every value of every load.
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!separates(text[i]) && (i == 0 || separates(text[i - 1]))) ++count;
     std::vector<std::string> words;
+    words.reserve(count);
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (isSpace(text[i]) || text[i] == ',')) ++i;
+        while (i < text.size() && separates(text[i])) ++i;
         size_t start = i;
-        while (i < text.size() && !isSpace(text[i]) && text[i] != ',') ++i;
+        while (i < text.size() && !separates(text[i])) ++i;
         if (i > start) words.emplace_back(text.substr(start, i - start));
     }
     return words;

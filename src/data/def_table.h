@@ -3,7 +3,7 @@
 
 #include "base/ini.h"
 
-#include <deque>
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,7 +14,9 @@ template <class T>
 class DefTable {
 public:
     // Records never move once added: the world and other records point at them.
-    std::deque<T> records;
+    // A list rather than a deque: an empty table then costs no allocation, and
+    // a load makes dozens of tables, most of them empty or small.
+    std::list<T> records;
 
     T& findOrAdd(std::string_view id) {
         if (T* found = find(id)) return *found;
