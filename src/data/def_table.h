@@ -3,7 +3,7 @@
 
 #include "base/ini.h"
 
-#include <deque>
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,8 +15,9 @@ class DefTable {
 public:
     // Records never move once added: the world and other records point at them.
     // A record whose section a reload no longer has stays here, but is no longer
-    // found: its id is gone from the data.
-    std::deque<T> records;
+    // found: its id is gone from the data. A list rather than a deque: an empty
+    // table then costs no allocation, and a load makes dozens of tables.
+    std::list<T> records;
 
     T& findOrAdd(std::string_view id) {
         auto it = index.find(toLowerAscii(id));
