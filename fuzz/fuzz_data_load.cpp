@@ -5,19 +5,24 @@
 //   0..16  one of the data folder's files, by its place in the load order
 //   17     a mission file of the data folder
 //   18, 19 a map or mission file of the user folder, through the whole load
-//          with its checks and its leaving out of user files that break it
+//          with its checks and its leaving out of user files that break it;
+//          the data folder is read once, and the input is taken as the user
+//          file's text, so that no input reads or writes the disk for it
 // The base is small so that each input costs little; the shipped files are
 // seeds, and what they refer to beyond the base is reported like any error.
 
-#include "data/folders.h"
 #include "data/rules.h"
 #include "data/startup_load.h"
+#include "data/startup_load_local.h"
 #include "fuzz_support.h"
+
+#include <SDL3/SDL_log.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -59,10 +64,16 @@ void writeFile(const fs::path& path, const char* data, size_t size) {
     out.write(data, std::streamsize(size));
 }
 
-// The base as a data folder on disk, and an empty user folder, made once.
+// The base as a data folder on disk, read once, and a user folder whose one
+// map and one mission stand in for the input: the input's text is read as
+// that file, so no input writes to the disk, while the names a user map may
+// point at are still there to be found.
 struct Folders {
-    std::string data;
-    std::string user;
+    std::string             data;
+    std::string             user;
+    std::string             userMap;
+    std::string             userMission;
+    std::vector<bkn::IniSection> dataSections;  // the data folder as the start-up load reads it
 };
 
 const Folders& folders() {
@@ -71,33 +82,55 @@ const Folders& folders() {
         const fs::path root = fs::path(bkn::fuzz::scratchFolder()) / "load";
         f.data = (root / "data").string();
         f.user = (root / "user").string();
+        f.userMap = (root / "user" / "maps" / "input" / "map.ini").string();
+        f.userMission = (root / "user" / "missions" / "input.ini").string();
         fs::create_directories(root / "data");
         fs::create_directories(root / "user" / "maps" / "input");
         fs::create_directories(root / "user" / "missions");
         for (const char* name : bkn::kDataFiles) writeFile(root / "data" / name, "", 0);
         writeFile(root / "data" / "rules.ini", kBaseText, std::char_traits<char>::length(kBaseText));
+        writeFile(f.userMap, "", 0);
+        writeFile(f.userMission, "", 0);
+        std::string error;
+        if (!bkn::readDataSections(f.data, f.dataSections, error)) {
+            std::fprintf(stderr, "the fuzz data folder does not read: %s\n", error.c_str());
+            std::abort();
+        }
         return f;
     }();
     return made;
 }
 
+// The start-up load with the input as the user folder's one map or mission.
 void loadUserFile(bool mapFile, const std::string& text, bool reload) {
     using namespace bkn;
     const Folders& f = folders();
-    const fs::path map = fs::path(f.user) / "maps" / "input" / "map.ini";
-    const fs::path mission = fs::path(f.user) / "missions" / "input.ini";
-    std::error_code ec;
-    fs::remove(mapFile ? mission : map, ec);
-    writeFile(mapFile ? map : mission, text.data(), text.size());
-    setUserFolder(f.user);
+    const std::string& path = mapFile ? f.userMap : f.userMission;
     Rules r;
-    std::string error;
-    Rules::loadAll(r, f.data, error);
-    if (reload) Rules::loadAll(r, f.data, error);
-    setUserFolder("");
+    for (int pass = reload ? 2 : 1; pass > 0; --pass) {
+        GatheredSections gathered;
+        gathered.sections = f.dataSections;
+        gathered.dataSectionCount = gathered.sections.size();
+        UserFileLoad userLoad{gathered.sections, gathered.leftOut, gathered.ranges, f.user};
+        std::vector<IniSection> own;
+        std::string error;
+        // Named as the file reader names it; the user-file step gives it its whole path.
+        if (fuzz::parseText(text, mapFile ? "map.ini" : "input.ini", own, error))
+            addUserSections(userLoad, path, std::move(own), mapFile);
+        else
+            gathered.leftOut.push_back(path + ": " + error);
+        loadGathered(r, f.data, std::move(gathered), error);
+    }
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The load notes each user file it leaves out, which most user inputs are:
+    // a write to the log per input, and a log of no use to the run.
+    SDL_SetLogPriorities(SDL_LOG_PRIORITY_CRITICAL);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bkn;

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 
 #include <unistd.h>
 
@@ -11,8 +12,20 @@ namespace bkn::fuzz {
 std::string textOf(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
 bool parseText(const std::string& text, const std::string& fileName, std::vector<IniSection>& sections) {
-    std::istringstream in(text);
     std::string error;
+    return parseText(text, fileName, sections, error);
+}
+
+bool parseText(const std::string& text, const std::string& fileName, std::vector<IniSection>& sections,
+               std::string& error) {
+    // Read in place: a copy of the text into a string stream costs as much as a small input's parse.
+    struct TextBuffer : std::streambuf {
+        explicit TextBuffer(const std::string& text) {
+            char* begin = const_cast<char*>(text.data());  // only ever read
+            setg(begin, begin, begin + text.size());
+        }
+    } buffer(text);
+    std::istream in(&buffer);
     return parseIni(in, fileName, sections, error);
 }
 

@@ -8,12 +8,31 @@ namespace bkn {
 
 namespace {
 
-// POSIX-locale classes, whatever the process locale says.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// POSIX-locale classes, whatever the process locale says, as tables: these
+// run on every byte of every file, and a lookup beats a chain of comparisons.
+struct ByteClasses {
+    bool space[256]     = {};
+    bool separator[256] = {};  // between the words of a value
+    char lowered[256]   = {};
+};
+constexpr ByteClasses makeByteClasses() {
+    ByteClasses t;
+    for (int c = 0; c < 256; ++c) {
+        const bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        t.space[c] = space;
+        t.separator[c] = space || c == ',';
+        t.lowered[c] = char((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    }
+    return t;
+}
+constexpr ByteClasses kByteClasses = makeByteClasses();
+
+bool isSpace(char c) { return kByteClasses.space[static_cast<unsigned char>(c)]; }
+bool isSeparator(char c) { return kByteClasses.separator[static_cast<unsigned char>(c)]; }
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char foldCase(char c) { return kByteClasses.lowered[static_cast<unsigned char>(c)]; }
 
 std::string_view trim(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -75,12 +94,17 @@ std::string toLowerAscii(std::string_view text) {
 }
 
 std::vector<std::string> splitValueWords(std::string_view text) {
+    // Counted first so the list is allocated once: this runs for nearly every value of every load.
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!isSeparator(text[i]) && (i == 0 || isSeparator(text[i - 1]))) ++count;
     std::vector<std::string> words;
+    words.reserve(count);
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (isSpace(text[i]) || text[i] == ',')) ++i;
+        while (i < text.size() && isSeparator(text[i])) ++i;
         size_t start = i;
-        while (i < text.size() && !isSpace(text[i]) && text[i] != ',') ++i;
+        while (i < text.size() && !isSeparator(text[i])) ++i;
         if (i > start) words.emplace_back(text.substr(start, i - start));
     }
     return words;

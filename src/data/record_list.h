@@ -4,7 +4,7 @@
 // across a reload, so none is ever freed or moved.
 
 #include <cstddef>
-#include <deque>
+#include <list>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -97,7 +97,7 @@ public:
     const_iterator end() const { return const_iterator(items_.cend()); }
 
 private:
-    std::deque<T>   kept_;   // every record ever made; fixed addresses
+    std::list<T>    kept_;   // every record ever made; fixed addresses; empty costs no allocation
     std::vector<T*> items_;  // this load's records, file order
 };
 

@@ -104,7 +104,32 @@ bool isType(const IniSection& s, const char* type) { return equalsNoCase(s.type,
 // [SECTION] Pass 1: ids
 // ---------------------------------------------------------------------------
 
+// Only the ids this load names are found once it is done; the records of gone ids stay in place.
+void beginLoadOfTables(Rules& r) {
+    r.weapons.beginLoad();
+    r.sounds.beginLoad();
+    r.voiceSets.beginLoad();
+    r.superweapons.beginLoad();
+    r.maps.beginLoad();
+    r.difficulties.beginLoad();
+    r.skies.beginLoad();
+    r.weathers.beginLoad();
+    r.personas.beginLoad();
+    r.units.beginLoad();
+    r.buildings.beginLoad();
+    r.models.beginLoad();
+    r.prefabs.beginLoad();
+    r.streetLights.beginLoad();
+    r.powerLines.beginLoad();
+    r.armors.beginLoad();
+    r.factions.beginLoad();
+    r.buildTabs.beginLoad();
+    r.missions.beginLoad();
+    r.campaigns.beginLoad();
+}
+
 bool registerIds(Rules& r, const std::vector<IniSection>& sections, std::string& error) {
+    beginLoadOfTables(r);
     for (const IniSection& s : sections) {
         const SectionType* type = findSectionType(s.type);
         if (type && type->idRule == IdRule::Required && s.id.empty()) {
@@ -309,6 +334,8 @@ bool Rules::loadSections(Rules& r, const std::vector<IniSection>& sections, cons
                          std::string& error) {
     error.clear();
     r.buildTabOrder.clear();
+    r.streetLightOrder.clear();
+    r.powerLineOrder.clear();
     if (!registerIds(r, sections, error)) return false;
 
     SectionLoad load{r, sections, dataFolder, error};
@@ -322,7 +349,7 @@ bool Rules::loadSections(Rules& r, const std::vector<IniSection>& sections, cons
     }
     if (const MapReferenceCheck check = upperReaders().checkMap)
         for (const MapDef& map : r.maps)
-            if (!check(r, map, error)) return false;
+            if (r.maps.loaded(map) && !check(r, map, error)) return false;
     if (!r.menuBattle.Map.empty() && !r.findMap(r.menuBattle.Map)) {
         error = escapeControlBytes("rules.ini: [MenuBattle] Map = " + r.menuBattle.Map + ": no such map");
         return false;

@@ -86,6 +86,10 @@ void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFil
         load.leftOut.push_back(path + ": " + error);
         return;
     }
+    addUserSections(load, path, std::move(own), isMapFile);
+}
+
+void addUserSections(UserFileLoad& load, const std::string& path, std::vector<IniSection> own, bool isMapFile) {
     for (IniSection& s : own) {
         s.file = path;
         s.userFolder = load.userFolder;
@@ -155,32 +159,27 @@ bool loadsAlone(const std::vector<IniSection>& sections, const std::string& data
 
 }  // namespace
 
-bool Rules::loadAll(Rules& target, const std::string& dataFolder, std::string& error) {
-    error.clear();
-    std::vector<IniSection> sections;
+bool readDataSections(const std::string& dataFolder, std::vector<IniSection>& sections, std::string& error) {
     for (const char* name : kDataFiles)
         if (!readIniFile((fs::path(dataFolder) / name).string(), sections, error)) return false;
     for (const std::string& path : listMapFolders(dataFolder))
         if (!readIniFile(path, sections, error)) return false;
     for (const std::string& path : listMissionFiles(dataFolder))
         if (!readIniFile(path, sections, error)) return false;
-    const size_t dataSectionCount = sections.size();
+    return true;
+}
 
-    std::vector<std::string> leftOut;
-    std::vector<std::pair<size_t, size_t>> ranges;
-    const std::string& user = userFolderPath();
-    if (!user.empty()) {
-        UserFileLoad userLoad{sections, leftOut, ranges, user};
-        for (const std::string& path : listMapFolders(user)) readUserDataFile(userLoad, path, true);
-        for (const std::string& path : listMissionFiles(user)) readUserDataFile(userLoad, path, false);
-    }
-
+bool loadGathered(Rules& target, const std::string& dataFolder, GatheredSections gathered, std::string& error) {
+    error.clear();
+    std::vector<IniSection>& sections = gathered.sections;
+    const size_t dataSectionCount = gathered.dataSectionCount;
+    std::vector<std::string>& leftOut = gathered.leftOut;
     if (!loadsAlone(sections, dataFolder, error)) {
-        if (ranges.empty()) return false;
+        if (gathered.ranges.empty()) return false;
         // Keep the data, then each user file that still loads with what was kept.
         std::vector<IniSection> kept(sections.begin(), sections.begin() + std::ptrdiff_t(dataSectionCount));
         if (!loadsAlone(kept, dataFolder, error)) return false;
-        for (const auto& [first, end] : ranges) {
+        for (const auto& [first, end] : gathered.ranges) {
             std::vector<IniSection> candidate = kept;
             candidate.insert(candidate.end(), sections.begin() + std::ptrdiff_t(first),
                              sections.begin() + std::ptrdiff_t(end));
@@ -196,9 +195,24 @@ bool Rules::loadAll(Rules& target, const std::string& dataFolder, std::string& e
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Your maps and missions: left out: %s", message.c_str());
     target.dataFolder = dataFolder;
     target.dataFingerprint = fingerprintSections(sections, dataSectionCount);
-    const bool ok = loadSections(target, sections, dataFolder, error);
+    const bool ok = Rules::loadSections(target, sections, dataFolder, error);
     target.leftOutUserFiles = leftOut;
     return ok;
+}
+
+bool Rules::loadAll(Rules& target, const std::string& dataFolder, std::string& error) {
+    error.clear();
+    GatheredSections gathered;
+    if (!readDataSections(dataFolder, gathered.sections, error)) return false;
+    gathered.dataSectionCount = gathered.sections.size();
+
+    const std::string& user = userFolderPath();
+    if (!user.empty()) {
+        UserFileLoad userLoad{gathered.sections, gathered.leftOut, gathered.ranges, user};
+        for (const std::string& path : listMapFolders(user)) readUserDataFile(userLoad, path, true);
+        for (const std::string& path : listMissionFiles(user)) readUserDataFile(userLoad, path, false);
+    }
+    return loadGathered(target, dataFolder, std::move(gathered), error);
 }
 
 }  // namespace bkn

@@ -10,6 +10,8 @@
 
 namespace bkn {
 
+class Rules;
+
 // The user's files taken whole into a load, or left out whole with a message.
 struct UserFileLoad {
     std::vector<IniSection>&               sections;
@@ -18,6 +20,21 @@ struct UserFileLoad {
     std::string                             userFolder;
 };
 void readUserDataFile(UserFileLoad& load, const std::string& path, bool isMapFile);
+// The same for a file whose sections are already read.
+void addUserSections(UserFileLoad& load, const std::string& path, std::vector<IniSection> own, bool isMapFile);
+
+// The data folder's files, then its maps and missions, in load order.
+bool readDataSections(const std::string& dataFolder, std::vector<IniSection>& sections, std::string& error);
+
+// Everything a load takes in: the data's sections first, then the user files accepted so far.
+struct GatheredSections {
+    std::vector<IniSection>                sections;
+    size_t                                 dataSectionCount = 0;
+    std::vector<std::string>               leftOut;
+    std::vector<std::pair<size_t, size_t>> ranges;
+};
+// Loads what was gathered, leaving out each user file that breaks the load.
+bool loadGathered(Rules& target, const std::string& dataFolder, GatheredSections gathered, std::string& error);
 
 uint64_t fingerprintSections(const std::vector<IniSection>& sections, size_t count);
 

@@ -4,6 +4,7 @@
 // data reload, the per-frame update and draw, the sky and the scenery build.
 // Constructing it opens nothing; Game::init brings it up.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -132,10 +133,16 @@ public:
     // Reloads the game data with a world alive and links the world to it again;
     // false with the loader's message, the world untouched.
     bool reloadDataKeepWorld(std::string& error);
+    // The world laid out again from its map with its seats: the reload's answer
+    // when a definition the world holds is gone from the data.
+    void layOutWorldAgain();
     // The settings' installation id, made and saved on first use.
     const std::string& installId();
     // One loading-screen frame, or nothing.
     void drawLoadingProgress(float fraction, const char* caption);
+    // The start-up after the ground looks: the first run, the multiplayer start,
+    // the start screen, what is revealed and the camera.
+    void startFromOptions();
     // Releases GPU objects and closes the window; the destructor calls it when
     // nobody did.
     void endMatch(bool shutdown);
@@ -309,7 +316,8 @@ public:
 
     std::unique_ptr<MatchWorld> world;
 
-    TerrainMesh terrainMesh;
+    TerrainMesh   terrainMesh;
+    GroundColours groundColours{};  // mean colour of each ground look, display-encoded, from applyGroundLooks; the minimap's
     OuterRing   outerRing;
     float       outerExtent = 0.0f;
 
@@ -333,6 +341,9 @@ public:
     bool               showRenderPanel = false;
     bool               grassSwitch = true;
     std::string        gpuRenderer, gpuVendor, gpuVersion;
+    int32_t            gpuMemoryMb = 0;  // 0: unknown
+    bool               gpuIntegrated = false;
+    bool               gpuSoftware = false;
     Entity             focusEntity = kNullEntity;       // the card the HUD keeps showing
     Entity             aimedSuperweapon = kNullEntity;  // whose target is being picked
 

@@ -1,24 +1,391 @@
 // Game start-up, settings, the data reload and loading progress.
+//
+// Index of this file:
+// [SECTION] Start-up
+// [SECTION] Settings, display and graphics
+// [SECTION] Data reload
+// [SECTION] Installation id and loading progress
 
 #include "game/game.h"
 
+#include "base/numbers.h"
+#include "data/rules.h"
+#include "frontend/graphics_presets.h"
+#include "frontend/pref_paths.h"
+#include "game/heartbeat.h"
+#include "render/gl_api.h"
+#include "world/world_build.h"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 namespace bkn {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Start-up
+// ---------------------------------------------------------------------------
 
 bool Game::init(const GameOptions& startOptions) {
     options = startOptions;
+    gameSpeed = gameSpeedFor(options.speed);
+    const std::string title = std::string("Quillmoor  |  ") + kVersionLabel;
+    if (!window.open(title.c_str(), options.windowWidth, options.windowHeight)) return false;
+    if (!renderer.init()) return false;
+
+    recordingVideo = !options.videoPath.empty();
+    if (recordingVideo) {
+        // The audio engine's capture mode and its sound preload come here with the audio engine.
+        SDL_GL_SetSwapInterval(0);  // a recording never waits for the display
+    }
+    // Otherwise, outside a picture run and without BKN_MUTE, Audio::open and the sound
+    // preload come here with the audio engine; until then the game runs silent.
+
+    loadSettings();
+    detectGpu();
+    // The uploader starts here (outbox folder, build label) outside picture and video runs.
+    if (!options.faction.empty()) settings.faction = options.faction;
+    if (!options.map.empty()) settings.skirmishMap = options.map;
+    applyDisplaySettings(true);
+    applyGroundLooks();
+    startFromOptions();
+    return true;
+}
+
+void Game::applyGroundLooks() {
+    const Rules& data = rules();
+    const std::vector<GroundVariantDef> variants(data.groundVariants.begin(), data.groundVariants.end());
+    renderer.loadGroundLooks(data.groundLayers, variants, groundColours, data.pavingLayers);
+    const GroundLayer& grass = data.groundLayers[kGroundGrass];
+    renderer.cliffs = {data.cliffs.Strata, data.cliffs.Cavity, data.cliffs.BlendSharpness, 0.0f};
+    renderer.grassPatch = glm::vec4(grass.PatchTint, grass.PatchAmount);
+    renderer.wetTint = data.landform.WetTint;
+    renderer.dryTint = data.landform.DryTint;
+    renderer.landformRules = {data.landform.DryAmount, data.landform.ChannelMud, data.landform.HollowShade,
+                              data.landform.Warp};
+    renderer.marsh = {data.landform.MarshAt, data.landform.Marsh};
+}
+
+void Game::startFromOptions() {
+    // What runs first. Each run comes with its own Part: the replay (MatchRecord::load
+    // into replay, "--replay: %s" and false when it fails, then replayPlayback,
+    // spectating and startMatch), the saved game (loadSave), the benchmark
+    // (runBenchmark), the watched AI battle (startAiBattle), the main menu
+    // (goToMainMenu) and the match (startMatch). The editor's options run nothing.
+    switch (startRunFor(options)) {
+        case StartRun::Replay:
+        case StartRun::SavedGame:
+        case StartRun::Benchmark:
+        case StartRun::WatchAiBattle:
+        case StartRun::MainMenu:
+        case StartRun::Match:
+        case StartRun::Nothing: break;
+    }
+
+    if (options.host) {
+        if (options.hostPlayers >= 2) {
+            for (size_t i = 0; i < kSettingsSlots; ++i) {
+                const int32_t number = int32_t(i) + 1;
+                settings.slots[i].seatKind = number == 1                     ? kSlotHuman
+                                             : number <= options.hostPlayers ? kSlotRemote
+                                                                             : kSlotClosed;
+            }
+        }
+        // hostGame (hostViaSteam) comes here with multiplayer.
+    } else if (!options.joinAddress.empty()) {
+        // joinGame (joinAddress) comes here with multiplayer.
+    }
+
+    // The start screen; each name is tested on its own.
+    const std::string& name = options.startScreen;
+    if (name == "setup") screen = 2;
+    if (name == "campaign") screen = 7;
+    unlockAll = options.unlockAll;
+    // "missions" alone or with a colon picks the first mission; "missions:<id>" that one.
+    constexpr size_t kMissionsPrefix = 9;  // "missions:"
+    if (name.rfind("missions", 0) == 0 && !rules().missionOrder.empty()) {
+        selectedMission = name.size() > kMissionsPrefix ? name.substr(kMissionsPrefix) : rules().missionOrder[0]->id;
+        screen = 8;
+    }
+    if (name == "options") screen = 3;
+    if (name == "multiplayer") screen = 5;
+    if (name == "load") {
+        // The saved games are listed here (listSavedGames) with the saves.
+        screen = 9;
+    }
+    const bool victory = name == "victory", defeat = name == "defeat";
+    if (name == "pause" || name == "bug" || victory || defeat) {
+        menuBackdrop = false;
+        // Without a save to load, a match to pause over starts here (startMatch).
+        screen = 4;
+        // "bug": the bug report opens here (openBugReport) with bugText as its message.
+        if (victory || defeat) {
+            screen = 0;
+            if (world) {
+                const std::array<uint8_t, 8> groups = world->alliances();
+                const size_t local = size_t(std::clamp(localSeat, 0, kSeatCount - 1));
+                winnerGroup = groups[local];
+                // The last seat of another group wins a defeat.
+                if (defeat)
+                    for (int32_t seat = 0; seat < world->seatsInPlay(); ++seat)
+                        if (groups[size_t(seat)] != groups[local]) winnerGroup = groups[size_t(seat)];
+            }
+        }
+    }
+
+    revealAll = options.revealAll || options.showcase || options.stressCount > 0 || menuBackdrop || spectating;
+    // The scripted test options apply here, in their own order (none in the editor).
+
+    if (options.lookSet) {
+        camera.focus = {options.lookX, options.lookZ};
+        camera.distance = camera.distanceTarget = options.lookDistance;
+        camera.yaw = degreesToRadians(options.lookYaw);
+    }
+    // A staged backdrop battle keeps its own tilt unless one is asked for.
+    if (!(menuBackdrop && menuBattleStaged && options.startTilt == 0.0f))
+        camera.tilt = degreesToRadians(options.startTilt);
+    camera.setScripted(options.cinematic);
+    // The camera path of shotsPath starts here with the scripted test options.
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Settings, display and graphics
+// ---------------------------------------------------------------------------
+
+bool Game::loadSettings() {
+    std::vector<std::string> problems;
+    const bool read = loadSettingsFile(settingsPath(), settings, problems);
+    for (const std::string& problem : problems) SDL_Log("Settings: %s", problem.c_str());
+    return read;
+}
+
+bool Game::saveSettings() {
+    std::string error;
+    if (saveSettingsFile(settingsPath(), settings, error)) return true;
+    SDL_Log("Settings: %s", error.c_str());
     return false;
 }
-void Game::applyGroundLooks() {}
+
+namespace {
+
+// The two vendors' memory queries; glcorearb.h has neither.
+constexpr GLenum kDedicatedMemoryNvx = 0x9047;  // GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX
+constexpr GLenum kTextureFreeMemoryAti = 0x87FC;  // GL_TEXTURE_FREE_MEMORY_ATI
+// A lost context repeats its error for ever; real queues hold a few.
+constexpr int32_t kMostPendingErrors = 64;
+
+std::string glText(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+}  // namespace
+
+void Game::detectGpu() {
+    GpuReadings readings{.renderer = glText(GL_RENDERER), .vendor = glText(GL_VENDOR), .version = glText(GL_VERSION)};
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
+        GLint kilobytes = 0;
+        glGetIntegerv(kDedicatedMemoryNvx, &kilobytes);
+        readings.memoryKb = kilobytes;
+    } else if (SDL_GL_ExtensionSupported("GL_ATI_meminfo")) {
+        GLint pool[4] = {0, 0, 0, 0};
+        glGetIntegerv(kTextureFreeMemoryAti, pool);
+        readings.memoryKb = pool[0];
+    }
+    for (int32_t i = 0; i < kMostPendingErrors && glGetError() != GL_NO_ERROR; ++i) {}
+    const GpuFacts facts = detectGpuFrom(readings, settings);
+    gpuRenderer = facts.gpuRenderer;
+    gpuVendor = facts.gpuVendor;
+    gpuVersion = facts.glVersion;
+    gpuMemoryMb = facts.gpuMemoryMb;
+    gpuIntegrated = facts.gpuIntegrated;
+    gpuSoftware = facts.gpuSoftware;
+}
+
+void Game::applyDisplaySettings(bool applyWindowMode) {
+    // The audio engine takes the volume under its own lock once it comes.
+    audio.master = std::clamp(settings.volume, 0.0f, 1.0f);
+    if (applyWindowMode && options.keepWindowMode != 0) return;
+    if (window.sdlWindow != nullptr && window.isFullscreen() != settings.fullscreen) window.toggleFullscreen();
+}
+
+void Game::applyGraphicsSettings() {
+    static const bool forcedLow = graphicsForcedLow(std::getenv("BKN_GRAPHICS"));  // read once per process
+    const RendererGraphics values = rendererGraphicsFor(settings, options.graphicsPreset, forcedLow);
+    renderer.detail = values.highDetail;
+    renderer.taaAllowed = values.temporalAA;
+    renderer.renderScale = values.resolutionScale;
+    renderer.msaaSamples = values.samples;
+    renderer.setShadowMapSize(values.shadowMapSize);
+    grassSwitch = values.grassOn;
+    // The benchmark's run keeps the pass timing on too, once it comes.
+    renderer.timers.enabled = showRenderPanel;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Data reload
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A definition the latest load no longer names (none counts as kept).
+template <class T>
+bool gone(const DefTable<T>& table, const T* def) {
+    return def != nullptr && !table.loaded(*def);
+}
+
+// The last plot of exactly this id, as the town layout takes plots by id.
+const PlotDef* plotWithId(const std::string& id) {
+    const PlotDef* found = nullptr;
+    for (const PlotDef& plot : rules().town.plots)
+        if (plot.id == id) found = &plot;
+    return found;
+}
+
+uint8_t limitVariant(uint8_t variant, size_t count) {
+    return count == 0 ? uint8_t(0) : uint8_t(std::min<size_t>(variant, count - 1));
+}
+
+// Whether any definition the world holds is gone from the data. The records
+// themselves never move, so a kept one needs no new pointer.
+bool holdsGoneDefinitions(MatchWorld& world) {
+    const Rules& data = rules();
+    bool found = false;
+    for (int32_t seat = 0; seat < kSeatCount; ++seat) found |= gone(data.factions, world.seats[size_t(seat)].faction);
+    found |= gone(data.missions, world.missionRuntime.mission);
+    if (const CityState* city = world.registry.ctx().find<CityState>()) found |= gone(data.armors, city->armor);
+    if (const BridgeState* bridges = world.registry.ctx().find<BridgeState>())
+        found |= gone(data.armors, bridges->armor);
+    for (const Train& train : world.trains) {
+        for (const TrainPassenger& p : train.aboard) found |= gone(data.units, p.def);
+        for (const TrainPassenger& p : train.cargo) found |= gone(data.units, p.def);
+    }
+    Registry& r = world.registry;
+    r.view<Unit>().each([&](Entity, const Unit& u) { found |= gone(data.units, u.def); });
+    r.view<Building>().each([&](Entity, const Building& b) { found |= gone(data.buildings, b.def); });
+    r.view<ProductionQueue>().each([&](Entity, const ProductionQueue& q) {
+        for (const UnitDef* def : q.queue) found |= gone(data.units, def);
+    });
+    r.view<Cargo>().each([&](Entity, const Cargo& c) {
+        for (const CargoItem& item : c.items) found |= gone(data.units, item.def);
+    });
+    r.view<Projectile>().each([&](Entity, const Projectile& p) {
+        found |= gone(data.weapons, p.weapon) || gone(data.superweapons, p.superweapon);
+    });
+    r.view<ConvoyRun>().each([&](Entity, const ConvoyRun& c) { found |= gone(data.buildings, c.destination); });
+    return found;
+}
+
+}  // namespace
+
 bool Game::reloadDataKeepWorld(std::string& error) {
-    error = "not built";
-    return false;
+    std::vector<std::string> plotIds;
+    if (world)
+        for (const TownBuilding& building : world->townBuildings)
+            plotIds.push_back(building.plot ? building.plot->id : std::string());
+
+    Rules& data = rules();
+    if (!Rules::loadAll(data, data.dataFolder, error)) return false;
+    if (window.glContext != nullptr) applyGroundLooks();
+
+    // What the Game itself holds: a gone definition is no longer chosen or drawn.
+    if (gone(data.buildings, placing)) placing = nullptr;
+    if (gone(data.buildTabs, currentBuildTab)) currentBuildTab = nullptr;
+    if (gone(data.maps, matchMap)) matchMap = nullptr;
+    if (gone(data.maps, loadingMap)) loadingMap = nullptr;
+    auto goneModel = [&data](const auto& thing) { return gone(data.models, thing.model); };
+    for (std::vector<ClutterInstance>* list : {&clutter, &townProps, &woods}) std::erase_if(*list, goneModel);
+    for (std::vector<SceneryProp>* list : {&sceneryProps, &roadsideProps}) std::erase_if(*list, goneModel);
+
+    if (!world) return true;
+    for (size_t i = 0; i < world->townBuildings.size() && i < plotIds.size(); ++i) {
+        TownBuilding& building = world->townBuildings[i];
+        building.plot = plotWithId(plotIds[i]);
+        if (!building.plot) continue;
+        building.colour = limitVariant(building.colour, building.plot->colours.size());
+        building.roofColour = limitVariant(building.roofColour, building.plot->roofColours.size());
+    }
+    if (holdsGoneDefinitions(*world)) layOutWorldAgain();
+    return true;
 }
-const std::string& Game::installId() { return settings.installationId; }
-void Game::drawLoadingProgress(float, const char*) {}
-bool Game::loadSettings() { return false; }
-bool Game::saveSettings() { return false; }
-void Game::detectGpu() {}
-void Game::applyDisplaySettings(bool) {}
-void Game::applyGraphicsSettings() {}
+
+void Game::layOutWorldAgain() {
+    const Rules& data = rules();
+    const MatchWorld& old = *world;
+    // The editor's document is the map; a match looks its map up again by id.
+    const MapDef* map = editor.active ? &editor.doc : matchMap ? data.findMap(matchMap->id) : nullptr;
+    SDL_Log("Data reload: a definition of the world is gone; laying the world out again");
+
+    auto fresh = std::make_unique<MatchWorld>(data);
+    fresh->playerCount = old.playerCount;
+    fresh->seatStart = old.seatStart;
+    fresh->fogEnabled = old.fogEnabled;
+    fresh->superweaponsAllowed = old.superweaponsAllowed;
+    fresh->levelsGround = old.levelsGround;
+    for (size_t seat = 0; seat < old.seats.size(); ++seat) {
+        const FactionDef* faction = old.seats[seat].faction;
+        fresh->seats[seat].faction = gone(data.factions, faction) ? nullptr : faction;
+        fresh->seats[seat].team = old.seats[seat].team;
+    }
+    fresh->updateAlliances();
+    constexpr uint32_t kNoMapSeed = 1962;  // the seed of a match without a map
+    // Without a map the ground is the generated flat one of a match without a map file.
+    buildMatchWorld(*fresh, map ? map->seed : kNoMapSeed, map == nullptr, map ? map->widthCells : old.terrain.width,
+                    map);
+    world = std::move(fresh);  // the old world goes once the new one is in place
+
+    // Entity ids of the old world mean nothing in the new one.
+    infantryWalk.clear();
+    motionRecords.clear();
+    hoverEntity = focusEntity = aimedSuperweapon = kNullEntity;
+    ghostShown = false;
+    if (window.glContext != nullptr) {
+        const Terrain& t = world->terrain;
+        renderer.mapSize = {float(t.width) * t.cellSize, float(t.depth) * t.cellSize};
+        buildScenery();
+        rebuildWater();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Installation id and loading progress
+// ---------------------------------------------------------------------------
+
+const std::string& Game::installId() {
+    if (!settings.installationId.empty()) return settings.installationId;
+    std::random_device device;
+    const uint64_t nanoseconds = uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    const uint64_t first = device(), second = device();
+    std::mt19937_64 twister(nanoseconds ^ ((first << 32) | second));
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(twister()));
+    settings.installationId = text;
+    saveSettings();
+    return settings.installationId;
+}
+
+void Game::drawLoadingProgress(float fraction, const char* caption) {
+    // A multiplayer session is polled here first, so peers are not left waiting (with multiplayer).
+    if ((editor.active && !editorShowsProgress) || !options.screenshotPath.empty()) return;
+    int32_t width = 0, height = 0;
+    if (window.sdlWindow != nullptr) window.pixelSize(width, height);
+    if (width <= 0 || height <= 0) return;
+    frameHeartbeat();
+    SDL_PumpEvents();
+    input.pixelWidth = width;
+    input.pixelHeight = height;
+    renderer.beginFrame(width, height, glm::mat4(1.0f), glm::vec3(0.0f));
+    // The loading screen is drawn here (drawLoadingScreen with loadingMap, fraction, caption).
+    (void)fraction;
+    (void)caption;
+    renderer.endFrame();
+    window.swapBuffers();
+}
 
 }  // namespace bkn

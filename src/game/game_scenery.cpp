@@ -1,19 +1,282 @@
 // The scenery build: relief, ground maps, woods, fields, streets, the
 // outskirts ring and the water, handed to the renderer.
+//
+// Index
+//   [SECTION] Helpers
+//   [SECTION] Full build
+//   [SECTION] Partial rebuild after an editor edit
+//   [SECTION] Water
+//   [SECTION] Stages built with later systems
 
 #include "game/game.h"
 
+#include <SDL3/SDL_log.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/rules.h"
+#include "terrain/erosion.h"
+#include "terrain/ground_maps.h"
+#include "terrain/relief.h"
+#include "world/lake_surfaces.h"
+#include "world/outside_band.h"
+
 namespace bkn {
 
-void Game::buildScenery() {}
-bool Game::rebuildSceneryForEditor(glm::ivec2, glm::ivec2) { return false; }
+//-----------------------------------------------------------------------------
+// [SECTION] Helpers
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// Maps up to this size get the finer erosion and are always rebuilt whole.
+constexpr float kWholeRebuildSide = 1100.0f;
+// An edit this close to the edge touches the band and the ring: rebuild whole.
+constexpr float kEdgeKeepOff = 110.0f;
+// Town tiles and props this far from an edited box may have changed with it.
+constexpr float kTownReach = 80.0f;
+// Blend width, in vertices, of an erosion window redone after an edit.
+constexpr int32_t kErosionBlend = 12;
+
+// The renderer is handed data only with a context: a headless Game still builds.
+bool hasContext(const Game& game) { return game.window.glContext != nullptr; }
+
+}  // namespace
+
+const MapDef* Game::sceneryMap() const { return editor.active ? &editor.doc : matchMap; }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Full build
+//-----------------------------------------------------------------------------
+
+void Game::buildScenery() {
+    if (!world) return;
+    const Rules&    data = rules();
+    const Terrain&  t = world->terrain;
+    const int32_t   w = t.width, h = t.depth;
+    const float     sizeX = float(w) * t.cellSize, sizeZ = float(h) * t.cellSize;
+    const int32_t   columns = w + 1, rows = h + 1;
+    const bool      gl = hasContext(*this);
+    const MapDef*   map = sceneryMap();
+    const std::vector<uint8_t>& blocked = world->navGrid.classes[0].terrainBlocked;
+
+    reliefLayer = bakeReliefHeights(t, blocked, data.cliffs);
+
+    const int32_t factor = erosionScaleFor(t);
+    std::vector<float> erosion =
+        computeErosionMap(reliefLayer, w, h, t.cellSize, factor, kNoWaterLevel, erosionSeedFor(t));
+    t.applyReliefDetail(blocked, reliefLayer, erosion, factor, {0, 0}, {-1, -1});
+    if (gl) renderer.setErosionTexture(erosion, w * factor + 1, h * factor + 1, sizeX, sizeZ);
+
+    if (gl) {
+        if (map != nullptr)
+            renderer.loadAerialImage(map->aerial, sizeX * map->aerialCover, sizeZ * map->aerialCover);
+        else
+            renderer.loadAerialImage("", 0.0f, 0.0f);
+    }
+    // The outskirts settings (OuterSetup) are gathered here with the outskirts ring.
+
+    std::vector<uint8_t> reachable;
+    world->navGrid.findCutOffPockets(reachable, world->startSpots());
+    const std::vector<float> band = markOutsideBand(t, reachable, reliefLayer);
+    if (gl) terrainMesh.gpu.release();
+    terrainMesh.clear();
+
+    drawLoadingProgress(0.66f, "The lie of the land");
+    std::vector<CoverWeights> cover = bakeGroundCover(t, reliefLayer, data.cliffs);
+    if (band.size() == cover.size()) {
+        for (size_t i = 0; i < cover.size(); ++i) {
+            CoverWeights& c = cover[i];
+            const float   e = 0.9f * band[i];  // the band leans towards plain grass
+            c.ledge *= 1.0f - band[i];
+            c.grass = (1.0f - e) * c.grass + 0.8f * e;
+            c.dirt = (1.0f - e) * c.dirt + 0.2f * e;
+            c.rock *= 1.0f - e;
+            c.mud *= 1.0f - e;
+        }
+    }
+    std::vector<uint8_t> minimap;
+    buildTerrainMesh(t, reliefLayer, data.cliffs, terrainMesh, minimap, groundColours, &grassMask, &cover, &band);
+    if (gl) renderer.uploadTerrainMesh(terrainMesh);
+
+    drawLoadingProgress(0.69f, "Ground textures");
+    GroundMaps maps = bakeGroundMoisture(t, reliefLayer, cover);
+    if (gl) {
+        renderer.setGroundMaps(maps.splat, maps.landform, maps.cover, columns, rows);
+        // The terrain's paving map comes with the town ground surfaces; until then there is none.
+        renderer.setPavingTexture({}, columns, rows);
+        // The wear map (WearMap::init for the longer side, 0.5 m texels) is sized and uploaded here with the wear.
+        renderer.setOutsideMaskTexture(data.outskirts.Dim, band, columns, rows);
+        renderer.setHeightTexture(reliefLayer, columns, rows, t.cellSize);
+    }
+    scenerySeed = scenerySeedOf(t);
+    clutterKeepOut = world->townSquares();
+    constexpr float kKeepClearMargin = 1.5f;  // metres round a placed road object
+    for (const std::array<float, 4>& r : world->decorClearances)
+        clutterKeepOut.push_back({.minX = r[0] - r[2] - kKeepClearMargin, .minZ = r[1] - r[3] - kKeepClearMargin,
+                                  .maxX = r[0] + r[2] + kKeepClearMargin, .maxZ = r[1] + r[3] + kKeepClearMargin});
+
+    drawLoadingProgress(0.71f, "Woods and undergrowth");
+    woods = scatterClutter(t, reliefLayer, cover, data.clutter,
+                           {.keepOut = clutterKeepOut, .scenerySeed = scenerySeed, .landform = maps.landform});
+    groundCover = std::move(cover);
+    landformMap = maps.landform;
+    coverMap = maps.cover;
+    minimapBase = std::move(minimap);
+    grassMaskBase = grassMask;
+    farmlandCache.valid = false;
+
+    drawLoadingProgress(0.73f, "Fields");
+    buildFarmland();
+    buildWildlife();
+
+    drawLoadingProgress(0.75f, "Streets and buildings");
+    buildRoadMeshes();
+    buildTownMeshes(-1, -1);
+    // The outskirts ring (buildOuterRing) fills the ring, its reach and its outer ground when it comes.
+    if (gl) outerRing.mesh.release();
+    outerRing.triangles = 0;
+    outerExtent = 0.0f;
+    renderer.staticInstances.clear();
+    // The ring's trees are queued here and made static (resetInstanceLists) with the ring.
+    const size_t ringTrees = 0;
+    SDL_Log("Outskirts: %zu triangles, %zu trees, %.0f m out", outerRing.triangles, ringTrees,
+            double(outerExtent));
+
+    if (editor.active) {
+        bakeCache.erosion = std::move(erosion);
+        bakeCache.erosionFactor = factor;
+        bakeCache.bandMask = band;
+        bakeCache.splat = std::move(maps.splat);
+        bakeCache.landform = std::move(maps.landform);
+        bakeCache.cover = std::move(maps.cover);
+    } else {
+        bakeCache = {};
+        groundCover.clear();
+        landformMap.clear();
+        coverMap.clear();
+        grassMaskBase.clear();
+        minimapBase.clear();
+        woods.clear();
+        farmlandCache = {};
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Partial rebuild after an editor edit
+//-----------------------------------------------------------------------------
+
+bool Game::rebuildSceneryForEditor(glm::ivec2 a, glm::ivec2 b) {
+    if (!world) return false;
+    const Rules&   data = rules();
+    const Terrain& t = world->terrain;
+    const int32_t  w = t.width, h = t.depth;
+    const float    sizeX = float(w) * t.cellSize, sizeZ = float(h) * t.cellSize;
+    const int32_t  columns = w + 1, rows = h + 1;
+    const size_t   count = size_t(t.vertexCount());
+    if (std::max(sizeX, sizeZ) <= kWholeRebuildSide) return false;
+    if (reliefLayer.size() != count || bakeCache.erosion.size() != count || bakeCache.bandMask.size() != count ||
+        groundCover.size() != count || bakeCache.splat.size() != count * 4)
+        return false;
+    const int32_t m = int32_t(std::ceil(kEdgeKeepOff / t.cellSize));
+    if (a.x < m || a.y < m || b.x > w - m || b.y > h - m) return false;
+
+    const bool gl = hasContext(*this);
+    const std::vector<uint8_t>& blocked = world->navGrid.classes[0].terrainBlocked;
+    const VertexCoord first{a.x, a.y}, last{b.x, b.y};
+
+    t.roughenSteepGround(blocked, data.cliffs, first, last, reliefLayer);
+    erodeRegion(reliefLayer, w, h, t.cellSize, kNoWaterLevel, erosionSeedFor(t), first, last, kErosionBlend,
+                bakeCache.erosion);
+    t.applyReliefDetail(blocked, reliefLayer, bakeCache.erosion, 1, first, last);
+    if (gl) renderer.setErosionTexture(bakeCache.erosion, columns, rows, sizeX, sizeZ);
+
+    t.groundCoverWeights(reliefLayer, data.cliffs, first, last, groundCover, {0, 0}, 0);
+    rewriteTerrainVertices(t, reliefLayer, groundCover, bakeCache.bandMask, {first.col - 1, first.row - 1},
+                           {last.col + 1, last.row + 1}, terrainMesh, minimapBase, grassMask, groundColours);
+    if (gl) renderer.writeTerrainVertices(terrainMesh);
+    GroundMaps maps{.splat = std::move(bakeCache.splat), .landform = std::move(bakeCache.landform),
+                    .cover = std::move(bakeCache.cover)};
+    updateGroundMoisture(t, reliefLayer, groundCover, first, last, maps);
+    bakeCache.splat = std::move(maps.splat);
+    bakeCache.landform = std::move(maps.landform);
+    bakeCache.cover = std::move(maps.cover);
+    landformMap = bakeCache.landform;
+    coverMap = bakeCache.cover;
+    if (gl) {
+        renderer.setGroundMaps(bakeCache.splat, bakeCache.landform, bakeCache.cover, columns, rows);
+        renderer.setPavingTexture({}, columns, rows);
+        renderer.setHeightTexture(reliefLayer, columns, rows, t.cellSize);
+    }
+
+    const WorldRect box{.minX = float(a.x) * t.cellSize, .minZ = float(a.y) * t.cellSize,
+                        .maxX = float(b.x) * t.cellSize, .maxZ = float(b.y) * t.cellSize};
+    const auto inBox = [&box](const ClutterInstance& c) {
+        return box.minX <= c.x && c.x < box.maxX && box.minZ <= c.z && c.z < box.maxZ;
+    };
+    woods.erase(std::remove_if(woods.begin(), woods.end(), inBox), woods.end());
+    const std::vector<ClutterInstance> fresh =
+        scatterClutter(t, reliefLayer, groundCover, data.clutter,
+                       {.keepOut = clutterKeepOut, .scenerySeed = scenerySeed, .landform = landformMap, .limit = box});
+    woods.insert(woods.end(), fresh.begin(), fresh.end());
+
+    farmlandCache.dirtyMinX = box.minX;
+    farmlandCache.dirtyMinZ = box.minZ;
+    farmlandCache.dirtyMaxX = box.maxX;
+    farmlandCache.dirtyMaxZ = box.maxZ;
+    buildFarmland();
+    const FarmlandCache emptyBox;
+    farmlandCache.dirtyMinX = emptyBox.dirtyMinX;
+    farmlandCache.dirtyMinZ = emptyBox.dirtyMinZ;
+    farmlandCache.dirtyMaxX = emptyBox.dirtyMaxX;
+    farmlandCache.dirtyMaxZ = emptyBox.dirtyMaxZ;
+
+    buildRoadMeshes();
+    // The town tiles within 80 m of the box are built again here (buildTownMeshes by tile) with the town meshes.
+
+    for (ClutterInstance& prop : townProps)
+        if (prop.x >= box.minX - kTownReach && prop.z >= box.minZ - kTownReach && prop.x < box.maxX + kTownReach &&
+            prop.z < box.maxZ + kTownReach)
+            prop.y = t.reliefHeightAt(reliefLayer, prop.x, prop.z);
+
+    grassMaskVersion = -1;
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Water
+//-----------------------------------------------------------------------------
+
+void Game::rebuildWater() {
+    if (!world) return;
+    const Terrain& t = world->terrain;
+    renderer.hasWater = true;
+    renderer.seaLevel = kNoWaterLevel;
+    std::vector<Vertex>   vertices;
+    std::vector<uint32_t> indices;
+    buildLakeSurfaces(t, world->rivers, world->lakes, vertices, indices);
+    if (hasContext(*this)) {
+        renderer.setWaterLevelTexture(t.waterLevels, t.width + 1, t.depth + 1);
+        renderer.setLakeMesh(vertices, indices);
+    }
+    waterfalls.clear();
+    for (const RiverDef& river : world->rivers) {
+        const std::vector<Waterfall> falls = findWaterfalls(river);
+        waterfalls.insert(waterfalls.end(), falls.begin(), falls.end());
+    }
+    waterfallTimers.assign(waterfalls.size(), 0.0);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Stages built with later systems
+//-----------------------------------------------------------------------------
+
 void Game::rebuildScenery() {}
-void Game::rebuildWater() {}
 void Game::buildFarmland() {}
 void Game::buildWildlife() {}
 void Game::buildRoadMeshes() {}
 void Game::buildTownMeshes(int32_t, int32_t) {}
 void Game::buildRoadsideProps() {}
-const MapDef* Game::sceneryMap() const { return editor.active ? &editor.doc : matchMap; }
 
 }  // namespace bkn

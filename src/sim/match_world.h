@@ -13,6 +13,7 @@
 #include "sim/railway.h"
 #include "sim/visibility_grids.h"
 #include "terrain/nav_grid.h"
+#include "terrain/rivers.h"
 #include "terrain/terrain.h"
 
 #include <array>
@@ -156,6 +157,9 @@ public:
     // Installs a layout (consumed): the building list, a fresh CityState and,
     // when asked and not empty, the footprint as navigation occupancy.
     void storeTownBuildings(TownBuildings layout, bool addToNavigation);
+    // The square round every map town (not made for a station or a district),
+    // which scattered scenery keeps off; none when the land has Fields paint.
+    std::vector<WorldRect> townSquares() const;
 
     // ---- roads, fences and railway (bridges.cpp, area_blocks.cpp, railway.cpp)
     void buildBridges();                       // the bridge state from the roads' raised spans

@@ -65,4 +65,16 @@ void MatchWorld::storeTownBuildings(TownBuildings layout, bool addToNavigation) 
     registry.ctx().insertOrAssign(std::move(city));
 }
 
+std::vector<WorldRect> MatchWorld::townSquares() const {
+    std::vector<WorldRect> squares;
+    constexpr int32_t kFieldsPaint = 4;  // land painted for farming decides its own clearings
+    if (terrain.hasPaint(kFieldsPaint)) return squares;
+    for (const Town& town : towns) {
+        if (town.fromStation || town.fromDistrict) continue;
+        squares.push_back({.minX = town.centre.x - town.radius, .minZ = town.centre.y - town.radius,
+                           .maxX = town.centre.x + town.radius, .maxZ = town.centre.y + town.radius});
+    }
+    return squares;
+}
+
 }  // namespace bkn

@@ -136,10 +136,14 @@ TEST(GameRulesSettingsTest, ReloadScalesOnlyRecordsReadAgain) {
     const std::string base = "[Model M]\n[Building HQ]\nModel = M\nSight = 30\n[Rules]\nStartBuilding = HQ\nRangeScale = 2\n";
     std::string error;
     ASSERT_TRUE(Rules::loadSections(rules, sectionsOf(base + "[Weapon Gone]\nRange = 50\n"), "", error)) << error;
-    EXPECT_FLOAT_EQ(rules.findWeapon("Gone")->Range, 100.0f);
+    const WeaponDef* gone = rules.findWeapon("Gone");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_FLOAT_EQ(gone->Range, 100.0f);
     EXPECT_FLOAT_EQ(rules.findBuilding("HQ")->Sight, 60.0f);
     ASSERT_TRUE(Rules::loadSections(rules, sectionsOf(base), "", error)) << error;
-    EXPECT_FLOAT_EQ(rules.findWeapon("Gone")->Range, 100.0f);
+    // The gone weapon is found no more; its record stays, unscaled, for whoever holds it.
+    EXPECT_EQ(rules.findWeapon("Gone"), nullptr);
+    EXPECT_FLOAT_EQ(gone->Range, 100.0f);
     EXPECT_FLOAT_EQ(rules.findBuilding("HQ")->Sight, 60.0f);
 }
 

@@ -95,8 +95,14 @@ TEST(SectionLoader, ReloadKeepsRecordsWhereTheyAre) {
     for (int i = 0; i < 10000; ++i) r.maps.findOrAdd("Extra" + std::to_string(i));
     ASSERT_TRUE(Rules::loadSections(r, baseSections(), "", error)) << error;  // Beta's section is gone
     EXPECT_EQ(r.findBuilding("hq"), hq);
-    EXPECT_EQ(r.findMap("Beta"), beta);
+    // A gone id is found no more, but its record stays where it was for whoever holds it.
+    EXPECT_EQ(r.findMap("Beta"), nullptr);
+    EXPECT_FALSE(r.maps.loaded(*beta));
+    EXPECT_EQ(beta->id, "Beta");
     EXPECT_TRUE(r.mapOrder.empty());  // order lists are rebuilt from this load alone
+    ASSERT_TRUE(Rules::loadSections(r, s, "", error)) << error;  // and back again, in the same place
+    EXPECT_EQ(r.findMap("Beta"), beta);
+    EXPECT_TRUE(r.maps.loaded(*beta));
 }
 
 TEST(SectionLoader, RangeScaleAppliesOnceToWhatALoadRead) {

@@ -1,0 +1,192 @@
+// The Game brought up on a real window: the editor's start-up, the graphics
+// hand-over, loading frames, release at destruction, and data reloads with a
+// live world drawn after each.
+
+#include "game/game.h"
+
+#include "data/rules.h"
+#include "frontend/graphics_presets.h"
+#include "frontend/pref_paths.h"
+#include "render/gl_fixture.h"
+#include "test_support.h"
+#include "world/world_build.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace bkn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kWidth = 320;
+constexpr int32_t kHeight = 200;
+
+class GameGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(prefs.path() / "prefs");
+        setPrefFolder((prefs.path() / "prefs").string());
+    }
+    void TearDown() override { setPrefFolder(""); }
+
+    test::TempDir prefs;
+};
+
+// One frame of the world from the Game's camera, as the editor's frame draws it.
+void drawFrame(Game& game) {
+    game.window.pumpEvents(game.input);
+    int32_t w = 0, h = 0;
+    game.window.pixelSize(w, h);
+    game.camera.viewportWidth = w;
+    game.camera.viewportHeight = h;
+    game.camera.update(game.input, game.world->terrain, 1.0f / 60.0f, rules().game.RangeScale);
+    game.renderer.beginFrame(w, h, game.camera.viewProj, game.camera.eye);
+    game.drawWorld(1.0f);
+    game.renderer.terrainMesh = game.terrainMesh.chunks.empty() ? nullptr : &game.terrainMesh;
+    game.renderer.drawWorld();
+    game.renderer.endFrame();
+    game.window.swapBuffers();
+}
+
+TEST_F(GameGl, TheEditorsStartUpOpensEverythingStartsNothingAndReleasesAll) {
+    std::string error;
+    ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
+    auto game = std::make_unique<Game>();
+    ASSERT_TRUE(game->init(editorGameOptions(kWidth, kHeight, "")));
+    EXPECT_FALSE(game->world);
+    EXPECT_EQ(game->screen, 0);
+    EXPECT_TRUE(game->revealAll);
+    EXPECT_EQ(game->gameSpeed, 1);
+    EXPECT_STREQ(SDL_GetWindowTitle(game->window.sdlWindow), "Quillmoor  |  Pre-release alpha 0.22a");
+    EXPECT_NE(game->renderer.litProgram.program, 0u);
+
+    // The driver's names and a preset for it (no settings file: every value from the preset).
+    EXPECT_EQ(game->gpuRenderer, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    EXPECT_FALSE(game->gpuVendor.empty());
+    EXPECT_TRUE(game->settings.graphicsChosen);
+    if (game->gpuRenderer.find("llvmpipe") != std::string::npos) {
+        EXPECT_TRUE(game->gpuSoftware);
+        EXPECT_EQ(currentPresetIndex(game->settings), kPresetLowest);
+    }
+
+    // The ground looks and the terrain look values of the data.
+    const Rules& data = rules();
+    EXPECT_NE(game->renderer.groundAlbedo, 0u);
+    EXPECT_NE(game->renderer.macroNoise, 0u);
+    EXPECT_EQ(game->renderer.cliffs, glm::vec4(data.cliffs.Strata, data.cliffs.Cavity, data.cliffs.BlendSharpness, 0.0f));
+    EXPECT_EQ(game->renderer.landformRules, glm::vec4(data.landform.DryAmount, data.landform.ChannelMud,
+                                                      data.landform.HollowShade, data.landform.Warp));
+    EXPECT_EQ(game->renderer.wetTint, data.landform.WetTint);
+    EXPECT_EQ(game->renderer.marsh, glm::vec2(data.landform.MarshAt, data.landform.Marsh));
+    EXPECT_EQ(game->renderer.grassPatch.a, data.groundLayers[kGroundGrass].PatchAmount);
+    EXPECT_NE(game->groundColours[0], glm::vec3(0.0f));
+
+    // The graphics values as the renderer takes them.
+    game->settings.renderScale = 20;
+    game->settings.antialiasing = 3;
+    game->settings.shadows = 1;
+    game->settings.grassOn = true;
+    game->showRenderPanel = true;
+    game->applyGraphicsSettings();
+    EXPECT_EQ(game->renderer.renderScale, 0.5f);
+    EXPECT_EQ(game->renderer.msaaSamples, 2);
+    EXPECT_EQ(game->renderer.shadowSize, 1024);
+    EXPECT_TRUE(game->grassSwitch);
+    EXPECT_TRUE(game->renderer.timers.enabled);
+
+    // Loading frames: none in a picture run, none in the editor unless it asks.
+    struct Case {
+        const char* name;
+        bool        picture, editorActive, editorShows, drawn;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, true},
+        {"picture run", true, false, false, false},
+        {"editor", false, true, false, false},
+        {"editor asks", false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        game->options.screenshotPath = c.picture ? "shot.png" : "";
+        game->editor.active = c.editorActive;
+        game->editorShowsProgress = c.editorShows;
+        game->input.pixelWidth = -1;
+        game->drawLoadingProgress(0.5f, "Ground");
+        EXPECT_EQ(game->input.pixelWidth != -1, c.drawn) << c.name;
+    }
+
+    // Everything the renderer makes from here on is followed; destruction frees it all.
+    game->renderer.releaseWorld();
+    test::installLedger();
+    ASSERT_TRUE(game->renderer.init());
+    game->applyGroundLooks();
+    game->drawLoadingProgress(1.0f, "Done");
+    EXPECT_GT(test::createdCount(), 20);
+    game.reset();
+    EXPECT_TRUE(test::liveObjects().empty()) << test::liveObjects().size() << " objects left";
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(GameGl, ReloadsKeepALiveWorldDrawableAndAGoneUnitLaysItOutAgain) {
+    const test::TempDir copy;
+    const std::string folder = test::copyShippedData(copy);
+    const fs::path units = fs::path(folder) / "units.ini";
+    const std::string shipped = readText(units);
+    std::ofstream(units, std::ios::app)
+        << "\n[Unit ReloadProbe]\nModel = RifleInfantry\nMaxSpeed = 2\nRadius = 0.5\nMaxHealth = 60\n"
+           "Armor = Infantry\nInfantry = yes\n";
+    std::string error;
+    ASSERT_TRUE(Rules::loadAll(rules(), folder, error)) << error;
+
+    Game game;
+    ASSERT_TRUE(game.init(editorGameOptions(kWidth, kHeight, "Sandbox")));
+    const MapDef* map = rules().findMap("Sandbox");
+    ASSERT_NE(map, nullptr);
+    // The editor's document load: the world replaced, the map's size, the camera, the scenery.
+    game.editor.active = true;
+    game.editor.doc = *map;
+    game.world = std::make_unique<MatchWorld>(rules());
+    game.world->playerCount = 2;
+    buildMatchWorld(*game.world, map->seed, false, map->widthCells, map);
+    const Terrain& t = game.world->terrain;
+    game.renderer.mapSize = {float(t.width) * t.cellSize, float(t.depth) * t.cellSize};
+    game.camera.focus = game.renderer.mapSize * 0.5f;
+    game.buildScenery();
+    game.rebuildWater();
+    game.applySky(&game.editor.doc);
+    const Entity probe = game.world->createUnit(*rules().findUnit("ReloadProbe"), 0, game.camera.focus, 0.0f);
+    drawFrame(game);
+
+    MatchWorld* const before = game.world.get();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(game.reloadDataKeepWorld(error)) << error;
+        ASSERT_EQ(game.world.get(), before);
+        EXPECT_EQ(game.world->registry.get<Unit>(probe).def, rules().findUnit("ReloadProbe"));
+        drawFrame(game);
+    }
+
+    std::ofstream(units, std::ios::trunc) << shipped;
+    ASSERT_TRUE(game.reloadDataKeepWorld(error)) << error;
+    ASSERT_NE(game.world.get(), before);
+    EXPECT_EQ(rules().findUnit("ReloadProbe"), nullptr);
+    EXPECT_EQ(game.world->playerCount, 2);
+    EXPECT_EQ(game.world->terrain.width, map->widthCells);
+    game.world->registry.view<Unit>().each(
+        [](Entity, const Unit& u) { EXPECT_TRUE(rules().units.loaded(*u.def)) << u.def->id; });
+    drawFrame(game);
+}
+
+}  // namespace
+}  // namespace bkn

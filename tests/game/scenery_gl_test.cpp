@@ -1,0 +1,201 @@
+// A map laid out in a Game with a window, as the editor's document load does,
+// then drawn and read back: the ground shows, and a lake shows water.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include "document_load.h"
+#include "render/gl_api.h"
+#include "world/lake_surfaces.h"
+
+namespace bkn {
+namespace {
+
+constexpr int32_t kWidth = 320;
+constexpr int32_t kHeight = 180;
+
+// Flat-coloured looks for the five grounds: grass, dirt, rock, mud, ledge.
+void loadFlatLooks(Renderer& r) {
+    const uint8_t colours[5][4] = {{70, 120, 40, 255}, {130, 95, 60, 255}, {150, 150, 155, 255},
+                                   {60, 50, 40, 255}, {110, 110, 100, 255}};
+    constexpr int32_t kSize = 4;
+    std::vector<std::vector<uint8_t>> albedo(5), normal(5), surface(5);
+    std::vector<const std::vector<uint8_t>*> a, n, s;
+    for (size_t i = 0; i < 5; ++i) {
+        for (int32_t p = 0; p < kSize * kSize; ++p) {
+            albedo[i].insert(albedo[i].end(), colours[i], colours[i] + 4);
+            normal[i].insert(normal[i].end(), {128, 128, 255, 255});
+            surface[i].insert(surface[i].end(), {255, 230, 128, 255});
+        }
+        a.push_back(&albedo[i]);
+        n.push_back(&normal[i]);
+        s.push_back(&surface[i]);
+    }
+    r.groundAlbedo = r.buildTextureArray(a, kSize, true);
+    r.groundNormal = r.buildTextureArray(n, kSize, false);
+    r.groundSurface = r.buildTextureArray(s, kSize, false);
+}
+
+// A 256 m bowl whose floor lies 0 m deep within 20 m of the centre, its
+// rim 8 m high, with a lake at 3 m in it.
+MapDef lakeMap() {
+    MapDef map;
+    map.id = "Mere";
+    map.seed = 11;
+    map.widthCells = 128;
+    map.border = false;
+    map.starts = {{40.0f, 40.0f}, {216.0f, 216.0f}};
+    map.caches = {{40.0f, 60.0f, 1000}};
+    for (int32_t row = 0; row <= 128; ++row)
+        for (int32_t col = 0; col <= 128; ++col) {
+            const float d = std::hypot(float(col) * 2.0f - 128.0f, float(row) * 2.0f - 128.0f);
+            map.heights.push_back(std::min(8.0f, std::max(0.0f, (d - 20.0f) * 0.15f)));
+        }
+    map.lakes = {{.x = 128.0f, .z = 128.0f, .level = 3.0f}};
+    return map;
+}
+
+class SceneryGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(test::loadShippedRules());
+        game = new Game;
+        ASSERT_TRUE(game->window.open("scenery", kWidth, kHeight));
+        ASSERT_TRUE(game->renderer.init());
+        Renderer& r = game->renderer;
+        r.bloomAmount = 0.0f;  // the frame goes straight to the window
+        r.setShadowMapSize(1024);
+        r.grassOn = false;
+        r.detail = false;  // software rasterising of the anisotropic ground is slow
+        loadFlatLooks(r);
+    }
+    static void TearDownTestSuite() {
+        delete game;  // releases the GL objects and closes the window
+        game = nullptr;
+    }
+
+    // One frame through the camera, read back as RGBA rows from the bottom.
+    static std::vector<uint8_t> frame(bool withGround = true) {
+        Game& g = *game;
+        g.input.pixelWidth = kWidth;
+        g.input.pixelHeight = kHeight;
+        g.camera.update(g.input, g.world->terrain, 2.0f, 1.0f);  // long enough to settle on the ground
+        g.renderer.beginFrame(kWidth, kHeight, g.camera.viewProj, g.camera.eye);
+        g.renderer.terrainMesh = withGround ? &g.terrainMesh : nullptr;
+        g.renderer.drawWorld();
+        g.renderer.endFrame();
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    static void lookAt(float x, float z, float distance) {
+        game->camera.focus = {x, z};
+        game->camera.distance = distance;
+        game->camera.distanceTarget = distance;
+    }
+
+    static Game* game;
+};
+
+Game* SceneryGl::game = nullptr;
+
+// Mean colour of columns x0..x1 and rows y0..y1 (ends exclusive).
+glm::vec3 meanColour(const std::vector<uint8_t>& px, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    glm::dvec3 sum(0.0);
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint8_t* p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+            sum += glm::dvec3(p[0], p[1], p[2]);
+        }
+    return glm::vec3(sum / double((x1 - x0) * (y1 - y0)));
+}
+float difference(const glm::vec3& a, const glm::vec3& b) {
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+}
+float differingShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 6) ++differing;
+    return float(differing) / float(a.size() / 4);
+}
+
+TEST_F(SceneryGl, ShippedMapShowsItsGround) {
+    const MapDef* map = rules().findMap("Sandbox");
+    ASSERT_NE(map, nullptr);
+    test::loadDocument(*game, *map);
+    EXPECT_EQ(game->renderer.mapSize, glm::vec2(256.0f, 256.0f));
+    EXPECT_NE(game->terrainMesh.gpu.indexBuffer, 0u) << "the ground is on the GPU";
+    EXPECT_EQ(game->renderer.world.heightTexels[0], 129);
+    lookAt(128.0f, 128.0f, 150.0f);
+    const std::vector<uint8_t> sky = frame(false);
+    const std::vector<uint8_t> ground = frame(true);
+    // The middle of the picture looks down at the ground, not at the sky.
+    EXPECT_GT(difference(meanColour(sky, 0, 0, kWidth, kHeight / 2), meanColour(ground, 0, 0, kWidth, kHeight / 2)),
+              30.0f);
+    EXPECT_GT(differingShare(sky, ground), 0.5f);
+}
+
+TEST_F(SceneryGl, LakeShowsWater) {
+    const MapDef map = lakeMap();
+    test::loadDocument(*game, map);
+    Renderer& r = game->renderer;
+    const Terrain& t = game->world->terrain;
+    std::vector<Vertex>   vertices;
+    std::vector<uint32_t> indices;
+    buildLakeSurfaces(t, game->world->rivers, game->world->lakes, vertices, indices);
+    ASSERT_FALSE(indices.empty());
+    EXPECT_TRUE(r.hasWater);
+    EXPECT_EQ(r.seaLevel, -1.2f);
+    EXPECT_TRUE(r.hasLakeMesh);
+    EXPECT_EQ(r.lakeMesh.indexCount, int32_t(indices.size()));
+    EXPECT_EQ(r.world.waterLevelTexels[0], 129);
+    EXPECT_EQ(r.world.waterLevelTexels[1], 129);
+    EXPECT_TRUE(game->waterfalls.empty());
+
+    lookAt(128.0f, 128.0f, 110.0f);
+    const std::vector<uint8_t> wet = frame();
+    game->world->lakes.clear();
+    game->world->terrain.rebuildWaterLevels(game->world->rivers, game->world->lakes);
+    game->rebuildWater();
+    EXPECT_FALSE(r.hasLakeMesh) << "no lakes and no rivers: the old mesh is released";
+    EXPECT_FALSE(r.lakeMesh.holdsGlObjects());
+    const std::vector<uint8_t> dry = frame();
+    // The middle of the picture, where the lake lies, turns bluer with its water.
+    const glm::vec3 a = meanColour(dry, kWidth / 3, kHeight / 3, 2 * kWidth / 3, 2 * kHeight / 3);
+    const glm::vec3 b = meanColour(wet, kWidth / 3, kHeight / 3, 2 * kWidth / 3, 2 * kHeight / 3);
+    EXPECT_GT(differingShare(dry, wet), 0.1f);
+    EXPECT_GT(b.b - b.r, a.b - a.r + 5.0f) << "water turns the lake's ground bluer";
+}
+
+TEST_F(SceneryGl, RiverWaterfallsAndTimers) {
+    MapDef map = lakeMap();
+    map.lakes.clear();
+    RiverDef river;
+    river.width = 8.0f;
+    river.points = {{60.0f, 7.0f, 128.0f}, {62.0f, 4.0f, 128.0f}, {200.0f, 3.5f, 128.0f}};
+    map.rivers = {river};
+    test::loadDocument(*game, map);
+    ASSERT_EQ(game->waterfalls.size(), 1u);
+    const Waterfall& fall = game->waterfalls[0];
+    EXPECT_EQ(fall.upperX, 60.0f);
+    EXPECT_EQ(fall.lowerX, 62.0f);
+    EXPECT_EQ(fall.upperLevel, 7.0f);
+    EXPECT_EQ(fall.lowerLevel, 4.0f);
+    EXPECT_EQ(game->waterfallTimers, std::vector<double>{0.0});
+    EXPECT_TRUE(game->renderer.hasLakeMesh) << "the river's ribbon";
+    std::vector<Vertex>   vertices;
+    std::vector<uint32_t> indices;
+    buildLakeSurfaces(game->world->terrain, game->world->rivers, game->world->lakes, vertices, indices);
+    EXPECT_EQ(game->renderer.lakeMesh.indexCount, int32_t(indices.size()));
+}
+
+}  // namespace
+}  // namespace bkn
