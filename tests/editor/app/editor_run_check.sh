@@ -26,6 +26,45 @@ grep -q "Screenshot s.png: saved" "$work/out.txt" "$work/err.txt" || fail "no 'S
 [ -e "$work/s.png.tmp" ] && fail "s.png.tmp left behind"
 [ -n "$(find "$work" -name editor_layout.ini)" ] && fail "screenshot mode wrote the layout file"
 
+# A shipped map gives another picture than the new map.
+(cd "$work" && "$editor" proving --window 1280 720 --screenshot p.png --after 1 >out5.txt 2>err5.txt)
+code=$?
+[ "$code" -eq 0 ] || fail "shipped map screenshot exited $code"
+[ -f "$work/p.png" ] && [ -f "$work/s.png" ] && cmp -s "$work/p.png" "$work/s.png" && fail "proving looks like a new map"
+
+# Scripted edits saved into the user folder: each run has a user folder of its own,
+# and each saved picture differs from the flat map's only where the edit went.
+scripted_save() {  # name, then the editor's words after "new 1024"
+  local name="$1"; shift
+  mkdir -p "$work/$name"
+  (cd "$work" && BKN_USERDIR="$work/$name" "$editor" new 1024 "$@" --save --window 640 480 \
+     --screenshot "$name.png" --after 0 >"$name.out" 2>"$name.err")
+  local code=$?
+  [ "$code" -eq 0 ] || fail "new 1024 $* --save exited $code: $(tail -3 "$work/$name.out")"
+  [ -f "$work/$name/maps/custom/height.png" ] || fail "new 1024 $* --save wrote no map folder"
+}
+# The box of vertices in which a saved picture differs from the flat map's, within limits.
+changed_within() {  # name, picture, x0 y0 x1 y1 (vertices)
+  local box
+  box="$(python3 "$here/png_difference.py" "$work/flat/maps/custom/$2" "$work/$1/maps/custom/$2")"
+  read -r bx0 by0 bx1 by1 <<<"$box"
+  if [ "$box" = "none" ] || [ "$box" = "size" ] || [ "$bx0" -lt "$3" ] || [ "$by0" -lt "$4" ] ||
+     [ "$bx1" -gt "$5" ] || [ "$by1" -gt "$6" ]; then
+    fail "$1: $2 differs in $box, expected within $3 $4 $5 $6"
+  fi
+}
+here="$(cd "$(dirname "$0")" && pwd)"
+scripted_save flat
+scripted_save raised --raise 512 512 60
+scripted_save mud --brush Mud 300 300 20
+scripted_save track --brush-line Track 100 100 400 100 10
+if command -v python3 >/dev/null; then
+  # 2 m cells: the point (512, 512) is vertex (256, 256); a 60 m brush reaches 30 vertices.
+  changed_within raised height.png 224 224 288 288
+  changed_within mud paint.png 138 138 162 162
+  changed_within track paint.png 43 43 207 57
+fi
+
 # A screenshot into a folder that does not exist.
 (cd "$work" && "$editor" new 512 --window 640 480 --screenshot missing/s.png --after 0 >out2.txt 2>err2.txt)
 code=$?
