@@ -43,6 +43,14 @@ protected:
     test::EditorData data;
     test::EditorGame game;
 
+    // Breaks the data set so that any load of it fails.
+    void breakData() {
+        data.dir.write("data/rules.ini", "[Rules\nStartBuilding = HQ\n");
+        Rules       scratch;
+        std::string error;
+        ASSERT_FALSE(Rules::loadAll(scratch, data.data, error));
+    }
+
     void raiseMiddle(float by) {
         Terrain& t = game->world->terrain;
         for (int32_t r = 60; r < 68; ++r)
@@ -64,7 +72,7 @@ TEST_F(SaveMap, FailedReloadCheckPutsThePreviousFolderBackByteForByte) {
     // An edit, then a data set whose reload must fail.
     game->pushUndo();
     raiseMiddle(5.0f);
-    data.dir.write("data/rules.ini", "[Rules\nStartBuilding = HQ\n");
+    breakData();
 
     EXPECT_FALSE(game->saveEditorMap(false));
     EXPECT_EQ(folderBytes(maps / "hill"), before);
@@ -76,7 +84,7 @@ TEST_F(SaveMap, FailedReloadCheckPutsThePreviousFolderBackByteForByte) {
 
 TEST_F(SaveMap, FailedReloadCheckOfANewMapLeavesNoFolder) {
     game->editor.doc.name = "Fresh Ground";
-    data.dir.write("data/rules.ini", "[Rules\nStartBuilding = HQ\n");
+    breakData();
     EXPECT_FALSE(game->saveEditorMap(false));
     EXPECT_EQ(game->editor.doc.id, "FreshGround");
     const fs::path maps = fs::path(data.user) / "maps";
