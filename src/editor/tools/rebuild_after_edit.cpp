@@ -39,11 +39,16 @@ constexpr float kOffGridSine = 0.001f;
 // ---------------------------------------------------------------------------
 
 VertexRect vertexRectAround(const WorldRect& box, float margin, int32_t cellsX, int32_t cellsZ, float cellSize) {
+    // Clamped as floats first: an empty box holds 1e30, far beyond any int.
+    const auto toVertex = [cellSize](float metres, bool up, int32_t cells) {
+        const float v = up ? std::ceil(metres / cellSize) : std::floor(metres / cellSize);
+        return static_cast<int32_t>(std::clamp(v, 0.0f, static_cast<float>(cells)));
+    };
     VertexRect r;
-    r.first.col = std::max(0, static_cast<int32_t>(std::floor((box.minX - margin) / cellSize)));
-    r.first.row = std::max(0, static_cast<int32_t>(std::floor((box.minZ - margin) / cellSize)));
-    r.last.col  = std::min(cellsX, static_cast<int32_t>(std::ceil((box.maxX + margin) / cellSize)));
-    r.last.row  = std::min(cellsZ, static_cast<int32_t>(std::ceil((box.maxZ + margin) / cellSize)));
+    r.first.col = toVertex(box.minX - margin, false, cellsX);
+    r.first.row = toVertex(box.minZ - margin, false, cellsZ);
+    r.last.col  = toVertex(box.maxX + margin, true, cellsX);
+    r.last.row  = toVertex(box.maxZ + margin, true, cellsZ);
     return r;
 }
 

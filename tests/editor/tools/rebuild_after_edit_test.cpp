@@ -23,6 +23,7 @@ TEST(RebuildRegion, GrowsTheBoxByTheMarginWithinTheGrid) {
         {"middle", {500.0f, 600.0f, 550.0f, 651.0f}, {{200, 250}, {325, 376}}},
         {"at the corner", {0.0f, 0.0f, 20.0f, 20.0f}, {{0, 0}, {60, 60}}},
         {"past the far edge", {1000.0f, 1000.0f, 1030.0f, 1030.0f}, {{450, 450}, {512, 512}}},
+        {"an empty box", WorldRect{}, {{512, 512}, {0, 0}}},
     };
     for (const Case& c : cases) {
         const VertexRect r = vertexRectAround(c.box, 100.0f, 512, 512, 2.0f);
