@@ -203,6 +203,29 @@ public:
     void brushAlongLine(glm::vec2 from, glm::vec2 to, bool invert);
 
     //-----------------------------------------------------------------------------
+    // [SECTION] Editor document
+    //-----------------------------------------------------------------------------
+    // Opens a listed map, or without one a new map about newMapMetres a side, as the document.
+    void   openEditor(const MapDef* map, int32_t newMapMetres);
+    // Replaces the live world by one built from a complete map; the undo lists stay.
+    void   loadEditorDoc(const MapDef& map);
+    // Writes the map folder and proves it by a data reload; false with the reason on the status line.
+    bool   saveEditorMap(bool newFolder);
+    // The whole current map: the document's settings and the live world's contents.
+    MapDef captureEditorDoc() const;
+    // One undo snapshot, taken by every undoable edit before it changes anything.
+    void   pushUndo();
+    // One step back (false) or forward (true).
+    void   undoOrRedo(bool redo);
+    // Patches the live world from current to target; false, touching nothing, when it takes a full reload.
+    bool   restoreSnapshot(const MapDef& current, const MapDef& target);
+    // What follows the ground: the quick form during a stroke, the final form after an edit (box
+    // in metres; none rebuilds the whole map).
+    void   rebuildAfterEdit(bool finalForm, const WorldRect* box);
+    // Structures and caches stand on the ground again, without being drawn moving there.
+    void   settleOnGround();
+
+    //-----------------------------------------------------------------------------
     // Members, in construction order
     //-----------------------------------------------------------------------------
     // Loading progress inside the editor

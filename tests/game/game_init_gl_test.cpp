@@ -47,11 +47,7 @@ void drawFrame(Game& game) {
     game.camera.viewportWidth = w;
     game.camera.viewportHeight = h;
     game.camera.update(game.input, game.world->terrain, 1.0f / 60.0f, rules().game.RangeScale);
-    game.renderer.beginFrame(w, h, game.camera.viewProj, game.camera.eye);
-    game.drawWorld(1.0f);
-    game.renderer.terrainMesh = game.terrainMesh.chunks.empty() ? nullptr : &game.terrainMesh;
-    game.renderer.drawWorld();
-    game.renderer.endFrame();
+    game.updateAndDraw(1.0f, 1.0f / 60.0f);
     game.window.swapBuffers();
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// The edited map as a document: its folder name, the size of a new map and
+// where the editor keeps the maps it writes. Opening, laying out and saving are
+// Game operations (map_document.cpp).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bkn {
+
+// A map's display name as a folder name: umlauts and a few accents spelt out,
+// ASCII letters and digits kept in words that start upper case; "Custom" when nothing is left.
+std::string mapFolderName(std::string_view name);
+// Cells of 2 m along each side of a new map asked for as about `metres` a side.
+int32_t newMapWidthCells(int32_t metres);
+// The folder that holds "maps": the user folder, else the data folder.
+std::string editorMapsBase();
+// True when base/maps/<lower-case id>/map.ini exists.
+bool hasMapFolder(const std::string& base, std::string_view id);
+
+}  // namespace bkn

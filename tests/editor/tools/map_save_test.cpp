@@ -1,0 +1,139 @@
+#include "editor/tools/map_document.h"
+
+#include "editor_fixture.h"
+#include "map/map_writer.h"
+#include "sim/match_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace bkn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under a folder with its bytes, by relative path.
+std::map<std::string, std::string> folderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[fs::relative(entry.path(), folder).string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SaveMap : public ::testing::Test {
+protected:
+    test::EditorData data;
+    test::EditorGame game;
+
+    // Breaks the data set so that any load of it fails.
+    void breakData() {
+        data.dir.write("data/rules.ini", "[Rules\nStartBuilding = HQ\n");
+        Rules       scratch;
+        std::string error;
+        ASSERT_FALSE(Rules::loadAll(scratch, data.data, error));
+    }
+
+    void raiseMiddle(float by) {
+        Terrain& t = game->world->terrain;
+        for (int32_t r = 60; r < 68; ++r)
+            for (int32_t c = 60; c < 68; ++c) t.heights[size_t(t.vertexIndex(c, r))] += by;
+    }
+};
+
+TEST_F(SaveMap, FailedReloadCheckPutsThePreviousFolderBackByteForByte) {
+    // An earlier save of the map.
+    game->editor.doc.id   = "Hill";
+    game->editor.doc.name = "Hill";
+    std::string error;
+    ASSERT_TRUE(writeMapFolder(game->captureEditorDoc(), data.user, error)) << error;
+    const fs::path maps = fs::path(data.user) / "maps";
+    const auto     before  = folderBytes(maps / "hill");
+    const auto     entries = entriesOf(maps);
+    ASSERT_FALSE(before.empty());
+
+    // An edit, then a data set whose reload must fail.
+    game->pushUndo();
+    raiseMiddle(5.0f);
+    breakData();
+
+    EXPECT_FALSE(game->saveEditorMap(false));
+    EXPECT_EQ(folderBytes(maps / "hill"), before);
+    EXPECT_EQ(entriesOf(maps), entries);
+    EXPECT_TRUE(game->editor.changed);
+    EXPECT_EQ(game->toastText.rfind("Save failed, the map doesn't load: ", 0), 0u) << game->toastText;
+    EXPECT_EQ(game->toastColour, glm::vec3(1.0f, 0.45f, 0.35f));
+}
+
+TEST_F(SaveMap, FailedReloadCheckOfANewMapLeavesNoFolder) {
+    game->editor.doc.name = "Fresh Ground";
+    breakData();
+    EXPECT_FALSE(game->saveEditorMap(false));
+    EXPECT_EQ(game->editor.doc.id, "FreshGround");
+    const fs::path maps = fs::path(data.user) / "maps";
+    EXPECT_TRUE(!fs::exists(maps) || entriesOf(maps).empty());
+}
+
+TEST_F(SaveMap, NameOfABuiltInMapGetsEditUntilItNoLongerCollides) {
+    rules().maps.findOrAdd("Ridge");
+    rules().maps.findOrAdd("RidgeEdit");
+    rules().maps.findOrAdd("Moor");
+    data.dir.write("user/maps/moor/map.ini", "[Map Moor]\n");
+    struct Case {
+        const char* name;
+        bool        newFolder;
+        const char* id;
+    };
+    const Case cases[] = {
+        {"Ridge", true, "RidgeEditEdit"},
+        {"Moor", true, "Moor"},  // saves over its own folder
+        {"Heath", true, "Heath"},
+    };
+    for (const Case& c : cases) {
+        game->editor.doc.name = c.name;
+        game->saveEditorMap(c.newFolder);
+        EXPECT_EQ(game->editor.doc.id, c.id) << c.name;
+    }
+}
+
+TEST_F(SaveMap, SavedMapLoadsAgainFromTheUserFolder) {
+    std::string error;
+    if (!game->reloadDataKeepWorld(error)) GTEST_SKIP() << "the data reload is not available here: " << error;
+
+    game->editor.doc.name = "Hill Top";
+    game->pushUndo();
+    raiseMiddle(7.5f);
+    const std::vector<float> edited = game->world->terrain.heights;
+    ASSERT_TRUE(game->saveEditorMap(false)) << game->toastText;
+    EXPECT_FALSE(game->editor.changed);
+    EXPECT_EQ(game->editor.doc.id, "HillTop");
+    EXPECT_TRUE(fs::is_regular_file(fs::path(data.user) / "maps" / "hilltop" / "map.ini"));
+    EXPECT_EQ(game->toastText, "Saved Hill Top (" + data.user + "/maps/hilltop)");
+
+    const MapDef* saved = rules().findMap("HillTop");
+    ASSERT_NE(saved, nullptr);
+    game->openEditor(saved, 0);
+    EXPECT_EQ(game->editor.doc.id, "HillTop");
+    const Terrain& t = game->world->terrain;
+    EXPECT_NEAR(t.heights[size_t(t.vertexIndex(63, 63))], edited[size_t(t.vertexIndex(63, 63))], 0.01f);
+}
+
+}  // namespace
+}  // namespace bkn

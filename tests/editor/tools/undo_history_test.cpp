@@ -1,0 +1,270 @@
+#include "editor/tools/undo_history.h"
+
+#include "editor_fixture.h"
+#include "sim/match_world.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bkn {
+namespace {
+
+uint64_t squareGround(uint64_t vertices) { return vertices * vertices * 4u; }
+
+TEST(UndoDepthLimit, KeepsTheGroundOfAllSnapshotsUnder1200MiB) {
+    struct Case {
+        const char* name;
+        uint64_t    groundElements;
+        uint64_t    limit;
+    };
+    const Case cases[] = {
+        {"nothing", 0, 30},
+        {"256 m", squareGround(129), 30},
+        {"1024 m", squareGround(513), 30},
+        {"4000 m", squareGround(2001), 19},
+        {"8000 m", squareGround(4001), 4},
+        {"far beyond", squareGround(20001), 4},
+        {"heights only, 4000 m", 2001u * 2001u, 30},
+    };
+    for (const Case& c : cases) EXPECT_EQ(undoDepthLimit(c.groundElements), c.limit) << c.name;
+}
+
+class Undo : public ::testing::Test {
+protected:
+    test::EditorData data;
+    test::EditorGame game;
+
+    Terrain& terrain() { return game->world->terrain; }
+    // Raises a square of vertices as a brush stroke would.
+    void raise(int32_t col0, int32_t row0, int32_t size, float by) {
+        for (int32_t r = row0; r < row0 + size; ++r)
+            for (int32_t c = col0; c < col0 + size; ++c) terrain().heights[size_t(terrain().vertexIndex(c, r))] += by;
+    }
+    void paint(int32_t col0, int32_t row0, int32_t size, int32_t channel, uint8_t value) {
+        for (int32_t r = row0; r < row0 + size; ++r)
+            for (int32_t c = col0; c < col0 + size; ++c) terrain().setPaint(c, r, channel, value);
+    }
+};
+
+TEST_F(Undo, ThirtyOnePushesOnASmallMapKeepThirty) {
+    for (int i = 0; i < 31; ++i) game->pushUndo();
+    EXPECT_EQ(game->editor.undoList.size(), 30u);
+    EXPECT_EQ(game->editor.droppedUndoCount, 1u);
+    EXPECT_EQ(game->editor.editCount, 31u);
+    EXPECT_TRUE(game->editor.changed);
+}
+
+TEST_F(Undo, EmptyListsSayNothingToUndoOrRedo) {
+    struct Case {
+        bool        redo;
+        const char* toast;
+    };
+    const Case cases[] = {{false, "Nothing to undo"}, {true, "Nothing to redo"}};
+    for (const Case& c : cases) {
+        // One step on the other list, which an empty list must leave alone.
+        std::vector<MapDef>& other = c.redo ? game->editor.undoList : game->editor.redoList;
+        other.assign(1, game->captureEditorDoc());
+        (c.redo ? game->editor.redoList : game->editor.undoList).clear();
+        game->editor.changed = false;
+        game->undoOrRedo(c.redo);
+        EXPECT_EQ(game->toastText, c.toast);
+        EXPECT_EQ(game->toastColour, glm::vec3(1.0f, 0.45f, 0.35f));
+        EXPECT_EQ(other.size(), 1u) << c.toast;
+        EXPECT_FALSE(game->editor.changed) << c.toast;
+    }
+}
+
+TEST_F(Undo, PushEmptiesRedoAndRedoMayGrowPastTheLimitUntilTheNextPush) {
+    game->pushUndo();
+    game->undoOrRedo(false);
+    ASSERT_EQ(game->editor.redoList.size(), 1u);
+    game->pushUndo();
+    EXPECT_TRUE(game->editor.redoList.empty());
+
+    for (int i = 0; i < 40; ++i) game->pushUndo();
+    ASSERT_EQ(game->editor.undoList.size(), 30u);
+    const uint64_t dropped = game->editor.droppedUndoCount;
+    game->editor.redoList.assign(1, game->captureEditorDoc());
+    game->undoOrRedo(true);
+    EXPECT_EQ(game->editor.undoList.size(), 31u);
+    game->pushUndo();
+    EXPECT_EQ(game->editor.undoList.size(), 30u);
+    EXPECT_EQ(game->editor.droppedUndoCount, dropped + 2u);
+}
+
+TEST_F(Undo, NothingIsPickedAfterUndoOrRedo) {
+    for (const bool redo : {false, true}) {
+        game->pushUndo();
+        raise(10, 10, 3, 2.0f);
+        if (redo) game->undoOrRedo(false);
+        game->editor.pick         = Pick{.kind = PickKind::Prop, .index = 0, .entity = kNullEntity};
+        game->editor.picks        = {Pick{.kind = PickKind::Prop, .index = 1, .entity = kNullEntity}};
+        game->editor.groupPicked  = {Entity{3u}};
+        game->editor.draggingPick = true;
+        game->undoOrRedo(redo);
+        EXPECT_EQ(game->editor.pick, Pick{}) << redo;
+        EXPECT_TRUE(game->editor.picks.empty()) << redo;
+        EXPECT_TRUE(game->editor.groupPicked.empty()) << redo;
+        EXPECT_FALSE(game->editor.draggingPick) << redo;
+    }
+}
+
+TEST_F(Undo, BrushStrokeIsPatchedAndRedoneExactly) {
+    const std::vector<float> before = terrain().heights;
+    game->pushUndo();
+    raise(20, 30, 5, 3.5f);
+    paint(20, 30, 5, 2, 200);  // woods
+    const std::vector<float>    after      = terrain().heights;
+    const std::vector<uint32_t> afterPaint = terrain().paintLayer(0);
+
+    // The stroke takes the patch path.
+    EXPECT_TRUE(game->restoreSnapshot(game->captureEditorDoc(), game->editor.undoList.back()));
+    EXPECT_EQ(terrain().heights, before);
+    EXPECT_EQ(terrain().paintAt(22, 32, 2), 0);
+
+    // Through the history: undo takes the stroke away, redo brings it back.
+    raise(20, 30, 5, 3.5f);
+    paint(20, 30, 5, 2, 200);
+    game->undoOrRedo(false);
+    EXPECT_EQ(terrain().heights, before);
+    EXPECT_EQ(terrain().paintAt(22, 32, 2), 0);
+    game->undoOrRedo(true);
+    EXPECT_EQ(terrain().heights, after);
+    EXPECT_EQ(terrain().paintLayer(0), afterPaint);
+}
+
+// A first stroke of a third-layer paint (Concrete, Tarmac, Ford, Battle damage):
+// one snapshot has no third layer at all.
+TEST_F(Undo, FirstStrokeOnTheThirdPaintLayerIsUndoneAndRedone) {
+    for (const int32_t channel : {8, 9, 10, 11}) {
+        for (std::vector<uint32_t>& layer : terrain().paintLayers) std::fill(layer.begin(), layer.end(), 0u);
+        game->editor.undoList.clear();
+        game->editor.redoList.clear();
+        game->pushUndo();
+        ASSERT_TRUE(game->editor.undoList.back().paint3.empty()) << channel;
+        paint(40, 40, 4, channel, 255);
+        game->undoOrRedo(false);
+        EXPECT_EQ(terrain().paintAt(41, 41, channel), 0) << channel;
+        EXPECT_FALSE(terrain().hasPaintLayer3()) << channel;
+        game->undoOrRedo(true);
+        EXPECT_EQ(terrain().paintAt(41, 41, channel), 255) << channel;
+        EXPECT_EQ(terrain().paintAt(39, 41, channel), 0) << channel;
+    }
+}
+
+TEST_F(Undo, LandUseIsCopiedWholeAndOtherPaintOnlyWhereItChanged) {
+    constexpr int32_t kLandUse = 7;
+    paint(5, 5, 2, kLandUse, 3);
+    game->pushUndo();
+    paint(5, 5, 2, kLandUse, 0);
+    paint(60, 60, 2, kLandUse, 2);
+    paint(60, 60, 2, 6, 180);  // rock beside it
+    game->undoOrRedo(false);
+    EXPECT_EQ(terrain().paintAt(5, 5, kLandUse), 3);
+    EXPECT_EQ(terrain().paintAt(60, 60, kLandUse), 0);
+    EXPECT_EQ(terrain().paintAt(60, 60, 6), 0);
+}
+
+TEST_F(Undo, PlacedUnitsAreSpawnedAgainAndAUnitPickIsDropped) {
+    game->pushUndo();
+    MapUnit line;
+    line.id     = "Scout";
+    line.player = 1;
+    line.x      = 100.0f;
+    line.z      = 120.0f;
+    const Entity placed = game->world->spawnMapObjects(line);
+    ASSERT_NE(placed, kNullEntity);
+    game->editor.pick = Pick{.kind = PickKind::Unit, .index = 0, .entity = placed};
+
+    game->undoOrRedo(false);
+    EXPECT_TRUE(game->captureEditorDoc().units.empty());
+    game->undoOrRedo(true);
+    const MapDef doc = game->captureEditorDoc();
+    ASSERT_EQ(doc.units.size(), 1u);
+    EXPECT_EQ(doc.units[0].player, 1);
+    EXPECT_EQ(doc.units[0].id, "Scout");
+    EXPECT_EQ(game->editor.pick, Pick{});
+}
+
+// Snapshots that differ in what cannot be patched take the full reload, and the
+// patch touches nothing then; the others are patched.
+TEST_F(Undo, OnlyPatchableDifferencesArePatched) {
+    struct Case {
+        const char*                 name;
+        std::function<void(MapDef&)> change;
+        bool                        patched;
+    };
+    const Case cases[] = {
+        {"heights", [](MapDef& m) { m.heights[300] += 1.0f; }, true},
+        {"first paint layer", [](MapDef& m) { m.paint1[300] = 0xFFu; }, true},
+        {"third paint layer only in the target", [](MapDef& m) { m.paint3.assign(m.heights.size(), 0x10u); }, true},
+        {"a prop", [](MapDef& m) { m.decor.push_back({.id = "HQ", .x = 10.0f, .z = 10.0f}); }, true},
+        {"a power line", [](MapDef& m) { m.powerLines.push_back({.kind = "Poles", .points = {{1, 1}, {9, 9}}}); },
+         true},
+        {"a field", [](MapDef& m) { m.fields.push_back({.crop = "Wheat", .x = 50.0f, .z = 50.0f}); }, true},
+        {"a unit", [](MapDef& m) { m.units.push_back({.player = 0, .id = "Scout", .x = 30.0f, .z = 30.0f}); },
+         true},
+        {"a start", [](MapDef& m) { m.starts[0].x += 4.0f; }, false},
+        {"a supply cache", [](MapDef& m) { m.caches.push_back({.x = 50.0f, .z = 50.0f, .amount = 10000}); },
+         false},
+        {"a civilian building", [](MapDef& m) { m.buildings.push_back({.id = "HQ", .x = 50.0f, .z = 50.0f}); },
+         false},
+        {"a road tile", [](MapDef& m) { m.roads.push_back({.id = "HQ", .x = 50.0f, .z = 50.0f}); }, false},
+        {"a road", [](MapDef& m) { RoadPath road;
+                       road.points = {{5, 5}, {80, 80}};
+                       m.roadPaths.push_back(road); }, false},
+        {"a river", [](MapDef& m) { m.rivers.push_back({.width = 10.0f, .points = {{5, 2, 5}, {90, 1, 90}}}); },
+         false},
+        {"a lake", [](MapDef& m) { m.lakes.push_back({.x = 50.0f, .z = 50.0f, .level = 1.0f}); }, false},
+        {"an ambience area", [](MapDef& m) { m.ambiences.push_back({.sound = "Wind", .radius = 40.0f}); }, false},
+        {"a structure",
+         [](MapDef& m) { m.units.push_back({.player = 0, .id = "HQ", .isUnit = false, .x = 60.0f, .z = 60.0f}); },
+         false},
+        {"a resize that keeps the vertex count",
+         [](MapDef& m) {
+             // 129 x 129 vertices become 43 x 387.
+             m.widthCells = 42;
+             m.depthCells = 386;
+             m.heights.assign(m.heights.size(), 0.0f);
+         },
+         false},
+        {"a paint layer of the wrong size", [](MapDef& m) { m.paint2.resize(17); }, false},
+    };
+    for (const Case& c : cases) {
+        const MapDef current = game->captureEditorDoc();
+        MapDef       target  = current;
+        c.change(target);
+        EXPECT_EQ(game->restoreSnapshot(current, target), c.patched) << c.name;
+        if (!c.patched) {
+            const MapDef after = game->captureEditorDoc();
+            EXPECT_EQ(after.heights, current.heights) << c.name;
+            EXPECT_EQ(after.caches.size(), current.caches.size()) << c.name;
+            EXPECT_EQ(after.units.size(), current.units.size()) << c.name;
+            EXPECT_EQ(after.lakes.size(), current.lakes.size()) << c.name;
+        }
+        // Back to the plain new map for the next case.
+        game->openEditor(nullptr, 256);
+    }
+}
+
+TEST_F(Undo, UnpatchableUndoLaysTheMapOutAgainAndKeepsTheView) {
+    game->pushUndo();
+    game->editor.undoList.back().lakes.push_back({.x = 100.0f, .z = 100.0f, .level = 0.5f});
+    game->camera.focus          = {33.0f, 44.0f};
+    game->camera.distance       = 55.0f;
+    game->camera.distanceTarget = 66.0f;
+    game->undoOrRedo(false);
+    ASSERT_EQ(game->world->lakes.size(), 1u);
+    EXPECT_EQ(game->world->lakes[0].level, 0.5f);
+    EXPECT_EQ(game->camera.focus, glm::vec2(33.0f, 44.0f));
+    EXPECT_EQ(game->camera.distance, 55.0f);
+    EXPECT_EQ(game->camera.distanceTarget, 66.0f);
+    EXPECT_EQ(game->editor.redoList.size(), 1u);
+    EXPECT_TRUE(game->editor.redoList.back().lakes.empty());
+}
+
+}  // namespace
+}  // namespace bkn
