@@ -152,7 +152,8 @@ TEST(UnreadableFiles, DataFilesPastTheSizeLimitAreNotRead) {
 }
 
 // The editor program: a data error ends it with exit code 1 and the message,
-// a user file that cannot be read is reported and the program goes on.
+// a user file that cannot be read is reported and the program goes on, here
+// as far as its window, which a video driver that does not exist refuses (1).
 TEST(UnreadableFiles, EditorProgramExitCodes) {
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
                              "quillmoor-editor";
@@ -166,7 +167,7 @@ TEST(UnreadableFiles, EditorProgramExitCodes) {
     constexpr Case cases[] = {
         {"data file", "data/units.ini", 1, false},
         {"data map", "data/maps/x/map.ini", 1, false},
-        {"user map", "user/maps/x/map.ini", 0, true},
+        {"user map", "user/maps/x/map.ini", 1, true},
     };
     for (const Case& c : cases)
     for (const KindCase& k : kKinds) {
@@ -179,7 +180,7 @@ TEST(UnreadableFiles, EditorProgramExitCodes) {
         const std::string message = std::string("cannot ") + k.verb + " " + path;
         const std::string expected = c.leftOut ? "Your maps and missions: left out: " + path + ": " + message
                                                : "Data error: " + message;
-        const std::string command = "BKN_DATA='" + run.str() + "/data' BKN_USERDIR='" + run.str() + "/user' '" +
+        const std::string command = "SDL_VIDEO_DRIVER=no-such-driver BKN_DATA='" + run.str() + "/data' BKN_USERDIR='" + run.str() + "/user' '" +
                                     program.string() + "' 2>&1";
         std::FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
@@ -190,6 +191,9 @@ TEST(UnreadableFiles, EditorProgramExitCodes) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
         EXPECT_NE(output.find(expected + "\n"), std::string::npos) << output;
+        if (c.leftOut) {
+            EXPECT_EQ(output.find("Data error"), std::string::npos) << output;
+        }
         // Reported once, not once by the load and again by the program.
         const size_t first = output.find(message);
         EXPECT_EQ(output.find(path + ": " + message, first + message.size()), std::string::npos) << output;

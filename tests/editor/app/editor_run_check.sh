@@ -65,6 +65,15 @@ if command -v python3 >/dev/null; then
   changed_within track paint.png 43 43 207 57
 fi
 
+# A save that cannot be written ends the run with 1 once the shot is taken.
+touch "$work/a-file"
+(cd "$work" && BKN_USERDIR="$work/a-file/user" "$editor" new 512 --save --window 640 480 \
+   --screenshot unsaved.png --after 0 >out6.txt 2>err6.txt)
+code=$?
+[ "$code" -eq 1 ] || fail "a failed --save exited $code"
+grep -q -- "--save: the map was not saved" "$work/out6.txt" "$work/err6.txt" || fail "no '--save: the map was not saved' line"
+[ -f "$work/unsaved.png" ] || fail "the shot after a failed save was not taken"
+
 # A screenshot into a folder that does not exist.
 (cd "$work" && "$editor" new 512 --window 640 480 --screenshot missing/s.png --after 0 >out2.txt 2>err2.txt)
 code=$?
