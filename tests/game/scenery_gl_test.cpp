@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "document_load.h"
+#include "render/flat_looks.h"
 #include "render/gl_api.h"
 #include "world/lake_surfaces.h"
 
@@ -18,28 +19,6 @@ namespace {
 
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 180;
-
-// Flat-coloured looks for the five grounds: grass, dirt, rock, mud, ledge.
-void loadFlatLooks(Renderer& r) {
-    const uint8_t colours[5][4] = {{70, 120, 40, 255}, {130, 95, 60, 255}, {150, 150, 155, 255},
-                                   {60, 50, 40, 255}, {110, 110, 100, 255}};
-    constexpr int32_t kSize = 4;
-    std::vector<std::vector<uint8_t>> albedo(5), normal(5), surface(5);
-    std::vector<const std::vector<uint8_t>*> a, n, s;
-    for (size_t i = 0; i < 5; ++i) {
-        for (int32_t p = 0; p < kSize * kSize; ++p) {
-            albedo[i].insert(albedo[i].end(), colours[i], colours[i] + 4);
-            normal[i].insert(normal[i].end(), {128, 128, 255, 255});
-            surface[i].insert(surface[i].end(), {255, 230, 128, 255});
-        }
-        a.push_back(&albedo[i]);
-        n.push_back(&normal[i]);
-        s.push_back(&surface[i]);
-    }
-    r.groundAlbedo = r.buildTextureArray(a, kSize, true);
-    r.groundNormal = r.buildTextureArray(n, kSize, false);
-    r.groundSurface = r.buildTextureArray(s, kSize, false);
-}
 
 // A 256 m bowl whose floor lies 0 m deep within 20 m of the centre, its
 // rim 8 m high, with a lake at 3 m in it.
@@ -72,7 +51,7 @@ protected:
         r.setShadowMapSize(1024);
         r.grassOn = false;
         r.detail = false;  // software rasterising of the anisotropic ground is slow
-        loadFlatLooks(r);
+        test::loadFlatLooks(r);
     }
     static void TearDownTestSuite() {
         delete game;  // releases the GL objects and closes the window

@@ -26,6 +26,7 @@
 #include "terrain/relief.h"
 #include "terrain/terrain_build.h"
 #include "terrain/terrain_mesh.h"
+#include "render/flat_looks.h"
 #include "test_support.h"
 
 namespace bkn {
@@ -69,28 +70,6 @@ std::unique_ptr<ShippedGround> buildShippedGround(const char* id) {
     return g;
 }
 
-// Flat-coloured looks: grass, dirt, rock, mud, ledge.
-void loadFlatLooks(Renderer& r) {
-    const uint8_t colours[5][4] = {{70, 120, 40, 255}, {130, 95, 60, 255}, {150, 150, 155, 255},
-                                   {60, 50, 40, 255}, {110, 110, 100, 255}};
-    constexpr int32_t kSize = 4;
-    std::vector<std::vector<uint8_t>> albedo(5), normal(5), surface(5);
-    std::vector<const std::vector<uint8_t>*> a, n, s;
-    for (size_t i = 0; i < 5; ++i) {
-        for (int32_t p = 0; p < kSize * kSize; ++p) {
-            albedo[i].insert(albedo[i].end(), colours[i], colours[i] + 4);
-            normal[i].insert(normal[i].end(), {128, 128, 255, 255});
-            surface[i].insert(surface[i].end(), {255, 230, 128, 255});
-        }
-        a.push_back(&albedo[i]);
-        n.push_back(&normal[i]);
-        s.push_back(&surface[i]);
-    }
-    r.groundAlbedo = r.buildTextureArray(a, kSize, true);
-    r.groundNormal = r.buildTextureArray(n, kSize, false);
-    r.groundSurface = r.buildTextureArray(s, kSize, false);
-}
-
 class WorldGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -130,7 +109,7 @@ protected:
         renderer.setHeightTexture(ground->relief, w, h, t.cellSize);
         renderer.setGroundMaps(ground->maps.splat, ground->maps.landform, ground->maps.cover, w, h);
         renderer.setGrassMaskTexture(ground->grass, w, h);
-        loadFlatLooks(renderer);
+        test::loadFlatLooks(renderer);
     }
     void TearDown() override {
         ground->mesh.gpu.release();
