@@ -100,6 +100,11 @@ struct Pick {
     Entity   entity = kNullEntity;  // the entity kinds only
 
     bool operator==(const Pick&) const = default;
+    // Only these may stand in the multi-selection.
+    bool groupable() const {
+        return kind == PickKind::Prop || kind == PickKind::Structure || kind == PickKind::SupplyCache ||
+               kind == PickKind::TownBuilding || kind == PickKind::Unit;
+    }
 };
 
 // The placing tools' lists, built once from the game data.

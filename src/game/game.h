@@ -226,6 +226,41 @@ public:
     void   settleOnGround();
 
     //-----------------------------------------------------------------------------
+    // [SECTION] Editor picks
+    //-----------------------------------------------------------------------------
+    // Everything under the ground point, best first.
+    std::vector<Pick> pickCandidates(glm::vec2 point) const;
+    // The best of pickCandidates, or the empty pick.
+    Pick        pickAt(glm::vec2 point) const;
+    // The pick still names something of the live world.
+    bool        pickValid(const Pick& pick) const;
+    // Ground position (x, z) of a valid pick.
+    glm::vec2   pickPosition(const Pick& pick) const;
+    bool        currentPickValid() const;
+    glm::vec2   currentPickPosition() const;
+    std::string currentPickLabel() const;
+    // Shift+click: the pick in or out of the multi-selection.
+    void        togglePickInList(const Pick& pick);
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor input
+    //-----------------------------------------------------------------------------
+    // The editor's keys, mouse, camera and tools for one frame of the 3-D view.
+    void updateEditor(float frameSeconds);
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Map previews and loading screen
+    //-----------------------------------------------------------------------------
+    // The map's preview texture, made on first use and cached; 0 for no map.
+    uint32_t mapPreviewTexture(const MapDef* map);
+    // The preview framed in minCorner..maxCorner (pixels) with its starts and size.
+    void     drawMapPreviewPanel(const MapDef* map, glm::vec2 minCorner, glm::vec2 maxCorner,
+                                 const std::vector<glm::vec4>& startColours, bool showStarts);
+    void     dropMapPreviews();
+    // One loading-screen frame into the current frame's 2-D overlay.
+    void     drawLoadingScreen(const MapDef* map, float progress, const std::string& caption);
+
+    //-----------------------------------------------------------------------------
     // Members, in construction order
     //-----------------------------------------------------------------------------
     // Loading progress inside the editor
@@ -276,6 +311,13 @@ public:
     // Loading screen
     std::string loadingCaption;
     double      loadingStarted = 0.0;
+    uint32_t    loadingPicture = 0;  // texture of the map's loading picture, 0: none
+    std::string loadingPicturePath;
+    float       loadingPictureWidth = 0.0f;
+    float       loadingPictureHeight = 0.0f;
+
+    // Map previews by the map record's identity
+    std::unordered_map<const MapDef*, uint32_t> mapPreviews;
 
     std::string selectedMission;
     bool        unlockAll = false;

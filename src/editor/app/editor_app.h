@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,33 @@ public:
     // The Game's status line centred near the top, fading over its last half second.
     void drawStatusLine();
 
+    // ---- menu and dialogs
+    void drawMainMenu();
+    // Whichever dialog popupKind names, the start screen among them; once a frame.
+    void drawStartScreen();
+
+    // ---- autosave and recovery
+    void autosaveTick(float frameSeconds);
+    // The recovery copy's folder of a map id ("Untitled" when empty).
+    std::filesystem::path autosavePathFor(const std::string& mapId) const;
+    void dropAutosave(const std::string& mapId);
+    // Offers the open map's recovery copy when it is newer than the saved map.
+    void offerAutosaveRecovery();
+
+    // ---- test play
+    // The test-play options, each beginning with a space.
+    std::string testPlayArguments() const;
+    // Saves the map and starts the game on it with the options and extra words.
+    void testPlay(const std::string& extra);
+    // Saves the open mission when it has changes (the mission editor's).
+    void saveMission(bool overChangedFile);
+
+    // ---- panels
+    void drawToolsPalette();
+    void drawToolSettings();
+    void drawFarmlandSettings();
+    void drawLandUseSettings();
+
     bool mapCheckOpen = false;
     bool missionGuideOpen = false;
     bool missionWindowFocused = false;
@@ -136,11 +164,30 @@ public:
 
     int32_t       popupKind = kNoPopup;
     int32_t       pendingAction = kNoAction;
-    const MapDef* pendingMap = nullptr;  // held by the rules database
+    // The map pending action 2 opens, by id: a data reload between the ask and
+    // the answer replaces the records.
+    std::string   pendingMapId;
     int32_t       pendingSize = 512;
     std::string   newMapName = "Custom";
+    int32_t       newMapPopupSize = 512;
     std::string   saveAsName;
+    std::string   openFilter;
     const MapDef* openChoice = nullptr;  // held by the rules database
+    std::string   recoverMapId;
+
+    std::future<void> autosaveFuture;
+    float             autosaveTimer = 0.0f;
+    uint64_t          autosavedChange = 0;
+    bool              wasDirty = false;
+
+    int32_t     testPlayPlayers = 0;   // 0: the map's own count
+    int32_t     testPlayStart = 0;     // 0: left to the game
+    std::string testPlayFaction;
+    std::string testPlayDifficulty;
+    bool        testPlayFromView = false;
+    bool        mirrorKeepFarSide = false;  // "Keep the east / south side instead"
+
+    std::string toolSearch;
 
     std::array<bool, kEditorPanelCount> panelVisible = {true, true, true, true, true, true, true};
     bool  resetLayout = false;
@@ -152,10 +199,8 @@ public:
 
 private:
     void applyScriptedOptions();
-    void drawMainMenu();
     // The panels in their places; the layout follows the viewport's size.
     void drawDockedPanels();
-    void drawPopups();
     void replayClicks(double elapsed);
 
     bool        uiStarted_ = false;
@@ -165,5 +210,10 @@ private:
 
 // The editor's colours and sizes over the UI library's dark scheme.
 void applyEditorStyle();
+
+// Writes a recovery copy of doc under root; runs on a background task.
+void autosaveTask(MapDef doc, std::filesystem::path root);
+// The game executable beside the editor.
+std::string findGameExecutable();
 
 }  // namespace bkn

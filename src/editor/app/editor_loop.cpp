@@ -4,7 +4,7 @@
 // Index
 // [SECTION] Frame loop
 // [SECTION] Click replay
-// [SECTION] Menu, panels and popups
+// [SECTION] Panels
 // [SECTION] Shortcuts
 // [SECTION] Requests
 
@@ -116,7 +116,7 @@ void MapEditorApp::run() {
             if (options.focusWindow == "Mission guide") missionGuideOpen = true;
             ImGui::SetWindowFocus(options.focusWindow.c_str());
         }
-        drawPopups();
+        drawStartScreen();
         drawStatusLine();
 
         if (io.WantCaptureMouse && !options.mouseSet) clearMouse(input);
@@ -132,6 +132,7 @@ void MapEditorApp::run() {
         }
         game.toastSeconds = std::max(0.0f, game.toastSeconds - frameDt);
         game.elapsed += frameDt;
+        if (!screenshotMode && !options.selftest) autosaveTick(frameDt);
         game.updateAndDraw(1.0f, frameDt);
 
         ImGui::Render();
@@ -186,30 +187,8 @@ void MapEditorApp::replayClicks(double elapsed) {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Menu, panels and popups
+// [SECTION] Panels
 //-----------------------------------------------------------------------------
-
-void MapEditorApp::drawMainMenu() {
-    if (!ImGui::BeginMainMenuBar()) return;
-    if (ImGui::BeginMenu("File")) {
-        ImGui::TextDisabled("The File menu comes later.");
-        ImGui::EndMenu();
-    }
-    if (ImGui::BeginMenu("Edit")) {
-        ImGui::TextDisabled("The Edit menu comes later.");
-        ImGui::EndMenu();
-    }
-    if (ImGui::BeginMenu("View")) {
-        if (ImGui::BeginMenu("Panels")) {
-            for (int32_t i = 0; i < kEditorPanelCount; ++i)
-                ImGui::MenuItem(kEditorPanelNames[i], nullptr, &panelVisible[i]);
-            ImGui::EndMenu();
-        }
-        if (ImGui::MenuItem("Reset panel layout")) resetLayout = true;
-        ImGui::EndMenu();
-    }
-    ImGui::EndMainMenuBar();
-}
 
 void MapEditorApp::drawDockedPanels() {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -224,7 +203,7 @@ void MapEditorApp::drawDockedPanels() {
 
     const EditorDockLayout layout = editorDockLayout(area);
     static constexpr const char* kComesLater[kEditorPanelCount] = {
-        "The tools palette comes later.", "Tool settings come later.", "The Inspector comes later.",
+        "", "", "The Inspector comes later.",
         "The Outliner comes later.",      "The Map panel comes later.", "The Minimap comes later.",
         "The Mission window comes later.",
     };
@@ -233,38 +212,19 @@ void MapEditorApp::drawDockedPanels() {
         const PanelRect& r = layout.panels[i];
         ImGui::SetNextWindowPos(ImVec2(r.x, r.y), condition);
         ImGui::SetNextWindowSize(ImVec2(r.width, r.height), condition);
+        if (i == static_cast<int32_t>(EditorPanel::Tools)) {
+            drawToolsPalette();
+            continue;
+        }
+        if (i == static_cast<int32_t>(EditorPanel::ToolSettings)) {
+            drawToolSettings();
+            continue;
+        }
         bool open = true;
         if (ImGui::Begin(kEditorPanelNames[i], &open)) ImGui::TextDisabled("%s", kComesLater[i]);
         if (i == static_cast<int32_t>(EditorPanel::Mission)) missionWindowFocused = ImGui::IsWindowFocused();
         ImGui::End();
         panelVisible[i] = open;
-    }
-}
-
-void MapEditorApp::drawPopups() {
-    if (popupKind == kNoPopup) return;
-    static constexpr const char* kTitles[] = {
-        "", "New map", "Open map", "Save as", "Unsaved changes", "Controls", "Recover unsaved changes",
-        "Quillmoor Map Editor"};
-    const char* title = popupKind >= 1 && popupKind <= kStartScreen ? kTitles[popupKind] : "Popup";
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    bool close = false;
-    if (ImGui::Begin(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
-        if (popupKind == kStartScreen) {
-            ImGui::TextDisabled("The start screen comes later.");
-        } else {
-            ImGui::TextDisabled("This dialog comes later.");
-        }
-        // The one way out of a close with unsaved edits until the dialog is built.
-        if (popupKind == kUnsavedPopup && pendingAction == kQuit && ImGui::Button("Quit without saving"))
-            quitRequested = true;
-        if (ImGui::Button("Close")) close = true;
-    }
-    ImGui::End();
-    if (close) {
-        if (popupKind == kStartScreen) startScreenPending = false;
-        popupKind = kNoPopup;
-        pendingAction = kNoAction;
     }
 }
 
@@ -295,7 +255,7 @@ void MapEditorApp::handleShortcuts() {
         }
         if (pressed(SDL_SCANCODE_D)) showStatus(game, "Duplicate is not available yet");
         if (pressed(SDL_SCANCODE_N)) {
-            pendingMap = nullptr;
+            pendingMapId.clear();
             pendingSize = 0;
             pendingAction = kNewMap;
             if (game.editor.changed) {
@@ -310,7 +270,7 @@ void MapEditorApp::handleShortcuts() {
             popupKind = kOpenMapPopup;
         }
     }
-    if (pressed(SDL_SCANCODE_F5)) showStatus(game, "Test play is not available yet");
+    if (pressed(SDL_SCANCODE_F5)) testPlay("");
     if (pressed(SDL_SCANCODE_HOME)) focusOnPick(false);
     // Keys pressed with Ctrl belong to the shortcut, not to the viewport's tools.
     if (ctrl) std::memset(input.keysPressed, 0, sizeof(input.keysPressed));
@@ -321,7 +281,7 @@ void MapEditorApp::handleShortcuts() {
 //-----------------------------------------------------------------------------
 
 void MapEditorApp::requestOpen(const MapDef* map, int32_t size) {
-    pendingMap = map;
+    pendingMapId = map != nullptr ? map->id : std::string();
     pendingSize = size;
     pendingAction = map != nullptr ? kOpenMap : kNewMap;
     if (game.editor.changed) {

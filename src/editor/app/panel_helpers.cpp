@@ -1,9 +1,13 @@
 #include "editor/app/panel_helpers.h"
 
+#include <imgui.h>
+
 namespace bkn {
 
 namespace {
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 }  // namespace
 
 bool containsNoCase(std::string_view text, std::string_view needle) {
@@ -14,6 +18,44 @@ bool containsNoCase(std::string_view text, std::string_view needle) {
         if (i == needle.size()) return true;
     }
     return false;
+}
+
+std::string displayNameOfId(std::string_view id) {
+    if (id.size() >= 4 && id.substr(0, 3) == "Civ" && isUpper(id[3])) id.remove_prefix(3);
+    std::string shown;
+    shown.reserve(id.size() + 4);
+    for (size_t i = 0; i < id.size(); ++i) {
+        if (i > 0 && isUpper(id[i]) && isLower(id[i - 1])) shown += ' ';
+        shown += id[i];
+    }
+    return shown;
+}
+
+void helpMarker(const char* help) {
+    ImGui::SameLine();
+    ImGui::TextDisabled("(?)");
+    if (ImGui::BeginItemTooltip()) {
+        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
+        ImGui::TextUnformatted(help);
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+    }
+}
+
+EditMenuCaps editMenuCapsFor(PickKind kind) {
+    switch (kind) {
+        case PickKind::Prop:
+        case PickKind::TownBuilding: return {.turn = true, .raise = true, .resize = true};
+        case PickKind::Structure:
+        case PickKind::Unit: return {.turn = true, .duplicate = true};
+        case PickKind::TownZone: return {.resize = true};
+        case PickKind::Farm:
+        case PickKind::Field:
+        case PickKind::LotArea:
+        case PickKind::Boundary:
+        case PickKind::PowerLine: return {.turn = true, .resize = true};
+        default: return {};
+    }
 }
 
 }  // namespace bkn

@@ -26,6 +26,43 @@ TEST(PanelHelpers, ContainsNoCase) {
     for (const Case& c : cases) EXPECT_EQ(containsNoCase(c.text, c.needle), c.expected) << c.text << " / " << c.needle;
 }
 
+TEST(PanelHelpers, DisplayNameOfId) {
+    struct Case {
+        const char* id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"CivHouseSmall", "House Small"}, {"CivBusShelter", "Bus Shelter"}, {"TownHall2", "Town Hall2"},
+        {"APC", "APC"},   {"T72B", "T72B"}, {"BMP2Tank", "BMP2Tank"}, {"Civ", "Civ"},
+        {"CivX", "X"},    {"Civic", "Civic"}, {"civHouse", "civ House"}, {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(displayNameOfId(c.id), c.shown) << c.id;
+}
+
+TEST(PanelHelpers, EditMenuCapsByKind) {
+    struct Case {
+        PickKind kind;
+        bool     turn, raise, resize, duplicate;
+    };
+    const Case cases[] = {
+        {PickKind::None, false, false, false, false},        {PickKind::Prop, true, true, true, false},
+        {PickKind::Structure, true, false, false, true},     {PickKind::SupplyCache, false, false, false, false},
+        {PickKind::Start, false, false, false, false},       {PickKind::TownZone, false, false, true, false},
+        {PickKind::Road, false, false, false, false},        {PickKind::Farm, true, false, true, false},
+        {PickKind::Field, true, false, true, false},         {PickKind::TownBuilding, true, true, true, false},
+        {PickKind::LotArea, true, false, true, false},       {PickKind::Boundary, true, false, true, false},
+        {PickKind::Unit, true, false, false, true},          {PickKind::Station, false, false, false, false},
+        {PickKind::PowerLine, true, false, true, false},     {static_cast<PickKind>(99), false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const EditMenuCaps caps = editMenuCapsFor(c.kind);
+        EXPECT_EQ(caps.turn, c.turn) << static_cast<int>(c.kind);
+        EXPECT_EQ(caps.raise, c.raise) << static_cast<int>(c.kind);
+        EXPECT_EQ(caps.resize, c.resize) << static_cast<int>(c.kind);
+        EXPECT_EQ(caps.duplicate, c.duplicate) << static_cast<int>(c.kind);
+    }
+}
+
 TEST(MapEditorApp, SelectToolByName) {
     struct Case {
         const char* text;
