@@ -14,6 +14,7 @@
 #include "game/game.h"
 #include "map/map_paths.h"
 #include "map/map_writer.h"
+#include "render/team_colours.h"
 #include "world/map_capture.h"
 #include "world/world_build.h"
 
@@ -203,6 +204,8 @@ void Game::loadEditorDoc(const MapDef& map) {
             world->seats[static_cast<size_t>(seat)].faction = factions[static_cast<size_t>(look)];
         }
     }
+    // Seat 7 stands for the map's hostiles unless a player holds it.
+    if (world->playerCount < kSeatCount) setTeamColour(7, {0.30f, 0.29f, 0.27f});
 
     float progress = kProgressGround;
     drawLoadingProgress(progress, "Ground and towns");

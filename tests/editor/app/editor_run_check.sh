@@ -65,6 +65,21 @@ if command -v python3 >/dev/null; then
   changed_within track paint.png 43 43 207 57
 fi
 
+# The saved map opens again by its id with the edit in place: saved once more
+# unchanged, its height picture is the one the edit wrote.
+cp -r "$work/raised/maps/custom" "$work/raised-first"
+(cd "$work" && BKN_USERDIR="$work/raised" "$editor" custom --save --window 640 480 \
+   --screenshot reopened.png --after 0 >reopen.out 2>reopen.err)
+code=$?
+[ "$code" -eq 0 ] || fail "reopening the saved map exited $code: $(tail -3 "$work/reopen.out")"
+grep -q "no map 'custom'" "$work/reopen.out" "$work/reopen.err" && fail "the saved map was not found again"
+if command -v python3 >/dev/null; then
+  box="$(python3 "$here/png_difference.py" "$work/raised-first/height.png" "$work/raised/maps/custom/height.png")"
+  [ "$box" = "none" ] || fail "the reopened map's heights differ from the saved edit in $box"
+  box="$(python3 "$here/png_difference.py" "$work/flat/maps/custom/height.png" "$work/raised/maps/custom/height.png")"
+  [ "$box" = "none" ] && fail "the reopened map lost the raised ground"
+fi
+
 # A save that cannot be written ends the run with 1 once the shot is taken.
 touch "$work/a-file"
 (cd "$work" && BKN_USERDIR="$work/a-file/user" "$editor" new 512 --save --window 640 480 \

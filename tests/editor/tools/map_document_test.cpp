@@ -1,6 +1,7 @@
 #include "editor/tools/map_document.h"
 
 #include "editor_fixture.h"
+#include "render/team_colours.h"
 #include "sim/match_world.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,11 @@ TEST_F(OpenEditor, UnitsOfEverySeatAndHostileUnitsSurvive) {
         for (int32_t seat = -1; seat < seats; ++seat) expected.push_back(seat);
         EXPECT_EQ(players, expected) << c.name;
         EXPECT_EQ(game.world->playerCount, std::max(seats, 2)) << c.name;
+        // Seat 7 takes the hostiles' dull colour unless a player holds it.
+        if (seats < 8) EXPECT_EQ(teamColour(7), glm::vec4(0.30f, 0.29f, 0.27f, 1.0f)) << c.name;
+        setTeamColour(7, {0.86f, 0.86f, 0.84f});
     }
+    EXPECT_EQ(teamColour(7), glm::vec4(0.86f, 0.86f, 0.84f, 1.0f));
 }
 
 }  // namespace
