@@ -99,7 +99,9 @@ TEST_F(Picks, StructureFootprintGrownByHalfAMetre) {
         {"quarter turn swaps the sides", false, 90.0f, {2.4f, 0.0f}, true},
         {"quarter turn, beyond the swapped width", false, 90.0f, {2.6f, 0.0f}, false},
         {"quarter turn, along the swapped depth", false, 90.0f, {0.0f, 4.4f}, true},
-        {"owned type at 45 degrees keeps the axes", false, 45.0f, {4.4f, 0.0f}, true},
+        {"owned type at 20 degrees keeps the axes", false, 20.0f, {4.4f, 0.0f}, true},
+        {"owned type at 60 degrees swaps the sides, unturned", false, 60.0f, {0.0f, 4.4f}, true},
+        {"owned type at 60 degrees, beyond the swapped width", false, 60.0f, {2.6f, 0.0f}, false},
         {"civilian at 45 degrees turns the point", true, 45.0f, {3.3f, 3.3f}, false},
         {"civilian at 45 degrees, along its turned width", true, 45.0f, {3.0f, -3.0f}, true},
     };
@@ -239,7 +241,7 @@ TEST_F(Picks, Labels) {
     w.world().towns = {town};
     w.world().fields.push_back({.crop = "WinterWheat"});
     w.world().townBuildings.push_back({});
-    w.world().powerLines.push_back({.kind = "Pylon"});
+    w.world().powerLines.push_back({.kind = "Pylon", .points = {}});
     struct Case {
         Pick        pick;
         const char* label;
