@@ -18,7 +18,6 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
-#include "data/rules.h"
 #include "editor/tools/tools_table.h"
 #include "frontend/screenshot.h"
 
