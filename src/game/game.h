@@ -356,6 +356,7 @@ public:
     bool        menuBattleStaged = false;
 
     EditorState editor;
+    bool        editorUiHasMouse = false;  // the editor's panels hold the mouse this frame: no ground under it
 
     std::function<void()> worldOverlayHook;
 

@@ -1,10 +1,13 @@
-// The match world's construction, its seats, alliances and start spots.
+// The match world's construction, its seats, alliances and start spots, and
+// which props are road tiles' models.
 
 #include "sim/match_world.h"
 
 #include "data/rules.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace bkn {
 
@@ -77,6 +80,14 @@ glm::vec2 startSpotOrDefault(const MapDef& map, int32_t index) {
     const float width = static_cast<float>(map.widthCells) * 2.0f;
     const float depth = map.depthCells > 0 ? static_cast<float>(map.depthCells) * 2.0f : width;
     return defaultStartSpot(width, depth, index);
+}
+
+bool MatchWorld::isRoadTileProp(const MapObject& prop) const {
+    // A road tile's model stands exactly at the tile's centre; 0.01 m allows for rounding.
+    constexpr float kSameSpot = 0.01f;
+    return std::any_of(decorClearances.begin(), decorClearances.end(), [&](const std::array<float, 4>& tile) {
+        return std::hypot(prop.x - tile[0], prop.z - tile[1]) < kSameSpot;
+    });
 }
 
 }  // namespace bkn

@@ -164,6 +164,8 @@ public:
     // ---- roads, fences and railway (bridges.cpp, area_blocks.cpp, railway.cpp)
     void buildBridges();                       // the bridge state from the roads' raised spans
     void refreshAreaBlocks();                  // infantry blocks of the chain-link fences, on a change
+    // The prop is a road tile's model: it stands within 0.01 m of a road tile's centre.
+    bool isRoadTileProp(const MapObject& prop) const;
     void buildRailways(const MapDef* map);     // lines, the map's stations with their towns, supply trains
 
 private:

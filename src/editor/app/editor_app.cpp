@@ -164,8 +164,11 @@ void MapEditorApp::applyScriptedOptions() {
     if (options.farmRadius > 0.0f) logNotAvailable("--farm");
     if (options.selectCity >= 0 && game.world != nullptr &&
         static_cast<size_t>(options.selectCity) < game.world->townBuildings.size())
-        logNotAvailable("--select-city");
-    if (options.selectPoint.x >= 0.0f) logNotAvailable("--select");
+        selectAndFocus({.kind = PickKind::TownBuilding, .index = static_cast<uint64_t>(options.selectCity)});
+    if (options.selectPoint.x >= 0.0f) {
+        ed.pick = game.pickAt({options.selectPoint.x, options.selectPoint.z});
+        chooseTool(ed, EditorTool::Select);
+    }
     if (!options.missionId.empty()) logNotAvailable("--mission");
 }
 

@@ -10,6 +10,7 @@
 
 #include "editor/app/editor_app.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <SDL3/SDL.h>
@@ -17,7 +18,6 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
-#include "data/rules.h"
 #include "editor/tools/tools_table.h"
 #include "frontend/screenshot.h"
 
@@ -119,19 +119,16 @@ void MapEditorApp::run() {
         drawStartScreen();
         drawStatusLine();
 
-        if (io.WantCaptureMouse && !options.mouseSet) clearMouse(input);
+        game.editorUiHasMouse = io.WantCaptureMouse && !options.mouseSet;
+        if (game.editorUiHasMouse) clearMouse(input);
         if (io.WantTextInput) {
             std::memset(input.keysPressed, 0, sizeof(input.keysPressed));
         } else {
             handleShortcuts();
         }
 
-        // The camera's part of the editor's update; the tools' part joins it with them.
-        if (game.world != nullptr) {
-            game.camera.update(input, game.world->terrain, frameDt, rules().game.RangeScale);
-        }
-        game.toastSeconds = std::max(0.0f, game.toastSeconds - frameDt);
-        game.elapsed += frameDt;
+        game.updateEditor(frameDt);
+        if (game.world != nullptr) game.world->refreshAreaBlocks();
         if (!screenshotMode && !options.selftest) autosaveTick(frameDt);
         game.updateAndDraw(1.0f, frameDt);
 
@@ -300,14 +297,17 @@ void MapEditorApp::requestOpen(const MapDef* map, int32_t size) {
 void MapEditorApp::selectAndFocus(const Pick& pick) {
     chooseTool(game.editor, EditorTool::Select);
     game.editor.pick = pick;
-    focusOnPick(false);
+    if (game.pickValid(pick)) game.camera.focus = game.pickPosition(pick);
 }
 
 void MapEditorApp::focusOnPick(bool closeIn) {
-    if (game.editor.pick.kind == PickKind::None) return;
-    // Where a pick stands is known once picks are looked up in the world.
-    (void)closeIn;
-    showStatus(game, "Looking at a pick is not available yet");
+    if (!game.currentPickValid()) return;
+    game.camera.focus = game.currentPickPosition();
+    if (!closeIn) return;
+    // Close enough to see the thing itself among its neighbours.
+    constexpr float kCloseDistance = 90.0f;
+    game.camera.distance = std::min(kCloseDistance, game.camera.distance);
+    game.camera.distanceTarget = std::min(kCloseDistance, game.camera.distance);
 }
 
 }  // namespace bkn

@@ -6,8 +6,6 @@ namespace bkn {
 
 namespace {
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 }  // namespace
 
 bool containsNoCase(std::string_view text, std::string_view needle) {
@@ -18,17 +16,6 @@ bool containsNoCase(std::string_view text, std::string_view needle) {
         if (i == needle.size()) return true;
     }
     return false;
-}
-
-std::string displayNameOfId(std::string_view id) {
-    if (id.size() >= 4 && id.substr(0, 3) == "Civ" && isUpper(id[3])) id.remove_prefix(3);
-    std::string shown;
-    shown.reserve(id.size() + 4);
-    for (size_t i = 0; i < id.size(); ++i) {
-        if (i > 0 && isUpper(id[i]) && isLower(id[i - 1])) shown += ' ';
-        shown += id[i];
-    }
-    return shown;
 }
 
 void helpMarker(const char* help) {

@@ -4,15 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "editor/tools/display_name.h"
 #include "game/editor_state.h"
 
 namespace bkn {
 
 // needle anywhere in text, folding only A..Z; an empty needle is always found.
 bool containsNoCase(std::string_view text, std::string_view needle);
-
-// A definition id as the user reads it: "CivHouseSmall" gives "House Small".
-std::string displayNameOfId(std::string_view id);
 
 // "(?)" after the previous widget, with help as its tooltip.
 void helpMarker(const char* help);
