@@ -178,7 +178,9 @@ void MapEditorApp::replayClicks(double elapsed) {
     } else if (clickPhase == 3) {
         input.mouseHeld[SDL_BUTTON_LEFT] = 1;
     } else if (clickPhase == 2) {
+        // The game sees the release too, so a replayed click ends as a real one does.
         io.AddMouseButtonEvent(0, false);
+        input.mouseReleased[SDL_BUTTON_LEFT] = 1;
     }
     --clickPhase;
 }
