@@ -15,30 +15,36 @@ namespace {
 
 TEST(TestPlay, ArgumentText) {
     struct Case {
-        TestPlayChoices choices;
-        int32_t         worldPlayers;
-        const char*     expected;
+        int32_t     players, start;
+        const char* faction;
+        const char* difficulty;
+        bool        fromView;
+        int32_t     worldPlayers;
+        const char* expected;
     };
     const Case cases[] = {
-        {{}, 10, " --players 8"},
-        {{}, 1, " --players 2"},
-        {{}, 0, " --players 2"},
-        {{}, 5, " --players 5"},
-        {{.players = 3}, 8, " --players 3"},
-        {{.players = 12}, 4, " --players 8"},
-        {{.players = -1}, 4, " --players 4"},
-        {{.start = -2}, 2, " --players 2"},
-        {{.start = 2, .faction = "Nato", .difficulty = "Hard"}, 4,
-         " --players 4 --start 2 --faction Nato --difficulty Hard"},
-        {{.fromView = true}, 2, " --players 2 --look 100 251 80 45"},
-        {{.players = 2, .start = 1, .fromView = true}, 6, " --players 2 --start 1 --look 100 251 80 45"},
+        {0, 0, "", "", false, 10, " --players 8"},
+        {0, 0, "", "", false, 1, " --players 2"},
+        {0, 0, "", "", false, 0, " --players 2"},
+        {0, 0, "", "", false, 5, " --players 5"},
+        {3, 0, "", "", false, 8, " --players 3"},
+        {12, 0, "", "", false, 4, " --players 8"},
+        {-1, 0, "", "", false, 4, " --players 4"},
+        {0, -2, "", "", false, 2, " --players 2"},
+        {0, 2, "Nato", "Hard", false, 4, " --players 4 --start 2 --faction Nato --difficulty Hard"},
+        {0, 0, "", "", true, 2, " --players 2 --look 100 251 80 45"},
+        {2, 1, "", "", true, 6, " --players 2 --start 1 --look 100 251 80 45"},
     };
     Camera camera;
     camera.focus = {100.4f, 250.6f};
     camera.distance = 80.0f;
     camera.yaw = 0.78539819f;  // 45 degrees
-    for (const Case& c : cases)
-        EXPECT_EQ(testPlayArgumentText(c.choices, c.worldPlayers, camera), c.expected) << c.expected;
+    for (const Case& c : cases) {
+        const TestPlayChoices choices{
+            .players = c.players, .start = c.start, .faction = c.faction, .difficulty = c.difficulty,
+            .fromView = c.fromView};
+        EXPECT_EQ(testPlayArgumentText(choices, c.worldPlayers, camera), c.expected) << c.expected;
+    }
 }
 
 TEST(TestPlay, LookHeadingInDegrees) {
@@ -52,12 +58,14 @@ TEST(TestPlay, LookHeadingInDegrees) {
         {-1.5707963f, " --players 2 --look 10 20 300 -90"},
         {6.2f, " --players 2 --look 10 20 300 355"},
     };
+    TestPlayChoices choices;
+    choices.fromView = true;
     Camera camera;
     camera.focus = {10.0f, 20.0f};
     camera.distance = 300.0f;
     for (const Case& c : cases) {
         camera.yaw = c.yaw;
-        EXPECT_EQ(testPlayArgumentText({.fromView = true}, 2, camera), c.expected) << c.yaw;
+        EXPECT_EQ(testPlayArgumentText(choices, 2, camera), c.expected) << c.yaw;
     }
 }
 
