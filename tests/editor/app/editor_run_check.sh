@@ -111,5 +111,26 @@ for mode in --selftest --dedupe-roads --build-showcase; do
   grep -q "^$mode: not available yet$" "$work/err4.txt" || fail "$mode said: $(cat "$work/err4.txt")"
 done
 
+# Test play from the File menu: clicks on File, Test play and "You against the AI"
+# (the default font's places). Without a game beside the editor the start fails
+# and says why; with one it gets the map and the options.
+test_play_clicks=(--click 18 10 0.5 --click 40 136 2.5 --click 300 136 4.5 --screenshot tp.png --after 7)
+mkdir -p "$work/tp-user"
+(cd "$work" && BKN_USERDIR="$work/tp-user" "$editor" new 256 --window 1280 720 "${test_play_clicks[@]}" \
+   >tp-out.txt 2>tp-err.txt)
+grep -q "Map editor: test play failed: posix_spawn() failed: No such file or directory" \
+  "$work/tp-out.txt" "$work/tp-err.txt" || fail "test play without a game: $(grep -h 'test play' "$work"/tp-*.txt)"
+mkdir -p "$work/beside" "$work/tp-user2"
+cp "$editor" "$work/beside/quillmoor-editor"
+printf '#!/bin/sh\necho "$@" >"$(dirname "$0")/args.txt"\n' >"$work/beside/Quillmoor"
+chmod +x "$work/beside/Quillmoor"
+(cd "$work" && BKN_DATA="$here/../../../data" BKN_USERDIR="$work/tp-user2" "$work/beside/quillmoor-editor" new 256 \
+   --window 1280 720 "${test_play_clicks[@]}" >tp-out2.txt 2>tp-err2.txt)
+for _ in $(seq 1 50); do [ -s "$work/beside/args.txt" ] && break; sleep 0.1; done
+[ "$(cat "$work/beside/args.txt" 2>/dev/null)" = "--map Custom --players 2" ] ||
+  fail "test play gave the game: '$(cat "$work/beside/args.txt" 2>/dev/null)'"
+grep -q "Map editor: test play Custom  --players 2 " "$work/tp-out2.txt" "$work/tp-err2.txt" ||
+  fail "no 'test play Custom' line"
+
 [ "$failures" -eq 0 ] && echo "editor runs: all passed"
 exit $((failures > 0))
