@@ -45,6 +45,7 @@ TEST(WidgetKit, SpacedWidthAddsSpacingBetweenCodePoints) {
 
 TEST(WidgetKit, WrapsAtSpacesAndKeepsLongWordsWhole) {
     const float two = textWidth("aa bb", 1.5f);
+    const float same = textWidth("aa aa", 1.5f);
     struct Case {
         std::string              text;
         float                    limit;
@@ -54,7 +55,7 @@ TEST(WidgetKit, WrapsAtSpacesAndKeepsLongWordsWhole) {
         {"", 100.0f, {}},
         {"unbreakable", 1.0f, {"unbreakable"}},
         {"aa bb cc dd", two, {"aa bb", "cc dd"}},
-        {"aa aa aa", two - 0.5f, {"aa", "aa", "aa"}},
+        {"aa aa aa", same - 0.5f, {"aa", "aa", "aa"}},
     };
     for (const Case& c : cases) EXPECT_EQ(wrapText(c.text, 1.5f, c.limit), c.lines) << c.text;
 }
