@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "data/rules.h"
+#include "render/texture_loading.h"
 
 namespace bkn {
 
@@ -25,6 +26,10 @@ void Game::endMatch(bool shutdown) {
     if (!shutdown || ended_) return;
     ended_ = true;
     if (window.glContext != nullptr) {
+        dropMapPreviews();
+        deleteTexture(loadingPicture);
+        loadingPicture = 0;
+        loadingPicturePath.clear();
         terrainMesh.gpu.release();
         outerRing.mesh.release();
         renderer.releaseWorld();

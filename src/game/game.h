@@ -249,6 +249,16 @@ public:
     void updateEditor(float frameSeconds);
 
     //-----------------------------------------------------------------------------
+    // [SECTION] Menu widgets
+    //-----------------------------------------------------------------------------
+    // Left margin of menu screens: the larger of 64 px and 5.5 % of the width.
+    float menuMargin() const;
+    // L-shaped marks of thickness 2 px at the four corners, arms running inward.
+    void  drawCornerMarks(glm::vec2 minCorner, glm::vec2 maxCorner, float arm, const glm::vec4& colour);
+    // The top line of a menu screen: breadcrumb left, version right (rightEdge <= 0: default).
+    void  drawScreenHeader(const std::string& breadcrumb, float rightEdge);
+
+    //-----------------------------------------------------------------------------
     // [SECTION] Map previews and loading screen
     //-----------------------------------------------------------------------------
     // The map's preview texture, made on first use and cached; 0 for no map.

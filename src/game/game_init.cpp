@@ -381,9 +381,7 @@ void Game::drawLoadingProgress(float fraction, const char* caption) {
     input.pixelWidth = width;
     input.pixelHeight = height;
     renderer.beginFrame(width, height, glm::mat4(1.0f), glm::vec3(0.0f));
-    // The loading screen is drawn here (drawLoadingScreen with loadingMap, fraction, caption).
-    (void)fraction;
-    (void)caption;
+    drawLoadingScreen(loadingMap, fraction, caption != nullptr ? caption : "");
     renderer.endFrame();
     window.swapBuffers();
 }

@@ -132,6 +132,7 @@ std::function<void(const char*)> stageProgress(Game& game, float& progress, floa
 
 void Game::openEditor(const MapDef* map, int32_t newMapMetres) {
     editorShowsProgress = true;
+    loadingMap          = map;  // the loading screen names and pictures the map being opened
     float progress      = kProgressReading;
     drawLoadingProgress(progress, "Reading the map");
     editor.listsBuilt = false;
@@ -183,6 +184,7 @@ void Game::openEditor(const MapDef* map, int32_t newMapMetres) {
 
     showEditorSuccess(*this, "Map editor: " + editor.doc.name);
     editorShowsProgress = false;
+    loadingMap          = nullptr;
 }
 
 // ---------------------------------------------------------------------------
