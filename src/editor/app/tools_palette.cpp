@@ -29,8 +29,9 @@ constexpr int32_t kMaxColumns = 4;
 
 int32_t paletteColumnCount(const float availableWidth, const float spacing) {
     const float fit = (availableWidth + spacing) / (spacing + kMinButtonWidth);
-    // Held before the cast: a huge or negative width must not overflow the integer.
-    return static_cast<int32_t>(std::clamp(fit, 1.0f, static_cast<float>(kMaxColumns)));
+    // Held before the cast, so that no width, however odd, overflows the integer.
+    if (!(fit >= 1.0f)) return 1;
+    return static_cast<int32_t>(std::min(fit, static_cast<float>(kMaxColumns)));
 }
 
 float paletteButtonWidth(const float availableWidth, const float spacing, const int32_t columns) {

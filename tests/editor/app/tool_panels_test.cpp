@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,7 +29,7 @@ TEST(ToolsPalette, ColumnsForTheWidth) {
     // Buttons of 110 pixels and spacing 6: each column needs 116 less one spacing.
     const Case cases[] = {
         {-40.0f, 1}, {0.0f, 1}, {60.0f, 1}, {110.0f, 1}, {225.0f, 1}, {226.0f, 2},
-        {341.0f, 2}, {342.0f, 3}, {458.0f, 4}, {5000.0f, 4}, {1.0e30f, 4},
+        {341.0f, 2}, {342.0f, 3}, {458.0f, 4}, {5000.0f, 4}, {1.0e30f, 4}, {std::nanf(""), 1},
     };
     for (const Case& c : cases) EXPECT_EQ(paletteColumnCount(c.width, 6.0f), c.columns) << c.width;
     EXPECT_FLOAT_EQ(paletteButtonWidth(232.0f, 6.0f, 2), 113.0f);
@@ -228,7 +229,7 @@ protected:
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(width, 700.0f));
-        ImGui::LogToBuffer();
+        ImGui::LogToBuffer(0);  // headers as the user left them
         (app.get()->*draw)();
         const std::string text = GImGui->LogBuffer.c_str();
         ImGui::LogFinish();
@@ -395,6 +396,69 @@ TEST_F(PanelFrame, PaletteWithoutASearchHasGroupHeadersAndNoRoadTile) {
     const std::vector<std::string> wide = frameLines(&MapEditorApp::drawToolsPalette, 700.0f);
     ASSERT_GE(wide.size(), 4u);
     EXPECT_EQ(wide[3], "[ 2  Raise / Lower ] [ 3  Smooth ] [ 4  Flatten ] [ Water ]");
+}
+
+// Clicks through the UI's own input: the item is found by moving the mouse over
+// the window until the UI says it is hovered.
+class PanelClicks : public PanelFrame {
+protected:
+    using Draw = void (MapEditorApp::*)();
+
+    void frameWithMouse(Draw draw, ImVec2 at, bool down) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(at.x, at.y);
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
+        lines = frameLines(draw);
+    }
+    // False when no point of the window hovers the item.
+    bool click(Draw draw, const char* window, const char* label) {
+        frameLines(draw);
+        const ImGuiWindow* shown = ImGui::FindWindowByName(window);
+        if (shown == nullptr) return false;
+        const ImGuiID id = ImHashStr(label, 0, shown->ID);
+        // Steps smaller than the smallest button: 4 pixels down, 16 across.
+        for (float y = 2.0f; y < 700.0f; y += 4.0f)
+            for (float x = 2.0f; x < 360.0f; x += 16.0f) {
+                frameWithMouse(draw, ImVec2(x, y), false);
+                if (GImGui->HoveredId != id) continue;
+                frameWithMouse(draw, ImVec2(x, y), true);
+                frameWithMouse(draw, ImVec2(x, y), false);
+                return true;
+            }
+        return false;
+    }
+
+    std::vector<std::string> lines;  // of the last frame
+};
+
+TEST_F(PanelClicks, AClosedHeaderStaysClosedWhileAnotherGroupsToolIsChosen) {
+    const Draw palette = &MapEditorApp::drawToolsPalette;
+    ASSERT_TRUE(click(palette, "Tools", "Ground"));
+    ASSERT_TRUE(click(palette, "Tools", "5  Woods"));
+    EXPECT_EQ(app->game.editor.tool, EditorTool::Woods);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "### Ground ###");
+    EXPECT_EQ(lines[3], "### Paint ###");
+    ASSERT_TRUE(click(palette, "Tools", "Ground"));  // open again
+    EXPECT_EQ(lines[3], "[ 2  Raise / Lower ] [ 3  Smooth ]");
+    EXPECT_TRUE(noImGuiError());
+}
+
+TEST_F(PanelClicks, DrawnPointsButtons) {
+    const Draw settings = &MapEditorApp::drawToolSettings;
+    EditorState& editor = app->game.editor;
+    editor.tool = EditorTool::Road;
+    editor.drawPoints = {{1.0f, 1.0f}, {5.0f, 5.0f}, {9.0f, 1.0f}};
+    // Finishing a shape comes with the drawing tools: it says so and keeps the points.
+    ASSERT_TRUE(click(settings, "Tool settings", "Finish (Enter)"));
+    EXPECT_EQ(app->game.toastText, "Finishing a shape is not available yet");
+    EXPECT_EQ(editor.drawPoints.size(), 3u);
+    ASSERT_TRUE(click(settings, "Tool settings", "Undo point"));
+    ASSERT_EQ(editor.drawPoints.size(), 2u);
+    EXPECT_EQ(editor.drawPoints.back(), glm::vec2(5.0f, 5.0f));
+    ASSERT_TRUE(click(settings, "Tool settings", "Cancel (Esc)"));
+    EXPECT_TRUE(editor.drawPoints.empty());
+    EXPECT_TRUE(noImGuiError());
 }
 
 }  // namespace
