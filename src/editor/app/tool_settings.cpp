@@ -7,14 +7,13 @@
 // [SECTION] Drawing helpers
 // [SECTION] Brush
 // [SECTION] Ground and paint tools
-// [SECTION] Select
+// [SECTION] Select and drawn points
 // [SECTION] Window
 // [SECTION] Farmland and land use
 
 #include "editor/app/tool_settings.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <imgui.h>
 
@@ -183,7 +182,7 @@ void drawDensity(EditorState& editor) {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Select
+// [SECTION] Select and drawn points
 //-----------------------------------------------------------------------------
 
 void drawSelect(const Game& game) {
