@@ -1,0 +1,56 @@
+#pragma once
+// The small rules of the "Tool settings" panel, apart from the drawing.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "game/editor_state.h"
+
+namespace bkn {
+
+// ---- Ford
+// Top of the Ford "Depth" slider for the rules' ford depth: a little under it, 0.1 m at least.
+float fordDepthSliderMax(float rulesFordDepth);
+
+// ---- Start: a map holds at most 8 starts
+constexpr int32_t kMaxStarts = 8;
+// The highest start the combo offers for a map of startCount starts (one beyond them while there is room).
+int32_t     highestStartChoice(int32_t startCount);
+// chosenStart held to 0..highestStartChoice.
+int32_t     heldChosenStart(int32_t chosenStart, int32_t startCount);
+int32_t     startComboItemCount(int32_t startCount);
+// "Start <n>", or "New start <n>" beyond the map's starts.
+std::string startComboPreview(int32_t chosenStart, int32_t startCount);
+// "Start <n>" for the map's starts, "Add start <n>" for the one beyond them.
+std::string startComboItem(int32_t index, int32_t startCount);
+
+// ---- Supply cache
+constexpr int32_t kMinCacheSupplies = 500;
+constexpr int32_t kMaxCacheSupplies = 200000;
+int32_t heldCacheSupplies(int32_t supplies);
+// The amounts of the quick buttons ("5k" ... "50k").
+extern const std::array<int32_t, 6> kCacheSupplyPresets;
+
+// ---- Copy / paste
+// Quarter turns of the paste as shown: 0..3.
+int32_t pasteTurnsShown(int32_t pasteTurns);
+
+// ---- Boundary
+// Height a new boundary of a kind starts at (the kind held to the five kinds).
+float boundaryDefaultHeight(int32_t boundaryKind);
+// The Boundary "Kind" combo's choice: only a change of kind resets the height.
+void  chooseBoundaryKind(EditorState& state, int32_t boundaryKind);
+
+// ---- Road and Railway
+// The row of the road kinds table for a kind and lane pair, -1 when none has them.
+int32_t     roadKindRow(int32_t roadKind, int32_t roadVariant);
+// That row's label, or "?".
+const char* roadKindPreview(int32_t roadKind, int32_t roadVariant);
+
+// ---- drawing points
+// "<count> point(s) placed".
+std::string drawnPointsText(size_t count);
+
+}  // namespace bkn
