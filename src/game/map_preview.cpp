@@ -265,7 +265,7 @@ uint32_t Game::mapPreviewTexture(const MapDef* map) {
     if (map == nullptr) return 0;
     if (const auto found = mapPreviews.find(map); found != mapPreviews.end()) return found->second;
     const uint64_t started = SDL_GetTicksNS();
-    MapPreviewColours colours{.ground = groundColours[0], .rock = groundColours[2]};
+    MapPreviewColours colours{.ground = groundColours[0], .rock = groundColours[2], .crops = {}};
     for (const FieldTypeDef& crop : rules().fieldKinds) colours.crops.push_back(crop.Color);
     const MapPreviewPicture picture = makeMapPreviewPicture(*map, colours);
     const uint32_t texture = renderer.createTexture(picture.rgba.data(), picture.width, picture.height);

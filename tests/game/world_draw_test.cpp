@@ -261,7 +261,9 @@ TEST(LevelledGround, NothingChangesInTheEditorOrWithoutRelief) {
         game.refreshLevelledGround(event);
         EXPECT_EQ(game.grassMaskStructures, 3);
         EXPECT_EQ(game.clutter[0].y, 9.0f);
-        if (inEditor) EXPECT_EQ(game.reliefLayer[0], 7.0f);
+        if (inEditor) {
+            EXPECT_EQ(game.reliefLayer[0], 7.0f);
+        }
     }
 }
 

@@ -155,7 +155,9 @@ TEST_F(OpenEditor, UnitsOfEverySeatAndHostileUnitsSurvive) {
         EXPECT_EQ(players, expected) << c.name;
         EXPECT_EQ(game.world->playerCount, std::max(seats, 2)) << c.name;
         // Seat 7 takes the hostiles' dull colour unless a player holds it.
-        if (seats < 8) EXPECT_EQ(teamColour(7), glm::vec4(0.30f, 0.29f, 0.27f, 1.0f)) << c.name;
+        if (seats < 8) {
+            EXPECT_EQ(teamColour(7), glm::vec4(0.30f, 0.29f, 0.27f, 1.0f)) << c.name;
+        }
         setTeamColour(7, {0.86f, 0.86f, 0.84f});
     }
     EXPECT_EQ(teamColour(7), glm::vec4(0.86f, 0.86f, 0.84f, 1.0f));
