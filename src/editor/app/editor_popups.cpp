@@ -256,7 +256,7 @@ bool beginDialog(MapEditorApp& app, int32_t kind, ImVec2 centre, bool sized, boo
     const bool visible =
         ImGui::BeginPopupModal(title, &open, sized ? ImGuiWindowFlags_None : ImGuiWindowFlags_AlwaysAutoResize);
     if (wasOpen && (!open || (visible && ImGui::IsKeyPressed(ImGuiKey_Escape, true)))) app.popupKind = 0;
-    if (appearing != nullptr) *appearing = visible && !wasOpen;
+    if (appearing != nullptr) *appearing = visible && ImGui::IsWindowAppearing();
     return visible;
 }
 
