@@ -74,6 +74,7 @@ bool MapEditorApp::init(const Options& startOptions) {
         if (map == nullptr) SDL_Log("Map editor: no map '%s' (opening a new one)", options.mapName.c_str());
     }
     game.openEditor(map, options.newMapSize);
+    if (!screenshotMode && !options.selftest && !options.buildShowcase) offerAutosaveRecovery();
 
     startScreenPending = options.noMapNamed;
     if (startScreenPending) popupKind = kStartScreen;

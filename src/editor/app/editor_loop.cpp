@@ -9,6 +9,7 @@
 // [SECTION] Requests
 
 #include "editor/app/editor_app.h"
+#include "editor/app/editor_autosave.h"
 
 #include <algorithm>
 #include <cstring>
@@ -289,7 +290,8 @@ void MapEditorApp::requestOpen(const MapDef* map, int32_t size) {
     }
     if (map != nullptr) {
         startScreenPending = false;
-        game.openEditor(map, size);
+        openEditorDocument(*this, map, size);
+        offerAutosaveRecovery();
     } else {
         newMapName = "Custom";
         popupKind = kNewMapPopup;

@@ -132,5 +132,12 @@ for _ in $(seq 1 50); do [ -s "$work/beside/args.txt" ] && break; sleep 0.1; don
 grep -q "Map editor: test play Custom  --players 2 " "$work/tp-out2.txt" "$work/tp-err2.txt" ||
   fail "no 'test play Custom' line"
 
+# With no map named, the start screen comes up over a new map; a named map gets none.
+(cd "$work" && "$editor" --window 640 480 --screenshot start.png --after 0.5 >out7.txt 2>err7.txt)
+code=$?
+[ "$code" -eq 0 ] || fail "a run without a map exited $code"
+grep -q "Map editor: the start screen is open" "$work/out7.txt" "$work/err7.txt" || fail "no start screen without a map"
+grep -q "the start screen is open" "$work/out.txt" "$work/err.txt" && fail "the start screen came up over 'new 1024'"
+
 [ "$failures" -eq 0 ] && echo "editor runs: all passed"
 exit $((failures > 0))
