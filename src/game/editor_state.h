@@ -167,7 +167,7 @@ struct EditorState {
     glm::vec2 cursorGround{0.0f};
     bool      cursorOnGround = false;
     bool      changed        = false;  // unsaved changes
-    uint64_t  editCount      = 0;      // undo snapshots taken
+    uint64_t  editCount      = 0;      // changes made: undo snapshots taken, undos and redos
 
     // ---- undo and redo, oldest first
     std::vector<MapDef> undoList;

@@ -212,6 +212,7 @@ void Game::undoOrRedo(bool redo) {
     const MapDef target = std::move(from.back());
     from.pop_back();
     editor.changed = true;
+    ++editor.editCount;  // a step back or forward is a change of its own, for the autosave too
     if (restoreSnapshot(to.back(), target)) return;
 
     const glm::vec2 focus          = camera.focus;

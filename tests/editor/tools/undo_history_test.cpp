@@ -55,6 +55,13 @@ TEST_F(Undo, ThirtyOnePushesOnASmallMapKeepThirty) {
     EXPECT_EQ(game->editor.droppedUndoCount, 1u);
     EXPECT_EQ(game->editor.editCount, 31u);
     EXPECT_TRUE(game->editor.changed);
+    // Steps back and forward count as changes too; an empty list's refusal does not.
+    game->undoOrRedo(false);
+    game->undoOrRedo(true);
+    EXPECT_EQ(game->editor.editCount, 33u);
+    game->editor.redoList.clear();
+    game->undoOrRedo(true);
+    EXPECT_EQ(game->editor.editCount, 33u);
 }
 
 TEST_F(Undo, EmptyListsSayNothingToUndoOrRedo) {
