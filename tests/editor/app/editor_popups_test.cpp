@@ -21,6 +21,7 @@ namespace bkn {
 namespace {
 
 namespace fs = std::filesystem;
+using test::folderBytes;
 
 MapDef mapOf(const char* id, const char* name, int32_t widthCells, int32_t depthCells, bool hidden) {
     MapDef map;
@@ -411,16 +412,6 @@ protected:
         ASSERT_TRUE(writeMapFolder(doc, app->autosaveRoot.string(), error)) << error;
     }
 
-    static std::map<std::string, std::string> folderBytes(const fs::path& folder) {
-        std::map<std::string, std::string> files;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[fs::relative(entry.path(), folder).string()] =
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return files;
-    }
     // Every entry of the maps folder, the working folders included.
     std::vector<std::string> mapsEntries() const {
         std::vector<std::string> names;
