@@ -12,6 +12,7 @@
 #include "document_load.h"
 #include "render/flat_looks.h"
 #include "render/gl_api.h"
+#include "render/pixel_colours.h"
 #include "world/lake_surfaces.h"
 
 namespace bkn {
@@ -86,25 +87,11 @@ protected:
 
 Game* SceneryGl::game = nullptr;
 
-// Mean colour of columns x0..x1 and rows y0..y1 (ends exclusive).
 glm::vec3 meanColour(const std::vector<uint8_t>& px, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    glm::dvec3 sum(0.0);
-    for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x) {
-            const uint8_t* p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
-            sum += glm::dvec3(p[0], p[1], p[2]);
-        }
-    return glm::vec3(sum / double((x1 - x0) * (y1 - y0)));
+    return test::meanColour(px, kWidth, x0, y0, x1, y1);
 }
-float difference(const glm::vec3& a, const glm::vec3& b) {
-    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
-}
-float differingShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    size_t differing = 0;
-    for (size_t i = 0; i < a.size(); i += 4)
-        if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 6) ++differing;
-    return float(differing) / float(a.size() / 4);
-}
+using test::differingShare;
+using test::colourDifference;
 
 TEST_F(SceneryGl, ShippedMapShowsItsGround) {
     const MapDef* map = rules().findMap("Sandbox");
@@ -117,7 +104,7 @@ TEST_F(SceneryGl, ShippedMapShowsItsGround) {
     const std::vector<uint8_t> sky = frame(false);
     const std::vector<uint8_t> ground = frame(true);
     // The middle of the picture looks down at the ground, not at the sky.
-    EXPECT_GT(difference(meanColour(sky, 0, 0, kWidth, kHeight / 2), meanColour(ground, 0, 0, kWidth, kHeight / 2)),
+    EXPECT_GT(colourDifference(meanColour(sky, 0, 0, kWidth, kHeight / 2), meanColour(ground, 0, 0, kWidth, kHeight / 2)),
               30.0f);
     EXPECT_GT(differingShare(sky, ground), 0.5f);
 }

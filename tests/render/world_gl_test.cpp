@@ -18,6 +18,7 @@
 #include "data/rules.h"
 #include "data/scenery_defs.h"
 #include "render/gl_api.h"
+#include "render/pixel_colours.h"
 #include "render/renderer.h"
 #include "terrain/erosion.h"
 #include "terrain/ground_cover.h"
@@ -147,32 +148,18 @@ SDL_Window*    WorldGl::window = nullptr;
 SDL_GLContext  WorldGl::context = nullptr;
 ShippedGround* WorldGl::ground = nullptr;
 
-// Mean colour of a rectangle of rows y0..y1 and columns x0..x1 (ends exclusive).
 glm::vec3 meanColour(const std::vector<uint8_t>& px, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    glm::dvec3 sum(0.0);
-    for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x) {
-            const uint8_t* p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
-            sum += glm::dvec3(p[0], p[1], p[2]);
-        }
-    return glm::vec3(sum / double((x1 - x0) * (y1 - y0)));
+    return test::meanColour(px, kWidth, x0, y0, x1, y1);
 }
 glm::vec3 meanColour(const std::vector<uint8_t>& px) { return meanColour(px, 0, 0, kWidth, kHeight); }
-float difference(const glm::vec3& a, const glm::vec3& b) {
-    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
-}
-float differingShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    size_t differing = 0;
-    for (size_t i = 0; i < a.size(); i += 4)
-        if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 6) ++differing;
-    return float(differing) / float(a.size() / 4);
-}
+using test::differingShare;
+using test::colourDifference;
 
 TEST_F(WorldGl, ShippedGroundShows) {
     const std::vector<uint8_t> sky = overview(false);
     const std::vector<uint8_t> ground = overview(true);
     // The lower half looks at the ground: it no longer shows the sky.
-    EXPECT_GT(difference(meanColour(sky, 0, 0, kWidth, kHeight / 2), meanColour(ground, 0, 0, kWidth, kHeight / 2)),
+    EXPECT_GT(colourDifference(meanColour(sky, 0, 0, kWidth, kHeight / 2), meanColour(ground, 0, 0, kWidth, kHeight / 2)),
               30.0f);
     EXPECT_GT(differingShare(sky, ground), 0.5f);
 }
@@ -196,7 +183,7 @@ TEST_F(WorldGl, GrassOnlyAndRockOnlyDifferInMeanColour) {
     const glm::vec3 grass = meanColour(overview(), 0, 0, kWidth, kHeight / 2);
     renderer.setGroundMaps(only(2), flat, none, w, h);
     const glm::vec3 rock = meanColour(overview(), 0, 0, kWidth, kHeight / 2);
-    EXPECT_GT(difference(grass, rock), 20.0f);
+    EXPECT_GT(colourDifference(grass, rock), 20.0f);
     EXPECT_GT(grass.g - grass.b, rock.g - rock.b) << "grass is the greener";
 }
 
@@ -234,7 +221,7 @@ TEST_F(WorldGl, HalfRenderScaleStillCoversTheWindow) {
             const int32_t x0 = qx * kWidth / 2, y0 = qy * kHeight / 2;
             const glm::vec3 a = meanColour(full, x0, y0, x0 + kWidth / 2, y0 + kHeight / 2);
             const glm::vec3 b = meanColour(half, x0, y0, x0 + kWidth / 2, y0 + kHeight / 2);
-            EXPECT_LT(difference(a, b), 30.0f);
+            EXPECT_LT(colourDifference(a, b), 30.0f);
         }
 }
 
@@ -243,8 +230,8 @@ TEST_F(WorldGl, SkyGradientAtTheHorizon) {
     const glm::vec3 clear = glm::pow(renderer.skyHorizon, glm::vec3(0.454545f)) * 255.0f;
     const glm::vec3 top = meanColour(px, 0, kHeight - 4, kWidth, kHeight);
     const glm::vec3 middle = meanColour(px, 0, kHeight / 2 + 4, kWidth, kHeight / 2 + 8);
-    EXPECT_GT(difference(top, clear), 6.0f) << "the sky program drew, not the clear colour";
-    EXPECT_GT(difference(top, middle), 6.0f) << "the colour changes with height";
+    EXPECT_GT(colourDifference(top, clear), 6.0f) << "the sky program drew, not the clear colour";
+    EXPECT_GT(colourDifference(top, middle), 6.0f) << "the colour changes with height";
     EXPECT_GT(top.b - top.r, middle.b - middle.r) << "bluer towards the zenith";
 }
 
