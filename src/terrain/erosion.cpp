@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 
@@ -245,13 +244,19 @@ constexpr int32_t kTilePoints = 2 * kDropletReach;
 // once every earlier droplet that starts in its tile or the eight around it has
 // run; droplets farther apart touch disjoint points, so every point sees the same
 // sequence of changes as in the plain walk.
+//
+// Each thread owns a band of tile rows and sweeps its tiles, running a tile's
+// droplets while none around it waits with an earlier one. Only the owner moves a
+// tile's head, so a tile needs no claim; the thread with the earliest droplet left
+// anywhere can always run it, so the sweep never stalls for good.
 void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, int threads) {
     static const std::array<BrushTap, 13> brush = makeBrush();
     std::array<ptrdiff_t, 13> tapOffset{};
     for (size_t k = 0; k < brush.size(); ++k)
         tapOffset[k] = ptrdiff_t(brush[k].dx) + ptrdiff_t(brush[k].dz) * ptrdiff_t(e.stride);
 
-    // Every start first, in the order of the random stream, and each tile's droplets in that order.
+    // Every start first, in the order of the random stream, then grouped by tile in
+    // that order; each tile's starts lie together, read in turn by its owner.
     DropletRandom random{1u - seed * 1640531535u};
     const float maxCol = float(e.cols - 1), maxRow = float(e.rows - 1);
     const int32_t tilesX = e.cols / kTilePoints + 1, tilesZ = e.rows / kTilePoints + 1;
@@ -267,109 +272,89 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
         ++first[size_t(tileOf[size_t(d)]) + 1];
     }
     for (int32_t t = 0; t < tiles; ++t) first[size_t(t) + 1] += first[size_t(t)];
-    std::vector<int32_t> order(static_cast<size_t>(droplets));
+    struct Start {
+        int32_t droplet;
+        float p, o;
+    };
+    std::vector<Start> byTile(static_cast<size_t>(droplets) + 1);
     {
         std::vector<int32_t> fill(first.begin(), first.end() - 1);
-        for (int32_t d = 0; d < droplets; ++d) order[size_t(fill[size_t(tileOf[size_t(d)])]++)] = d;
+        for (int32_t d = 0; d < droplets; ++d)
+            byTile[size_t(fill[size_t(tileOf[size_t(d)])]++)] = {d, starts[2 * size_t(d)], starts[2 * size_t(d) + 1]};
     }
-    tileOf.clear();
-    tileOf.shrink_to_fit();
+    starts = {};
+    tileOf = {};
 
-    // Per tile: its next droplet and whether a thread holds it (queued or running);
-    // a cache line each, so that finishing a droplet does not disturb the threads
-    // that read the other tiles.
-    struct alignas(64) TileState {
-        std::atomic<int32_t> head{0};  // the next droplet to run, or `droplets` when none is left
-        std::atomic<uint8_t> busy{0};
-        int32_t done = 0;  // droplets run; only the holding thread touches it
+    // Per tile: the next droplet to run, or `droplets` when none is left; a cache
+    // line each, so that moving one does not disturb the threads reading the others.
+    struct alignas(64) TileHead {
+        std::atomic<int32_t> next{0};
     };
-    std::unique_ptr<TileState[]> state(new TileState[size_t(tiles)]);
+    std::unique_ptr<TileHead[]> head(new TileHead[size_t(tiles)]);
     for (int32_t t = 0; t < tiles; ++t)
-        state[size_t(t)].head.store(first[size_t(t)] < first[size_t(t) + 1] ? order[size_t(first[size_t(t)])] : droplets);
-    const auto around = [&](int32_t t, int32_t* out) {
+        head[size_t(t)].next.store(first[size_t(t)] < first[size_t(t) + 1] ? byTile[size_t(first[size_t(t)])].droplet
+                                                                            : droplets,
+                                   std::memory_order_relaxed);
+
+    // A tile and the tiles around it, as offsets into `head`.
+    struct Tile {
+        int32_t index;
+        int32_t aroundCount;
+        int32_t around[8];
+    };
+    const auto describe = [&](int32_t t) {
+        Tile out{t, 0, {}};
         const int32_t tx = t % tilesX, tz = t / tilesX;
-        int32_t count = 0;
         for (int32_t z = std::max(0, tz - 1); z <= std::min(tilesZ - 1, tz + 1); ++z)
             for (int32_t x = std::max(0, tx - 1); x <= std::min(tilesX - 1, tx + 1); ++x)
-                if (x + z * tilesX != t) out[count++] = x + z * tilesX;
-        return count;
+                if (x + z * tilesX != t) out.around[out.aroundCount++] = x + z * tilesX;
+        return out;
     };
-    // A tile may run its next droplet once no tile around it has an earlier one waiting.
-    // Heads only move on, so a ready tile stays ready until it runs.
-    const auto ready = [&](int32_t t) {
-        const int32_t d = state[size_t(t)].head.load();
-        if (d >= droplets) return false;
-        int32_t near[8];
-        const int32_t count = around(t, near);
-        for (int32_t k = 0; k < count; ++k)
-            if (state[size_t(near[k])].head.load() < d) return false;
-        return true;
-    };
-    // Ready tiles wait in one queue, each claimed once by whoever found it ready.
-    // Every tile turns ready only when it or a tile around it moves on, and whoever
-    // moves it looks (the loads and stores in sequential order, so that of two
-    // threads moving two neighbours of a tile at once one sees both).
-    std::mutex queueLock;
-    std::vector<int32_t> queue;
-    // The readiness seen before the claim may be old (the tile ran meanwhile), so it is
-    // asked again under the claim; a tile let go is looked at once more.
-    const auto offer = [&](int32_t t) {
-        for (;;) {
-            if (state[size_t(t)].busy.load() || !ready(t)) return;
-            uint8_t idle = 0;
-            if (!state[size_t(t)].busy.compare_exchange_strong(idle, 1)) return;
-            if (ready(t)) break;
-            state[size_t(t)].busy.store(0);
-        }
-        const std::lock_guard<std::mutex> lock(queueLock);
-        queue.push_back(t);
-    };
-    for (int32_t t = 0; t < tiles; ++t) offer(t);
 
-    std::atomic<int32_t> left{droplets};
-    const auto runTile = [&](int32_t t) {
-        TileState& s = state[size_t(t)];
-        int32_t near[8];
-        const int32_t count = around(t, near);
-        int32_t ran = 0;
-        for (;;) {
-            while (ready(t)) {
-                const int32_t d = order[size_t(first[size_t(t)] + s.done)];
-                runDroplet(e, brush, tapOffset, starts[2 * size_t(d)], starts[2 * size_t(d) + 1]);
-                ++s.done;
-                ++ran;
-                const int32_t k = first[size_t(t)] + s.done;
-                const int32_t head = k < first[size_t(t) + 1] ? order[size_t(k)] : droplets;
-                s.head.store(head);
-                // Tiles around whose next droplet this one held back.
-                for (int32_t n = 0; n < count; ++n) {
-                    const int32_t other = state[size_t(near[n])].head.load();
-                    if (other > d && other < head) offer(near[n]);
-                }
-            }
-            s.busy.store(0);
-            // A tile around that moved on while this one was held could not claim it.
-            if (!ready(t)) break;
-            uint8_t idle = 0;
-            if (!s.busy.compare_exchange_strong(idle, 1)) break;
-        }
-        left.fetch_sub(ran);
+    // The earliest droplet any tile around a tile still waits with.
+    const auto earliestAround = [&](const Tile& tile) {
+        int32_t limit = droplets;
+        for (int32_t n = 0; n < tile.aroundCount; ++n)
+            limit = std::min(limit, head[size_t(tile.around[n])].next.load(std::memory_order_acquire));
+        return limit;
     };
-    const int workers = std::max(1, threads > 0 ? threads : hardwareThreads());
-    parallelForBands(0, workers, 1, workers, [&](int32_t, int32_t) {
-        while (left.load(std::memory_order_acquire) > 0) {
-            int32_t t = -1;
-            {
-                const std::lock_guard<std::mutex> lock(queueLock);
-                if (!queue.empty()) {
-                    t = queue.back();
-                    queue.pop_back();
+
+    const int workers = std::clamp(threads > 0 ? threads : hardwareThreads(), 1, tilesZ);
+    parallelForBands(0, workers, 1, workers, [&](int32_t w, int32_t) {
+        // This thread's tiles: whole tile rows, as even a share as the rows allow.
+        const int32_t rowBegin = int32_t(int64_t(tilesZ) * w / workers);
+        const int32_t rowEnd = int32_t(int64_t(tilesZ) * (w + 1) / workers);
+        std::vector<Tile> own;
+        own.reserve(size_t((rowEnd - rowBegin) * tilesX));
+        for (int32_t t = rowBegin * tilesX; t < rowEnd * tilesX; ++t)
+            if (first[size_t(t)] < first[size_t(t) + 1]) own.push_back(describe(t));
+        std::vector<int32_t> done(own.size(), 0);
+        size_t left = own.size();
+        while (left > 0) {
+            bool ran = false;
+            for (size_t k = 0; k < own.size(); ++k) {
+                const Tile& tile = own[k];
+                const int32_t begin = first[size_t(tile.index)], end = first[size_t(tile.index) + 1];
+                int32_t at = begin + done[k];
+                if (at == end) continue;
+                int32_t d = byTile[size_t(at)].droplet;
+                int32_t limit = earliestAround(tile);
+                if (d > limit) continue;
+                for (;;) {
+                    const Start& s = byTile[size_t(at)];
+                    runDroplet(e, brush, tapOffset, s.p, s.o);
+                    ++at;
+                    d = at < end ? byTile[size_t(at)].droplet : droplets;
+                    head[size_t(tile.index)].next.store(d, std::memory_order_release);
+                    if (d >= droplets) break;
+                    // Tiles of other threads may have moved on meanwhile.
+                    if (d > limit && d > (limit = earliestAround(tile))) break;
                 }
+                ran = true;
+                done[k] = at - begin;
+                if (at == end) --left;
             }
-            if (t < 0)
-                std::this_thread::yield();
-            else
-                runTile(t);
+            if (!ran) std::this_thread::yield();
         }
     });
 }

@@ -176,7 +176,7 @@ TEST(Erosion, SameMapOnAnyThreadCount) {
                             4.0f * std::sin(float(col + 3 * row) * 0.11f));
         const std::vector<float> one =
             computeErosionMap(h, c.width, c.depth, 2.0f, c.scale, -1.2f, 31u, {.threads = 1});
-        for (const int threads : {3, 8}) {
+        for (const int threads : {2, 3, 5, 8}) {
             const std::vector<float> many =
                 computeErosionMap(h, c.width, c.depth, 2.0f, c.scale, -1.2f, 31u, {.threads = threads});
             EXPECT_TRUE(many == one) << c.width << " x " << c.depth << " at scale " << c.scale << ", " << threads
