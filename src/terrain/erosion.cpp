@@ -245,7 +245,7 @@ constexpr int32_t kTilePoints = 2 * kDropletReach;
 // run; droplets farther apart touch disjoint points, so every point sees the same
 // sequence of changes as in the plain walk.
 //
-// Each thread owns a band of tile rows and sweeps its tiles, running a tile's
+// Each thread owns every n-th tile row and sweeps its tiles, running a tile's
 // droplets while none around it waits with an earlier one. Only the owner moves a
 // tile's head, so a tile needs no claim; the thread with the earliest droplet left
 // anywhere can always run it, so the sweep never stalls for good.
@@ -321,13 +321,12 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
 
     const int workers = std::clamp(threads > 0 ? threads : hardwareThreads(), 1, tilesZ);
     parallelForBands(0, workers, 1, workers, [&](int32_t w, int32_t) {
-        // This thread's tiles: whole tile rows, as even a share as the rows allow.
-        const int32_t rowBegin = int32_t(int64_t(tilesZ) * w / workers);
-        const int32_t rowEnd = int32_t(int64_t(tilesZ) * (w + 1) / workers);
+        // This thread's tiles: every workers-th tile row, so that land and sea
+        // share out evenly whatever the map.
         std::vector<Tile> own;
-        own.reserve(size_t((rowEnd - rowBegin) * tilesX));
-        for (int32_t t = rowBegin * tilesX; t < rowEnd * tilesX; ++t)
-            if (first[size_t(t)] < first[size_t(t) + 1]) own.push_back(describe(t));
+        for (int32_t row = w; row < tilesZ; row += workers)
+            for (int32_t t = row * tilesX; t < (row + 1) * tilesX; ++t)
+                if (first[size_t(t)] < first[size_t(t) + 1]) own.push_back(describe(t));
         std::vector<int32_t> done(own.size(), 0);
         size_t left = own.size();
         while (left > 0) {
