@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "base/parallel.h"
 #include "terrain/bake_scratch_local.h"
 #include "terrain/ground_cover.h"
+#include "terrain/ground_maps_local.h"
 #include "terrain/ground_math.h"
 
 // Index:
@@ -99,63 +101,6 @@ void writeLookBytes(const Terrain& t, const CoverWeights& w, float concavity, in
     maps.cover[4 * vi] = std::max(t.paintAt(col, row, 2), t.paintAt(col, row, 5));
 }
 
-// Order-preserving key of a height, highest first; NaN sorts last.
-uint32_t descendingKey(float h) {
-    if (h != h) return 0xFFFFFFFFu;
-    if (h == 0.0f) h = 0.0f;  // one key for both zeros
-    uint32_t bits;
-    std::memcpy(&bits, &h, 4);
-    const uint32_t ascending = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-    return ~ascending;
-}
-
-// Vertex indices by relief height, highest first, equal heights in index
-// order (a stable radix sort on the key).
-Scratch<uint32_t> sortByHeight(const std::vector<float>& relief, int threads) {
-    const size_t n = relief.size();
-    Scratch<uint64_t> a(n), b(n);
-    parallelForBands(0, int32_t(n), kScratchBand, threads, [&](int32_t begin, int32_t end) {
-        for (size_t i = size_t(begin); i < size_t(end); ++i) a[i] = (uint64_t(descendingKey(relief[i])) << 32) | uint64_t(i);
-    });
-    fillScratch(b, uint64_t(0), threads);
-    constexpr int32_t kShifts[3] = {32, 43, 54};
-    constexpr uint32_t kMasks[3] = {0x7FF, 0x7FF, 0x3FF};
-    constexpr size_t kDigits = 2048;
-    // Each pass counts and scatters in bands: a band's keys go, in order, after those of
-    // the same digit in earlier bands, so the order is that of one stable pass.
-    const int32_t band = std::max<int32_t>(kScratchBand, int32_t((n + 63) / 64));
-    const size_t bands = (n + size_t(band) - 1) / size_t(band);
-    std::vector<uint32_t> offsets(bands * kDigits);
-    for (int32_t pass = 0; pass < 3; ++pass) {
-        const int32_t shift = kShifts[pass];
-        const uint64_t mask = kMasks[pass];
-        parallelForBands(0, int32_t(n), band, threads, [&](int32_t begin, int32_t end) {
-            uint32_t* counts = offsets.data() + size_t(begin / band) * kDigits;
-            std::fill_n(counts, kDigits, 0u);
-            for (size_t i = size_t(begin); i < size_t(end); ++i) ++counts[size_t((a[i] >> shift) & mask)];
-        });
-        uint32_t next = 0;
-        for (size_t digit = 0; digit < kDigits; ++digit)
-            for (size_t k = 0; k < bands; ++k) {
-                uint32_t& at = offsets[k * kDigits + digit];
-                const uint32_t count = at;
-                at = next;
-                next += count;
-            }
-        parallelForBands(0, int32_t(n), band, threads, [&](int32_t begin, int32_t end) {
-            uint32_t* at = offsets.data() + size_t(begin / band) * kDigits;
-            for (size_t i = size_t(begin); i < size_t(end); ++i) b[at[size_t((a[i] >> shift) & mask)]++] = a[i];
-        });
-        std::swap(a, b);
-    }
-    b = Scratch<uint64_t>();
-    Scratch<uint32_t> order(n);
-    parallelForBands(0, int32_t(n), kScratchBand, threads, [&](int32_t begin, int32_t end) {
-        for (size_t i = size_t(begin); i < size_t(end); ++i) order[i] = uint32_t(a[i]);
-    });
-    return order;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -166,60 +111,186 @@ namespace {
 
 // Rows per band of the per-vertex passes.
 constexpr int32_t kMapsBandRows = 16;
-// Vertices of the sorted order whose neighbourhoods are fetched ahead of the drainage.
-constexpr size_t kDrainPrefetch = 12;
 
-// Step 2: every vertex sheds its flow to its lower neighbours, highest first,
-// in proportion to the drop (corner neighbours at 0.7 of their slope); water
-// keeps what reaches it.
-Scratch<float> drainFlow(const Terrain& terrain, const std::vector<float>& relief, const Scratch<uint32_t>& order,
-                         int threads) {
-    const size_t n = relief.size();
-    const int32_t W = terrain.width, D = terrain.depth;
-    const size_t stride = size_t(W) + 1;
-    const float cs = terrain.cellSize;
-    Scratch<float> flow(n);
-    fillScratch(flow, 1.0f, threads);
-    const bool hasWater = terrain.waterLevels.size() == n;
-    const float diagonal = 1.4142f * cs;
-    constexpr int32_t kDc[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-    constexpr int32_t kDr[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-    for (size_t k = 0; k < n; ++k) {
-        if (k + kDrainPrefetch < n) {
-            // The walk jumps about the map: fetch a later vertex's three rows early.
-            const size_t ahead = order[k + kDrainPrefetch];
-            const size_t up = ahead >= stride ? ahead - stride : ahead, down = ahead + stride < n ? ahead + stride : ahead;
-            __builtin_prefetch(&relief[up]);
-            __builtin_prefetch(&relief[ahead]);
-            __builtin_prefetch(&relief[down]);
-            __builtin_prefetch(&flow[up], 1);
-            __builtin_prefetch(&flow[ahead], 1);
-            __builtin_prefetch(&flow[down], 1);
-            if (hasWater) __builtin_prefetch(&terrain.waterLevels[ahead]);
-        }
-        const uint32_t v = order[k];
-        const float h = relief[v];
-        if (hasWater && terrain.waterLevels[v] > h) continue;
-        if (!hasWater && kNoWaterLevel > h) continue;
-        const int32_t col = int32_t(v % stride), row = int32_t(v / stride);
-        float weight[8];
-        float total = 0.0f;
-        for (int32_t d = 0; d < 8; ++d) {
-            weight[d] = 0.0f;
-            const int32_t c = col + kDc[d], r = row + kDr[d];
-            if (c < 0 || r < 0 || c > W || r > D) continue;
-            const float drop = h - relief[size_t(c) + size_t(r) * stride];
-            if (!(drop > 0.0f)) continue;
-            weight[d] = (kDc[d] != 0 && kDr[d] != 0) ? 0.7f * drop / diagonal : drop / cs;
-            total += weight[d];
-        }
-        if (!(total > 0.0f)) continue;
-        const float f = flow[v];
-        for (int32_t d = 0; d < 8; ++d)
-            if (weight[d] > 0.0f) flow[size_t(col + kDc[d]) + size_t(row + kDr[d]) * stride] += weight[d] * f / total;
+// Neighbours in the order a vertex sums its weights; the opposite of d is 7 - d.
+constexpr int32_t kDc[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr int32_t kDr[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr bool kCorner[8] = {true, false, true, false, false, true, false, true};
+// Donors-to-wait-for count of a vertex nothing drains into.
+constexpr uint8_t kSource = 0x80;
+
+// Step 2, the drainage. Every vertex sheds its flow to its lower neighbours,
+// highest first, in proportion to the drop (corner neighbours at 0.7 of their
+// slope); water keeps what reaches it. Walking the vertices in height order and
+// pushing is serial and jumps about the map; instead each vertex pulls from
+// the higher neighbours that shed into it once they are all done, adding their
+// shares in the order the height walk would have pushed them (higher first,
+// equal heights by index), so every flow keeps its bits. Any thread may settle
+// a vertex: the last donor to finish hands it on.
+struct Drainage {
+    const float* relief = nullptr;
+    int32_t W = 0, D = 0;
+    float cellSize = 0.0f, diagonal = 0.0f;
+    ptrdiff_t offset[8] = {};
+    Scratch<float> total;      // sum of the weights toward the lower neighbours
+    Scratch<uint8_t> sheds;    // bit d: the vertex sheds into neighbour d
+    Scratch<uint8_t> gets;     // bit d: neighbour d sheds into the vertex
+    Scratch<uint8_t> waiting;  // donors not yet settled, kSource when there are none
+    Scratch<float> flow;
+
+    // The neighbours inside the grid, as bits of d.
+    static uint8_t insideMask(int32_t col, int32_t row, int32_t W, int32_t D) {
+        uint8_t m = 0xFF;
+        if (row == 0) m &= uint8_t(~0x07u);
+        if (row == D) m &= uint8_t(~0xE0u);
+        if (col == 0) m &= uint8_t(~0x29u);
+        if (col == W) m &= uint8_t(~0x94u);
+        return m;
     }
-    return flow;
+
+    float weight(float drop, int32_t d) const { return kCorner[d] ? 0.7f * drop / diagonal : drop / cellSize; }
+
+    // Weights of every vertex toward its lower neighbours, and which of them it sheds into.
+    void weighRow(const Terrain& terrain, int32_t row) {
+        const size_t stride = size_t(W) + 1;
+        const bool hasWater = terrain.waterLevels.size() == total.size;
+        for (int32_t col = 0; col <= W; ++col) {
+            const size_t v = size_t(col) + size_t(row) * stride;
+            const float h = relief[v];
+            const uint8_t inside = insideMask(col, row, W, D);
+            float sum = 0.0f;
+            uint8_t mask = 0;
+            for (int32_t d = 0; d < 8; ++d) {
+                if (!(inside & (1u << d))) continue;
+                const float drop = h - relief[ptrdiff_t(v) + offset[d]];
+                if (!(drop > 0.0f)) continue;
+                const float w = weight(drop, d);
+                sum += w;
+                if (w > 0.0f) mask = uint8_t(mask | (1u << d));
+            }
+            const float level = hasWater ? terrain.waterLevels[v] : kNoWaterLevel;
+            total[v] = sum;
+            sheds[v] = level > h ? uint8_t(0) : mask;
+        }
+    }
+
+    void countDonorsOfRow(int32_t row) {
+        const size_t stride = size_t(W) + 1;
+        for (int32_t col = 0; col <= W; ++col) {
+            const size_t v = size_t(col) + size_t(row) * stride;
+            const uint8_t inside = insideMask(col, row, W, D);
+            uint8_t mask = 0;
+            for (int32_t d = 0; d < 8; ++d)
+                if ((inside & (1u << d)) && (sheds[ptrdiff_t(v) + offset[d]] & (1u << (7 - d))))
+                    mask = uint8_t(mask | (1u << d));
+            gets[v] = mask;
+            waiting[v] = mask ? uint8_t(__builtin_popcount(mask)) : kSource;
+        }
+    }
+
+    // The flow of v from its donors, all settled: their shares added in the
+    // order of the height walk.
+    void pull(size_t v) {
+        struct Donor {
+            float h;
+            uint32_t index;
+            int32_t d;
+        };
+        Donor donors[8];
+        int32_t count = 0;
+        const uint8_t mask = gets[v];
+        for (int32_t d = 0; d < 8; ++d) {
+            if (!(mask & (1u << d))) continue;
+            const uint32_t i = uint32_t(ptrdiff_t(v) + offset[d]);
+            const Donor next{relief[i], i, 7 - d};
+            int32_t k = count++;
+            for (; k > 0 && (next.h > donors[k - 1].h || (next.h == donors[k - 1].h && next.index < donors[k - 1].index));
+                 --k)
+                donors[k] = donors[k - 1];
+            donors[k] = next;
+        }
+        const float h = relief[v];
+        float f = 1.0f;
+        for (int32_t k = 0; k < count; ++k) {
+            const Donor& from = donors[k];
+            f += weight(from.h - h, from.d) * flow[from.index] / total[from.index];
+        }
+        flow[v] = f;
+    }
+
+    // Settles v and every vertex it completes, depth first.
+    template <bool Shared>
+    void settleFrom(uint32_t start, std::vector<uint32_t>& stack) {
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const uint32_t v = stack.back();
+            stack.pop_back();
+            pull(v);
+            const uint8_t mask = sheds[v];
+            for (int32_t d = 0; d < 8; ++d) {
+                if (!(mask & (1u << d))) continue;
+                const uint32_t to = uint32_t(ptrdiff_t(v) + offset[d]);
+                uint8_t left;
+                if constexpr (Shared)
+                    left = uint8_t(std::atomic_ref<uint8_t>(waiting[to]).fetch_sub(1, std::memory_order_acq_rel) - 1);
+                else
+                    left = --waiting[to];
+                if (left == 0) stack.push_back(to);
+            }
+        }
+    }
+
+    template <bool Shared>
+    void settleSourcesOfRows(int32_t rowBegin, int32_t rowEnd) {
+        const size_t stride = size_t(W) + 1;
+        std::vector<uint32_t> stack;
+        stack.reserve(1024);
+        for (int32_t row = rowBegin; row < rowEnd; ++row)
+            for (int32_t col = 0; col <= W; ++col) {
+                const size_t v = size_t(col) + size_t(row) * stride;
+                // Sources keep their mark, so a plain look is enough even while others count down.
+                const uint8_t mark =
+                    Shared ? std::atomic_ref<uint8_t>(waiting[v]).load(std::memory_order_relaxed) : waiting[v];
+                if (mark == kSource) settleFrom<Shared>(uint32_t(v), stack);
+            }
+    }
+};
+
+}  // namespace
+
+Scratch<float> drainageFlow(const Terrain& terrain, const std::vector<float>& relief, int threads) {
+    const size_t n = relief.size();
+    Drainage g;
+    g.relief = relief.data();
+    g.W = terrain.width;
+    g.D = terrain.depth;
+    g.cellSize = terrain.cellSize;
+    g.diagonal = 1.4142f * terrain.cellSize;
+    for (int32_t d = 0; d < 8; ++d) g.offset[d] = ptrdiff_t(kDc[d]) + ptrdiff_t(kDr[d]) * (ptrdiff_t(g.W) + 1);
+    g.total = Scratch<float>(n);
+    g.sheds = Scratch<uint8_t>(n);
+    g.gets = Scratch<uint8_t>(n);
+    g.waiting = Scratch<uint8_t>(n);
+    g.flow = Scratch<float>(n);
+    parallelForBands(0, g.D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t row = rowBegin; row < rowEnd; ++row) g.weighRow(terrain, row);
+    });
+    parallelForBands(0, g.D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t row = rowBegin; row < rowEnd; ++row) g.countDonorsOfRow(row);
+    });
+    // Every vertex has a source above it or is one, so settling from every
+    // source settles the whole map.
+    const int workers = threads > 0 ? threads : hardwareThreads();
+    parallelForBands(0, g.D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        if (workers > 1)
+            g.settleSourcesOfRows<true>(rowBegin, rowEnd);
+        else
+            g.settleSourcesOfRows<false>(rowBegin, rowEnd);
+    });
+    return std::move(g.flow);
 }
+
+namespace {
 
 // Step 3: concavity, channels and wetness of every vertex, and the bytes of
 // the look shares. Channels run from 2^5.5 to 2^9.5 units of flow; wetness
@@ -317,10 +388,8 @@ GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& 
     GroundMaps maps;
     const bool fits = relief.size() == n && cover.size() == n && terrain.width >= 1 && terrain.depth >= 1 &&
                       terrain.cellSize > 0.0f;
-    // Step 1: the vertices by relief height, highest first; the maps are sized
-    // only after the sort and the drainage, whose scratch is the largest.
-    Scratch<float> flow = fits ? drainFlow(terrain, relief, sortByHeight(relief, bake.threads), bake.threads)
-                               : Scratch<float>();
+    // The maps are sized only after the drainage, whose scratch is the largest.
+    Scratch<float> flow = fits ? drainageFlow(terrain, relief, bake.threads) : Scratch<float>();
     maps.splat.assign(4 * n, 0);
     maps.landform.assign(4 * n, 0);
     maps.cover.assign(4 * n, 0);
