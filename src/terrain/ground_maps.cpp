@@ -1,13 +1,11 @@
 #include "terrain/ground_maps.h"
 
-#include "base/det_math.h"
-
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
-#include <cstring>
+#include <utility>
 
+#include "base/det_math.h"
 #include "base/parallel.h"
 #include "terrain/bake_scratch_local.h"
 #include "terrain/ground_cover.h"
@@ -16,6 +14,7 @@
 
 // Index:
 // [SECTION] Shared helpers
+// [SECTION] Drainage
 // [SECTION] Full bake
 // [SECTION] Rectangle update
 
@@ -42,9 +41,17 @@ int32_t boxRadius(float cellSize) { return std::max(2, int32_t(std::round(24.0f 
 // and a table over any part of the map gives the same sums as the whole map's.
 constexpr double kFixedUnit = 16777216.0;
 
+// The height in fixed units, rounded half away from zero. The product is exact
+// and below 2^41, so the cast and the remainder are exact too.
 int64_t toFixed(float h) {
     const double v = std::clamp(double(h), -65536.0, 65536.0);
-    return v == v ? int64_t(std::llround(v * kFixedUnit)) : 0;
+    if (!(v == v)) return 0;
+    const double x = v * kFixedUnit;
+    int64_t whole = int64_t(x);
+    const double rest = x - double(whole);
+    if (rest >= 0.5) ++whole;
+    if (rest <= -0.5) --whole;
+    return whole;
 }
 
 struct BoxSums {
@@ -87,9 +94,25 @@ float concavityAt(const Terrain& t, const BoxSums& sums, int32_t r, int32_t col,
     return float(detTanh((mean - double(h)) / 3.0));
 }
 
+// The woods and thicket paint (channels 2 and 5) read straight from their layers.
+struct CoverPaint {
+    const uint32_t* woods = nullptr;    // layer 0, channel 2 in byte 2
+    const uint32_t* thicket = nullptr;  // layer 1, channel 5 in byte 1
+
+    explicit CoverPaint(const Terrain& t) {
+        const size_t n = size_t(t.vertexCount());
+        if (t.paintLayer(0).size() == n) woods = t.paintLayer(0).data();
+        if (t.paintLayer(1).size() == n) thicket = t.paintLayer(1).data();
+    }
+    uint8_t at(size_t vi) const {
+        const uint8_t a = woods ? uint8_t(woods[vi] >> 16) : uint8_t(0);
+        const uint8_t b = thicket ? uint8_t(thicket[vi] >> 8) : uint8_t(0);
+        return std::max(a, b);
+    }
+};
+
 // Bytes that the rectangle update rewrites, shared with the full bake.
-void writeLookBytes(const Terrain& t, const CoverWeights& w, float concavity, int32_t col, int32_t row, size_t vi,
-                    GroundMaps& maps) {
+void writeLookBytes(const CoverWeights& w, float concavity, uint8_t coverByte, size_t vi, GroundMaps& maps) {
     uint8_t* splat = maps.splat.data() + 4 * vi;
     splat[0] = toByte(w.grass);
     splat[1] = toByte(w.dirt);
@@ -98,37 +121,37 @@ void writeLookBytes(const Terrain& t, const CoverWeights& w, float concavity, in
     uint8_t* land = maps.landform.data() + 4 * vi;
     land[0] = toByte(w.ledge);
     land[3] = toByte(0.5f + 0.5f * concavity);
-    maps.cover[4 * vi] = std::max(t.paintAt(col, row, 2), t.paintAt(col, row, 5));
+    maps.cover[4 * vi] = coverByte;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// [SECTION] Full bake
+// [SECTION] Drainage
 // ---------------------------------------------------------------------------
 
 namespace {
 
-// Rows per band of the per-vertex passes.
+// Rows per band of the drainage passes and the blur.
 constexpr int32_t kMapsBandRows = 16;
 
 // Neighbours in the order a vertex sums its weights; the opposite of d is 7 - d.
 constexpr int32_t kDc[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int32_t kDr[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr bool kCorner[8] = {true, false, true, false, false, true, false, true};
-// Donors-to-wait-for count of a vertex nothing drains into.
+// The count of donors to wait for of a vertex nothing drains into.
 constexpr uint8_t kSource = 0x80;
 
-// Step 2, the drainage. Every vertex sheds its flow to its lower neighbours,
-// highest first, in proportion to the drop (corner neighbours at 0.7 of their
-// slope); water keeps what reaches it. Walking the vertices in height order and
-// pushing is serial and jumps about the map; instead each vertex pulls from
-// the higher neighbours that shed into it once they are all done, adding their
-// shares in the order the height walk would have pushed them (higher first,
-// equal heights by index), so every flow keeps its bits. Any thread may settle
-// a vertex: the last donor to finish hands it on.
+// Every vertex sheds its flow to its lower neighbours, highest first, in
+// proportion to the drop (corner neighbours at 0.7 of their slope); water keeps
+// what reaches it. Pushing in height order is serial and jumps about the map;
+// instead each vertex pulls from the higher neighbours that shed into it once
+// they are all settled, adding their shares in the order the height walk would
+// have pushed them (higher first, equal heights by index), so every flow keeps
+// its bits. Any thread may settle a vertex: its last donor to settle hands it on.
 struct Drainage {
     const float* relief = nullptr;
+    const float* water = nullptr;  // null: no water anywhere
     int32_t W = 0, D = 0;
     float cellSize = 0.0f, diagonal = 0.0f;
     ptrdiff_t offset[8] = {};
@@ -139,53 +162,52 @@ struct Drainage {
     Scratch<float> flow;
 
     // The neighbours inside the grid, as bits of d.
-    static uint8_t insideMask(int32_t col, int32_t row, int32_t W, int32_t D) {
-        uint8_t m = 0xFF;
-        if (row == 0) m &= uint8_t(~0x07u);
-        if (row == D) m &= uint8_t(~0xE0u);
-        if (col == 0) m &= uint8_t(~0x29u);
-        if (col == W) m &= uint8_t(~0x94u);
-        return m;
+    uint8_t insideMask(int32_t col, int32_t row) const {
+        uint32_t m = 0xFF;
+        if (row == 0) m &= ~0x07u;
+        if (row == D) m &= ~0xE0u;
+        if (col == 0) m &= ~0x29u;
+        if (col == W) m &= ~0x94u;
+        return uint8_t(m);
     }
-
     float weight(float drop, int32_t d) const { return kCorner[d] ? 0.7f * drop / diagonal : drop / cellSize; }
+    bool holdsWater(size_t v) const { return (water ? water[v] : kNoWaterLevel) > relief[v]; }
 
-    // Weights of every vertex toward its lower neighbours, and which of them it sheds into.
-    void weighRow(const Terrain& terrain, int32_t row) {
-        const size_t stride = size_t(W) + 1;
-        const bool hasWater = terrain.waterLevels.size() == total.size;
-        for (int32_t col = 0; col <= W; ++col) {
-            const size_t v = size_t(col) + size_t(row) * stride;
-            const float h = relief[v];
-            const uint8_t inside = insideMask(col, row, W, D);
-            float sum = 0.0f;
-            uint8_t mask = 0;
-            for (int32_t d = 0; d < 8; ++d) {
-                if (!(inside & (1u << d))) continue;
-                const float drop = h - relief[ptrdiff_t(v) + offset[d]];
-                if (!(drop > 0.0f)) continue;
+    // Weights toward the lower neighbours, the neighbours shed into, the
+    // higher neighbours that shed into this vertex, and how many they are.
+    template <bool Border>
+    void weigh(size_t v, uint32_t inside) {
+        const float h = relief[v];
+        float sum = 0.0f;
+        uint32_t out = 0, in = 0;
+        for (int32_t d = 0; d < 8; ++d) {
+            if (Border && !(inside & (1u << d))) continue;
+            const size_t u = size_t(ptrdiff_t(v) + offset[d]);
+            const float hu = relief[u];
+            const float drop = h - hu;
+            if (drop > 0.0f) {
                 const float w = weight(drop, d);
                 sum += w;
-                if (w > 0.0f) mask = uint8_t(mask | (1u << d));
+                if (w > 0.0f) out |= 1u << d;
+            } else if (weight(hu - h, d) > 0.0f && !holdsWater(u)) {
+                in |= 1u << d;
             }
-            const float level = hasWater ? terrain.waterLevels[v] : kNoWaterLevel;
-            total[v] = sum;
-            sheds[v] = level > h ? uint8_t(0) : mask;
         }
+        total[v] = sum;
+        sheds[v] = holdsWater(v) ? uint8_t(0) : uint8_t(out);
+        gets[v] = uint8_t(in);
+        waiting[v] = in ? uint8_t(__builtin_popcount(in)) : kSource;
     }
 
-    void countDonorsOfRow(int32_t row) {
-        const size_t stride = size_t(W) + 1;
-        for (int32_t col = 0; col <= W; ++col) {
-            const size_t v = size_t(col) + size_t(row) * stride;
-            const uint8_t inside = insideMask(col, row, W, D);
-            uint8_t mask = 0;
-            for (int32_t d = 0; d < 8; ++d)
-                if ((inside & (1u << d)) && (sheds[ptrdiff_t(v) + offset[d]] & (1u << (7 - d))))
-                    mask = uint8_t(mask | (1u << d));
-            gets[v] = mask;
-            waiting[v] = mask ? uint8_t(__builtin_popcount(mask)) : kSource;
+    void weighRow(int32_t row) {
+        const size_t first = size_t(row) * (size_t(W) + 1);
+        if (row == 0 || row == D) {
+            for (int32_t col = 0; col <= W; ++col) weigh<true>(first + size_t(col), insideMask(col, row));
+            return;
         }
+        weigh<true>(first, insideMask(0, row));
+        for (int32_t col = 1; col < W; ++col) weigh<false>(first + size_t(col), 0xFF);
+        weigh<true>(first + size_t(W), insideMask(W, row));
     }
 
     // The flow of v from its donors, all settled: their shares added in the
@@ -194,13 +216,12 @@ struct Drainage {
         struct Donor {
             float h;
             uint32_t index;
-            int32_t d;
+            int32_t d;  // direction from the donor to v
         };
         Donor donors[8];
         int32_t count = 0;
-        const uint8_t mask = gets[v];
-        for (int32_t d = 0; d < 8; ++d) {
-            if (!(mask & (1u << d))) continue;
+        for (uint32_t mask = gets[v]; mask; mask &= mask - 1) {
+            const int32_t d = __builtin_ctz(mask);
             const uint32_t i = uint32_t(ptrdiff_t(v) + offset[d]);
             const Donor next{relief[i], i, 7 - d};
             int32_t k = count++;
@@ -218,7 +239,8 @@ struct Drainage {
         flow[v] = f;
     }
 
-    // Settles v and every vertex it completes, depth first.
+    // Settles `start` and every vertex that it and its followers complete,
+    // depth first. Shared: other threads count down the same vertices.
     template <bool Shared>
     void settleFrom(uint32_t start, std::vector<uint32_t>& stack) {
         stack.push_back(start);
@@ -226,10 +248,8 @@ struct Drainage {
             const uint32_t v = stack.back();
             stack.pop_back();
             pull(v);
-            const uint8_t mask = sheds[v];
-            for (int32_t d = 0; d < 8; ++d) {
-                if (!(mask & (1u << d))) continue;
-                const uint32_t to = uint32_t(ptrdiff_t(v) + offset[d]);
+            for (uint32_t mask = sheds[v]; mask; mask &= mask - 1) {
+                const uint32_t to = uint32_t(ptrdiff_t(v) + offset[__builtin_ctz(mask)]);
                 uint8_t left;
                 if constexpr (Shared)
                     left = uint8_t(std::atomic_ref<uint8_t>(waiting[to]).fetch_sub(1, std::memory_order_acq_rel) - 1);
@@ -242,17 +262,15 @@ struct Drainage {
 
     template <bool Shared>
     void settleSourcesOfRows(int32_t rowBegin, int32_t rowEnd) {
-        const size_t stride = size_t(W) + 1;
         std::vector<uint32_t> stack;
         stack.reserve(1024);
-        for (int32_t row = rowBegin; row < rowEnd; ++row)
-            for (int32_t col = 0; col <= W; ++col) {
-                const size_t v = size_t(col) + size_t(row) * stride;
-                // Sources keep their mark, so a plain look is enough even while others count down.
-                const uint8_t mark =
-                    Shared ? std::atomic_ref<uint8_t>(waiting[v]).load(std::memory_order_relaxed) : waiting[v];
-                if (mark == kSource) settleFrom<Shared>(uint32_t(v), stack);
-            }
+        const size_t begin = size_t(rowBegin) * (size_t(W) + 1), end = size_t(rowEnd) * (size_t(W) + 1);
+        for (size_t v = begin; v < end; ++v) {
+            // A source's mark never changes, so a relaxed look is enough while others count down.
+            const uint8_t mark =
+                Shared ? std::atomic_ref<uint8_t>(waiting[v]).load(std::memory_order_relaxed) : waiting[v];
+            if (mark == kSource) settleFrom<Shared>(uint32_t(v), stack);
+        }
     }
 };
 
@@ -262,6 +280,7 @@ Scratch<float> drainageFlow(const Terrain& terrain, const std::vector<float>& re
     const size_t n = relief.size();
     Drainage g;
     g.relief = relief.data();
+    g.water = terrain.waterLevels.size() == n ? terrain.waterLevels.data() : nullptr;
     g.W = terrain.width;
     g.D = terrain.depth;
     g.cellSize = terrain.cellSize;
@@ -273,16 +292,13 @@ Scratch<float> drainageFlow(const Terrain& terrain, const std::vector<float>& re
     g.waiting = Scratch<uint8_t>(n);
     g.flow = Scratch<float>(n);
     parallelForBands(0, g.D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-        for (int32_t row = rowBegin; row < rowEnd; ++row) g.weighRow(terrain, row);
+        for (int32_t row = rowBegin; row < rowEnd; ++row) g.weighRow(row);
     });
-    parallelForBands(0, g.D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-        for (int32_t row = rowBegin; row < rowEnd; ++row) g.countDonorsOfRow(row);
-    });
-    // Every vertex has a source above it or is one, so settling from every
+    // Every vertex is a source or lies below one, so settling from every
     // source settles the whole map.
-    const int workers = threads > 0 ? threads : hardwareThreads();
+    const bool shared = (threads > 0 ? threads : hardwareThreads()) > 1;
     parallelForBands(0, g.D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-        if (workers > 1)
+        if (shared)
             g.settleSourcesOfRows<true>(rowBegin, rowEnd);
         else
             g.settleSourcesOfRows<false>(rowBegin, rowEnd);
@@ -290,21 +306,30 @@ Scratch<float> drainageFlow(const Terrain& terrain, const std::vector<float>& re
     return std::move(g.flow);
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] Full bake
+// ---------------------------------------------------------------------------
+
 namespace {
 
-// Step 3: concavity, channels and wetness of every vertex, and the bytes of
-// the look shares. Channels run from 2^5.5 to 2^9.5 units of flow; wetness
-// comes from flow (2^2.5 to 2^8), hollows and the last 2.5 m above the water.
-// The wetness takes the place of the flow it is made from. Each band sums the
-// relief of its own rows and the box radius around them: integer sums, so the
-// means equal those of one table over the whole map.
+// Rows per band of the moisture pass: each band sums the relief of its rows and
+// the box radius around them, so taller bands sum fewer rows twice.
+constexpr int32_t kMoistureBandRows = 64;
+
+// Concavity, channels and wetness of every vertex, and the bytes of the look
+// shares. Channels run from 2^5.5 to 2^9.5 units of flow; wetness comes from
+// flow (2^2.5 to 2^8), hollows and the last 2.5 m above the water. The wetness
+// takes the place of the flow it is made from. The box sums are integers, so
+// a band's means equal those of one table over the whole map.
 void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
                       const std::vector<CoverWeights>& cover, Scratch<float>& flowThenWet, GroundMaps& maps,
                       int threads) {
     const int32_t W = terrain.width, D = terrain.depth;
     const size_t stride = size_t(W) + 1;
     const int32_t r = boxRadius(terrain.cellSize);
-    parallelForBands(0, D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+    const float* water = terrain.waterLevels.size() == relief.size() ? terrain.waterLevels.data() : nullptr;
+    const CoverPaint paint(terrain);
+    parallelForBands(0, D + 1, kMoistureBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
         BoxSums sums;
         sums.build(terrain, relief, 0, std::max(0, rowBegin - r), W, std::min(D, rowEnd - 1 + r));
         for (int32_t row = rowBegin; row < rowEnd; ++row)
@@ -312,7 +337,7 @@ void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
                 const size_t vi = size_t(col) + size_t(row) * stride;
                 const float h = relief[vi];
                 const float concavity = concavityAt(terrain, sums, r, col, row, h);
-                const float above = h - terrain.vertexWaterLevel(col, row);
+                const float above = h - (water ? water[vi] : kNoWaterLevel);
                 const float F = detLog2(flowThenWet[vi]);
                 float channel, wetness;
                 if (above < 0.0f) {
@@ -325,7 +350,7 @@ void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
                 }
                 flowThenWet[vi] = wetness;
                 maps.landform[4 * vi + 2] = toByte(channel);
-                writeLookBytes(terrain, cover[vi], concavity, col, row, vi, maps);
+                writeLookBytes(cover[vi], concavity, paint.at(vi), vi, maps);
             }
     });
 }
@@ -338,8 +363,8 @@ inline float blurred(const float* up, const float* here, const float* down, int3
     return std::max(0.85f * here[c], sum / 9.0f);
 }
 
-// Step 4: two blur passes over the wetness, the first in place (each band keeps
-// the unblurred rows around it), the second straight into the landform bytes.
+// Two blur passes over the wetness, the first in place (each band keeps the
+// unblurred rows around it), the second straight into the landform bytes.
 void blurWetness(int32_t W, int32_t D, Scratch<float>& wet, GroundMaps& maps, int threads) {
     const size_t stride = size_t(W) + 1;
     const int32_t bands = (D + 1 + kMapsBandRows - 1) / kMapsBandRows;
@@ -388,11 +413,13 @@ GroundMaps bakeGroundMoisture(const Terrain& terrain, const std::vector<float>& 
     GroundMaps maps;
     const bool fits = relief.size() == n && cover.size() == n && terrain.width >= 1 && terrain.depth >= 1 &&
                       terrain.cellSize > 0.0f;
-    // The maps are sized only after the drainage, whose scratch is the largest.
+    // The maps are sized only after the drainage, whose scratch is the largest;
+    // each of the three is zero-filled on a thread of its own.
     Scratch<float> flow = fits ? drainageFlow(terrain, relief, bake.threads) : Scratch<float>();
-    maps.splat.assign(4 * n, 0);
-    maps.landform.assign(4 * n, 0);
-    maps.cover.assign(4 * n, 0);
+    std::vector<uint8_t>* const arrays[3] = {&maps.splat, &maps.landform, &maps.cover};
+    parallelForBands(0, 3, 1, bake.threads, [&](int32_t begin, int32_t end) {
+        for (int32_t k = begin; k < end; ++k) arrays[k]->assign(4 * n, 0);
+    });
     if (!fits) return maps;
     moistureAndLooks(terrain, relief, cover, flow, maps, bake.threads);
     blurWetness(terrain.width, terrain.depth, flow, maps, bake.threads);
@@ -414,6 +441,7 @@ void updateGroundMoisture(const Terrain& terrain, const std::vector<float>& reli
     const int32_t r0 = std::max(0, first.row), r1 = std::min(terrain.depth, last.row);
     if (c0 > c1 || r0 > r1) return;
     const int32_t r = boxRadius(terrain.cellSize);
+    const CoverPaint paint(terrain);
     BoxSums sums;
     sums.build(terrain, relief, std::max(0, c0 - r), std::max(0, r0 - r), std::min(terrain.width, c1 + r),
                std::min(terrain.depth, r1 + r));
@@ -421,7 +449,7 @@ void updateGroundMoisture(const Terrain& terrain, const std::vector<float>& reli
         for (int32_t col = c0; col <= c1; ++col) {
             const size_t vi = size_t(terrain.vertexIndex(col, row));
             const float concavity = concavityAt(terrain, sums, r, col, row, relief[vi]);
-            writeLookBytes(terrain, cover[vi], concavity, col, row, vi, maps);
+            writeLookBytes(cover[vi], concavity, paint.at(vi), vi, maps);
         }
 }
 
