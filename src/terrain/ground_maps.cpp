@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "base/det_math.h"
 #include "base/parallel.h"
@@ -94,6 +96,14 @@ float concavityAt(const Terrain& t, const BoxSums& sums, int32_t r, int32_t col,
     return float(detTanh((mean - double(h)) / 3.0));
 }
 
+// Order-preserving key of a height, highest first; both zeros share a key
+// (adding +0 turns -0 into +0 and leaves every other height as it is).
+uint32_t descendingKey(float h) {
+    const uint32_t bits = std::bit_cast<uint32_t>(h + 0.0f);
+    const uint32_t ascending = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    return ~ascending;
+}
+
 // The woods and thicket paint (channels 2 and 5) read straight from their layers.
 struct CoverPaint {
     const uint32_t* woods = nullptr;    // layer 0, channel 2 in byte 2
@@ -170,71 +180,71 @@ struct Drainage {
         if (col == W) m &= ~0x94u;
         return uint8_t(m);
     }
-    float weight(float drop, int32_t d) const { return kCorner[d] ? 0.7f * drop / diagonal : drop / cellSize; }
-    bool holdsWater(size_t v) const { return (water ? water[v] : kNoWaterLevel) > relief[v]; }
 
     // Weights toward the lower neighbours, the neighbours shed into, the
-    // higher neighbours that shed into this vertex, and how many they are.
-    template <bool Border>
+    // higher neighbours that shed into this vertex, and how many they are. A
+    // higher neighbour's weight toward this vertex is the negated weight of the
+    // (negative) drop: rounding is symmetric, so the bits are the same.
+    template <bool Border, bool Water>
     void weigh(size_t v, uint32_t inside) {
         const float h = relief[v];
         float sum = 0.0f;
         uint32_t out = 0, in = 0;
-        for (int32_t d = 0; d < 8; ++d) {
-            if (Border && !(inside & (1u << d))) continue;
+        const auto step = [&]<int32_t d>() {
+            if (Border && !(inside & (1u << d))) return;
             const size_t u = size_t(ptrdiff_t(v) + offset[d]);
             const float hu = relief[u];
             const float drop = h - hu;
-            if (drop > 0.0f) {
-                const float w = weight(drop, d);
-                sum += w;
-                if (w > 0.0f) out |= 1u << d;
-            } else if (weight(hu - h, d) > 0.0f && !holdsWater(u)) {
-                in |= 1u << d;
-            }
-        }
+            const float w = kCorner[d] ? 0.7f * drop / diagonal : drop / cellSize;
+            // Adding +0 leaves the sum of positive weights as it is.
+            sum += drop > 0.0f ? w : 0.0f;
+            out |= uint32_t(drop > 0.0f && w > 0.0f) << d;
+            const bool upperDry = !((Water ? water[u] : kNoWaterLevel) > hu);
+            in |= uint32_t(w < 0.0f && upperDry) << d;
+        };
+        [&]<int32_t... d>(std::integer_sequence<int32_t, d...>) {
+            (step.template operator()<d>(), ...);
+        }(std::make_integer_sequence<int32_t, 8>{});
         total[v] = sum;
-        sheds[v] = holdsWater(v) ? uint8_t(0) : uint8_t(out);
+        sheds[v] = (Water ? water[v] : kNoWaterLevel) > h ? uint8_t(0) : uint8_t(out);
         gets[v] = uint8_t(in);
         waiting[v] = in ? uint8_t(__builtin_popcount(in)) : kSource;
     }
 
+    template <bool Water>
     void weighRow(int32_t row) {
         const size_t first = size_t(row) * (size_t(W) + 1);
         if (row == 0 || row == D) {
-            for (int32_t col = 0; col <= W; ++col) weigh<true>(first + size_t(col), insideMask(col, row));
+            for (int32_t col = 0; col <= W; ++col) weigh<true, Water>(first + size_t(col), insideMask(col, row));
             return;
         }
-        weigh<true>(first, insideMask(0, row));
-        for (int32_t col = 1; col < W; ++col) weigh<false>(first + size_t(col), 0xFF);
-        weigh<true>(first + size_t(W), insideMask(W, row));
+        weigh<true, Water>(first, insideMask(0, row));
+        for (int32_t col = 1; col < W; ++col) weigh<false, Water>(first + size_t(col), 0xFF);
+        weigh<true, Water>(first + size_t(W), insideMask(W, row));
     }
 
     // The flow of v from its donors, all settled: their shares added in the
-    // order of the height walk.
+    // order of the height walk. The order key holds the height's descending key
+    // over the index.
     void pull(size_t v) {
-        struct Donor {
-            float h;
-            uint32_t index;
-            int32_t d;  // direction from the donor to v
-        };
-        Donor donors[8];
+        uint64_t keys[8];
         int32_t count = 0;
         for (uint32_t mask = gets[v]; mask; mask &= mask - 1) {
-            const int32_t d = __builtin_ctz(mask);
-            const uint32_t i = uint32_t(ptrdiff_t(v) + offset[d]);
-            const Donor next{relief[i], i, 7 - d};
+            const uint32_t i = uint32_t(ptrdiff_t(v) + offset[__builtin_ctz(mask)]);
+            const uint64_t key = (uint64_t(descendingKey(relief[i])) << 32) | i;
             int32_t k = count++;
-            for (; k > 0 && (next.h > donors[k - 1].h || (next.h == donors[k - 1].h && next.index < donors[k - 1].index));
-                 --k)
-                donors[k] = donors[k - 1];
-            donors[k] = next;
+            for (; k > 0 && key < keys[k - 1]; --k) keys[k] = keys[k - 1];
+            keys[k] = key;
         }
         const float h = relief[v];
+        const size_t stride = size_t(W) + 1;
         float f = 1.0f;
         for (int32_t k = 0; k < count; ++k) {
-            const Donor& from = donors[k];
-            f += weight(from.h - h, from.d) * flow[from.index] / total[from.index];
+            const uint32_t i = uint32_t(keys[k]);
+            const size_t apart = i > v ? i - v : v - i;
+            const float drop = relief[i] - h;
+            const float w = (apart == 1 || apart == stride) ? drop / cellSize : 0.7f * drop / diagonal;
+            f += w * flow[i] / total[i];
         }
         flow[v] = f;
     }
@@ -292,7 +302,7 @@ Scratch<float> drainageFlow(const Terrain& terrain, const std::vector<float>& re
     g.waiting = Scratch<uint8_t>(n);
     g.flow = Scratch<float>(n);
     parallelForBands(0, g.D + 1, kMapsBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-        for (int32_t row = rowBegin; row < rowEnd; ++row) g.weighRow(row);
+        for (int32_t row = rowBegin; row < rowEnd; ++row) g.water ? g.weighRow<true>(row) : g.weighRow<false>(row);
     });
     // Every vertex is a source or lies below one, so settling from every
     // source settles the whole map.
