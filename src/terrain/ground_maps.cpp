@@ -225,25 +225,29 @@ struct Drainage {
 
     // The flow of v from its donors, all settled: their shares added in the
     // order of the height walk. The order key holds the height's descending key
-    // over the index.
+    // over the index; the direction goes along, since on a grid one or two cells
+    // wide a corner neighbour can lie as far along the vertex order as a side one.
     void pull(size_t v) {
-        uint64_t keys[8];
+        struct Donor {
+            uint64_t key;
+            int32_t d;
+        };
+        Donor donors[8];
         int32_t count = 0;
         for (uint32_t mask = gets[v]; mask; mask &= mask - 1) {
-            const uint32_t i = uint32_t(ptrdiff_t(v) + offset[__builtin_ctz(mask)]);
-            const uint64_t key = (uint64_t(descendingKey(relief[i])) << 32) | i;
+            const int32_t d = __builtin_ctz(mask);
+            const uint32_t i = uint32_t(ptrdiff_t(v) + offset[d]);
+            const Donor next{(uint64_t(descendingKey(relief[i])) << 32) | i, d};
             int32_t k = count++;
-            for (; k > 0 && key < keys[k - 1]; --k) keys[k] = keys[k - 1];
-            keys[k] = key;
+            for (; k > 0 && next.key < donors[k - 1].key; --k) donors[k] = donors[k - 1];
+            donors[k] = next;
         }
         const float h = relief[v];
-        const size_t stride = size_t(W) + 1;
         float f = 1.0f;
         for (int32_t k = 0; k < count; ++k) {
-            const uint32_t i = uint32_t(keys[k]);
-            const size_t apart = i > v ? i - v : v - i;
+            const uint32_t i = uint32_t(donors[k].key);
             const float drop = relief[i] - h;
-            const float w = (apart == 1 || apart == stride) ? drop / cellSize : 0.7f * drop / diagonal;
+            const float w = kCorner[donors[k].d] ? 0.7f * drop / diagonal : drop / cellSize;
             f += w * flow[i] / total[i];
         }
         flow[v] = f;

@@ -205,6 +205,10 @@ TEST(GroundMaps, DrainageKeepsTheBitsOfTheHeightWalkOnAnyThreadCount) {
     for (int32_t row = 40; row < 55; ++row)
         for (int32_t col = 30; col < 50; ++col) seeded.setVertexWaterLevel(col, row, 2.0f);
     cases.push_back({"seeded with a lake", seeded});
+    // One and two cells wide, where a corner neighbour lies as far along the
+    // vertex order as a side one.
+    cases.push_back({"one cell wide", steps(1, 80, 13u)});
+    cases.push_back({"two cells wide", steps(2, 80, 17u)});
     for (const Case& c : cases) {
         const std::vector<float> want = heightWalkFlow(c.ground, c.ground.heights);
         for (const int threads : {1, 2, 3, 8}) {
