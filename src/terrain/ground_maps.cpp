@@ -329,6 +329,8 @@ namespace {
 // Rows per band of the moisture pass: each band sums the relief of its rows and
 // the box radius around them, so taller bands sum fewer rows twice.
 constexpr int32_t kMoistureBandRows = 64;
+// A flow this small has log2 below 2.32, under both flow edges (2.5 and 5.5).
+constexpr float kFlowWithoutEffect = 5.0f;
 
 // Concavity, channels and wetness of every vertex, and the bytes of the look
 // shares. Channels run from 2^5.5 to 2^9.5 units of flow; wetness comes from
@@ -352,12 +354,15 @@ void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
                 const float h = relief[vi];
                 const float concavity = concavityAt(terrain, sums, r, col, row, h);
                 const float above = h - (water ? water[vi] : kNoWaterLevel);
-                const float F = detLog2(flowThenWet[vi]);
                 float channel, wetness;
                 if (above < 0.0f) {
                     channel = 0.0f;
                     wetness = 1.0f;
                 } else {
+                    // Below 2^2.5 the flow adds neither channel nor wetness, so most
+                    // vertices need no logarithm: any F under 2.5 gives the same bits.
+                    const float flow = flowThenWet[vi];
+                    const float F = flow > 0.0f && flow <= kFlowWithoutEffect ? 0.0f : detLog2(flow);
                     channel = smoothstepEdges(5.5f, 9.5f, F);
                     wetness = clamp01(0.5f * smoothstepEdges(2.5f, 8.0f, F) + 0.45f * std::max(0.0f, concavity) +
                                       0.6f * smoothstepEdges(2.5f, 0.2f, above));
