@@ -56,6 +56,12 @@ int64_t toFixed(float h) {
     return whole;
 }
 
+// The mean of a box from its sum in fixed units.
+double boxMean(int64_t sum, int32_t cA, int32_t rA, int32_t cB, int32_t rB) {
+    const double count = double(cB - cA + 1) * double(rB - rA + 1);
+    return double(sum) / kFixedUnit / count;
+}
+
 struct BoxSums {
     int32_t col0 = 0, row0 = 0, cols = 0, rows = 0;  // area covered, in vertices
     std::vector<int64_t> table;                      // (cols + 1) x (rows + 1), zero row and column in front
@@ -85,15 +91,48 @@ struct BoxSums {
         const size_t b0 = size_t(rA - row0), b1 = size_t(rB - row0 + 1);
         const int64_t sum = table[b1 * stride + a1] - table[b0 * stride + a1] - table[b1 * stride + a0] +
                             table[b0 * stride + a0];
-        const double count = double(cB - cA + 1) * double(rB - rA + 1);
-        return double(sum) / kFixedUnit / count;
+        return boxMean(sum, cA, rA, cB, rB);
     }
 };
 
+// The same box sums over whole rows, one row at a time: the column sums over
+// the box's rows slide down a row at each step, and a prefix over them gives
+// any box of that row. A few rows of memory instead of a table per band.
+struct SlidingBoxSums {
+    int32_t W = 0, D = 0, r = 0;
+    std::vector<int64_t> column;  // per column: the sum over the rows of the current box
+    std::vector<int64_t> prefix;  // prefix[c]: the sum of column[0 .. c - 1]
+
+    void addRow(const float* heights, int64_t sign) {
+        for (int32_t c = 0; c <= W; ++c) column[size_t(c)] += sign * toFixed(heights[c]);
+    }
+    // Moves the box's rows to those around `row`: from scratch on the first
+    // row, else by one row down from the previous one.
+    void moveTo(const std::vector<float>& relief, int32_t row, bool first) {
+        const size_t stride = size_t(W) + 1;
+        if (first) {
+            column.assign(stride, 0);
+            prefix.assign(stride + 1, 0);
+            for (int32_t rr = std::max(0, row - r); rr <= std::min(D, row + r); ++rr)
+                addRow(relief.data() + size_t(rr) * stride, 1);
+        } else {
+            if (row + r <= D) addRow(relief.data() + size_t(row + r) * stride, 1);
+            if (row - r - 1 >= 0) addRow(relief.data() + size_t(row - r - 1) * stride, -1);
+        }
+        for (size_t c = 0; c < stride; ++c) prefix[c + 1] = prefix[c] + column[c];
+    }
+    double mean(int32_t col, int32_t row) const {
+        const int32_t cA = std::max(0, col - r), cB = std::min(W, col + r);
+        return boxMean(prefix[size_t(cB) + 1] - prefix[size_t(cA)], cA, std::max(0, row - r), cB, std::min(D, row + r));
+    }
+};
+
+float concavityOf(double mean, float h) { return float(detTanh((mean - double(h)) / 3.0)); }
+
 float concavityAt(const Terrain& t, const BoxSums& sums, int32_t r, int32_t col, int32_t row, float h) {
-    const double mean = sums.mean(std::max(0, col - r), std::max(0, row - r), std::min(t.width, col + r),
-                                  std::min(t.depth, row + r));
-    return float(detTanh((mean - double(h)) / 3.0));
+    return concavityOf(sums.mean(std::max(0, col - r), std::max(0, row - r), std::min(t.width, col + r),
+                                 std::min(t.depth, row + r)),
+                       h);
 }
 
 // Order-preserving key of a height, highest first; both zeros share a key
@@ -326,8 +365,8 @@ Scratch<float> drainageFlow(const Terrain& terrain, const std::vector<float>& re
 
 namespace {
 
-// Rows per band of the moisture pass: each band sums the relief of its rows and
-// the box radius around them, so taller bands sum fewer rows twice.
+// Rows per band of the moisture pass: each band first sums the box rows around
+// its first row, so taller bands sum fewer rows twice.
 constexpr int32_t kMoistureBandRows = 64;
 // A flow this small has log2 below 2.32, under both flow edges (2.5 and 5.5).
 constexpr float kFlowWithoutEffect = 5.0f;
@@ -346,13 +385,16 @@ void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
     const float* water = terrain.waterLevels.size() == relief.size() ? terrain.waterLevels.data() : nullptr;
     const CoverPaint paint(terrain);
     parallelForBands(0, D + 1, kMoistureBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-        BoxSums sums;
-        sums.build(terrain, relief, 0, std::max(0, rowBegin - r), W, std::min(D, rowEnd - 1 + r));
-        for (int32_t row = rowBegin; row < rowEnd; ++row)
+        SlidingBoxSums sums;
+        sums.W = W;
+        sums.D = D;
+        sums.r = r;
+        for (int32_t row = rowBegin; row < rowEnd; ++row) {
+            sums.moveTo(relief, row, row == rowBegin);
             for (int32_t col = 0; col <= W; ++col) {
                 const size_t vi = size_t(col) + size_t(row) * stride;
                 const float h = relief[vi];
-                const float concavity = concavityAt(terrain, sums, r, col, row, h);
+                const float concavity = concavityOf(sums.mean(col, row), h);
                 const float above = h - (water ? water[vi] : kNoWaterLevel);
                 float channel, wetness;
                 if (above < 0.0f) {
@@ -371,6 +413,7 @@ void moistureAndLooks(const Terrain& terrain, const std::vector<float>& relief,
                 maps.landform[4 * vi + 2] = toByte(channel);
                 writeLookBytes(cover[vi], concavity, paint.at(vi), vi, maps);
             }
+        }
     });
 }
 
