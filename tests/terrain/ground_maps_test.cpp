@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <numeric>
 
 #include "data/scenery_defs.h"
 #include "terrain/ground_cover.h"
 #include "terrain/ground_maps.h"
+#include "terrain/ground_maps_local.h"
 #include "terrain/ground_textures.h"
 #include "terrain/terrain.h"
 
@@ -137,6 +141,85 @@ TEST(GroundMaps, RectangleUpdateMatchesTheWholeBakeAndKeepsTheDrainage) {
     GroundMaps empty;
     updateGroundMoisture(t, relief, cover, first, last, empty);
     EXPECT_TRUE(empty.splat.empty());
+}
+
+// The drainage as a plain walk: vertices highest first (equal heights by
+// index, holes last), each pushing its flow to its lower neighbours.
+std::vector<float> heightWalkFlow(const Terrain& t, const std::vector<float>& relief) {
+    const size_t n = relief.size(), stride = size_t(t.width) + 1;
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (std::isnan(relief[a]) || std::isnan(relief[b])) return !std::isnan(relief[a]) && std::isnan(relief[b]);
+        return relief[a] > relief[b];
+    });
+    std::vector<float> flow(n, 1.0f);
+    const float cs = t.cellSize, diagonal = 1.4142f * cs;
+    for (const uint32_t v : order) {
+        const float h = relief[v];
+        if (t.vertexWaterLevel(int32_t(v % stride), int32_t(v / stride)) > h) continue;
+        float weight[9] = {};
+        float total = 0.0f;
+        for (int32_t dr = -1; dr <= 1; ++dr)
+            for (int32_t dc = -1; dc <= 1; ++dc) {
+                const int32_t c = int32_t(v % stride) + dc, r = int32_t(v / stride) + dr;
+                if ((dc == 0 && dr == 0) || c < 0 || r < 0 || c > t.width || r > t.depth) continue;
+                const float drop = h - relief[size_t(t.vertexIndex(c, r))];
+                if (!(drop > 0.0f)) continue;
+                float& w = weight[(dr + 1) * 3 + dc + 1];
+                w = (dc != 0 && dr != 0) ? 0.7f * drop / diagonal : drop / cs;
+                total += w;
+            }
+        if (!(total > 0.0f)) continue;
+        for (int32_t k = 0; k < 9; ++k)
+            if (weight[k] > 0.0f) flow[v + size_t(k % 3 - 1) + size_t(k / 3 - 1) * stride] += weight[k] * flow[v] / total;
+    }
+    return flow;
+}
+
+TEST(GroundMaps, DrainageKeepsTheBitsOfTheHeightWalkOnAnyThreadCount) {
+    // Heights from a few levels give flats and long runs of equal heights,
+    // where the order in which a vertex's donors add up matters most.
+    auto steps = [](int32_t w, int32_t d, uint32_t salt) {
+        Terrain t = flatTerrain(w, d, 0.0f);
+        uint32_t k = salt;
+        for (float& h : t.heights) {
+            k = k * 1664525u + 1013904223u;
+            const float levels[6] = {0.0f, -0.0f, 0.1f, 0.35f, 0.7f, 1.3f};
+            h = levels[(k >> 24) % 6] + float((k >> 8) % 3);
+        }
+        return t;
+    };
+    struct Case {
+        const char* name;
+        Terrain ground;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"steps", steps(70, 90, 7u)});
+    cases.push_back({"steps with ponds and a hole", steps(90, 70, 11u)});
+    for (int32_t row = 10; row < 30; ++row)
+        for (int32_t col = 20; col < 45; ++col) cases.back().ground.setVertexWaterLevel(col, row, 1.0f);
+    cases.back().ground.heights[size_t(cases.back().ground.vertexIndex(50, 50))] = std::nanf("");
+    Terrain seeded;
+    seeded.build({.widthCells = 80, .depthCells = 100, .seed = 5u, .border = true});
+    for (int32_t row = 40; row < 55; ++row)
+        for (int32_t col = 30; col < 50; ++col) seeded.setVertexWaterLevel(col, row, 2.0f);
+    cases.push_back({"seeded with a lake", seeded});
+    // One and two cells wide, where a corner neighbour lies as far along the
+    // vertex order as a side one.
+    cases.push_back({"one cell wide", steps(1, 80, 13u)});
+    cases.push_back({"two cells wide", steps(2, 80, 17u)});
+    for (const Case& c : cases) {
+        const std::vector<float> want = heightWalkFlow(c.ground, c.ground.heights);
+        for (const int threads : {1, 2, 3, 8}) {
+            const Scratch<float> flow = drainageFlow(c.ground, c.ground.heights, threads);
+            ASSERT_EQ(flow.size, want.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < want.size(); ++i)
+                if (std::bit_cast<uint32_t>(flow[i]) != std::bit_cast<uint32_t>(want[i])) ++differing;
+            EXPECT_EQ(differing, 0u) << c.name << ", " << threads << " threads";
+        }
+    }
 }
 
 struct RecordingSink : GroundTextureSink {
