@@ -96,6 +96,29 @@ CellClass classifyGround(const Terrain& terrain, int32_t c, int32_t r, int32_t w
     return out;
 }
 
+// Sizes and clears the build's cell layers, one layer per job on several threads:
+// first touching half a gigabyte on one thread would cost more than the rest of the
+// build. The regions' layers go first, being the largest.
+void sizeLayers(NavGrid& grid, size_t cells) {
+    constexpr int32_t kRegionJobs = 4, kByteJobs = 4 * 3, kSharedJobs = 3;
+    parallelForBands(0, kRegionJobs + kSharedJobs + kByteJobs, 1, navThreadsFor(grid, grid.depth), [&](int32_t job, int32_t) {
+        if (job < kRegionJobs) {
+            grid.classes[job].regionOfCell.assign(cells, -1);
+        } else if (job == kRegionJobs) {
+            grid.occupancy.assign(cells, 0);
+        } else if (job == kRegionJobs + 1) {
+            grid.waterDepthClass.assign(cells, 0);
+        } else if (job == kRegionJobs + 2) {
+            grid.ford.assign(cells, 0);
+        } else {
+            const int32_t layer = job - kRegionJobs - kSharedJobs;
+            NavClassGrid& g     = grid.classes[layer / 3];
+            std::vector<uint8_t>* const layers[3] = {&g.terrainBlocked, &g.blocked, &g.clearanceBlocked};
+            layers[layer % 3]->assign(cells, 0);
+        }
+    });
+}
+
 // The build's classification of every cell: the layers start clear, so each band
 // counts its blocked cells and the passable totals lose them afterwards.
 void classifyAll(NavGrid& grid, const Terrain& terrain) {
@@ -154,9 +177,7 @@ void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSetting
     depth     = std::max(0, terrain.depth);
     cellSize  = terrain.cellSize;
     const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(depth);
-    occupancy.assign(cells, 0);
-    waterDepthClass.assign(cells, 0);
-    ford.assign(cells, 0);
+    sizeLayers(*this, cells);
     sectorsX = (width + kNavSectorSize - 1) / kNavSectorSize;
     sectorsY = (depth + kNavSectorSize - 1) / kNavSectorSize;
     const size_t sectors = static_cast<size_t>(sectorsX) * static_cast<size_t>(sectorsY);
@@ -167,11 +188,7 @@ void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSetting
     for (int k = 0; k < 4; ++k) {
         NavClassGrid& g = classes[k];
         g.moveClass     = static_cast<uint8_t>(k);
-        g.terrainBlocked.assign(cells, 0);
-        g.blocked.assign(cells, 0);
-        g.clearanceBlocked.assign(cells, 0);
         g.passableCount = static_cast<int32_t>(cells);
-        g.regionOfCell.assign(cells, -1);
         g.sectorRegions.assign(sectors, {});
         g.componentsDirty = true;
     }
