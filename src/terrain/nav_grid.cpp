@@ -15,6 +15,8 @@
 #include "base/parallel.h"
 #include "terrain/terrain.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,8 +56,67 @@ struct CellClass {
     bool    deepShipBlocked = false;
 };
 
-CellClass classifyGround(const Terrain& terrain, int32_t c, int32_t r, int32_t width, int32_t depth, float cellSize,
-                         float fordDepth) {
+// The terrain's layers as the classification reads them: the same values as the
+// terrain's own queries (vertex reads clamped to the grid, the bilinear rule of its
+// point queries), without a call and a size check per read.
+struct TerrainView {
+    int32_t         width = 0, depth = 0;  // the terrain's
+    float           cellSize = 2.0f;
+    const float*    ground    = nullptr;  // null: no heights, every height 0
+    const float*    surface   = nullptr;  // the deck surface, or the ground where no deck layer
+    const float*    water     = nullptr;  // null: no water anywhere
+    const uint32_t* fordPaint = nullptr;  // the paint layer holding the ford channel, or null
+
+    explicit TerrainView(const Terrain& t) : width(t.width), depth(t.depth), cellSize(t.cellSize) {
+        const size_t n = static_cast<size_t>(t.vertexCount());
+        if (!t.heights.empty() && t.heights.size() == n) ground = t.heights.data();
+        surface = !t.surfaceHeights.empty() && t.surfaceHeights.size() == n ? t.surfaceHeights.data() : ground;
+        if (!t.waterLevels.empty() && t.waterLevels.size() == n) water = t.waterLevels.data();
+        const std::vector<uint32_t>& paint = t.paintLayers[kFordChannel / 4];
+        if (!paint.empty() && paint.size() == n) fordPaint = paint.data();
+    }
+    size_t vertex(int32_t col, int32_t row) const {
+        return static_cast<size_t>(std::clamp(col, 0, width)) +
+               static_cast<size_t>(width + 1) * static_cast<size_t>(std::clamp(row, 0, depth));
+    }
+    float groundVertex(int32_t col, int32_t row) const { return ground ? ground[vertex(col, row)] : 0.0f; }
+    float surfaceVertex(int32_t col, int32_t row) const { return surface ? surface[vertex(col, row)] : 0.0f; }
+    float waterVertex(int32_t col, int32_t row) const { return water ? water[vertex(col, row)] : kNoWaterLevel; }
+    uint8_t fordPaintAt(int32_t col, int32_t row) const {
+        return fordPaint ? static_cast<uint8_t>(fordPaint[vertex(col, row)] >> ((kFordChannel % 4) * 8u)) : 0;
+    }
+    // The terrain's bilinear rule: the last cell serves the far edge, points off the map
+    // read the nearest edge point.
+    float bilinear(const float* layer, float x, float z) const {
+        const int32_t stride = width + 1;
+        if (width < 1 || depth < 1) return layer[0];
+        float       u = x / cellSize;
+        float       v = z / cellSize;
+        const float w = static_cast<float>(width);
+        const float d = static_cast<float>(depth);
+        u = u > w ? w : (u < 0.0f ? 0.0f : u);
+        v = v > d ? d : (v < 0.0f ? 0.0f : v);
+        if (u != u) u = 0.0f;  // NaN
+        if (v != v) v = 0.0f;
+        const int32_t i  = std::min(width - 1, static_cast<int32_t>(u));
+        const int32_t j  = std::min(depth - 1, static_cast<int32_t>(v));
+        const float   fu = u - static_cast<float>(i);
+        const float   fv = v - static_cast<float>(j);
+        return ((1.0f - fu) * layer[i + stride * j] + fu * layer[i + 1 + stride * j]) * (1.0f - fv) +
+               ((1.0f - fu) * layer[i + stride * (j + 1)] + fu * layer[i + 1 + stride * (j + 1)]) * fv;
+    }
+    float groundAt(float x, float z) const { return ground ? bilinear(ground, x, z) : 0.0f; }
+    float surfaceAt(float x, float z) const { return surface ? bilinear(surface, x, z) : 0.0f; }
+    float waterAt(float x, float z) const { return water ? bilinear(water, x, z) : kNoWaterLevel; }
+    glm::vec3 normalAt(float x, float z) const {
+        const float c = cellSize;
+        return glm::normalize(
+            glm::vec3(surfaceAt(x - c, z) - surfaceAt(x + c, z), 2.0f * c, surfaceAt(x, z - c) - surfaceAt(x, z + c)));
+    }
+};
+
+CellClass classifyGround(const TerrainView& terrain, int32_t c, int32_t r, int32_t width, int32_t depth,
+                         float cellSize, float fordDepth) {
     const float px = (static_cast<float>(c) + 0.5f) * cellSize;
     const float pz = (static_cast<float>(r) + 0.5f) * cellSize;
 
@@ -67,19 +128,19 @@ CellClass classifyGround(const Terrain& terrain, int32_t c, int32_t r, int32_t w
     float deckClearance = 1e30f;
     float lowestWater = 0.0f, highestWater = 0.0f;
     for (int k = 0; k < 4; ++k) {
-        const float water   = terrain.vertexWaterLevel(cornerCol[k], cornerRow[k]);
-        const float surface = terrain.surfaceVertexHeight(cornerCol[k], cornerRow[k]);
-        const float ground  = terrain.groundVertexHeight(cornerCol[k], cornerRow[k]);
+        const float water   = terrain.waterVertex(cornerCol[k], cornerRow[k]);
+        const float surface = terrain.surfaceVertex(cornerCol[k], cornerRow[k]);
+        const float ground  = terrain.groundVertex(cornerCol[k], cornerRow[k]);
         if (water > surface) wet = true;
         if (!(water > ground)) submerged = false;
         if (surface > ground) deckClearance = std::min(deckClearance, surface - water);
-        if (terrain.paintAt(cornerCol[k], cornerRow[k], kFordChannel) >= 128) fordPaint = true;
+        if (terrain.fordPaintAt(cornerCol[k], cornerRow[k]) >= 128) fordPaint = true;
         if (water - ground > fordDepth) fordShallow = false;
         lowestWater  = k == 0 ? water : std::min(lowestWater, water);
         highestWater = k == 0 ? water : std::max(highestWater, water);
     }
     const bool  edge          = c < 2 || r < 2 || c >= width - 2 || r >= depth - 2;
-    const float depthAtCentre = terrain.waterLevelAt(px, pz) - terrain.groundHeightAt(px, pz);
+    const float depthAtCentre = terrain.waterAt(px, pz) - terrain.groundAt(px, pz);
     const bool  isFord        = wet && fordPaint && fordShallow;
     const bool  groundWet     = wet && !isFord;
     const bool  waterStep     = wet && highestWater - lowestWater > kWaterStep;
@@ -96,32 +157,36 @@ CellClass classifyGround(const Terrain& terrain, int32_t c, int32_t r, int32_t w
     return out;
 }
 
-// Sizes and clears the build's cell layers, one layer per job on several threads:
+// The build sizes and clears its cell layers one layer per job on several threads:
 // first touching half a gigabyte on one thread would cost more than the rest of the
-// build. The regions' layers go first, being the largest.
-void sizeLayers(NavGrid& grid, size_t cells) {
-    constexpr int32_t kRegionJobs = 4, kByteJobs = 4 * 3, kSharedJobs = 3;
-    parallelForBands(0, kRegionJobs + kSharedJobs + kByteJobs, 1, navThreadsFor(grid, grid.depth), [&](int32_t job, int32_t) {
-        if (job < kRegionJobs) {
+// build. First the layers the classification writes...
+void sizeClassifiedLayers(NavGrid& grid, size_t cells, int threads) {
+    parallelForBands(0, 6, 1, threads, [&](int32_t job, int32_t) {
+        if (job < 4)
+            grid.classes[job].terrainBlocked.assign(cells, 0);
+        else
+            (job == 4 ? grid.waterDepthClass : grid.ford).assign(cells, 0);
+    });
+}
+
+// ... then those of the refresh, the largest first.
+void sizeRefreshedLayers(NavGrid& grid, size_t cells, int threads) {
+    parallelForBands(0, 13, 1, threads, [&](int32_t job, int32_t) {
+        if (job < 4)
             grid.classes[job].regionOfCell.assign(cells, -1);
-        } else if (job == kRegionJobs) {
+        else if (job == 4)
             grid.occupancy.assign(cells, 0);
-        } else if (job == kRegionJobs + 1) {
-            grid.waterDepthClass.assign(cells, 0);
-        } else if (job == kRegionJobs + 2) {
-            grid.ford.assign(cells, 0);
-        } else {
-            const int32_t layer = job - kRegionJobs - kSharedJobs;
-            NavClassGrid& g     = grid.classes[layer / 3];
-            std::vector<uint8_t>* const layers[3] = {&g.terrainBlocked, &g.blocked, &g.clearanceBlocked};
-            layers[layer % 3]->assign(cells, 0);
-        }
+        else if (job < 9)
+            grid.classes[job - 5].blocked.assign(cells, 0);
+        else
+            grid.classes[job - 9].clearanceBlocked.assign(cells, 0);
     });
 }
 
 // The build's classification of every cell: the layers start clear, so each band
 // counts its blocked cells and the passable totals lose them afterwards.
-void classifyAll(NavGrid& grid, const Terrain& terrain) {
+void classifyAll(NavGrid& grid, const Terrain& t) {
+    const TerrainView    terrain(t);
     const int32_t        bands = (grid.depth + kNavBandRows - 1) / kNavBandRows;
     std::vector<int32_t> blockedCounts(static_cast<size_t>(bands) * 4, 0);
     parallelForBands(0, grid.depth, kNavBandRows, grid.settings.threads, [&](int32_t r0, int32_t r1) {
@@ -157,7 +222,7 @@ void classifyAll(NavGrid& grid, const Terrain& terrain) {
 void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
     if (!inGrid(c, r)) return;
     const size_t    index = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
-    const CellClass cell  = classifyGround(terrain, c, r, width, depth, cellSize, settings.fordDepth);
+    const CellClass cell  = classifyGround(TerrainView(terrain), c, r, width, depth, cellSize, settings.fordDepth);
     waterDepthClass[index] = cell.waterDepthClass;
     ford[index]            = cell.ford;
     setTerrainBlocked(classes[MoveGround], index, cell.groundBlocked);
@@ -177,7 +242,8 @@ void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSetting
     depth     = std::max(0, terrain.depth);
     cellSize  = terrain.cellSize;
     const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(depth);
-    sizeLayers(*this, cells);
+    const int threads = navThreadsFor(*this, depth);
+    sizeClassifiedLayers(*this, cells, threads);
     sectorsX = (width + kNavSectorSize - 1) / kNavSectorSize;
     sectorsY = (depth + kNavSectorSize - 1) / kNavSectorSize;
     const size_t sectors = static_cast<size_t>(sectorsX) * static_cast<size_t>(sectorsY);
@@ -195,7 +261,14 @@ void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSetting
     classes[MoveInfantry]           = NavClassGrid{};
     classes[MoveInfantry].moveClass = MoveInfantry;
 
-    classifyAll(*this, terrain);
+    // The refresh's layers are touched while the cells are classified: touching new
+    // memory waits on the system more than it works the processor.
+    parallelForBands(0, 2, 1, threads == 1 ? 1 : 2, [&](int32_t job, int32_t) {
+        if (job == 0)
+            sizeRefreshedLayers(*this, cells, threads);
+        else
+            classifyAll(*this, terrain);
+    });
 
     const int32_t ground = clearanceCells(settings.groundClearance, cellSize);
     classes[MoveGround].clearanceRadius     = ground;
