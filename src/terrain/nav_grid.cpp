@@ -85,42 +85,54 @@ struct TerrainView {
     uint8_t fordPaintAt(int32_t col, int32_t row) const {
         return fordPaint ? static_cast<uint8_t>(fordPaint[vertex(col, row)] >> ((kFordChannel % 4) * 8u)) : 0;
     }
-    // The terrain's bilinear rule: the last cell serves the far edge, points off the map
-    // read the nearest edge point.
-    float bilinear(const float* layer, float x, float z) const {
-        const int32_t stride = width + 1;
-        if (width < 1 || depth < 1) return layer[0];
+    // Where a coordinate falls for the terrain's bilinear rule: the last cell serves the
+    // far edge, points off the map read the nearest edge point.
+    struct Axis {
+        int32_t cell;
+        float   frac;
+    };
+    static Axis axis(float x, float cellSize, int32_t cells) {
         float       u = x / cellSize;
-        float       v = z / cellSize;
-        const float w = static_cast<float>(width);
-        const float d = static_cast<float>(depth);
+        const float w = static_cast<float>(cells);
         u = u > w ? w : (u < 0.0f ? 0.0f : u);
-        v = v > d ? d : (v < 0.0f ? 0.0f : v);
         if (u != u) u = 0.0f;  // NaN
-        if (v != v) v = 0.0f;
-        const int32_t i  = std::min(width - 1, static_cast<int32_t>(u));
-        const int32_t j  = std::min(depth - 1, static_cast<int32_t>(v));
-        const float   fu = u - static_cast<float>(i);
-        const float   fv = v - static_cast<float>(j);
-        return ((1.0f - fu) * layer[i + stride * j] + fu * layer[i + 1 + stride * j]) * (1.0f - fv) +
-               ((1.0f - fu) * layer[i + stride * (j + 1)] + fu * layer[i + 1 + stride * (j + 1)]) * fv;
+        const int32_t i = std::min(cells - 1, static_cast<int32_t>(u));
+        return {i, u - static_cast<float>(i)};
     }
-    float groundAt(float x, float z) const { return ground ? bilinear(ground, x, z) : 0.0f; }
-    float surfaceAt(float x, float z) const { return surface ? bilinear(surface, x, z) : 0.0f; }
-    float waterAt(float x, float z) const { return water ? bilinear(water, x, z) : kNoWaterLevel; }
-    glm::vec3 normalAt(float x, float z) const {
-        const float c = cellSize;
-        return glm::normalize(
-            glm::vec3(surfaceAt(x - c, z) - surfaceAt(x + c, z), 2.0f * c, surfaceAt(x, z - c) - surfaceAt(x, z + c)));
+    Axis  axisX(float x) const { return axis(x, cellSize, width); }
+    Axis  axisZ(float z) const { return axis(z, cellSize, depth); }
+    float bilinear(const float* layer, Axis ax, Axis az) const {
+        if (width < 1 || depth < 1) return layer[0];
+        const size_t stride = static_cast<size_t>(width + 1);
+        const float* row0   = layer + static_cast<size_t>(az.cell) * stride + static_cast<size_t>(ax.cell);
+        const float* row1   = row0 + stride;
+        const float  fu = ax.frac, fv = az.frac;
+        return ((1.0f - fu) * row0[0] + fu * row0[1]) * (1.0f - fv) + ((1.0f - fu) * row1[0] + fu * row1[1]) * fv;
     }
+    float groundAt(Axis ax, Axis az) const { return ground ? bilinear(ground, ax, az) : 0.0f; }
+    float surfaceAt(Axis ax, Axis az) const { return surface ? bilinear(surface, ax, az) : 0.0f; }
+    float waterAt(Axis ax, Axis az) const { return water ? bilinear(water, ax, az) : kNoWaterLevel; }
 };
 
-CellClass classifyGround(const TerrainView& terrain, int32_t c, int32_t r, int32_t width, int32_t depth,
-                         float cellSize, float fordDepth) {
-    const float px = (static_cast<float>(c) + 0.5f) * cellSize;
-    const float pz = (static_cast<float>(r) + 0.5f) * cellSize;
+// Where a cell's centre and the points a cell away from it fall along one axis.
+struct CentreAxes {
+    TerrainView::Axis before, centre, after;
+};
 
-    const bool steep = terrain.normalAt(px, pz).y < kSteepNormalY;
+CentreAxes centreAxes(const TerrainView& terrain, int32_t index, bool alongX) {
+    const float cellSize = terrain.cellSize;
+    const float p        = (static_cast<float>(index) + 0.5f) * cellSize;
+    const auto  at       = [&](float x) { return alongX ? terrain.axisX(x) : terrain.axisZ(x); };
+    return {at(p - cellSize), at(p), at(p + cellSize)};
+}
+
+CellClass classifyGround(const TerrainView& terrain, int32_t c, int32_t r, const CentreAxes& ax, const CentreAxes& az,
+                         int32_t width, int32_t depth, float fordDepth) {
+    // The top surface's normal at the centre, from the heights a cell away on each side.
+    const glm::vec3 normal = glm::normalize(glm::vec3(terrain.surfaceAt(ax.before, az.centre) - terrain.surfaceAt(ax.after, az.centre),
+                                                      2.0f * terrain.cellSize,
+                                                      terrain.surfaceAt(ax.centre, az.before) - terrain.surfaceAt(ax.centre, az.after)));
+    const bool steep = normal.y < kSteepNormalY;
 
     const int32_t cornerCol[4] = {c, c + 1, c, c + 1};
     const int32_t cornerRow[4] = {r, r, r + 1, r + 1};
@@ -140,7 +152,7 @@ CellClass classifyGround(const TerrainView& terrain, int32_t c, int32_t r, int32
         highestWater = k == 0 ? water : std::max(highestWater, water);
     }
     const bool  edge          = c < 2 || r < 2 || c >= width - 2 || r >= depth - 2;
-    const float depthAtCentre = terrain.waterAt(px, pz) - terrain.groundAt(px, pz);
+    const float depthAtCentre = terrain.waterAt(ax.centre, az.centre) - terrain.groundAt(ax.centre, az.centre);
     const bool  isFord        = wet && fordPaint && fordShallow;
     const bool  groundWet     = wet && !isFord;
     const bool  waterStep     = wet && highestWater - lowestWater > kWaterStep;
@@ -187,15 +199,19 @@ void sizeRefreshedLayers(NavGrid& grid, size_t cells, int threads) {
 // counts its blocked cells and the passable totals lose them afterwards.
 void classifyAll(NavGrid& grid, const Terrain& t) {
     const TerrainView    terrain(t);
+    // Every row shares the columns' lookups.
+    std::vector<CentreAxes> columnAxes(static_cast<size_t>(grid.width));
+    for (int32_t c = 0; c < grid.width; ++c) columnAxes[static_cast<size_t>(c)] = centreAxes(terrain, c, true);
     const int32_t        bands = (grid.depth + kNavBandRows - 1) / kNavBandRows;
     std::vector<int32_t> blockedCounts(static_cast<size_t>(bands) * 4, 0);
     parallelForBands(0, grid.depth, kNavBandRows, grid.settings.threads, [&](int32_t r0, int32_t r1) {
         int32_t* counts = &blockedCounts[static_cast<size_t>(r0 / kNavBandRows) * 4];
         for (int32_t r = r0; r < r1; ++r) {
+            const CentreAxes rowAxes = centreAxes(terrain, r, false);
             for (int32_t c = 0; c < grid.width; ++c) {
                 const size_t    index = static_cast<size_t>(r) * static_cast<size_t>(grid.width) + static_cast<size_t>(c);
-                const CellClass cell =
-                    classifyGround(terrain, c, r, grid.width, grid.depth, grid.cellSize, grid.settings.fordDepth);
+                const CellClass cell  = classifyGround(terrain, c, r, columnAxes[static_cast<size_t>(c)], rowAxes,
+                                                       grid.width, grid.depth, grid.settings.fordDepth);
                 grid.waterDepthClass[index]                        = cell.waterDepthClass;
                 grid.ford[index]                                   = cell.ford;
                 grid.classes[MoveGround].terrainBlocked[index]     = cell.groundBlocked;
@@ -222,7 +238,9 @@ void classifyAll(NavGrid& grid, const Terrain& t) {
 void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
     if (!inGrid(c, r)) return;
     const size_t    index = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
-    const CellClass cell  = classifyGround(TerrainView(terrain), c, r, width, depth, cellSize, settings.fordDepth);
+    const TerrainView view(terrain);
+    const CellClass   cell = classifyGround(view, c, r, centreAxes(view, c, true), centreAxes(view, r, false), width,
+                                            depth, settings.fordDepth);
     waterDepthClass[index] = cell.waterDepthClass;
     ford[index]            = cell.ford;
     setTerrainBlocked(classes[MoveGround], index, cell.groundBlocked);
