@@ -1,4 +1,5 @@
 #include "terrain/ground_cover.h"
+#include "terrain/ground_cover_local.h"
 
 #include "base/det_math.h"
 
@@ -266,6 +267,16 @@ void chamferPass(float* dist, int32_t ww, int32_t wd, float side, float diag, in
     });
 }
 
+}  // namespace
+
+void chamferDistances(float* dist, int32_t ww, int32_t wd, float side, float diag, int threads) {
+    if (ww < 1 || wd < 1) return;
+    chamferPass<false>(dist, ww, wd, side, diag, threads);
+    chamferPass<true>(dist, ww, wd, side, diag, threads);
+}
+
+namespace {
+
 Scratch<float> waterDistanceGrid(const Terrain& t, const std::vector<float>& relief, const CoverWindow& w,
                                  int threads) {
     Scratch<float> dist(size_t(w.ww) * size_t(w.wd));
@@ -276,8 +287,7 @@ Scratch<float> waterDistanceGrid(const Terrain& t, const std::vector<float>& rel
                     relief[size_t(t.vertexIndex(col, row))] < t.vertexWaterLevel(col, row) ? 0.0f : 1.0e9f;
     });
     const float side = t.cellSize, diag = 1.4142f * t.cellSize;
-    chamferPass<false>(dist.get(), w.ww, w.wd, side, diag, threads);
-    chamferPass<true>(dist.get(), w.ww, w.wd, side, diag, threads);
+    chamferDistances(dist.get(), w.ww, w.wd, side, diag, threads);
     return dist;
 }
 
