@@ -162,17 +162,35 @@ struct LedgeReach {
     int32_t ringCount = 0;
 };
 
+// The taps as offsets in the steepness grid and the relief, for vertices whose whole
+// disc lies inside the grid: the ring's taps apart, in the same order.
+struct LedgeOffsets {
+    std::vector<float>     falloff;
+    std::vector<ptrdiff_t> steep;
+    std::vector<ptrdiff_t> ring;  // relief offsets of the ring taps
+};
+
+LedgeOffsets ledgeOffsets(const std::vector<LedgeTap>& taps, int32_t windowWidth, int32_t width) {
+    LedgeOffsets out;
+    for (const LedgeTap& tap : taps) {
+        out.falloff.push_back(tap.falloff);
+        out.steep.push_back(ptrdiff_t(tap.dc) + ptrdiff_t(tap.dr) * ptrdiff_t(windowWidth));
+        if (tap.ring) out.ring.push_back(ptrdiff_t(tap.dc) + ptrdiff_t(tap.dr) * ptrdiff_t(width + 1));
+    }
+    return out;
+}
+
 LedgeReach ledgeReach(const Terrain& t, const std::vector<float>& relief, const Scratch<float>& steep,
-                      const CoverWindow& w, const std::vector<LedgeTap>& taps, int32_t col, int32_t row) {
+                      const CoverWindow& w, const std::vector<LedgeTap>& taps, const LedgeOffsets& offsets,
+                      int32_t col, int32_t row) {
     LedgeReach out;
     if (row - w.R >= 0 && row + w.R <= t.depth && col - w.R >= 0 && col + w.R <= t.width) {
-        for (const LedgeTap& tap : taps) {
-            out.E = std::max(out.E, tap.falloff * steep[w.at(col + tap.dc, row + tap.dr)]);
-            if (tap.ring) {
-                out.ringSum += relief[size_t(t.vertexIndex(col + tap.dc, row + tap.dr))];
-                ++out.ringCount;
-            }
-        }
+        // The largest is the same whatever the order; the ring sums in tap order.
+        const float* const s = &steep[w.at(col, row)];
+        for (size_t k = 0; k < offsets.steep.size(); ++k) out.E = std::max(out.E, offsets.falloff[k] * s[offsets.steep[k]]);
+        const float* const h = &relief[size_t(t.vertexIndex(col, row))];
+        for (const ptrdiff_t at : offsets.ring) out.ringSum += h[at];
+        out.ringCount = int32_t(offsets.ring.size());
         return out;
     }
     for (const LedgeTap& tap : taps) {
@@ -301,6 +319,7 @@ struct CoverPlan {
     Scratch<float> steep;
     Scratch<float> dist;
     std::vector<LedgeTap> taps;
+    LedgeOffsets offsets;
     std::vector<float> sinX;  // streak term of each column of the rectangle
 };
 
@@ -321,6 +340,7 @@ CoverPlan planCover(const Terrain& t, const std::vector<float>& relief, const Cl
     plan.steep = steepnessGrid(t, plan.w, threads);
     plan.dist = waterDistanceGrid(t, relief, plan.w, threads);
     plan.taps = ledgeTaps(plan.w.R);
+    plan.offsets = ledgeOffsets(plan.taps, plan.w.ww, t.width);
     plan.sinX.resize(size_t(c1 - c0 + 1));
     for (int32_t col = c0; col <= c1; ++col) plan.sinX[size_t(col - c0)] = detSin(0.041f * (float(col) * t.cellSize));
     return plan;
@@ -355,7 +375,7 @@ void coverRows(const Terrain& t, const std::vector<float>& relief, const CliffSe
                     for (int32_t k = 0; k < 12; ++k)
                         v.paint[k] = float((t.paintLayers[size_t(k / 4)][vi] >> (uint32_t(k % 4) * 8u)) & 0xFFu) / 255.0f;
                 const Shares shares = lookShares(v, col, row);
-                const LedgeReach lr = ledgeReach(t, relief, plan.steep, w, plan.taps, col, row);
+                const LedgeReach lr = ledgeReach(t, relief, plan.steep, w, plan.taps, plan.offsets, col, row);
 
                 // Ledges: a 4-vertex lattice with grain picks where rock shows, raised
                 // by 0.35 so that a strong reach always shows some.
