@@ -16,6 +16,7 @@
 #include "terrain/ground_math.h"
 #include "terrain/relief.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_lookup_local.h"
 
 // Index:
 // [SECTION] Steps of the cover
@@ -82,12 +83,33 @@ CoverWindow coverWindow(const Terrain& t, const CliffSettings& settings, int32_t
 // ground tilted more than 0.16 (full at 0.30).
 Scratch<float> steepnessGrid(const Terrain& t, const CoverWindow& w, int threads) {
     Scratch<float> steep(size_t(w.ww) * size_t(w.wd));
+    // groundNormalAt at each vertex, from the ground heights a cell away on each side,
+    // with the lookups of each column and row worked out once.
+    struct Axes {
+        LookupAxis before, at, after;
+    };
+    const float cs = t.cellSize;
+    const auto axes = [&](int32_t index, int32_t cells) {
+        const float p = float(index) * cs;
+        return Axes{lookupAxis(p - cs, cs, cells), lookupAxis(p, cs, cells), lookupAxis(p + cs, cs, cells)};
+    };
+    std::vector<Axes> columns(size_t(w.ww));
+    for (int32_t col = w.wc0; col <= w.wc1; ++col) columns[size_t(col - w.wc0)] = axes(col, t.width);
+    const float* const h = t.heights.data();
+    const auto ground = [&](LookupAxis ax, LookupAxis az) {
+        return t.width < 1 || t.depth < 1 ? h[0] : bilinearAt(h, t.width, ax, az);
+    };
     parallelForBands(w.wr0, w.wr1 + 1, kCoverBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-        for (int32_t row = rowBegin; row < rowEnd; ++row)
+        for (int32_t row = rowBegin; row < rowEnd; ++row) {
+            const Axes az = axes(row, t.depth);
             for (int32_t col = w.wc0; col <= w.wc1; ++col) {
-                const glm::vec3 nrm = t.groundNormalAt(float(col) * t.cellSize, float(row) * t.cellSize);
+                const Axes& ax = columns[size_t(col - w.wc0)];
+                const glm::vec3 nrm = glm::normalize(glm::vec3(ground(ax.before, az.at) - ground(ax.after, az.at),
+                                                               2.0f * cs,
+                                                               ground(ax.at, az.before) - ground(ax.at, az.after)));
                 steep[w.at(col, row)] = smoothstepEdges(0.16f, 0.30f, 1.0f - nrm.y);
             }
+        }
     });
     return steep;
 }

@@ -14,6 +14,7 @@
 #include "base/numbers.h"
 #include "base/parallel.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_lookup_local.h"
 
 #include <glm/geometric.hpp>
 
@@ -57,8 +58,8 @@ struct CellClass {
 };
 
 // The terrain's layers as the classification reads them: the same values as the
-// terrain's own queries (vertex reads clamped to the grid, the bilinear rule of its
-// point queries), without a call and a size check per read.
+// terrain's own queries (vertex reads clamped to the grid, its bilinear rule for
+// points), without a call and a size check per read.
 struct TerrainView {
     int32_t         width = 0, depth = 0;  // the terrain's
     float           cellSize = 2.0f;
@@ -85,29 +86,12 @@ struct TerrainView {
     uint8_t fordPaintAt(int32_t col, int32_t row) const {
         return fordPaint ? static_cast<uint8_t>(fordPaint[vertex(col, row)] >> ((kFordChannel % 4) * 8u)) : 0;
     }
-    // Where a coordinate falls for the terrain's bilinear rule: the last cell serves the
-    // far edge, points off the map read the nearest edge point.
-    struct Axis {
-        int32_t cell;
-        float   frac;
-    };
-    static Axis axis(float x, float cellSize, int32_t cells) {
-        float       u = x / cellSize;
-        const float w = static_cast<float>(cells);
-        u = u > w ? w : (u < 0.0f ? 0.0f : u);
-        if (u != u) u = 0.0f;  // NaN
-        const int32_t i = std::min(cells - 1, static_cast<int32_t>(u));
-        return {i, u - static_cast<float>(i)};
-    }
-    Axis  axisX(float x) const { return axis(x, cellSize, width); }
-    Axis  axisZ(float z) const { return axis(z, cellSize, depth); }
+    using Axis = LookupAxis;
+    Axis  axisX(float x) const { return lookupAxis(x, cellSize, width); }
+    Axis  axisZ(float z) const { return lookupAxis(z, cellSize, depth); }
     float bilinear(const float* layer, Axis ax, Axis az) const {
         if (width < 1 || depth < 1) return layer[0];
-        const size_t stride = static_cast<size_t>(width + 1);
-        const float* row0   = layer + static_cast<size_t>(az.cell) * stride + static_cast<size_t>(ax.cell);
-        const float* row1   = row0 + stride;
-        const float  fu = ax.frac, fv = az.frac;
-        return ((1.0f - fu) * row0[0] + fu * row0[1]) * (1.0f - fv) + ((1.0f - fu) * row1[0] + fu * row1[1]) * fv;
+        return bilinearAt(layer, width, ax, az);
     }
     float groundAt(Axis ax, Axis az) const { return ground ? bilinear(ground, ax, az) : 0.0f; }
     float surfaceAt(Axis ax, Axis az) const { return surface ? bilinear(surface, ax, az) : 0.0f; }
