@@ -385,16 +385,21 @@ void NavGrid::refreshRect(NavCell minCell, NavCell maxCell, bool class4Only) {
     const int32_t rows    = span.maxRow - span.minRow + 1;
     const int     threads = navThreadsFor(*this, rows);
     const int32_t band    = threads == 1 ? rows : kNavBandRows;
-    for (int k = 0; k < kMoveClassCount; ++k) {
-        if (k == MoveInfantry && !class4Enabled) continue;
-        if (class4Only && k != MoveInfantry) continue;
-        NavClassGrid& g       = classes[k];
-        const bool    useMask = k == MoveInfantry && !dynamicMask.empty();
-        parallelForBands(span.minRow, span.maxRow + 1, band, threads,
-                         [&](int32_t r0, int32_t r1) { refreshBlockedRows(*this, g, useMask, span, r0, r1); });
-        parallelForBands(span.minRow, span.maxRow + 1, band, threads,
-                         [&](int32_t r0, int32_t r1) { refreshClearanceRows(*this, g, span, r0, r1); });
-    }
+    // Every selected class's bands go to the threads together, one pass after the other.
+    int           selected[kMoveClassCount];
+    const int32_t count = refreshedClasses(*this, class4Only, selected);
+    const int32_t bands = (rows + band - 1) / band;
+    const auto    eachBand = [&](auto&& pass) {
+        parallelForBands(0, count * bands, 1, threads, [&](int32_t job, int32_t) {
+            const int32_t r0 = span.minRow + (job % bands) * band;
+            pass(classes[selected[job / bands]], r0, std::min(span.maxRow + 1, r0 + band));
+        });
+    };
+    eachBand([&](NavClassGrid& g, int32_t r0, int32_t r1) {
+        const bool useMask = g.moveClass == MoveInfantry && !dynamicMask.empty();
+        refreshBlockedRows(*this, g, useMask, span, r0, r1);
+    });
+    eachBand([&](NavClassGrid& g, int32_t r0, int32_t r1) { refreshClearanceRows(*this, g, span, r0, r1); });
     rebuildSectors({span.minCol, span.minRow}, {span.maxCol, span.maxRow}, class4Only);
 }
 

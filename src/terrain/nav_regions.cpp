@@ -58,26 +58,26 @@ void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) 
     const int32_t s1x = std::clamp(maxCell.col, 0, width - 1) / kNavSectorSize;
     const int32_t s1y = std::clamp(maxCell.row, 0, depth - 1) / kNavSectorSize;
     // Sectors only write their own regions and read their neighbours' labels, so each pass
-    // runs over rows of sectors in parallel; linking waits for every label.
+    // runs over rows of sectors of every selected class in parallel; linking waits for every label.
     const int threads = navThreadsFor(*this, (s1y - s0y + 1) * kNavSectorSize);
-    for (int k = 0; k < kMoveClassCount; ++k) {
-        if (k == MoveInfantry && !class4Enabled) continue;
-        if (class4Only && k != MoveInfantry) continue;
-        NavClassGrid& g = classes[k];
+    int           selected[kMoveClassCount];
+    const int32_t count = refreshedClasses(*this, class4Only, selected);
+    const int32_t labelRows = s1y - s0y + 1;
+    parallelForBands(0, count * labelRows, 1, threads, [&](int32_t job, int32_t) {
+        NavClassGrid& g  = classes[selected[job / labelRows]];
+        const int32_t sy = s0y + job % labelRows;
+        for (int32_t sx = s0x; sx <= s1x; ++sx) labelSectorRegions(g, sy * sectorsX + sx);
+    });
 
-        parallelForBands(s0y, s1y + 1, 1, threads, [&](int32_t sy0, int32_t sy1) {
-            for (int32_t sy = sy0; sy < sy1; ++sy)
-                for (int32_t sx = s0x; sx <= s1x; ++sx) labelSectorRegions(g, sy * sectorsX + sx);
-        });
-
-        const int32_t l0x = std::max(0, s0x - 1), l1x = std::min(sectorsX - 1, s1x + 1);
-        const int32_t l0y = std::max(0, s0y - 1), l1y = std::min(sectorsY - 1, s1y + 1);
-        parallelForBands(l0y, l1y + 1, 1, threads, [&](int32_t sy0, int32_t sy1) {
-            for (int32_t sy = sy0; sy < sy1; ++sy)
-                for (int32_t sx = l0x; sx <= l1x; ++sx) linkSector(*this, g, sy * sectorsX + sx);
-        });
-        g.componentsDirty = true;
-    }
+    const int32_t l0x = std::max(0, s0x - 1), l1x = std::min(sectorsX - 1, s1x + 1);
+    const int32_t l0y = std::max(0, s0y - 1), l1y = std::min(sectorsY - 1, s1y + 1);
+    const int32_t linkRows = l1y - l0y + 1;
+    parallelForBands(0, count * linkRows, 1, threads, [&](int32_t job, int32_t) {
+        NavClassGrid& g  = classes[selected[job / linkRows]];
+        const int32_t sy = l0y + job % linkRows;
+        for (int32_t sx = l0x; sx <= l1x; ++sx) linkSector(*this, g, sy * sectorsX + sx);
+    });
+    for (int32_t i = 0; i < count; ++i) classes[selected[i]].componentsDirty = true;
 }
 
 // ---------------------------------------------------------------------------
