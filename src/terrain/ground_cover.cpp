@@ -209,7 +209,8 @@ LedgeReach ledgeReach(const Terrain& t, const std::vector<float>& relief, const 
     if (row - w.R >= 0 && row + w.R <= t.depth && col - w.R >= 0 && col + w.R <= t.width) {
         // The largest is the same whatever the order; the ring sums in tap order.
         const float* const s = &steep[w.at(col, row)];
-        for (size_t k = 0; k < offsets.steep.size(); ++k) out.E = std::max(out.E, offsets.falloff[k] * s[offsets.steep[k]]);
+        for (size_t k = 0; k < offsets.steep.size(); ++k)
+            out.E = std::max(out.E, offsets.falloff[k] * s[offsets.steep[k]]);
         const float* const h = &relief[size_t(t.vertexIndex(col, row))];
         for (const ptrdiff_t at : offsets.ring) out.ringSum += h[at];
         out.ringCount = int32_t(offsets.ring.size());
@@ -395,7 +396,8 @@ void coverRows(const Terrain& t, const std::vector<float>& relief, const CliffSe
                 v.waterDist = plan.dist[w.at(col, row)];
                 if (painted)
                     for (int32_t k = 0; k < 12; ++k)
-                        v.paint[k] = float((t.paintLayers[size_t(k / 4)][vi] >> (uint32_t(k % 4) * 8u)) & 0xFFu) / 255.0f;
+                        v.paint[k] =
+                            float((t.paintLayers[size_t(k / 4)][vi] >> (uint32_t(k % 4) * 8u)) & 0xFFu) / 255.0f;
                 const Shares shares = lookShares(v, col, row);
                 const LedgeReach lr = ledgeReach(t, relief, plan.steep, w, plan.taps, plan.offsets, col, row);
 

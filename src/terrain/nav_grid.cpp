@@ -113,9 +113,9 @@ CentreAxes centreAxes(const TerrainView& terrain, int32_t index, bool alongX) {
 CellClass classifyGround(const TerrainView& terrain, int32_t c, int32_t r, const CentreAxes& ax, const CentreAxes& az,
                          int32_t width, int32_t depth, float fordDepth) {
     // The top surface's normal at the centre, from the heights a cell away on each side.
-    const glm::vec3 normal = glm::normalize(glm::vec3(terrain.surfaceAt(ax.before, az.centre) - terrain.surfaceAt(ax.after, az.centre),
-                                                      2.0f * terrain.cellSize,
-                                                      terrain.surfaceAt(ax.centre, az.before) - terrain.surfaceAt(ax.centre, az.after)));
+    const float     dx     = terrain.surfaceAt(ax.before, az.centre) - terrain.surfaceAt(ax.after, az.centre);
+    const float     dz     = terrain.surfaceAt(ax.centre, az.before) - terrain.surfaceAt(ax.centre, az.after);
+    const glm::vec3 normal = glm::normalize(glm::vec3(dx, 2.0f * terrain.cellSize, dz));
     const bool steep = normal.y < kSteepNormalY;
 
     const int32_t cornerCol[4] = {c, c + 1, c, c + 1};
