@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 #include <glm/geometric.hpp>
 
@@ -284,10 +283,13 @@ void chamferPass(float* dist, int32_t ww, int32_t wd, float side, float diag, in
     for (int32_t wave = 0; wave <= chunks - 1 + 2 * (bands - 1); ++wave)
         for (int32_t c = wave % 2; c < chunks && c <= wave; c += 2)
             if ((wave - c) / 2 < bands) order.push_back((wave - c) / 2 * chunks + c);
-    std::vector<std::atomic<uint8_t>> done(order.size());
+    // A waiting thread sleeps on the flag instead of spinning: on a busy machine the
+    // tile it waits for may not be running.
+    std::vector<std::atomic<int32_t>> done(order.size());
     const auto waitFor = [&](int32_t c, int32_t m) {
         if (c < 0 || c >= chunks || m < 0) return;
-        while (!done[size_t(m) * size_t(chunks) + size_t(c)].load(std::memory_order_acquire)) std::this_thread::yield();
+        std::atomic<int32_t>& flag = done[size_t(m) * size_t(chunks) + size_t(c)];
+        while (flag.load(std::memory_order_acquire) == 0) flag.wait(0, std::memory_order_acquire);
     };
     // Every worker takes its tiles in increasing order, so the earliest unfinished tile
     // always has what it waits for: no wait can last for ever, whatever the thread count.
@@ -305,6 +307,7 @@ void chamferPass(float* dist, int32_t ww, int32_t wd, float side, float diag, in
             chamferRow<Backward>(dist, ww, wd, side, diag, j, lo, hi);
         }
         done[size_t(tile)].store(1, std::memory_order_release);
+        done[size_t(tile)].notify_all();
     });
 }
 
