@@ -1,8 +1,10 @@
 #include "terrain/ground_cover.h"
+#include "terrain/ground_cover_local.h"
 
 #include "base/det_math.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -13,34 +15,16 @@
 #include "terrain/ground_math.h"
 #include "terrain/relief.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_lookup_local.h"
 
 // Index:
-// [SECTION] Normals and the whole map
 // [SECTION] Steps of the cover
+// [SECTION] Water distance
+// [SECTION] Rows of the cover
+// [SECTION] Normals and the whole map
 // [SECTION] Rectangle
 
 namespace bkn {
-
-// ---------------------------------------------------------------------------
-// [SECTION] Normals and the whole map
-// ---------------------------------------------------------------------------
-
-glm::vec3 gridVertexNormal(const std::vector<float>& grid, int32_t width, int32_t depth, float cellSize,
-                           int32_t col, int32_t row) {
-    if (width < 0 || depth < 0 || grid.size() != size_t(width + 1) * size_t(depth + 1)) return {0.0f, 1.0f, 0.0f};
-    const auto h = [&](int32_t c, int32_t r) {
-        return grid[size_t(std::clamp(c, 0, width)) + size_t(std::clamp(r, 0, depth)) * size_t(width + 1)];
-    };
-    return glm::normalize(glm::vec3(h(col - 1, row) - h(col + 1, row), 2.0f * cellSize,
-                                    h(col, row - 1) - h(col, row + 1)));
-}
-
-std::vector<CoverWeights> bakeGroundCover(const Terrain& terrain, const std::vector<float>& relief,
-                                          const CliffSettings& settings, const BakeSpec& bake) {
-    std::vector<CoverWeights> out(size_t(terrain.vertexCount()));
-    terrain.groundCoverWeights(relief, settings, {0, 0}, {terrain.width, terrain.depth}, out, {0, 0}, 0, bake);
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 // [SECTION] Steps of the cover
@@ -98,52 +82,35 @@ CoverWindow coverWindow(const Terrain& t, const CliffSettings& settings, int32_t
 // ground tilted more than 0.16 (full at 0.30).
 Scratch<float> steepnessGrid(const Terrain& t, const CoverWindow& w, int threads) {
     Scratch<float> steep(size_t(w.ww) * size_t(w.wd));
+    // groundNormalAt at each vertex, from the ground heights a cell away on each side,
+    // with the lookups of each column and row worked out once.
+    struct Axes {
+        LookupAxis before, at, after;
+    };
+    const float cs = t.cellSize;
+    const auto axes = [&](int32_t index, int32_t cells) {
+        const float p = float(index) * cs;
+        return Axes{lookupAxis(p - cs, cs, cells), lookupAxis(p, cs, cells), lookupAxis(p + cs, cs, cells)};
+    };
+    std::vector<Axes> columns(size_t(w.ww));
+    for (int32_t col = w.wc0; col <= w.wc1; ++col) columns[size_t(col - w.wc0)] = axes(col, t.width);
+    const float* const h = t.heights.data();
+    const auto ground = [&](LookupAxis ax, LookupAxis az) {
+        return t.width < 1 || t.depth < 1 ? h[0] : bilinearAt(h, t.width, ax, az);
+    };
     parallelForBands(w.wr0, w.wr1 + 1, kCoverBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-        for (int32_t row = rowBegin; row < rowEnd; ++row)
+        for (int32_t row = rowBegin; row < rowEnd; ++row) {
+            const Axes az = axes(row, t.depth);
             for (int32_t col = w.wc0; col <= w.wc1; ++col) {
-                const glm::vec3 nrm = t.groundNormalAt(float(col) * t.cellSize, float(row) * t.cellSize);
+                const Axes& ax = columns[size_t(col - w.wc0)];
+                const glm::vec3 nrm = glm::normalize(glm::vec3(ground(ax.before, az.at) - ground(ax.after, az.at),
+                                                               2.0f * cs,
+                                                               ground(ax.at, az.before) - ground(ax.at, az.after)));
                 steep[w.at(col, row)] = smoothstepEdges(0.16f, 0.30f, 1.0f - nrm.y);
             }
+        }
     });
     return steep;
-}
-
-// Step 2: distance to the nearest water over the window, by a two-pass chamfer
-// (1.4142: the diagonal step). Water beyond the window is not seen.
-Scratch<float> waterDistanceGrid(const Terrain& t, const std::vector<float>& relief, const CoverWindow& w,
-                                 int threads) {
-    const int32_t ww = w.ww, wd = w.wd;
-    Scratch<float> dist(size_t(ww) * size_t(wd));
-    parallelForBands(w.wr0, w.wr1 + 1, kCoverBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
-        for (int32_t row = rowBegin; row < rowEnd; ++row)
-            for (int32_t col = w.wc0; col <= w.wc1; ++col)
-                dist[w.at(col, row)] =
-                    relief[size_t(t.vertexIndex(col, row))] < t.vertexWaterLevel(col, row) ? 0.0f : 1.0e9f;
-    });
-    const float side = t.cellSize, diag = 1.4142f * t.cellSize;
-    for (int32_t j = 0; j < wd; ++j)
-        for (int32_t i = 0; i < ww; ++i) {
-            float* d = &dist[size_t(i) + size_t(j) * size_t(ww)];
-            if (i > 0) *d = std::min(*d, d[-1] + side);
-            if (j > 0) {
-                const float* up = d - ww;
-                *d = std::min(*d, up[0] + side);
-                if (i > 0) *d = std::min(*d, up[-1] + diag);
-                if (i + 1 < ww) *d = std::min(*d, up[1] + diag);
-            }
-        }
-    for (int32_t j = wd - 1; j >= 0; --j)
-        for (int32_t i = ww - 1; i >= 0; --i) {
-            float* d = &dist[size_t(i) + size_t(j) * size_t(ww)];
-            if (i + 1 < ww) *d = std::min(*d, d[1] + side);
-            if (j + 1 < wd) {
-                const float* down = d + ww;
-                *d = std::min(*d, down[0] + side);
-                if (i + 1 < ww) *d = std::min(*d, down[1] + diag);
-                if (i > 0) *d = std::min(*d, down[-1] + diag);
-            }
-        }
-    return dist;
 }
 
 // Step 3: the ledge taps, the disc of radius R, with the square ring at R / 2 + 1
@@ -216,17 +183,36 @@ struct LedgeReach {
     int32_t ringCount = 0;
 };
 
+// The taps as offsets in the steepness grid and the relief, for vertices whose whole
+// disc lies inside the grid: the ring's taps apart, in the same order.
+struct LedgeOffsets {
+    std::vector<float>     falloff;
+    std::vector<ptrdiff_t> steep;
+    std::vector<ptrdiff_t> ring;  // relief offsets of the ring taps
+};
+
+LedgeOffsets ledgeOffsets(const std::vector<LedgeTap>& taps, int32_t windowWidth, int32_t width) {
+    LedgeOffsets out;
+    for (const LedgeTap& tap : taps) {
+        out.falloff.push_back(tap.falloff);
+        out.steep.push_back(ptrdiff_t(tap.dc) + ptrdiff_t(tap.dr) * ptrdiff_t(windowWidth));
+        if (tap.ring) out.ring.push_back(ptrdiff_t(tap.dc) + ptrdiff_t(tap.dr) * ptrdiff_t(width + 1));
+    }
+    return out;
+}
+
 LedgeReach ledgeReach(const Terrain& t, const std::vector<float>& relief, const Scratch<float>& steep,
-                      const CoverWindow& w, const std::vector<LedgeTap>& taps, int32_t col, int32_t row) {
+                      const CoverWindow& w, const std::vector<LedgeTap>& taps, const LedgeOffsets& offsets,
+                      int32_t col, int32_t row) {
     LedgeReach out;
     if (row - w.R >= 0 && row + w.R <= t.depth && col - w.R >= 0 && col + w.R <= t.width) {
-        for (const LedgeTap& tap : taps) {
-            out.E = std::max(out.E, tap.falloff * steep[w.at(col + tap.dc, row + tap.dr)]);
-            if (tap.ring) {
-                out.ringSum += relief[size_t(t.vertexIndex(col + tap.dc, row + tap.dr))];
-                ++out.ringCount;
-            }
-        }
+        // The largest is the same whatever the order; the ring sums in tap order.
+        const float* const s = &steep[w.at(col, row)];
+        for (size_t k = 0; k < offsets.steep.size(); ++k)
+            out.E = std::max(out.E, offsets.falloff[k] * s[offsets.steep[k]]);
+        const float* const h = &relief[size_t(t.vertexIndex(col, row))];
+        for (const ptrdiff_t at : offsets.ring) out.ringSum += h[at];
+        out.ringCount = int32_t(offsets.ring.size());
         return out;
     }
     for (const LedgeTap& tap : taps) {
@@ -243,52 +229,180 @@ LedgeReach ledgeReach(const Terrain& t, const std::vector<float>& relief, const 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// [SECTION] Rectangle
+// [SECTION] Water distance
+// ---------------------------------------------------------------------------
+//
+// Step 2: distance to the nearest water over the window, by a two-pass chamfer
+// (1.4142: the diagonal step). Water beyond the window is not seen.
+//
+// The forward pass leaves each value at the least of its own and its left, above-left,
+// above and above-right neighbours' final values plus a step; the backward pass is the
+// same seen from the opposite corner. A value is fixed by those four neighbours alone,
+// so any order that finishes them first gives the same bits as the plain row sweep.
+// The passes run in tiles: kChamferRows rows of one column chunk, each row of a tile one
+// column left of the row above it. A tile then reads only the tile on its left and the
+// tiles above it of its own chunk and the next, and waits until those are done.
+
+namespace {
+
+constexpr int32_t kChamferRows = 16;
+// Least columns of a chunk: wider than a tile is tall, so that a tile's slant never
+// reaches past the next chunk.
+constexpr int32_t kChamferChunk = 128;
+
+// One row of a pass over the columns [lo, hi), counted from the pass's own corner:
+// the forward pass walks rows down and columns right, the backward pass the reverse.
+template <bool Backward>
+void chamferRow(float* dist, int32_t ww, int32_t wd, float side, float diag, int32_t j, int32_t lo, int32_t hi) {
+    const int32_t row = Backward ? wd - 1 - j : j;
+    float* const line = dist + size_t(row) * size_t(ww);
+    const float* const prev = j > 0 ? (Backward ? line + ww : line - ww) : nullptr;
+    for (int32_t k = lo; k < hi; ++k) {
+        const int32_t i = Backward ? ww - 1 - k : k;
+        constexpr int32_t back = Backward ? 1 : -1;  // towards the column visited before
+        float d = line[i];
+        if (k > 0) d = std::min(d, line[i + back] + side);
+        if (prev) {
+            d = std::min(d, prev[i] + side);
+            if (k > 0) d = std::min(d, prev[i + back] + diag);
+            if (k + 1 < ww) d = std::min(d, prev[i - back] + diag);
+        }
+        line[i] = d;
+    }
+}
+
+template <bool Backward>
+void chamferPass(float* dist, int32_t ww, int32_t wd, float side, float diag, int threads) {
+    const int32_t chunks = std::max(1, ww / kChamferChunk);
+    const int32_t bands = (wd + kChamferRows - 1) / kChamferRows;
+    const auto chunkStart = [&](int32_t c) { return int32_t(int64_t(c) * ww / chunks); };
+    // Tiles in wave order: tile (chunk c, band m) waits for (c - 1, m), (c, m - 1) and
+    // (c + 1, m - 1), all of an earlier wave c + 2m.
+    std::vector<int32_t> order;
+    order.reserve(size_t(chunks) * size_t(bands));
+    for (int32_t wave = 0; wave <= chunks - 1 + 2 * (bands - 1); ++wave)
+        for (int32_t c = wave % 2; c < chunks && c <= wave; c += 2)
+            if ((wave - c) / 2 < bands) order.push_back((wave - c) / 2 * chunks + c);
+    // A waiting thread sleeps on the flag instead of spinning: on a busy machine the
+    // tile it waits for may not be running.
+    std::vector<std::atomic<int32_t>> done(order.size());
+    const auto waitFor = [&](int32_t c, int32_t m) {
+        if (c < 0 || c >= chunks || m < 0) return;
+        std::atomic<int32_t>& flag = done[size_t(m) * size_t(chunks) + size_t(c)];
+        while (flag.load(std::memory_order_acquire) == 0) flag.wait(0, std::memory_order_acquire);
+    };
+    // Every worker takes its tiles in increasing order, so the earliest unfinished tile
+    // always has what it waits for: no wait can last for ever, whatever the thread count.
+    parallelForBands(0, int32_t(order.size()), 1, chunks > 1 ? threads : 1, [&](int32_t at, int32_t) {
+        const int32_t tile = order[size_t(at)];
+        const int32_t c = tile % chunks, m = tile / chunks;
+        waitFor(c - 1, m);
+        waitFor(c, m - 1);
+        waitFor(c + 1, m - 1);
+        const int32_t firstRow = m * kChamferRows, endRow = std::min(wd, firstRow + kChamferRows);
+        for (int32_t j = firstRow; j < endRow; ++j) {
+            const int32_t slant = j - firstRow;
+            const int32_t lo = c == 0 ? 0 : chunkStart(c) - slant;
+            const int32_t hi = c == chunks - 1 ? ww : chunkStart(c + 1) - slant;
+            chamferRow<Backward>(dist, ww, wd, side, diag, j, lo, hi);
+        }
+        done[size_t(tile)].store(1, std::memory_order_release);
+        done[size_t(tile)].notify_all();
+    });
+}
+
+}  // namespace
+
+void chamferDistances(float* dist, int32_t ww, int32_t wd, float side, float diag, int threads) {
+    if (ww < 1 || wd < 1) return;
+    chamferPass<false>(dist, ww, wd, side, diag, threads);
+    chamferPass<true>(dist, ww, wd, side, diag, threads);
+}
+
+namespace {
+
+Scratch<float> waterDistanceGrid(const Terrain& t, const std::vector<float>& relief, const CoverWindow& w,
+                                 int threads) {
+    Scratch<float> dist(size_t(w.ww) * size_t(w.wd));
+    parallelForBands(w.wr0, w.wr1 + 1, kCoverBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t row = rowBegin; row < rowEnd; ++row)
+            for (int32_t col = w.wc0; col <= w.wc1; ++col)
+                dist[w.at(col, row)] =
+                    relief[size_t(t.vertexIndex(col, row))] < t.vertexWaterLevel(col, row) ? 0.0f : 1.0e9f;
+    });
+    const float side = t.cellSize, diag = 1.4142f * t.cellSize;
+    chamferDistances(dist.get(), w.ww, w.wd, side, diag, threads);
+    return dist;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Rows of the cover
 // ---------------------------------------------------------------------------
 
-void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSettings& settings, VertexCoord first,
-                                 VertexCoord last, std::vector<CoverWeights>& out, VertexCoord origin,
-                                 int32_t stride, const BakeSpec& bake) const {
-    const size_t n = size_t(vertexCount());
-    if (relief.size() != n || heights.size() != n || !(cellSize > 0.0f)) return;
-    const int32_t c0 = std::max(0, first.col), c1 = std::min(width, last.col);
-    const int32_t r0 = std::max(0, first.row), r1 = std::min(depth, last.row);
-    if (c0 > c1 || r0 > r1) return;
-    // Rows of a list narrower than the rectangle overlap, and the later row must win.
-    const int threads = stride >= 1 && stride < c1 - c0 + 1 ? 1 : bake.threads;
+// What one call works from: the rectangle, its window and the window's grids.
+struct CoverPlan {
+    CoverWindow w{};
+    Scratch<float> steep;
+    Scratch<float> dist;
+    std::vector<LedgeTap> taps;
+    LedgeOffsets offsets;
+    std::vector<float> sinX;  // streak term of each column of the rectangle
+};
 
-    const CoverWindow w = coverWindow(*this, settings, c0, c1, r0, r1);
-    const Scratch<float> steep = steepnessGrid(*this, w, threads);
-    const Scratch<float> dist = waterDistanceGrid(*this, relief, w, threads);
-    const std::vector<LedgeTap> taps = ledgeTaps(w.R);
+// The rectangle cut to the grid; false when there is nothing to do.
+bool coverRect(const Terrain& t, const std::vector<float>& relief, VertexCoord first, VertexCoord last,
+               int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1) {
+    const size_t n = size_t(t.vertexCount());
+    if (relief.size() != n || t.heights.size() != n || !(t.cellSize > 0.0f)) return false;
+    c0 = std::max(0, first.col), c1 = std::min(t.width, last.col);
+    r0 = std::max(0, first.row), r1 = std::min(t.depth, last.row);
+    return c0 <= c1 && r0 <= r1;
+}
 
-    // Streak terms that depend on one axis only.
-    const float cs = cellSize;
-    std::vector<float> sinX(size_t(c1 - c0 + 1));
-    for (int32_t col = c0; col <= c1; ++col) sinX[size_t(col - c0)] = detSin(0.041f * (float(col) * cs));
+CoverPlan planCover(const Terrain& t, const std::vector<float>& relief, const CliffSettings& settings, int32_t c0,
+                    int32_t c1, int32_t r0, int32_t r1, int threads) {
+    CoverPlan plan;
+    plan.w = coverWindow(t, settings, c0, c1, r0, r1);
+    plan.steep = steepnessGrid(t, plan.w, threads);
+    plan.dist = waterDistanceGrid(t, relief, plan.w, threads);
+    plan.taps = ledgeTaps(plan.w.R);
+    plan.offsets = ledgeOffsets(plan.taps, plan.w.ww, t.width);
+    plan.sinX.resize(size_t(c1 - c0 + 1));
+    for (int32_t col = c0; col <= c1; ++col) plan.sinX[size_t(col - c0)] = detSin(0.041f * (float(col) * t.cellSize));
+    return plan;
+}
 
+void coverRows(const Terrain& t, const std::vector<float>& relief, const CliffSettings& settings,
+               const CoverPlan& plan, std::vector<CoverWeights>& out, VertexCoord origin, int32_t stride,
+               int threads) {
+    const CoverWindow& w = plan.w;
+    const int32_t c0 = w.c0, c1 = w.c1;
+    const size_t n = size_t(t.vertexCount());
+    const float cs = t.cellSize;
     const float ledgeAmount = settings.LedgeAmount;
-    const bool painted = paintLayers[0].size() == n && paintLayers[1].size() == n && paintLayers[2].size() == n;
-    parallelForBands(r0, r1 + 1, kCoverBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
+    const bool painted = t.paintLayers[0].size() == n && t.paintLayers[1].size() == n && t.paintLayers[2].size() == n;
+    parallelForBands(w.r0, w.r1 + 1, kCoverBandRows, threads, [&](int32_t rowBegin, int32_t rowEnd) {
         for (int32_t row = rowBegin; row < rowEnd; ++row) {
             const float z = float(row) * cs;
             const float sinZ = detSin(0.053f * z);
             for (int32_t col = c0; col <= c1; ++col) {
                 const float x = float(col) * cs;
-                const size_t vi = size_t(vertexIndex(col, row));
+                const size_t vi = size_t(t.vertexIndex(col, row));
                 VertexLooks v{};
                 v.height = relief[vi];
-                v.water = vertexWaterLevel(col, row);
-                v.slope = 1.0f - gridVertexNormal(relief, width, depth, cs, col, row).y;
+                v.water = t.vertexWaterLevel(col, row);
+                v.slope = 1.0f - gridVertexNormal(relief, t.width, t.depth, cs, col, row).y;
                 // Broad wavy bands of about 100 m, bent by a cross wave.
-                const float wave = detCos(0.067f * z - 1.7f * sinX[size_t(col - c0)]) * detSin(2.3f * sinZ + 0.071f * x);
+                const float wave =
+                    detCos(0.067f * z - 1.7f * plan.sinX[size_t(col - c0)]) * detSin(2.3f * sinZ + 0.071f * x);
                 v.streak = smoothstepEdges(0.45f, 0.85f, wave);
-                v.waterDist = dist[w.at(col, row)];
+                v.waterDist = plan.dist[w.at(col, row)];
                 if (painted)
                     for (int32_t k = 0; k < 12; ++k)
-                        v.paint[k] = float((paintLayers[size_t(k / 4)][vi] >> (uint32_t(k % 4) * 8u)) & 0xFFu) / 255.0f;
+                        v.paint[k] =
+                            float((t.paintLayers[size_t(k / 4)][vi] >> (uint32_t(k % 4) * 8u)) & 0xFFu) / 255.0f;
                 const Shares shares = lookShares(v, col, row);
-                const LedgeReach lr = ledgeReach(*this, relief, steep, w, taps, col, row);
+                const LedgeReach lr = ledgeReach(t, relief, plan.steep, w, plan.taps, plan.offsets, col, row);
 
                 // Ledges: a 4-vertex lattice with grain picks where rock shows, raised
                 // by 0.35 so that a strong reach always shows some.
@@ -312,6 +426,59 @@ void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSe
             }
         }
     });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Normals and the whole map
+// ---------------------------------------------------------------------------
+
+glm::vec3 gridVertexNormal(const std::vector<float>& grid, int32_t width, int32_t depth, float cellSize,
+                           int32_t col, int32_t row) {
+    if (width < 0 || depth < 0 || grid.size() != size_t(width + 1) * size_t(depth + 1)) return {0.0f, 1.0f, 0.0f};
+    const auto h = [&](int32_t c, int32_t r) {
+        return grid[size_t(std::clamp(c, 0, width)) + size_t(std::clamp(r, 0, depth)) * size_t(width + 1)];
+    };
+    return glm::normalize(glm::vec3(h(col - 1, row) - h(col + 1, row), 2.0f * cellSize,
+                                    h(col, row - 1) - h(col, row + 1)));
+}
+
+std::vector<CoverWeights> bakeGroundCover(const Terrain& terrain, const std::vector<float>& relief,
+                                          const CliffSettings& settings, const BakeSpec& bake) {
+    std::vector<CoverWeights> out;
+    const size_t n = size_t(terrain.vertexCount());
+    int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    if (!coverRect(terrain, relief, {0, 0}, {terrain.width, terrain.depth}, c0, c1, r0, r1)) {
+        out.resize(n);
+        return out;
+    }
+    // The list is hundreds of megabytes written on one thread: it fills beside the
+    // window's grids instead of before them.
+    CoverPlan plan;
+    parallelForBands(0, 2, 1, bake.threads == 1 ? 1 : 2, [&](int32_t job, int32_t) {
+        if (job == 0)
+            out.resize(n);
+        else
+            plan = planCover(terrain, relief, settings, c0, c1, r0, r1, bake.threads);
+    });
+    coverRows(terrain, relief, settings, plan, out, {0, 0}, 0, bake.threads);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Rectangle
+// ---------------------------------------------------------------------------
+
+void Terrain::groundCoverWeights(const std::vector<float>& relief, const CliffSettings& settings, VertexCoord first,
+                                 VertexCoord last, std::vector<CoverWeights>& out, VertexCoord origin,
+                                 int32_t stride, const BakeSpec& bake) const {
+    int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    if (!coverRect(*this, relief, first, last, c0, c1, r0, r1)) return;
+    // Rows of a list narrower than the rectangle overlap, and the later row must win.
+    const int threads = stride >= 1 && stride < c1 - c0 + 1 ? 1 : bake.threads;
+    const CoverPlan plan = planCover(*this, relief, settings, c0, c1, r0, r1, threads);
+    coverRows(*this, relief, settings, plan, out, origin, stride, threads);
 }
 
 }  // namespace bkn

@@ -14,6 +14,9 @@
 #include "base/numbers.h"
 #include "base/parallel.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_lookup_local.h"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +57,66 @@ struct CellClass {
     bool    deepShipBlocked = false;
 };
 
-CellClass classifyGround(const Terrain& terrain, int32_t c, int32_t r, int32_t width, int32_t depth, float cellSize,
-                         float fordDepth) {
-    const float px = (static_cast<float>(c) + 0.5f) * cellSize;
-    const float pz = (static_cast<float>(r) + 0.5f) * cellSize;
+// The terrain's layers as the classification reads them: the same values as the
+// terrain's own queries (vertex reads clamped to the grid, its bilinear rule for
+// points), without a call and a size check per read.
+struct TerrainView {
+    int32_t         width = 0, depth = 0;  // the terrain's
+    float           cellSize = 2.0f;
+    const float*    ground    = nullptr;  // null: no heights, every height 0
+    const float*    surface   = nullptr;  // the deck surface, or the ground where no deck layer
+    const float*    water     = nullptr;  // null: no water anywhere
+    const uint32_t* fordPaint = nullptr;  // the paint layer holding the ford channel, or null
 
-    const bool steep = terrain.normalAt(px, pz).y < kSteepNormalY;
+    explicit TerrainView(const Terrain& t) : width(t.width), depth(t.depth), cellSize(t.cellSize) {
+        const size_t n = static_cast<size_t>(t.vertexCount());
+        if (!t.heights.empty() && t.heights.size() == n) ground = t.heights.data();
+        surface = !t.surfaceHeights.empty() && t.surfaceHeights.size() == n ? t.surfaceHeights.data() : ground;
+        if (!t.waterLevels.empty() && t.waterLevels.size() == n) water = t.waterLevels.data();
+        const std::vector<uint32_t>& paint = t.paintLayers[kFordChannel / 4];
+        if (!paint.empty() && paint.size() == n) fordPaint = paint.data();
+    }
+    size_t vertex(int32_t col, int32_t row) const {
+        return static_cast<size_t>(std::clamp(col, 0, width)) +
+               static_cast<size_t>(width + 1) * static_cast<size_t>(std::clamp(row, 0, depth));
+    }
+    float groundVertex(int32_t col, int32_t row) const { return ground ? ground[vertex(col, row)] : 0.0f; }
+    float surfaceVertex(int32_t col, int32_t row) const { return surface ? surface[vertex(col, row)] : 0.0f; }
+    float waterVertex(int32_t col, int32_t row) const { return water ? water[vertex(col, row)] : kNoWaterLevel; }
+    uint8_t fordPaintAt(int32_t col, int32_t row) const {
+        return fordPaint ? static_cast<uint8_t>(fordPaint[vertex(col, row)] >> ((kFordChannel % 4) * 8u)) : 0;
+    }
+    using Axis = LookupAxis;
+    Axis  axisX(float x) const { return lookupAxis(x, cellSize, width); }
+    Axis  axisZ(float z) const { return lookupAxis(z, cellSize, depth); }
+    float bilinear(const float* layer, Axis ax, Axis az) const {
+        if (width < 1 || depth < 1) return layer[0];
+        return bilinearAt(layer, width, ax, az);
+    }
+    float groundAt(Axis ax, Axis az) const { return ground ? bilinear(ground, ax, az) : 0.0f; }
+    float surfaceAt(Axis ax, Axis az) const { return surface ? bilinear(surface, ax, az) : 0.0f; }
+    float waterAt(Axis ax, Axis az) const { return water ? bilinear(water, ax, az) : kNoWaterLevel; }
+};
+
+// Where a cell's centre and the points a cell away from it fall along one axis.
+struct CentreAxes {
+    TerrainView::Axis before, centre, after;
+};
+
+CentreAxes centreAxes(const TerrainView& terrain, int32_t index, bool alongX) {
+    const float cellSize = terrain.cellSize;
+    const float p        = (static_cast<float>(index) + 0.5f) * cellSize;
+    const auto  at       = [&](float x) { return alongX ? terrain.axisX(x) : terrain.axisZ(x); };
+    return {at(p - cellSize), at(p), at(p + cellSize)};
+}
+
+CellClass classifyGround(const TerrainView& terrain, int32_t c, int32_t r, const CentreAxes& ax, const CentreAxes& az,
+                         int32_t width, int32_t depth, float fordDepth) {
+    // The top surface's normal at the centre, from the heights a cell away on each side.
+    const float     dx     = terrain.surfaceAt(ax.before, az.centre) - terrain.surfaceAt(ax.after, az.centre);
+    const float     dz     = terrain.surfaceAt(ax.centre, az.before) - terrain.surfaceAt(ax.centre, az.after);
+    const glm::vec3 normal = glm::normalize(glm::vec3(dx, 2.0f * terrain.cellSize, dz));
+    const bool steep = normal.y < kSteepNormalY;
 
     const int32_t cornerCol[4] = {c, c + 1, c, c + 1};
     const int32_t cornerRow[4] = {r, r, r + 1, r + 1};
@@ -67,19 +124,19 @@ CellClass classifyGround(const Terrain& terrain, int32_t c, int32_t r, int32_t w
     float deckClearance = 1e30f;
     float lowestWater = 0.0f, highestWater = 0.0f;
     for (int k = 0; k < 4; ++k) {
-        const float water   = terrain.vertexWaterLevel(cornerCol[k], cornerRow[k]);
-        const float surface = terrain.surfaceVertexHeight(cornerCol[k], cornerRow[k]);
-        const float ground  = terrain.groundVertexHeight(cornerCol[k], cornerRow[k]);
+        const float water   = terrain.waterVertex(cornerCol[k], cornerRow[k]);
+        const float surface = terrain.surfaceVertex(cornerCol[k], cornerRow[k]);
+        const float ground  = terrain.groundVertex(cornerCol[k], cornerRow[k]);
         if (water > surface) wet = true;
         if (!(water > ground)) submerged = false;
         if (surface > ground) deckClearance = std::min(deckClearance, surface - water);
-        if (terrain.paintAt(cornerCol[k], cornerRow[k], kFordChannel) >= 128) fordPaint = true;
+        if (terrain.fordPaintAt(cornerCol[k], cornerRow[k]) >= 128) fordPaint = true;
         if (water - ground > fordDepth) fordShallow = false;
         lowestWater  = k == 0 ? water : std::min(lowestWater, water);
         highestWater = k == 0 ? water : std::max(highestWater, water);
     }
     const bool  edge          = c < 2 || r < 2 || c >= width - 2 || r >= depth - 2;
-    const float depthAtCentre = terrain.waterLevelAt(px, pz) - terrain.groundHeightAt(px, pz);
+    const float depthAtCentre = terrain.waterAt(ax.centre, az.centre) - terrain.groundAt(ax.centre, az.centre);
     const bool  isFord        = wet && fordPaint && fordShallow;
     const bool  groundWet     = wet && !isFord;
     const bool  waterStep     = wet && highestWater - lowestWater > kWaterStep;
@@ -96,18 +153,49 @@ CellClass classifyGround(const Terrain& terrain, int32_t c, int32_t r, int32_t w
     return out;
 }
 
+// The build sizes and clears its cell layers one layer per job on several threads:
+// first touching half a gigabyte on one thread would cost more than the rest of the
+// build. First the layers the classification writes...
+void sizeClassifiedLayers(NavGrid& grid, size_t cells, int threads) {
+    parallelForBands(0, 6, 1, threads, [&](int32_t job, int32_t) {
+        if (job < 4)
+            grid.classes[job].terrainBlocked.assign(cells, 0);
+        else
+            (job == 4 ? grid.waterDepthClass : grid.ford).assign(cells, 0);
+    });
+}
+
+// ... then those of the refresh, the largest first.
+void sizeRefreshedLayers(NavGrid& grid, size_t cells, int threads) {
+    parallelForBands(0, 13, 1, threads, [&](int32_t job, int32_t) {
+        if (job < 4)
+            grid.classes[job].regionOfCell.assign(cells, -1);
+        else if (job == 4)
+            grid.occupancy.assign(cells, 0);
+        else if (job < 9)
+            grid.classes[job - 5].blocked.assign(cells, 0);
+        else
+            grid.classes[job - 9].clearanceBlocked.assign(cells, 0);
+    });
+}
+
 // The build's classification of every cell: the layers start clear, so each band
 // counts its blocked cells and the passable totals lose them afterwards.
-void classifyAll(NavGrid& grid, const Terrain& terrain) {
+void classifyAll(NavGrid& grid, const Terrain& t) {
+    const TerrainView    terrain(t);
+    // Every row shares the columns' lookups.
+    std::vector<CentreAxes> columnAxes(static_cast<size_t>(grid.width));
+    for (int32_t c = 0; c < grid.width; ++c) columnAxes[static_cast<size_t>(c)] = centreAxes(terrain, c, true);
     const int32_t        bands = (grid.depth + kNavBandRows - 1) / kNavBandRows;
     std::vector<int32_t> blockedCounts(static_cast<size_t>(bands) * 4, 0);
     parallelForBands(0, grid.depth, kNavBandRows, grid.settings.threads, [&](int32_t r0, int32_t r1) {
         int32_t* counts = &blockedCounts[static_cast<size_t>(r0 / kNavBandRows) * 4];
         for (int32_t r = r0; r < r1; ++r) {
+            const CentreAxes rowAxes = centreAxes(terrain, r, false);
             for (int32_t c = 0; c < grid.width; ++c) {
                 const size_t    index = static_cast<size_t>(r) * static_cast<size_t>(grid.width) + static_cast<size_t>(c);
-                const CellClass cell =
-                    classifyGround(terrain, c, r, grid.width, grid.depth, grid.cellSize, grid.settings.fordDepth);
+                const CellClass cell  = classifyGround(terrain, c, r, columnAxes[static_cast<size_t>(c)], rowAxes,
+                                                       grid.width, grid.depth, grid.settings.fordDepth);
                 grid.waterDepthClass[index]                        = cell.waterDepthClass;
                 grid.ford[index]                                   = cell.ford;
                 grid.classes[MoveGround].terrainBlocked[index]     = cell.groundBlocked;
@@ -134,7 +222,9 @@ void classifyAll(NavGrid& grid, const Terrain& terrain) {
 void NavGrid::classifyCell(const Terrain& terrain, int32_t c, int32_t r) {
     if (!inGrid(c, r)) return;
     const size_t    index = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
-    const CellClass cell  = classifyGround(terrain, c, r, width, depth, cellSize, settings.fordDepth);
+    const TerrainView view(terrain);
+    const CellClass   cell = classifyGround(view, c, r, centreAxes(view, c, true), centreAxes(view, r, false), width,
+                                            depth, settings.fordDepth);
     waterDepthClass[index] = cell.waterDepthClass;
     ford[index]            = cell.ford;
     setTerrainBlocked(classes[MoveGround], index, cell.groundBlocked);
@@ -154,9 +244,8 @@ void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSetting
     depth     = std::max(0, terrain.depth);
     cellSize  = terrain.cellSize;
     const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(depth);
-    occupancy.assign(cells, 0);
-    waterDepthClass.assign(cells, 0);
-    ford.assign(cells, 0);
+    const int threads = navThreadsFor(*this, depth);
+    sizeClassifiedLayers(*this, cells, threads);
     sectorsX = (width + kNavSectorSize - 1) / kNavSectorSize;
     sectorsY = (depth + kNavSectorSize - 1) / kNavSectorSize;
     const size_t sectors = static_cast<size_t>(sectorsX) * static_cast<size_t>(sectorsY);
@@ -167,18 +256,21 @@ void NavGrid::build(const Terrain& terrain, const NavBuildSettings& buildSetting
     for (int k = 0; k < 4; ++k) {
         NavClassGrid& g = classes[k];
         g.moveClass     = static_cast<uint8_t>(k);
-        g.terrainBlocked.assign(cells, 0);
-        g.blocked.assign(cells, 0);
-        g.clearanceBlocked.assign(cells, 0);
         g.passableCount = static_cast<int32_t>(cells);
-        g.regionOfCell.assign(cells, -1);
         g.sectorRegions.assign(sectors, {});
         g.componentsDirty = true;
     }
     classes[MoveInfantry]           = NavClassGrid{};
     classes[MoveInfantry].moveClass = MoveInfantry;
 
-    classifyAll(*this, terrain);
+    // The refresh's layers are touched while the cells are classified: touching new
+    // memory waits on the system more than it works the processor.
+    parallelForBands(0, 2, 1, threads == 1 ? 1 : 2, [&](int32_t job, int32_t) {
+        if (job == 0)
+            sizeRefreshedLayers(*this, cells, threads);
+        else
+            classifyAll(*this, terrain);
+    });
 
     const int32_t ground = clearanceCells(settings.groundClearance, cellSize);
     classes[MoveGround].clearanceRadius     = ground;
@@ -293,16 +385,21 @@ void NavGrid::refreshRect(NavCell minCell, NavCell maxCell, bool class4Only) {
     const int32_t rows    = span.maxRow - span.minRow + 1;
     const int     threads = navThreadsFor(*this, rows);
     const int32_t band    = threads == 1 ? rows : kNavBandRows;
-    for (int k = 0; k < kMoveClassCount; ++k) {
-        if (k == MoveInfantry && !class4Enabled) continue;
-        if (class4Only && k != MoveInfantry) continue;
-        NavClassGrid& g       = classes[k];
-        const bool    useMask = k == MoveInfantry && !dynamicMask.empty();
-        parallelForBands(span.minRow, span.maxRow + 1, band, threads,
-                         [&](int32_t r0, int32_t r1) { refreshBlockedRows(*this, g, useMask, span, r0, r1); });
-        parallelForBands(span.minRow, span.maxRow + 1, band, threads,
-                         [&](int32_t r0, int32_t r1) { refreshClearanceRows(*this, g, span, r0, r1); });
-    }
+    // Every selected class's bands go to the threads together, one pass after the other.
+    int           selected[kMoveClassCount];
+    const int32_t count = refreshedClasses(*this, class4Only, selected);
+    const int32_t bands = (rows + band - 1) / band;
+    const auto    eachBand = [&](auto&& pass) {
+        parallelForBands(0, count * bands, 1, threads, [&](int32_t job, int32_t) {
+            const int32_t r0 = span.minRow + (job % bands) * band;
+            pass(classes[selected[job / bands]], r0, std::min(span.maxRow + 1, r0 + band));
+        });
+    };
+    eachBand([&](NavClassGrid& g, int32_t r0, int32_t r1) {
+        const bool useMask = g.moveClass == MoveInfantry && !dynamicMask.empty();
+        refreshBlockedRows(*this, g, useMask, span, r0, r1);
+    });
+    eachBand([&](NavClassGrid& g, int32_t r0, int32_t r1) { refreshClearanceRows(*this, g, span, r0, r1); });
     rebuildSectors({span.minCol, span.minRow}, {span.maxCol, span.maxRow}, class4Only);
 }
 

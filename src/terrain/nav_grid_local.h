@@ -82,6 +82,18 @@ inline int navThreadsFor(const NavGrid& grid, int32_t rows) {
     return rows >= kNavParallelRows ? grid.settings.threads : 1;
 }
 
+// The classes a refresh works on, in class order: class 4 only while it has layers of
+// its own, and with the class-4-only flag nothing else. Returns how many.
+inline int32_t refreshedClasses(const NavGrid& grid, bool class4Only, int (&out)[kMoveClassCount]) {
+    int32_t count = 0;
+    for (int k = 0; k < kMoveClassCount; ++k) {
+        if (k == MoveInfantry && !grid.class4Enabled) continue;
+        if (class4Only && k != MoveInfantry) continue;
+        out[count++] = k;
+    }
+    return count;
+}
+
 // Builds one class's flat region graph (after its component labels are current).
 void buildRegionGraph(const NavGrid& grid, const NavClassGrid& g, NavRegionGraph& graph);
 

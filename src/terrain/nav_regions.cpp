@@ -58,26 +58,26 @@ void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) 
     const int32_t s1x = std::clamp(maxCell.col, 0, width - 1) / kNavSectorSize;
     const int32_t s1y = std::clamp(maxCell.row, 0, depth - 1) / kNavSectorSize;
     // Sectors only write their own regions and read their neighbours' labels, so each pass
-    // runs over rows of sectors in parallel; linking waits for every label.
+    // runs over rows of sectors of every selected class in parallel; linking waits for every label.
     const int threads = navThreadsFor(*this, (s1y - s0y + 1) * kNavSectorSize);
-    for (int k = 0; k < kMoveClassCount; ++k) {
-        if (k == MoveInfantry && !class4Enabled) continue;
-        if (class4Only && k != MoveInfantry) continue;
-        NavClassGrid& g = classes[k];
+    int           selected[kMoveClassCount];
+    const int32_t count = refreshedClasses(*this, class4Only, selected);
+    const int32_t labelRows = s1y - s0y + 1;
+    parallelForBands(0, count * labelRows, 1, threads, [&](int32_t job, int32_t) {
+        NavClassGrid& g  = classes[selected[job / labelRows]];
+        const int32_t sy = s0y + job % labelRows;
+        for (int32_t sx = s0x; sx <= s1x; ++sx) labelSectorRegions(g, sy * sectorsX + sx);
+    });
 
-        parallelForBands(s0y, s1y + 1, 1, threads, [&](int32_t sy0, int32_t sy1) {
-            for (int32_t sy = sy0; sy < sy1; ++sy)
-                for (int32_t sx = s0x; sx <= s1x; ++sx) labelSectorRegions(g, sy * sectorsX + sx);
-        });
-
-        const int32_t l0x = std::max(0, s0x - 1), l1x = std::min(sectorsX - 1, s1x + 1);
-        const int32_t l0y = std::max(0, s0y - 1), l1y = std::min(sectorsY - 1, s1y + 1);
-        parallelForBands(l0y, l1y + 1, 1, threads, [&](int32_t sy0, int32_t sy1) {
-            for (int32_t sy = sy0; sy < sy1; ++sy)
-                for (int32_t sx = l0x; sx <= l1x; ++sx) linkSector(*this, g, sy * sectorsX + sx);
-        });
-        g.componentsDirty = true;
-    }
+    const int32_t l0x = std::max(0, s0x - 1), l1x = std::min(sectorsX - 1, s1x + 1);
+    const int32_t l0y = std::max(0, s0y - 1), l1y = std::min(sectorsY - 1, s1y + 1);
+    const int32_t linkRows = l1y - l0y + 1;
+    parallelForBands(0, count * linkRows, 1, threads, [&](int32_t job, int32_t) {
+        NavClassGrid& g  = classes[selected[job / linkRows]];
+        const int32_t sy = l0y + job % linkRows;
+        for (int32_t sx = l0x; sx <= l1x; ++sx) linkSector(*this, g, sy * sectorsX + sx);
+    });
+    for (int32_t i = 0; i < count; ++i) classes[selected[i]].componentsDirty = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -87,17 +87,24 @@ void NavGrid::rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only) 
 void NavGrid::labelSectorRegions(NavClassGrid& g, int32_t sector) {
     std::vector<NavRegion>& regions = g.sectorRegions[sector];
     regions.clear();
-    const SectorRect rect = sectorRect(*this, sector);
+    const SectorRect rect     = sectorRect(*this, sector);
+    const size_t     stride   = static_cast<size_t>(width);
+    const uint8_t*   blocked  = g.clearanceBlocked.data();
+    int32_t*         regionOf = g.regionOfCell.data();
     for (int32_t r = rect.minRow; r <= rect.maxRow; ++r)
-        for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) g.regionOfCell[static_cast<size_t>(r) * width + c] = -1;
+        for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) regionOf[static_cast<size_t>(r) * stride + c] = -1;
+    // passable() without the call: inside the grid and clear.
+    const auto open = [&](int32_t c, int32_t r) {
+        return c >= 0 && r >= 0 && c < width && r < depth && !blocked[static_cast<size_t>(r) * stride + c];
+    };
 
     NavCell queue[kNavSectorSize * kNavSectorSize];
     for (int32_t r = rect.minRow; r <= rect.maxRow; ++r) {
         for (int32_t c = rect.minCol; c <= rect.maxCol; ++c) {
-            const size_t start = static_cast<size_t>(r) * width + c;
-            if (g.clearanceBlocked[start] || g.regionOfCell[start] != -1) continue;
+            const size_t start = static_cast<size_t>(r) * stride + c;
+            if (blocked[start] || regionOf[start] != -1) continue;
             const int32_t id = (sector << 8) | static_cast<int32_t>(regions.size());
-            g.regionOfCell[start] = id;
+            regionOf[start]  = id;
             int head = 0, tail = 0;
             queue[tail++] = {c, r};
             int64_t sumCol = 0, sumRow = 0;
@@ -106,17 +113,18 @@ void NavGrid::labelSectorRegions(NavClassGrid& g, int32_t sector) {
                 sumCol += cell.col;
                 sumRow += cell.row;
                 for (int32_t dy = -1; dy <= 1; ++dy) {
+                    const int32_t nr = cell.row + dy;
+                    if (nr < rect.minRow || nr > rect.maxRow) continue;
                     for (int32_t dx = -1; dx <= 1; ++dx) {
                         if (dx == 0 && dy == 0) continue;
-                        const int32_t nc = cell.col + dx, nr = cell.row + dy;
-                        if (nc < rect.minCol || nc > rect.maxCol || nr < rect.minRow || nr > rect.maxRow) continue;
-                        const size_t n = static_cast<size_t>(nr) * width + nc;
-                        if (g.clearanceBlocked[n] || g.regionOfCell[n] != -1) continue;
-                        if (dx != 0 && dy != 0 &&
-                            (!passable(g, cell.col + dx, cell.row) || !passable(g, cell.col, cell.row + dy)))
+                        const int32_t nc = cell.col + dx;
+                        if (nc < rect.minCol || nc > rect.maxCol) continue;
+                        const size_t n = static_cast<size_t>(nr) * stride + nc;
+                        if (blocked[n] || regionOf[n] != -1) continue;
+                        if (dx != 0 && dy != 0 && (!open(cell.col + dx, cell.row) || !open(cell.col, cell.row + dy)))
                             continue;
-                        g.regionOfCell[n] = id;
-                        queue[tail++]     = {nc, nr};
+                        regionOf[n]   = id;
+                        queue[tail++] = {nc, nr};
                     }
                 }
             }
@@ -143,8 +151,14 @@ void NavGrid::labelSectorRegions(NavClassGrid& g, int32_t sector) {
 // ---------------------------------------------------------------------------
 
 void NavGrid::linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell) {
-    if (!passable(g, cell.col, cell.row)) return;
-    const int32_t id = g.regionOfCell[static_cast<size_t>(cell.row) * width + cell.col];
+    const size_t   stride  = static_cast<size_t>(width);
+    const uint8_t* blocked = g.clearanceBlocked.data();
+    // passable() without the call: inside the grid and clear.
+    const auto open = [&](int32_t c, int32_t r) {
+        return c >= 0 && r >= 0 && c < width && r < depth && !blocked[static_cast<size_t>(r) * stride + c];
+    };
+    if (!open(cell.col, cell.row)) return;
+    const int32_t id = g.regionOfCell[static_cast<size_t>(cell.row) * stride + cell.col];
     if (id < 0 || (id >> 8) != sector) return;
     std::vector<NavRegion>& regions = g.sectorRegions[sector];
     const size_t            index   = static_cast<size_t>(id & 0xFF);
@@ -155,12 +169,10 @@ void NavGrid::linkBorderCell(NavClassGrid& g, int32_t sector, NavCell cell) {
         for (int32_t dx = -1; dx <= 1; ++dx) {
             if (dx == 0 && dy == 0) continue;
             const int32_t nc = cell.col + dx, nr = cell.row + dy;
-            if (!inGrid(nc, nr)) continue;
             if (nc >= rect.minCol && nc <= rect.maxCol && nr >= rect.minRow && nr <= rect.maxRow) continue;
-            if (!passable(g, nc, nr)) continue;
-            if (dx != 0 && dy != 0 && (!passable(g, cell.col + dx, cell.row) || !passable(g, cell.col, cell.row + dy)))
-                continue;
-            const int32_t other = g.regionOfCell[static_cast<size_t>(nr) * width + nc];
+            if (!open(nc, nr)) continue;
+            if (dx != 0 && dy != 0 && (!open(cell.col + dx, cell.row) || !open(cell.col, cell.row + dy))) continue;
+            const int32_t other = g.regionOfCell[static_cast<size_t>(nr) * stride + nc];
             if (other < 0) continue;
             if (std::find(links.begin(), links.end(), other) == links.end()) links.push_back(other);
         }

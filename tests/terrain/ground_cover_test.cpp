@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 
 #include "data/scenery_defs.h"
 #include "terrain/ground_cover.h"
+#include "terrain/ground_cover_local.h"
 #include "terrain/terrain.h"
 
 namespace bkn {
@@ -20,6 +23,67 @@ Terrain flatTerrain(int32_t w, int32_t d, float h) {
 
 CoverWeights at(const Terrain& t, const std::vector<CoverWeights>& cover, int32_t col, int32_t row) {
     return cover[size_t(t.vertexIndex(col, row))];
+}
+
+// The chamfer as a plain sweep: forward over rows and columns, then backward.
+void sweepChamfer(std::vector<float>& dist, int32_t ww, int32_t wd, float side, float diag) {
+    for (int32_t j = 0; j < wd; ++j)
+        for (int32_t i = 0; i < ww; ++i) {
+            float* d = &dist[size_t(i) + size_t(j) * size_t(ww)];
+            if (i > 0) *d = std::min(*d, d[-1] + side);
+            if (j > 0) {
+                const float* up = d - ww;
+                *d = std::min(*d, up[0] + side);
+                if (i > 0) *d = std::min(*d, up[-1] + diag);
+                if (i + 1 < ww) *d = std::min(*d, up[1] + diag);
+            }
+        }
+    for (int32_t j = wd - 1; j >= 0; --j)
+        for (int32_t i = ww - 1; i >= 0; --i) {
+            float* d = &dist[size_t(i) + size_t(j) * size_t(ww)];
+            if (i + 1 < ww) *d = std::min(*d, d[1] + side);
+            if (j + 1 < wd) {
+                const float* down = d + ww;
+                *d = std::min(*d, down[0] + side);
+                if (i + 1 < ww) *d = std::min(*d, down[1] + diag);
+                if (i > 0) *d = std::min(*d, down[-1] + diag);
+            }
+        }
+}
+
+// The tiled passes must give the sweep's bits whatever the grid's shape (one column
+// chunk or many, short last bands) and the thread count. Sparse water makes long
+// chains of sums, whose rounding shows any change in the order of the steps.
+TEST(GroundCover, WaterDistanceTilesMatchThePlainSweep) {
+    struct Case {
+        int32_t ww, wd;
+        float   cellSize;
+        int32_t waterEvery;  // about one water vertex in this many
+    };
+    const Case cases[] = {
+        {1, 1, 2.0f, 1},        {1, 40, 2.0f, 7},     {300, 1, 2.0f, 50},   {127, 33, 2.0f, 90},
+        {256, 16, 2.0f, 400},   {257, 47, 0.7f, 300}, {1000, 70, 2.0f, 2000}, {613, 129, 1.3f, 5000},
+        {2050, 40, 2.0f, 100000},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> start(size_t(c.ww) * size_t(c.wd));
+        uint32_t state = 2463534242u ^ uint32_t(c.ww * 7919 + c.wd);
+        for (float& v : start) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            v = state % uint32_t(c.waterEvery) == 0 ? 0.0f : 1.0e9f;
+        }
+        const float side = c.cellSize, diag = 1.4142f * c.cellSize;
+        std::vector<float> expected = start;
+        sweepChamfer(expected, c.ww, c.wd, side, diag);
+        for (const int threads : {1, 3, 8}) {
+            std::vector<float> got = start;
+            chamferDistances(got.data(), c.ww, c.wd, side, diag, threads);
+            EXPECT_EQ(0, std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)))
+                << c.ww << " x " << c.wd << " on " << threads << " threads";
+        }
+    }
 }
 
 TEST(GroundCover, FlatDryGroundIsGrassExceptTheStreaks) {

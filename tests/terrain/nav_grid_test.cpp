@@ -328,5 +328,40 @@ TEST(NavGrid, BuildGivesTheSameGridOnAnyThreadCount) {
     for (const int threads : counts) EXPECT_TRUE(built(threads) == one) << threads << " threads";
 }
 
+// The classification reads the terrain's layers itself; its answers are pinned here
+// on ground with everything it looks at: hills, lakes, fords, decks over water at
+// several heights, and a cell size whose lookups round differently from 2 m.
+TEST(NavGrid, BuildGivesTheRecordedLayers) {
+    struct Case {
+        float    cellSize;
+        uint32_t checksum;
+    };
+    const Case cases[] = {{2.0f, 705262973u}, {1.5f, 1529393198u}};
+    for (const Case& c : cases) {
+        test::TestRandom random{91u};
+        Terrain          terrain = test::randomWaterTerrain(203, 171, random);
+        terrain.cellSize         = c.cellSize;
+        for (int32_t r = 0; r <= terrain.depth; ++r)
+            for (int32_t col = 0; col <= terrain.width; ++col)
+                if (random.below(7) == 0) terrain.heights[terrain.vertexIndex(col, r)] += 4.0f * random.unit();
+        // Decks: strips raised above the ground, some over water and some low.
+        terrain.surfaceHeights = terrain.heights;
+        for (int32_t strip = 0; strip < 12; ++strip) {
+            const int32_t r0 = random.below(160), c0 = random.below(190);
+            const float   lift = 1.0f + 15.0f * random.unit();
+            for (int32_t r = r0; r <= std::min(terrain.depth, r0 + 3); ++r)
+                for (int32_t col = c0; col <= std::min(terrain.width, c0 + 40); ++col)
+                    terrain.surfaceHeights[terrain.vertexIndex(col, r)] =
+                        std::max(terrain.heights[terrain.vertexIndex(col, r)], terrain.vertexWaterLevel(col, r)) + lift;
+        }
+        NavGrid grid;
+        grid.build(terrain, {.groundClearance = 2.5f, .deepWaterClearance = 6.0f, .fordDepth = 0.8f});
+        uint32_t hash = 2166136261u;
+        for (const int64_t v : gridLayers(grid))
+            for (int b = 0; b < 8; ++b) hash = (hash ^ static_cast<uint32_t>((v >> (8 * b)) & 0xFF)) * 16777619u;
+        EXPECT_EQ(hash, c.checksum) << "cell size " << c.cellSize;
+    }
+}
+
 }  // namespace
 }  // namespace bkn
