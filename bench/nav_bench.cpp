@@ -3,8 +3,9 @@
 // 2048 m and 8000 m with hills, cliffs, lakes, building footprints and chain-link
 // fences. Each path is timed several times and its median kept; the table gives per
 // map and class the mean and median time, the ratio to the plain A* per path (median
-// and worst) and the length of the straightened path against the shortest grid path
-// found by Dijkstra. The navigation grid build is timed with one thread and with all.
+// and worst), the time per closed node of each, and the length of the straightened
+// path against the shortest grid path found by Dijkstra. The navigation grid build
+// is timed with one thread and with all.
 
 #include "base/parallel.h"
 #include "defs/map_def.h"
@@ -302,16 +303,16 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
                 "(x%.1f, %s); infantry layers %s\n",
                 cells * 2, cells, cells, terrainMs, buildOneMs, hardwareThreads(), buildAllMs, buildOneMs / buildAllMs,
                 sameBuild ? "identical" : "DIFFERENT", grid.class4Enabled ? "on" : "off");
-    std::printf("%-5s %5s %7s | %8s %8s %8s | %8s %8s | %7s %7s | %7s %7s %7s\n", "class", "paths", "metres",
-                "find ms", "find med", "nodes", "plain ms", "plain med", "x med", "x worst", "len med", "len p99",
-                "len max");
+    std::printf("%-5s %5s %7s | %8s %8s %8s %6s | %8s %8s %8s %6s | %7s %7s | %7s %7s %7s\n", "class", "paths",
+                "metres", "find ms", "find med", "nodes", "ns/nd", "plain ms", "plain med", "nodes", "ns/nd", "x med",
+                "x worst", "len med", "len p99", "len max");
 
     PlainAStar  plain;
     uint32_t    waypointSum = 2166136261u;
     const float side        = static_cast<float>(cells) * 2.0f;
     for (int m = 0; m < kMoveClassCount; ++m) {
         const MoveClass     moveClass = static_cast<MoveClass>(m);
-        std::vector<double> findMs, plainMs, ratios, lengths, nodes;
+        std::vector<double> findMs, plainMs, ratios, lengths, nodes, plainNodes;
         double              metres = 0.0;
         int32_t             tries  = 0;
         while (static_cast<int32_t>(findMs.size()) < pathsPerClass && tries < pathsPerClass * 400) {
@@ -336,6 +337,7 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
                 plain.run(grid, grid.cellOf(a), grid.cellOf(b), moveClass, 3.0f, 1.0f, true, closed);
                 plainRuns.push_back(millisecondsSince(t0));
             }
+            plainNodes.push_back(static_cast<double>(closed));
             waypointSum = addToChecksum(waypointSum, static_cast<uint32_t>(path.size()));
             for (const glm::vec2& p : path) waypointSum = addToChecksum(addToChecksum(waypointSum, p.x), p.y);
             waypointSum = addToChecksum(waypointSum, static_cast<uint32_t>(grid.expandedNodes));
@@ -354,9 +356,14 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
             metres += std::hypot(a.x - b.x, a.y - b.y);
         }
         std::sort(ratios.begin(), ratios.end());
-        std::printf("%-5d %5zu %7.0f | %8.3f %8.3f %8.0f | %8.3f %8.3f | %7.1f %7.1f | %7.3f %7.3f %7.3f\n", moveClass,
-                    findMs.size(), metres / std::max<double>(1.0, static_cast<double>(findMs.size())), mean(findMs),
-                    median(findMs), mean(nodes), mean(plainMs), median(plainMs), median(ratios),
+        // Time per closed node: what each search pays for one step of its own, whatever their counts.
+        const auto perNode = [](const std::vector<double>& ms, const std::vector<double>& n) {
+            return mean(n) > 0.0 ? 1e6 * mean(ms) / mean(n) : 0.0;
+        };
+        std::printf("%-5d %5zu %7.0f | %8.3f %8.3f %8.0f %6.0f | %8.3f %8.3f %8.0f %6.0f | %7.1f %7.1f | %7.3f %7.3f %7.3f\n",
+                    moveClass, findMs.size(), metres / std::max<double>(1.0, static_cast<double>(findMs.size())),
+                    mean(findMs), median(findMs), mean(nodes), perNode(findMs, nodes), mean(plainMs), median(plainMs),
+                    mean(plainNodes), perNode(plainMs, plainNodes), median(ratios),
                     ratios.empty() ? 0.0 : ratios.front(), median(lengths), percentile(lengths, 0.99),
                     lengths.empty() ? 0.0 : *std::max_element(lengths.begin(), lengths.end()));
     }

@@ -16,7 +16,7 @@ namespace bkn {
 struct SearchNode {
     float    cost   = 0.0f;
     int32_t  parent = -1;
-    uint32_t stamp  = 0;  // 2g open, 2g + 1 closed in search g; anything else unseen
+    uint32_t stamp  = 0;  // 2g open, 2g + 1 closed (or, for a cell, ruled out) in search g; else unseen
 };
 
 // What entering a cell costs, as an index into the search's table of factors.

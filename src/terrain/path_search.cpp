@@ -61,6 +61,15 @@ void heapPush(std::vector<uint64_t>& heap, uint64_t key) {
     h[at] = key;
 }
 
+// Where the least of the four keys from `first` sits. The comparisons become
+// flags added to indices: which child wins cannot be foreseen, so a branch on it
+// would be mispredicted half the time.
+[[gnu::always_inline]] inline size_t leastOfFour(const uint64_t* h, size_t first) {
+    const size_t a = first + static_cast<size_t>(h[first + 1] < h[first]);
+    const size_t b = first + 2 + static_cast<size_t>(h[first + 3] < h[first + 2]);
+    return a + (b - a) * static_cast<size_t>(h[b] < h[a]);
+}
+
 // Moves `key` down from `at` in a heap of n keys to where it belongs.
 void siftDown(uint64_t* h, size_t n, size_t at, uint64_t key) {
     for (;;) {
@@ -69,9 +78,7 @@ void siftDown(uint64_t* h, size_t n, size_t at, uint64_t key) {
         size_t best = first;
         if (first + 4 <= n) {
             // Full families (nearly all): the least of four without branches.
-            const size_t a = h[first + 1] < h[first] ? first + 1 : first;
-            const size_t b = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
-            best           = h[b] < h[a] ? b : a;
+            best = leastOfFour(h, first);
         } else {
             for (size_t c = first + 1; c < n; ++c)
                 if (h[c] < h[best]) best = c;
@@ -97,9 +104,7 @@ int32_t heapPop(std::vector<uint64_t>& heap) {
     for (;;) {
         const size_t first = 4 * at + 1;
         if (first + 4 > n) break;
-        const size_t a    = h[first + 1] < h[first] ? first + 1 : first;
-        const size_t b    = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
-        const size_t best = h[b] < h[a] ? b : a;
+        const size_t best = leastOfFour(h, first);
         h[at]             = h[best];
         at                = best;
     }
@@ -243,14 +248,15 @@ bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) c
     for (int32_t i = 0; i <= n; ++i) {
         const float   t    = static_cast<float>(i) / static_cast<float>(n);
         const NavCell cell = {axis(a.x + (b.x - a.x) * t, width), axis(a.y + (b.y - a.y) * t, depth)};
-        if (cell.col == prev.col && cell.row == prev.row) continue;  // the same cell answers the same
+        // A sample in the same cell as the last answers the same; testing it again costs
+        // less than a branch on whether the cell changed, which the line's slope decides.
         const size_t idx = static_cast<size_t>(cell.row) * width + cell.col;
         if (blocked[idx]) return false;
         // A line through the shared corner of two blocked cells would slip between them;
         // diagonal steps need both side cells open here as everywhere else on the grid.
-        if (i > 0 && cell.col != prev.col && cell.row != prev.row &&
-            (blocked[static_cast<size_t>(prev.row) * width + cell.col] ||
-             blocked[static_cast<size_t>(cell.row) * width + prev.col]))
+        const bool corner = (i > 0) & (cell.col != prev.col) & (cell.row != prev.row);
+        if (corner && (blocked[static_cast<size_t>(prev.row) * width + cell.col] |
+                       blocked[static_cast<size_t>(cell.row) * width + prev.col]))
             return false;
         prev = cell;
         if (shore) {
@@ -340,23 +346,13 @@ bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, 
     const bool      waterCosts = g.moveClass == MoveAmphibious;
     const int32_t   w          = width;
 
-    struct Step {
-        int32_t offset, sideA, sideB, dx, dy;
-        bool    diagonal;
-    };
-    Step    step[8];
-    int32_t steps = 0;
-    for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx)
-            if (dx != 0 || dy != 0) step[steps++] = {dy * w + dx, dx, dy * w, dx, dy, dx != 0 && dy != 0};
-
     const float firstF = octileSteps(startCell.col - goalCell.col, startCell.row - goalCell.row);
     OpenList    heap(*searchScratch, nodes, closed, firstF);
     nodes[start] = {0.0f, -1, open};
     heap.push(firstF, start);
     bool reached = false;
     for (int32_t node = heap.pop(); node >= 0; node = heap.pop()) {
-        SearchNode&   current = nodes[node];
+        SearchNode& current = nodes[node];
         if (current.stamp == closed) continue;
         current.stamp = closed;
         ++expandedNodes;
@@ -367,28 +363,51 @@ bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, 
         const int32_t row  = node / w;
         const int32_t col  = node - row * w;
         const float   base = current.cost;
-        // Passable cells keep off the blocked edge ring, so the eight neighbours of a
-        // closed cell lie inside the grid but on grids built otherwise; the offsets follow
-        // the order dy, then dx.
-        const bool inside = col >= 1 && row >= 1 && col < w - 1 && row < depth - 1;
-        for (int32_t k = 0; k < 8; ++k) {
-            if (!inside) {
-                const int32_t nc = col + step[k].dx, nr = row + step[k].dy;
-                if (nc < 0 || nr < 0 || nc >= w || nr >= depth) continue;
+        // One neighbour, its step a constant at each of the eight uses. A cell seen for the
+        // first time in this search that is blocked or outside the corridor takes the closed
+        // stamp: it is never pushed, so later looks at it stop at that one test.
+        const auto visit = [&]<int32_t dx, int32_t dy>() __attribute__((always_inline)) {
+            const int32_t n    = node + dy * w + dx;
+            SearchNode&   next = nodes[n];
+            const uint32_t seen = next.stamp;
+            if (seen == closed) return;
+            if (seen != open) {
+                const int32_t id = region[n];
+                if (blocked[n] || id < 0 || corridor[first[id >> 8] + (id & 0xFF)] != gen) {
+                    next.stamp = closed;
+                    return;
+                }
             }
-            const int32_t n = node + step[k].offset;
-            if (blocked[n]) continue;
-            SearchNode& next = nodes[n];
-            if (next.stamp == closed) continue;
-            const int32_t id = region[n];
-            if (id < 0 || corridor[first[id >> 8] + (id & 0xFF)] != gen) continue;
-            if (step[k].diagonal && (blocked[node + step[k].sideA] || blocked[node + step[k].sideB])) continue;
+            if constexpr (dx != 0 && dy != 0)
+                if (blocked[node + dx] || blocked[node + dy * w]) return;
             const float factor = fordCosts && fordAt[n] ? kFordCost : (waterCosts && waterAt[n] ? waterCost : 1.0f);
-            const float cost   = base + (step[k].diagonal ? kDiagonalStep : 1.0f) * factor;
-            if (next.stamp != open || cost < next.cost) {
+            const float cost   = base + (dx != 0 && dy != 0 ? kDiagonalStep : 1.0f) * factor;
+            if (seen != open || cost < next.cost) {
                 next = {cost, node, open};
-                heap.push(cost + octileSteps(col + step[k].dx - goalCell.col, row + step[k].dy - goalCell.row), n);
+                heap.push(cost + octileSteps(col + dx - goalCell.col, row + dy - goalCell.row), n);
             }
+        };
+        // Passable cells keep off the blocked edge ring, so the eight neighbours of a closed
+        // cell lie inside the grid but on grids built otherwise.
+        if (col >= 1 && row >= 1 && col < w - 1 && row < depth - 1) [[likely]] {
+            visit.template operator()<-1, -1>();
+            visit.template operator()<0, -1>();
+            visit.template operator()<1, -1>();
+            visit.template operator()<-1, 0>();
+            visit.template operator()<1, 0>();
+            visit.template operator()<-1, 1>();
+            visit.template operator()<0, 1>();
+            visit.template operator()<1, 1>();
+        } else {
+            const bool up = row >= 1, down = row < depth - 1, left = col >= 1, right = col < w - 1;
+            if (up && left) visit.template operator()<-1, -1>();
+            if (up) visit.template operator()<0, -1>();
+            if (up && right) visit.template operator()<1, -1>();
+            if (left) visit.template operator()<-1, 0>();
+            if (right) visit.template operator()<1, 0>();
+            if (down && left) visit.template operator()<-1, 1>();
+            if (down) visit.template operator()<0, 1>();
+            if (down && right) visit.template operator()<1, 1>();
         }
     }
     if (!reached) return false;

@@ -105,6 +105,59 @@ TEST(PathSearch, CellSearchNeverCutsCorners) {
     EXPECT_EQ(path.back().y, grid.cellCentre({24, 13}).y);
 }
 
+TEST(PathSearch, CellSearchFollowsTheMapsOutermostCells) {
+    // Classification keeps the outer rings blocked; with them opened by hand the only way
+    // past a wall is its one-cell gap on the map's edge, so the cell search must take the
+    // edge cells' neighbours, and only those inside the grid.
+    struct Case {
+        const char* name;
+        bool        acrossColumns;  // wall down column 20, else along row 12
+        int32_t     gap;            // the open cell of the wall: its row, else its column
+        NavCell     start, goal;
+    };
+    const Case cases[] = {
+        {"gap in the top row", true, 0, {10, 12}, {30, 12}},
+        {"gap in the bottom row", true, 23, {10, 12}, {30, 12}},
+        {"gap in the left column", false, 0, {20, 5}, {20, 18}},
+        {"gap in the right column", false, 39, {20, 5}, {20, 18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavGrid grid;
+        grid.build(test::flatTerrain(40, 24), {});
+        std::fill(grid.classes[0].terrainBlocked.begin(), grid.classes[0].terrainBlocked.end(), uint8_t{0});
+        grid.refreshRect({0, 0}, {39, 23}, false);
+        std::vector<uint8_t> mask(40 * 24, 0);
+        for (int32_t i = 0; i < (c.acrossColumns ? 24 : 40); ++i)
+            if (i != c.gap) mask[c.acrossColumns ? i * 40 + 20 : 12 * 40 + i] = 1;
+        grid.addOccupancyMask(mask);
+        const NavCell gapCell = c.acrossColumns ? NavCell{20, c.gap} : NavCell{c.gap, 12};
+
+        std::vector<glm::vec2> path;
+        grid.findPath(path, grid.cellCentre(c.start), grid.cellCentre(c.goal), MoveGround, nullptr, 3.0f);
+        const std::vector<NavCell> cells = lastCellPath(grid, c.goal);
+        ASSERT_FALSE(cells.empty());
+        EXPECT_EQ(cells.back().col, c.start.col);
+        EXPECT_EQ(cells.back().row, c.start.row);
+        EXPECT_NE(std::find_if(cells.begin(), cells.end(),
+                               [&](NavCell x) { return x.col == gapCell.col && x.row == gapCell.row; }),
+                  cells.end());
+        for (size_t i = 1; i < cells.size(); ++i) {
+            EXPECT_LE(std::abs(cells[i].col - cells[i - 1].col), 1);
+            EXPECT_LE(std::abs(cells[i].row - cells[i - 1].row), 1);
+            EXPECT_FALSE(grid.isBlocked(cells[i], MoveGround));
+        }
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(path.back().x, grid.cellCentre(c.goal).x);
+        EXPECT_EQ(path.back().y, grid.cellCentre(c.goal).y);
+        glm::vec2 from = grid.cellCentre(c.start);
+        for (const glm::vec2& p : path) {
+            EXPECT_TRUE(grid.straightLineClear(from, p, MoveGround));
+            from = p;
+        }
+    }
+}
+
 TEST(PathSearch, ExpandedNodesCountEveryClosedRegionAndCell) {
     // A one-cell corridor: along row 5 from column 3 to 40, then down column 40 to row 30.
     std::vector<std::string> picture(36, std::string(48, '#'));
