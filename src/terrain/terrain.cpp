@@ -7,6 +7,7 @@
 
 #include "base/numbers.h"
 #include "terrain/ground_math.h"
+#include "terrain/terrain_lookup_local.h"
 
 // Index:
 // [SECTION] Lookups
@@ -23,23 +24,16 @@ namespace bkn {
 
 namespace {
 
-// The bilinear rule shared by every query: the last cell serves the far edge,
-// points off the map read the nearest edge point.
+// The bilinear rule shared by every query (the axis rule in
+// terrain_lookup_local.h): the last cell serves the far edge, points off the map
+// read the nearest edge point.
 template <typename Fetch>
 float bilinearLookup(const Terrain& t, float x, float z, Fetch fetch) {
     if (t.width < 1 || t.depth < 1) return fetch(0, 0);
-    float u = x / t.cellSize;
-    float v = z / t.cellSize;
-    const float w = float(t.width);
-    const float d = float(t.depth);
-    u = u > w ? w : (u < 0.0f ? 0.0f : u);
-    v = v > d ? d : (v < 0.0f ? 0.0f : v);
-    if (u != u) u = 0.0f;  // NaN
-    if (v != v) v = 0.0f;
-    const int32_t i = std::min(t.width - 1, int32_t(u));
-    const int32_t j = std::min(t.depth - 1, int32_t(v));
-    const float fu = u - float(i);
-    const float fv = v - float(j);
+    const LookupAxis ax = lookupAxis(x, t.cellSize, t.width);
+    const LookupAxis az = lookupAxis(z, t.cellSize, t.depth);
+    const int32_t i = ax.cell, j = az.cell;
+    const float fu = ax.frac, fv = az.frac;
     return ((1.0f - fu) * fetch(i, j) + fu * fetch(i + 1, j)) * (1.0f - fv) +
            ((1.0f - fu) * fetch(i, j + 1) + fu * fetch(i + 1, j + 1)) * fv;
 }
