@@ -1,33 +1,112 @@
 #include "base/parallel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace bkn {
+
+namespace {
+
+// One call of parallelForBands: its bands go to whoever takes the next number.
+struct Job {
+    const std::function<void(int32_t, int32_t)>* fn = nullptr;
+    int32_t              begin = 0, end = 0, band = 1;
+    int64_t              bands = 0;
+    std::atomic<int64_t> next{0};
+    int                  helpersWanted = 0;  // threads besides the caller
+    int                  helpersJoined = 0;  // under the pool's lock
+    int                  helpersInside = 0;  // under the pool's lock: helpers that may still take a band
+};
+
+void runBands(Job& job) {
+    for (int64_t b = job.next++; b < job.bands; b = job.next++) {
+        const int32_t first = int32_t(job.begin + b * job.band);
+        (*job.fn)(first, int32_t(std::min<int64_t>(int64_t(first) + job.band, job.end)));
+    }
+}
+
+// Worker threads made once and kept for the whole run. A call posts its job,
+// runs bands itself and waits only for the helpers that joined; a call from a
+// worker (a loop inside a band) works the same way, so loops may nest. Workers
+// block on a condition variable while there is nothing to do.
+class WorkerPool {
+public:
+    void run(Job& job) {
+        if (job.helpersWanted > 0 && ::getpid() == owner_) {
+            {
+                std::lock_guard lock(mutex_);
+                grow(job.helpersWanted);
+                jobs_.push_back(&job);
+            }
+            work_.notify_all();
+        }
+        runBands(job);
+        if (job.helpersWanted > 0 && ::getpid() == owner_) {
+            std::unique_lock lock(mutex_);
+            jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), &job), jobs_.end());
+            finished_.wait(lock, [&] { return job.helpersInside == 0; });
+        }
+    }
+
+private:
+    // Threads are detached and the pool is never destroyed: at exit they sit
+    // blocked, and a forked child (which has none of them) runs its bands alone.
+    void grow(int helpers) {
+        constexpr int kMostThreads = 256;
+        while (threads_ < std::min(helpers, kMostThreads)) {
+            std::thread([this] { workLoop(); }).detach();
+            ++threads_;
+        }
+    }
+
+    void workLoop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return !jobs_.empty(); });
+            Job* job = jobs_.front();
+            if (++job->helpersJoined >= job->helpersWanted) jobs_.pop_front();
+            ++job->helpersInside;
+            lock.unlock();
+            runBands(*job);
+            lock.lock();
+            if (--job->helpersInside == 0) finished_.notify_all();
+        }
+    }
+
+    std::mutex              mutex_;
+    std::condition_variable work_, finished_;
+    std::deque<Job*>        jobs_;  // jobs that want more helpers, oldest first
+    int                     threads_ = 0;
+    const pid_t             owner_ = ::getpid();
+};
+
+WorkerPool& workerPool() {
+    static WorkerPool* const pool = new WorkerPool;
+    return *pool;
+}
+
+}  // namespace
 
 int hardwareThreads() { return std::max(1, int(std::thread::hardware_concurrency())); }
 
 void parallelForBands(int32_t begin, int32_t end, int32_t band, int threads,
                       const std::function<void(int32_t, int32_t)>& fn) {
     if (end <= begin) return;
-    band = std::max<int32_t>(1, band);
-    const int64_t bands = (int64_t(end) - begin + band - 1) / band;
+    Job job;
+    job.fn = &fn;
+    job.begin = begin;
+    job.end = end;
+    job.band = std::max<int32_t>(1, band);
+    job.bands = (int64_t(end) - begin + job.band - 1) / job.band;
     const int64_t wanted = threads > 0 ? threads : hardwareThreads();
-    const int workers = int(std::clamp<int64_t>(wanted, 1, bands));
-    std::atomic<int64_t> next{0};
-    auto run = [&] {
-        for (int64_t b = next++; b < bands; b = next++) {
-            const int32_t first = int32_t(begin + b * band);
-            fn(first, int32_t(std::min<int64_t>(int64_t(first) + band, end)));
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(workers - 1));
-    for (int i = 1; i < workers; ++i) pool.emplace_back(run);
-    run();
-    for (std::thread& t : pool) t.join();
+    job.helpersWanted = int(std::clamp<int64_t>(wanted, 1, job.bands)) - 1;
+    workerPool().run(job);
 }
 
 }  // namespace bkn

@@ -14,7 +14,8 @@ int hardwareThreads();
 // (the last may be shorter), on up to `threads` threads; 0 means hardwareThreads().
 // Bands are the same whatever the thread count: when each call writes only its
 // own items, the result is bit-identical with 1 thread or many. Returns when
-// every band is done.
+// every band is done. The threads come from one pool made on first use; a
+// call from inside a band is fine.
 void parallelForBands(int32_t begin, int32_t end, int32_t band, int threads,
                       const std::function<void(int32_t, int32_t)>& fn);
 

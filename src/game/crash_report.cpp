@@ -424,10 +424,9 @@ void* watchdogThread(void*) {
     message.append("no frame for ");
     message.appendDecimal(uint64_t(limit < 0 ? 0 : limit));
     message.append(" s");
-    if (!writeReportOnce(message.text, gHangFrames, gHangFrameCount.load(), "stopped responding"))
-        return nullptr;
-    // A scripted run would wait for ever: it ends as after an abort.
-    if (!messageBoxWanted()) ::_exit(3);
+    // The main thread goes on: a slow step is not a dead one, and a run that
+    // really hangs is ended by whoever started it.
+    writeReportOnce(message.text, gHangFrames, gHangFrameCount.load(), "stopped responding");
     return nullptr;  // at most one hang report per run
 }
 

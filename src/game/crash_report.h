@@ -18,7 +18,7 @@ inline constexpr int    kCrashMaxFrames   = 64;
 struct CrashHandlerSettings {
     std::string appName = "app";        // first word of reports, file names and the box
     std::string reportFolder;           // empty: "crashes" in the preference folder, else "."
-    bool        interactive = true;     // false for scripted runs: print and exit, no box
+    bool        interactive = true;     // false for scripted runs: no message box
     int64_t     hangLimitSeconds = 20;  // seconds without a heartbeat that count as a hang
 };
 

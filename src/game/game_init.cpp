@@ -372,16 +372,18 @@ const std::string& Game::installId() {
 
 void Game::drawLoadingProgress(float fraction, const char* caption) {
     // A multiplayer session is polled here first, so peers are not left waiting (with multiplayer).
+    // Every loading step keeps the watchdog fed, whether or not it draws.
+    loadingCaption = caption != nullptr ? caption : "";
+    frameHeartbeat();
     if ((editor.active && !editorShowsProgress) || !options.screenshotPath.empty()) return;
     int32_t width = 0, height = 0;
     if (window.sdlWindow != nullptr) window.pixelSize(width, height);
     if (width <= 0 || height <= 0) return;
-    frameHeartbeat();
     SDL_PumpEvents();
     input.pixelWidth = width;
     input.pixelHeight = height;
     renderer.beginFrame(width, height, glm::mat4(1.0f), glm::vec3(0.0f));
-    drawLoadingScreen(loadingMap, fraction, caption != nullptr ? caption : "");
+    drawLoadingScreen(loadingMap, fraction, loadingCaption);
     renderer.endFrame();
     window.swapBuffers();
 }

@@ -42,9 +42,23 @@ __attribute__((noinline)) void crashTestThrow() { throw std::runtime_error("boom
 // function goes to the terminate handler instead.
 void crashTestThrowPastNoexcept() noexcept { crashTestThrow(); }
 
-__attribute__((noinline)) void crashTestBlockTheMainThread() {
-    // The watchdog ends the process; the cap only keeps a broken build from waiting for ever.
-    for (int wait = 0; wait < 1200; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Waits, without a heartbeat, until the watchdog has written its whole report
+// (it ends with the last of the 250 log lines); the cap only keeps a broken
+// build from waiting for ever.
+__attribute__((noinline)) void hangUntilAReportIsIn(const std::string& folder) {
+    const std::string last = "  line 250\n";
+    for (int wait = 0; wait < 1200; ++wait) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            if (entry.path().extension() != ".txt") continue;
+            std::ifstream      in(entry.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            const std::string t = text.str();
+            if (t.size() >= last.size() && t.compare(t.size() - last.size(), last.size(), last) == 0) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 namespace {
@@ -288,7 +302,16 @@ TEST(CrashReport, OnlyTheFirstReportOfARunIsWritten) {
     EXPECT_EQ(readFile(reports[0]), "Test crashed: first\n\nCall stack (innermost first):\n" + numberedLogSection(51, 250));
 }
 
-TEST(CrashReport, AHangInAScriptedRunOrWithoutADisplayIsReportedAndEndsTheRun) {
+// The main thread stands still past the limit, then goes on once the report is
+// there: the run ends with its own code, never the watchdog's.
+void hangUntilReported(const std::string& folder) {
+    frameHeartbeat();
+    hangUntilAReportIsIn(folder);
+    frameHeartbeat();
+    _exit(7);
+}
+
+TEST(CrashReport, AHangIsReportedAndTheRunGoesOnScriptedOrWithoutADisplay) {
     struct Case {
         const char* name;
         void (*body)(const std::string& folder);
@@ -297,16 +320,14 @@ TEST(CrashReport, AHangInAScriptedRunOrWithoutADisplayIsReportedAndEndsTheRun) {
         {"scripted run",
          [](const std::string& folder) {
              installForTest(folder, false);
-             frameHeartbeat();
-             crashTestBlockTheMainThread();
+             hangUntilReported(folder);
          }},
         {"interactive run without a display",
          [](const std::string& folder) {
              unsetenv("DISPLAY");
              unsetenv("WAYLAND_DISPLAY");
              installForTest(folder, true);
-             frameHeartbeat();
-             crashTestBlockTheMainThread();
+             hangUntilReported(folder);
          }},
     };
     for (const Case& c : cases) {
@@ -314,14 +335,14 @@ TEST(CrashReport, AHangInAScriptedRunOrWithoutADisplayIsReportedAndEndsTheRun) {
         const std::string   folder = dir.str() + "/crashes";
         const ChildEnd      end = runInChild(c.body, folder, dir.str() + "/stderr.txt");
         EXPECT_TRUE(end.exited) << c.name;
-        EXPECT_EQ(end.exitCode, 3) << c.name;
+        EXPECT_EQ(end.exitCode, 7) << c.name;
         const std::vector<std::filesystem::path> reports = reportsIn(folder);
         ASSERT_EQ(reports.size(), 1u) << c.name;
         const std::string text = readFile(reports[0]);
         EXPECT_EQ(text.substr(0, text.find('\n')), "Test stopped responding: no frame for 1 s") << c.name;
-        // The stack is the blocked main thread's, not the watchdog's.
+        // The stack is the waiting main thread's, not the watchdog's.
         const size_t logsAt = text.find("\nThe last log lines:\n");
-        EXPECT_NE(text.substr(0, logsAt).find("crashTestBlockTheMainThread"), std::string::npos) << text;
+        EXPECT_NE(text.substr(0, logsAt).find("hangUntilAReportIsIn"), std::string::npos) << text;
     }
 }
 

@@ -158,8 +158,10 @@ void Game::openEditor(const MapDef* map, int32_t newMapMetres) {
         document.players    = 2;
         document.widthCells = newMapWidthCells(newMapMetres);
         document.depthCells = 0;
-        scratch->playerCount = 2;
+        scratch->playerCount   = 2;
+        scratch->stageCallback = stageProgress(*this, progress, kProgressReadStagesEnd);
         buildMatchWorld(*scratch, document.seed, true, document.widthCells, nullptr);
+        scratch->stageCallback = nullptr;
     }
     document.players = map ? map->players : 2;
     document.starts.clear();
@@ -211,7 +213,7 @@ void Game::loadEditorDoc(const MapDef& map) {
 
     float progress = kProgressGround;
     drawLoadingProgress(progress, "Ground and towns");
-    if (editorShowsProgress) world->stageCallback = stageProgress(*this, progress, kProgressGroundStagesEnd);
+    world->stageCallback = stageProgress(*this, progress, kProgressGroundStagesEnd);
     buildMatchWorld(*world, map.seed, false, map.widthCells, &map);
     spawnHostileLinesOfFullMap(*world, map);
     world->stageCallback = nullptr;
