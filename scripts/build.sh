@@ -6,5 +6,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 cache="$(bash "$here/scripts/install-deps.sh" | tail -n 1)"
 build="${BKN_BUILD_DIR:-$here/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}"
+# Clones in other folders share the cache: paths are taken relative to the clone.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S "$here" -B "$build" -G Ninja -DBKN_DEPS_CACHE="$cache" "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -21,7 +21,7 @@ packages=(
   libasound2-dev libpulse-dev
   xvfb xauth
   fonts-dejavu-core
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
   dpkg-dev
   locales
 )

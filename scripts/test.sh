@@ -8,18 +8,30 @@ build="${BKN_BUILD_DIR:-$here/build}"
 jobs="$(nproc)"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
+start=$SECONDS
+stage_start=$SECONDS
+# Each stage's wall time, so that a slow one shows at once.
+stage_done() {
+  echo "== $1: $((SECONDS - stage_start)) s (all so far: $((SECONDS - start)) s)"
+  stage_start=$SECONDS
+}
 
 echo "== build and tests"
 BKN_BUILD_DIR="$build" bash "$here/scripts/build.sh"
+stage_done "build"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600) | tee -a "$log"
+stage_done "tests"
 
 echo "== tests under the address and undefined-behaviour sanitizers"
 BKN_BUILD_DIR="$build-asan" bash "$here/scripts/build.sh" -DBKN_SANITIZE=ON -DBKN_BENCH=OFF
+stage_done "sanitizer build"
 (cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" --timeout 900) | tee -a "$log"
+stage_done "sanitizer tests"
 
 echo "== fuzz targets, ${BKN_FUZZ_SECONDS:-15} s each"
 BKN_FUZZ_BUILD_DIR="$build-fuzz" bash "$here/scripts/fuzz.sh" "${BKN_FUZZ_SECONDS:-15}" | tee -a "$log"
+stage_done "fuzz build and runs"
 
 # Every step above stops the script on a failure, so all of it passed.
 tests=$(grep -o 'tests passed, 0 tests failed out of [0-9]*' "$log" | awk '{s += $NF} END {print s + 0}')

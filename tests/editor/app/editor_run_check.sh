@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs the editor program as scripts do (under the Xvfb the caller started) and
 # checks exit codes, log lines and the screenshots it writes.
-# Usage: editor_run_check.sh <quillmoor-editor>
+# Usage: editor_run_check.sh <quillmoor-editor> [group]
+# Groups (each its own ctest entry, so that they run side by side): shots,
+# saves, errors, test-play; without one, all of them.
 set -uo pipefail
 editor="$1"
+group="${2:-all}"
+runs() { [ "$group" = all ] || [ "$group" = "$1" ]; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export BKN_USERDIR="$work/user"
@@ -16,6 +20,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Width and height from a PNG's header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%d x %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
 
+if runs shots; then
 # A screenshot of a new map.
 (cd "$work" && "$editor" new 1024 --window 1280 720 --screenshot s.png --after 1 >out.txt 2>err.txt)
 code=$?
@@ -31,6 +36,17 @@ grep -q "Screenshot s.png: saved" "$work/out.txt" "$work/err.txt" || fail "no 'S
 code=$?
 [ "$code" -eq 0 ] || fail "shipped map screenshot exited $code"
 [ -f "$work/p.png" ] && [ -f "$work/s.png" ] && cmp -s "$work/p.png" "$work/s.png" && fail "proving looks like a new map"
+
+# With no map named, the start screen comes up over a new map; a named map gets none.
+(cd "$work" && "$editor" --window 640 480 --screenshot start.png --after 0.5 >out7.txt 2>err7.txt)
+code=$?
+[ "$code" -eq 0 ] || fail "a run without a map exited $code"
+grep -q "Map editor: the start screen is open" "$work/out7.txt" "$work/err7.txt" || fail "no start screen without a map"
+grep -q "the start screen is open" "$work/out.txt" "$work/err.txt" && fail "the start screen came up over 'new 1024'"
+fi
+
+here="$(cd "$(dirname "$0")" && pwd)"
+if runs saves; then
 
 # Scripted edits saved into the user folder: each run has a user folder of its own,
 # and each saved picture differs from the flat map's only where the edit went.
@@ -53,7 +69,6 @@ changed_within() {  # name, picture, x0 y0 x1 y1 (vertices)
     fail "$1: $2 differs in $box, expected within $3 $4 $5 $6"
   fi
 }
-here="$(cd "$(dirname "$0")" && pwd)"
 scripted_save flat
 scripted_save raised --raise 512 512 60
 scripted_save mud --brush Mud 300 300 20
@@ -80,6 +95,9 @@ if command -v python3 >/dev/null; then
   [ "$box" = "none" ] && fail "the reopened map lost the raised ground"
 fi
 
+fi
+
+if runs errors; then
 # A save that cannot be written ends the run with 1 once the shot is taken.
 touch "$work/a-file"
 (cd "$work" && BKN_USERDIR="$work/a-file/user" "$editor" new 512 --save --window 640 480 \
@@ -111,6 +129,9 @@ for mode in --selftest --dedupe-roads --build-showcase; do
   grep -q "^$mode: not available yet$" "$work/err4.txt" || fail "$mode said: $(cat "$work/err4.txt")"
 done
 
+fi
+
+if runs test-play; then
 # Test play from the File menu: clicks on File, Test play and "You against the AI"
 # (the default font's places). Without a game beside the editor the start fails
 # and says why; with one it gets the map and the options.
@@ -131,13 +152,7 @@ for _ in $(seq 1 50); do [ -s "$work/beside/args.txt" ] && break; sleep 0.1; don
   fail "test play gave the game: '$(cat "$work/beside/args.txt" 2>/dev/null)'"
 grep -q "Map editor: test play Custom  --players 2 " "$work/tp-out2.txt" "$work/tp-err2.txt" ||
   fail "no 'test play Custom' line"
+fi
 
-# With no map named, the start screen comes up over a new map; a named map gets none.
-(cd "$work" && "$editor" --window 640 480 --screenshot start.png --after 0.5 >out7.txt 2>err7.txt)
-code=$?
-[ "$code" -eq 0 ] || fail "a run without a map exited $code"
-grep -q "Map editor: the start screen is open" "$work/out7.txt" "$work/err7.txt" || fail "no start screen without a map"
-grep -q "the start screen is open" "$work/out.txt" "$work/err.txt" && fail "the start screen came up over 'new 1024'"
-
-[ "$failures" -eq 0 ] && echo "editor runs: all passed"
+[ "$failures" -eq 0 ] && echo "editor runs ($group): all passed"
 exit $((failures > 0))
