@@ -6,10 +6,13 @@
 //   bkn_terrain_bench 2048 ...   the given sizes in metres
 //
 // Each run goes in a child process of its own, so that its peak (VmHWM, never
-// reset) covers every stage of that run and nothing of the other.
+// reset) covers every stage of that run and nothing of the other. A second
+// table runs 2 and 8 threads on two cores (the first two this process may use),
+// as on a small or busy machine: more threads than cores must not be slower.
 
 #include "bench_support.h"
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,14 +148,29 @@ RunResult runOnce(int32_t metres, int threads) {
     return out;
 }
 
-// One run in a child process; false when the child failed.
-bool runInChild(int32_t metres, int threads, RunResult& result) {
+// Keeps the calling process on the first `cores` CPUs it may use.
+void pinToCores(int cores) {
+    cpu_set_t allowed, pinned;
+    CPU_ZERO(&pinned);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return;
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &pinned);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof(pinned), &pinned);
+}
+
+// One run in a child process, on the first `cores` CPUs when cores > 0; false
+// when the child failed.
+bool runInChild(int32_t metres, int threads, RunResult& result, int cores = 0) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
         close(fds[0]);
+        if (cores > 0) pinToCores(cores);
         const RunResult r = runOnce(metres, threads);
         const ssize_t written = write(fds[1], &r, sizeof(r));
         _exit(written == ssize_t(sizeof(r)) ? 0 : 1);
@@ -202,6 +220,24 @@ void benchSize(int32_t metres) {
     std::printf("  peak RSS of the whole run (VmHWM): %.1f MiB with 1 thread, %.1f MiB with %d\n", one.peakMiB,
                 many.peakMiB, all);
     std::printf("  results %s\n", allSame ? "bit-identical" : "DIFFER");
+
+    // More threads than cores: waiting threads must leave the cores to the work.
+    RunResult two, crowded;
+    if (!runInChild(metres, 2, two, 2) || !runInChild(metres, 8, crowded, 2)) {
+        std::printf("  on two cores: a run failed\n");
+        return;
+    }
+    std::printf("  on two cores %12s %10s %8s  %s\n", "2 threads", "8 threads", "8 / 2", "same");
+    double totalTwo = 0.0, totalCrowded = 0.0;
+    for (int s = 0; s < kStages - 1; ++s) {
+        totalTwo += two.seconds[s];
+        totalCrowded += crowded.seconds[s];
+        std::printf("  %-12s %12.3f %10.3f %7.2fx  %s\n", kStageNames[s], two.seconds[s], crowded.seconds[s],
+                    crowded.seconds[s] / std::fmax(1e-9, two.seconds[s]),
+                    two.checksum[s] == crowded.checksum[s] && two.checksum[s] == one.checksum[s] ? "yes" : "NO");
+    }
+    std::printf("  %-12s %12.3f %10.3f %7.2fx\n", "total", totalTwo, totalCrowded,
+                totalCrowded / std::fmax(1e-9, totalTwo));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // fence blocks, fog and cache entities; towns and placed things; districts and
 // railway), the whole build beside the
 // bare ground build of the same map (the baseline, run in the same process) and
-// the peak resident memory of the run.
+// the peak resident memory of the run. A second table opens each map as the
+// editor does (world, scenery, no window) and gives the longest gap between two
+// heartbeats of the watchdog, the caption of the loading step that ended it.
 //
 //   bkn_world_bench [data folder]     one core (the run is pinned to one CPU)
 //   bkn_world_bench --all-cores ...   every core
@@ -30,6 +32,8 @@
 #include <vector>
 
 #include "data/rules.h"
+#include "game/game.h"
+#include "game/heartbeat.h"
 #include "sim/match_world.h"
 #include "terrain/rivers.h"
 #include "terrain/terrain_build.h"
@@ -54,6 +58,11 @@ struct RunResult {
     int32_t buildings      = 0;
     int32_t bridges        = 0;
     bool    ok             = false;
+    // The open in the editor
+    double  openSeconds    = 0.0;
+    double  longestGap     = 0.0;  // seconds between two heartbeats, or from the start or to the end
+    int32_t beats          = 0;
+    char    gapEndedBy[48] = {};  // the caption of the step that ended the longest gap
 };
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -148,6 +157,45 @@ RunResult runOnce(const bkn::Rules& rules, const bkn::MapDef& map) {
     return out;
 }
 
+// Heartbeats of the open, noted by the watchdog's observer hook.
+struct BeatWatch {
+    Clock::time_point last;
+    double            longest = 0.0;
+    int32_t           beats   = 0;
+    std::string       endedBy;
+    const bkn::Game*  game    = nullptr;
+};
+BeatWatch gWatch;
+
+void noteBeat() {
+    const Clock::time_point now = Clock::now();
+    const double            gap = std::chrono::duration<double>(now - gWatch.last).count();
+    if (gap > gWatch.longest) {
+        gWatch.longest = gap;
+        gWatch.endedBy = gWatch.game ? gWatch.game->loadingCaption : "";
+    }
+    gWatch.last = now;
+    ++gWatch.beats;
+}
+
+void openInEditor(const bkn::MapDef& map, RunResult& out) {
+    bkn::Game game;
+    gWatch                        = {};
+    gWatch.game                   = &game;
+    gWatch.last                   = Clock::now();
+    const Clock::time_point start = gWatch.last;
+    bkn::setHeartbeatObserver(noteBeat);
+    game.openEditor(&map, 0);
+    bkn::setHeartbeatObserver(nullptr);
+    gWatch.game = nullptr;
+    noteBeat();  // the end of the open closes the last gap
+    if (gWatch.endedBy.empty()) gWatch.endedBy = "(the end of the open)";
+    out.openSeconds = secondsSince(start);
+    out.longestGap  = gWatch.longest;
+    out.beats       = gWatch.beats - 1;
+    std::snprintf(out.gapEndedBy, sizeof(out.gapEndedBy), "%s", gWatch.endedBy.c_str());
+}
+
 bool runInChild(const bkn::Rules& rules, const bkn::MapDef& map, bool oneCore, RunResult& result) {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -167,7 +215,8 @@ bool runInChild(const bkn::Rules& rules, const bkn::MapDef& map, bool oneCore, R
                 sched_setaffinity(0, sizeof(one), &one);
             }
         }
-        const RunResult r       = runOnce(rules, map);
+        RunResult r = runOnce(rules, map);
+        openInEditor(map, r);
         const ssize_t   written = write(fds[1], &r, sizeof(r));
         _exit(written == static_cast<ssize_t>(sizeof(r)) ? 0 : 1);
     }
@@ -206,6 +255,7 @@ int main(int argc, char** argv) {
     const bkn::MapDef generated = generatedMap();
     maps.push_back(&generated);
 
+    std::vector<RunResult> results;
     std::printf("World build, %s; seconds per stage, the whole build, and its ratio to the bare ground build\n",
                 oneCore ? "one core" : "every core");
     std::printf("%-12s %10s", "map", "size m");
@@ -226,6 +276,17 @@ int main(int argc, char** argv) {
         for (double s : r.stage) std::printf(" %14.3f", s);
         std::printf(" %8.3f %8.3f %7.2f %9.1f %6d %9d %7d\n", r.whole, r.baseline, r.whole / std::max(r.baseline, 1e-9),
                     r.peakMiB, r.towns, r.buildings, r.bridges);
+        results.push_back(r);
+    }
+    std::printf("\nOpen in the editor (world and scenery, no window), %s: seconds, heartbeats, and the longest gap "
+                "between two (the watchdog's limit is 20 s)\n",
+                oneCore ? "one core" : "every core");
+    std::printf("%-12s %8s %7s %12s  %s\n", "map", "open s", "beats", "longest gap", "gap ended by");
+    size_t next = 0;
+    for (const bkn::MapDef* map : maps) {
+        if (next >= results.size()) break;
+        const RunResult& r = results[next++];
+        std::printf("%-12s %8.3f %7d %12.3f  %s\n", map->id.c_str(), r.openSeconds, r.beats, r.longestGap, r.gapEndedBy);
     }
     return failures == 0 ? 0 : 1;
 }

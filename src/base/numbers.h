@@ -11,6 +11,12 @@ constexpr float kDegreesToRadians = 0.017453292f;
 
 constexpr float degreesToRadians(float degrees) { return degrees * kDegreesToRadians; }
 
+// lo <= v <= hi; false for NaN.
+constexpr bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+// v held within 0..1; NaN gives 0.
+constexpr float clampUnit(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
 // A float truncated toward zero, clamped to the 32-bit range; NaN gives 0.
 int32_t truncateToInt(float value);
 

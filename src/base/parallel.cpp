@@ -1,5 +1,6 @@
 #include "base/parallel.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,36 +36,41 @@ void runBands(Job& job) {
 // runs bands itself and waits only for the helpers that joined; a call from a
 // worker (a loop inside a band) works the same way, so loops may nest. Workers
 // block on a condition variable while there is nothing to do.
+//
+// Every helper a job asks for is promised to it from the idle workers, and the
+// pool grows when too few are idle: the threads of one call really run side by
+// side, so that a band may wait for another band's progress.
 class WorkerPool {
 public:
     void run(Job& job) {
-        if (job.helpersWanted > 0 && ::getpid() == owner_) {
+        if (job.helpersWanted > 0) {
             {
                 std::lock_guard lock(mutex_);
-                grow(job.helpersWanted);
+                while (unpromised_ < job.helpersWanted) {
+                    std::thread([this] { workLoop(); }).detach();
+                    ++unpromised_;
+                }
+                unpromised_ -= job.helpersWanted;
                 jobs_.push_back(&job);
             }
             work_.notify_all();
         }
         runBands(job);
-        if (job.helpersWanted > 0 && ::getpid() == owner_) {
+        if (job.helpersWanted > 0) {
             std::unique_lock lock(mutex_);
-            jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), &job), jobs_.end());
+            const auto queued = std::find(jobs_.begin(), jobs_.end(), &job);
+            if (queued != jobs_.end()) {
+                // Helpers that never came are free for other jobs.
+                jobs_.erase(queued);
+                unpromised_ += job.helpersWanted - job.helpersJoined;
+            }
             finished_.wait(lock, [&] { return job.helpersInside == 0; });
         }
     }
 
-private:
-    // Threads are detached and the pool is never destroyed: at exit they sit
-    // blocked, and a forked child (which has none of them) runs its bands alone.
-    void grow(int helpers) {
-        constexpr int kMostThreads = 256;
-        while (threads_ < std::min(helpers, kMostThreads)) {
-            std::thread([this] { workLoop(); }).detach();
-            ++threads_;
-        }
-    }
+    const pid_t owner = ::getpid();
 
+private:
     void workLoop() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -75,25 +81,43 @@ private:
             lock.unlock();
             runBands(*job);
             lock.lock();
+            ++unpromised_;
             if (--job->helpersInside == 0) finished_.notify_all();
         }
     }
 
     std::mutex              mutex_;
     std::condition_variable work_, finished_;
-    std::deque<Job*>        jobs_;  // jobs that want more helpers, oldest first
-    int                     threads_ = 0;
-    const pid_t             owner_ = ::getpid();
+    std::deque<Job*>        jobs_;           // jobs still waiting for helpers, oldest first
+    int                     unpromised_ = 0;  // idle workers no queued job counts on
 };
 
+// The pool is never destroyed: at exit its threads sit blocked. A forked child
+// has none of its parent's threads (and maybe a held lock), so it makes its own.
 WorkerPool& workerPool() {
-    static WorkerPool* const pool = new WorkerPool;
-    return *pool;
+    static std::atomic<WorkerPool*> pool{nullptr};
+    WorkerPool* current = pool.load(std::memory_order_acquire);
+    if (current == nullptr || current->owner != ::getpid()) {
+        static std::mutex making;
+        std::lock_guard   lock(making);
+        current = pool.load(std::memory_order_acquire);
+        if (current == nullptr || current->owner != ::getpid()) {
+            current = new WorkerPool;
+            pool.store(current, std::memory_order_release);
+        }
+    }
+    return *current;
 }
 
 }  // namespace
 
-int hardwareThreads() { return std::max(1, int(std::thread::hardware_concurrency())); }
+int hardwareThreads() {
+    // The cores this process may run on, which a taskset or a container may cut
+    // below the machine's count.
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
 
 void parallelForBands(int32_t begin, int32_t end, int32_t band, int threads,
                       const std::function<void(int32_t, int32_t)>& fn) {

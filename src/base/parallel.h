@@ -7,7 +7,7 @@
 
 namespace bkn {
 
-// The threads a machine offers (at least 1).
+// The cores this process may run on (at least 1).
 int hardwareThreads();
 
 // Calls fn(bandBegin, bandEnd) for [begin, end) cut into bands of `band` items

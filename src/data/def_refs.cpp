@@ -27,6 +27,11 @@ void resolveModelList(SectionReader& reader, const Rules& rules, std::string_vie
     }
 }
 
+FloatRange readRange(SectionReader& reader, const char* key, FloatRange def) {
+    const auto v = reader.getTwoNumbers(key, {def.min, def.max});
+    return {v.first, v.second};
+}
+
 SoundDef* soundRef(SectionReader& reader, const Rules& rules, std::string_view key) {
     const IniEntry* entry = reader.find(key);
     if (!entry) return nullptr;

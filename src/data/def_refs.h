@@ -31,6 +31,8 @@ ModelDef* modelRef(SectionReader& reader, const Rules& rules, std::string_view k
 // Appends every [Model] named by the words of a key; the list is not emptied first.
 void resolveModelList(SectionReader& reader, const Rules& rules, std::string_view key,
                       std::vector<ModelDef*>& list);
+// A "min max" key, or def when the key is absent.
+FloatRange readRange(SectionReader& reader, const char* key, FloatRange def);
 // One [Sound] named by a key, or none when the key is absent.
 SoundDef* soundRef(SectionReader& reader, const Rules& rules, std::string_view key);
 

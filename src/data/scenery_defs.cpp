@@ -3,6 +3,7 @@
 #include "data/def_refs.h"
 #include "data/ground_def.h"
 #include "data/rules.h"
+#include "base/numbers.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
 
@@ -17,7 +18,6 @@ namespace bkn {
 
 namespace {
 
-bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for nan
 
 constexpr std::array<const char*, 7> kPaintNames = {"Road", "Stream", "Woods", "Town", "Fields", "Thicket", "Rock"};
 

@@ -1,6 +1,7 @@
 #include "data/sky_def.h"
 
 #include "data/rules.h"
+#include "base/numbers.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 // Written so that a "nan" value fails every limit instead of slipping through
 // to the renderer.
-bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
 
 // The first failed limit of a sky, or null.
 const char* skyLimitProblem(const SkyDef& s) {

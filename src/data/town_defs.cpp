@@ -1,5 +1,6 @@
 #include "data/town_defs.h"
 
+#include "data/def_refs.h"
 #include "data/rules.h"
 #include "base/numbers.h"
 #include "base/section_reader.h"
@@ -109,11 +110,6 @@ void readHexColours(SectionReader& reader, const char* key, const char* message,
         if (parseHexColour(word, colour)) colours.emplace_back(colour);
         else reader.entryError(*entry, message);
     }
-}
-
-FloatRange readRange(SectionReader& reader, const char* key, FloatRange def) {
-    const auto v = reader.getTwoNumbers(key, {def.min, def.max});
-    return {v.first, v.second};
 }
 
 std::string cellError(const char* key) { return std::string(key) + ": a cell is column 0..5, row 0..2"; }

@@ -1,5 +1,6 @@
 #include "data/wildlife_defs.h"
 
+#include "data/def_refs.h"
 #include "data/rules.h"
 #include "base/numbers.h"
 #include "base/section_reader.h"
@@ -39,11 +40,6 @@ T& resetRecord(std::deque<T>& table, const std::string& id) {
 
 constexpr const char* kMovesWords[]   = {"Ground", "Bird", "Swim", "Bask"};
 constexpr const char* kHabitatWords[] = {"Fields", "Meadow", "WoodsEdge", "Water", "Shore", "Coast"};
-
-FloatRange readRange(SectionReader& reader, const char* key, FloatRange def) {
-    const auto v = reader.getTwoNumbers(key, {def.min, def.max});
-    return {v.first, v.second};
-}
 
 glm::vec2 readPair(SectionReader& reader, const char* key, glm::vec2 def) {
     const auto v = reader.getTwoNumbers(key, {def.x, def.y});

@@ -61,8 +61,12 @@ void Game::buildScenery() {
     const MapDef*   map = sceneryMap();
     const std::vector<uint8_t>& blocked = world->navGrid.classes[0].terrainBlocked;
 
+    // Each bake of the ground is a loading step of its own, so that the
+    // watchdog hears from the load at least once a bake.
+    drawLoadingProgress(0.66f, "The lie of the land");
     reliefLayer = bakeReliefHeights(t, blocked, data.cliffs);
 
+    drawLoadingProgress(0.665f, "The lie of the land");
     const int32_t factor = erosionScaleFor(t);
     std::vector<float> erosion =
         computeErosionMap(reliefLayer, w, h, t.cellSize, factor, kNoWaterLevel, erosionSeedFor(t));
@@ -77,13 +81,14 @@ void Game::buildScenery() {
     }
     // The outskirts settings (OuterSetup) are gathered here with the outskirts ring.
 
+    drawLoadingProgress(0.67f, "The lie of the land");
     std::vector<uint8_t> reachable;
     world->navGrid.findCutOffPockets(reachable, world->startSpots());
     const std::vector<float> band = markOutsideBand(t, reachable, reliefLayer);
     if (gl) terrainMesh.gpu.release();
     terrainMesh.clear();
 
-    drawLoadingProgress(0.66f, "The lie of the land");
+    drawLoadingProgress(0.675f, "The lie of the land");
     std::vector<CoverWeights> cover = bakeGroundCover(t, reliefLayer, data.cliffs);
     if (band.size() == cover.size()) {
         for (size_t i = 0; i < cover.size(); ++i) {
@@ -96,6 +101,7 @@ void Game::buildScenery() {
             c.mud *= 1.0f - e;
         }
     }
+    drawLoadingProgress(0.68f, "The lie of the land");
     std::vector<uint8_t> minimap;
     buildTerrainMesh(t, reliefLayer, data.cliffs, terrainMesh, minimap, groundColours, &grassMask, &cover, &band);
     if (gl) renderer.uploadTerrainMesh(terrainMesh);

@@ -1,6 +1,7 @@
 #include "map/map_paths.h"
 
 #include "base/ini.h"
+#include "base/text.h"
 
 #include <filesystem>
 #include <vector>
@@ -30,7 +31,6 @@ std::string unsafeMapIdMessage(std::string_view id) {
 
 namespace {
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The words of a relative path, without "." parts; false on a "..".
 bool pathParts(std::string_view path, std::vector<std::string>& parts) {

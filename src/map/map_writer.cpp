@@ -16,6 +16,7 @@
 #include "map/map_writer.h"
 
 #include "base/section_reader.h"
+#include "base/text.h"
 #include "map/area_options.h"
 #include "map/height_picture.h"
 #include "map/map_paths.h"
@@ -54,7 +55,6 @@ constexpr float kMaxFieldHalf = std::numeric_limits<float>::max() / 2.0f;
 // [SECTION] Safe values
 // ---------------------------------------------------------------------------
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 

@@ -36,7 +36,6 @@ constexpr float kHighestPitch       = 1.45f;
 constexpr float kDirectLowestPitch  = 0.14f;
 constexpr float kScriptedLowestPitch = 0.03f;
 
-float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Input helpers
@@ -107,8 +106,8 @@ float cameraFarthestZoom(const Camera& camera, float largerSideMetres, float ran
 }
 
 float cameraBasePitch(float distance, float farthest) {
-    const float a = clamp01((distance - 25.0f) / 135.0f);
-    const float b = farthest > 160.0f ? clamp01((distance - 160.0f) / (farthest - 160.0f)) : 0.0f;
+    const float a = clampUnit((distance - 25.0f) / 135.0f);
+    const float b = farthest > 160.0f ? clampUnit((distance - 160.0f) / (farthest - 160.0f)) : 0.0f;
     return (38.0f + 24.0f * a + 13.0f * b) * kDegreesToRadians;
 }
 
@@ -172,7 +171,7 @@ void Camera::update(const InputState& input, const Terrain& terrain, float dt, f
 
     float lookHeight = groundHeight;
     // Close up in a scripted flight the camera looks a little above the ground.
-    if (scripted) lookHeight += 2.5f * clamp01((40.0f - distance) / 34.0f);
+    if (scripted) lookHeight += 2.5f * clampUnit((40.0f - distance) / 34.0f);
 
     eye = {focus.x + std::sin(yaw) * std::cos(pitch) * distance, lookHeight + std::sin(pitch) * distance,
            focus.y + std::cos(yaw) * std::cos(pitch) * distance};

@@ -7,6 +7,7 @@
 
 #include "render/ground_textures_procedural.h"
 
+#include "base/numbers.h"
 #include "map/picture_decode.h"
 
 #include <algorithm>
@@ -21,12 +22,11 @@ namespace {
 // Generated ground pictures are this many pixels a side.
 constexpr int32_t kGeneratedSize = 512;
 
-float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
 float ease(float t) { return (3.0f - 2.0f * t) * t * t; }
 
 // Eased clamp of (v - a) / b.
-float easedStep(float v, float a, float b) { return ease(clamp01((v - a) / b)); }
+float easedStep(float v, float a, float b) { return ease(clampUnit((v - a) / b)); }
 
 glm::vec3 mix(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * t; }
 
@@ -174,7 +174,7 @@ GroundImage makeGroundImage(int32_t kind, const std::string& path, float saturat
         const float luma = 0.299f * r + 0.587f * g + 0.114f * b;
         const float channels[3] = {r, g, b};
         for (int k = 0; k < 3; ++k)
-            p[k] = uint8_t(clamp01(((channels[k] - luma) * saturation + luma) * tint[k]) * 255.0f + 0.5f);
+            p[k] = uint8_t(clampUnit(((channels[k] - luma) * saturation + luma) * tint[k]) * 255.0f + 0.5f);
     }
     return image;
 }
@@ -254,7 +254,7 @@ GroundImage loadGroundSurface(const std::string& path, int32_t size, const Groun
         GroundImage out = resampleImage(file, size);
         for (size_t i = 1; i < out.pixels.size(); i += 4) {
             const float g = float(out.pixels[i]) / 255.0f;
-            out.pixels[i] = uint8_t(clamp01(roughnessLow + (roughnessHigh - roughnessLow) * g) * 255.0f + 0.5f);
+            out.pixels[i] = uint8_t(clampUnit(roughnessLow + (roughnessHigh - roughnessLow) * g) * 255.0f + 0.5f);
         }
         return out;
     }
@@ -362,10 +362,10 @@ GroundImage makeWaveTexture(int32_t size) {
             const float dy = 6.0f * (at(c, r + 1) - at(c, r - 1));
             const float length = std::sqrt(dx * dx + dy * dy + 1.0f);
             uint8_t* p = &image.pixels[(size_t(r) * size_t(size) + size_t(c)) * 4];
-            p[0] = uint8_t(255.0f * clamp01(0.5f - 0.5f * dx / length));
-            p[1] = uint8_t(255.0f * clamp01(0.5f - 0.5f * dy / length));
+            p[0] = uint8_t(255.0f * clampUnit(0.5f - 0.5f * dx / length));
+            p[1] = uint8_t(255.0f * clampUnit(0.5f - 0.5f * dy / length));
             p[2] = uint8_t(255.0f / length);
-            p[3] = uint8_t(255.0f * clamp01(at(c, r)));
+            p[3] = uint8_t(255.0f * clampUnit(at(c, r)));
         }
     }
     return image;

@@ -9,6 +9,7 @@
 #include "render/renderer.h"
 
 #include "base/frustum.h"
+#include "render/world_gl_local.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -19,11 +20,6 @@
 namespace bkn {
 
 namespace {
-
-void bindUnit(int32_t unit, uint32_t texture) {
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
 
 void bindArrayUnit(int32_t unit, uint32_t texture) {
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));

@@ -6,6 +6,7 @@
 //   [SECTION] Post-processing
 
 #include "render/renderer.h"
+#include "render/world_gl_local.h"
 
 #include <SDL3/SDL_log.h>
 
@@ -141,11 +142,6 @@ void Renderer::releaseAaTargets() {
 //-----------------------------------------------------------------------------
 
 namespace {
-
-void bindUnit(int32_t unit, uint32_t texture) {
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
 
 void drawFullScreen() { glDrawArrays(GL_TRIANGLES, 0, 3); }
 

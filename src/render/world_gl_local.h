@@ -57,6 +57,12 @@ inline void setUniform(const ShaderProgram& p, const char* name, const glm::mat4
     p.setMat4(name, glm::value_ptr(m));
 }
 
+// Binds a 2-D texture to a unit.
+inline void bindUnit(int32_t unit, uint32_t texture) {
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
 // Binds a 2-D texture (or the fallback when it is 0) to a unit and names the sampler.
 inline void bindTexture2D(const ShaderProgram& p, const char* name, int32_t unit, uint32_t texture,
                           uint32_t fallback) {

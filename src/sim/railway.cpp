@@ -16,7 +16,7 @@ namespace bkn {
 
 namespace {
 
-constexpr float kMinSegment = 0.0001f;
+constexpr float kMinRailSegment = 0.0001f;
 constexpr float kDirectionNudge = 0.000001f;  // keeps a zero-length segment's direction defined
 constexpr float kMinTrainLength = 1.0f;
 // Double tracks lie 2 m either side of the line; a platform stands beyond the outer rail.
@@ -36,7 +36,7 @@ std::pair<glm::vec2, glm::vec2> RailLine::pointAt(float distance) const {
     const float d    = std::clamp(distance, 0.0f, length());
     size_t      i    = 0;
     while (i + 2 < points.size() && !(lengths[i + 1] > d)) ++i;
-    const float     t   = (d - lengths[i]) / std::max(lengths[i + 1] - lengths[i], kMinSegment);
+    const float     t   = (d - lengths[i]) / std::max(lengths[i + 1] - lengths[i], kMinRailSegment);
     const glm::vec2 a   = points[i], b = points[i + 1];
     glm::vec2       dir = b - a + glm::vec2(kDirectionNudge);
     dir /= std::sqrt(dir.x * dir.x + dir.y * dir.y);

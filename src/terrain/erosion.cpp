@@ -244,13 +244,11 @@ constexpr int32_t kTilePoints = 2 * kDropletReach;
 // run; droplets farther apart touch disjoint points, so every point sees the same
 // sequence of changes as in the plain walk.
 //
-// The tile rows are dealt into sets (every n-th row, so that land and sea share
-// out evenly); a thread claims a set and sweeps its tiles, running a tile's
-// droplets while none around it waits with an earlier one. Only the set's owner
-// moves a tile's head, so a tile needs no claim. A thread that can run nothing
-// claims another set while one is left, else sleeps until some head moves: the
-// owner of the earliest droplet left can always run it, so the walk finishes on
-// however many threads actually run.
+// Each thread owns every n-th tile row and sweeps its tiles, running a tile's
+// droplets while none around it waits with an earlier one. Only the owner moves
+// a tile's head, so a tile needs no claim; the thread with the earliest droplet
+// left anywhere can always run it, so the sweep never stalls for good. A thread
+// that can run nothing sleeps until some head moves.
 void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, int threads) {
     static const std::array<BrushTap, 13> brush = makeBrush();
     std::array<ptrdiff_t, 13> tapOffset{};
@@ -321,42 +319,49 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
         return limit;
     };
 
-    // Sleepers wait on `moves`; a thread that moves a head bumps it only while
-    // someone sleeps. The fences pair the sleeper's count with its last look at
-    // the heads, so that a move is either seen by that look or wakes it.
-    std::atomic<uint32_t> moves{0};
-    std::atomic<int32_t>  sleepers{0};
-    const auto moved = [&] {
+    // The rows are dealt into `sets` (every sets-th row) as asked, and the sets
+    // to threads that really run side by side, no more of them than the cores
+    // this process may use: each thread waits on the others' tiles, and a
+    // thread that waits for a core instead of a tile slows everyone.
+    const int sets = std::clamp(threads > 0 ? threads : hardwareThreads(), 1, tilesZ);
+    const int workers = std::min(sets, hardwareThreads());
+    const auto ownerOf = [&](int32_t row) { return (row % sets) % workers; };
+
+    // A thread that can run nothing sleeps on its own word until an owner of
+    // the rows beside its rows moves a head. The fences pair the sleeper's flag
+    // with its last look at the heads: a move is either seen by that look, or
+    // its mover sees the flag and wakes the sleeper.
+    struct alignas(64) Sleeper {
+        std::atomic<uint32_t> word{0};
+        std::atomic<bool>     asleep{false};
+    };
+    std::unique_ptr<Sleeper[]> sleeper(new Sleeper[size_t(workers)]);
+    const auto wakeBeside = [&](int32_t row) {
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (sleepers.load(std::memory_order_relaxed) == 0) return;
-        moves.fetch_add(1, std::memory_order_release);
-        moves.notify_all();
+        for (const int32_t beside : {row - 1, row + 1}) {
+            if (beside < 0 || beside >= tilesZ) continue;
+            Sleeper& other = sleeper[size_t(ownerOf(beside))];
+            if (!other.asleep.load(std::memory_order_relaxed)) continue;
+            other.word.fetch_add(1, std::memory_order_release);
+            other.word.notify_one();
+        }
     };
 
-    const int32_t sets = std::clamp(threads > 0 ? threads : hardwareThreads(), 1, tilesZ);
-    std::atomic<int32_t> nextSet{0};
-    parallelForBands(0, sets, 1, sets, [&](int32_t, int32_t) {
+    parallelForBands(0, workers, 1, workers, [&](int32_t w, int32_t) {
+        // This thread's tiles: rows spread over the map, so that land and sea
+        // share out evenly whatever the map.
         std::vector<Tile> own;
-        std::vector<int32_t> done;
-        size_t left = 0;
-        const auto claimSet = [&] {
-            const int32_t set = nextSet.fetch_add(1);
-            if (set >= sets) return false;
-            for (int32_t row = set; row < tilesZ; row += sets)
+        for (int32_t row = 0; row < tilesZ; ++row)
+            if (ownerOf(row) == w)
                 for (int32_t t = row * tilesX; t < (row + 1) * tilesX; ++t)
-                    if (first[size_t(t)] < first[size_t(t) + 1]) {
-                        own.push_back(describe(t));
-                        done.push_back(0);
-                        ++left;
-                    }
-            return true;
-        };
+                    if (first[size_t(t)] < first[size_t(t) + 1]) own.push_back(describe(t));
+        std::vector<int32_t> done(own.size(), 0);
+        size_t left = own.size();
         const auto runnable = [&](size_t k) {
             const int32_t at = first[size_t(own[k].index)] + done[k];
             return at < first[size_t(own[k].index) + 1] && byTile[size_t(at)].droplet <= earliestAround(own[k]);
         };
-        claimSet();
-        for (;;) {
+        while (left > 0) {
             bool ran = false;
             for (size_t k = 0; k < own.size(); ++k) {
                 const Tile& tile = own[k];
@@ -372,7 +377,7 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
                     ++at;
                     d = at < end ? byTile[size_t(at)].droplet : droplets;
                     head[size_t(tile.index)].next.store(d, std::memory_order_release);
-                    moved();
+                    wakeBeside(tile.index / tilesX);
                     if (d >= droplets) break;
                     // Tiles of other threads may have moved on meanwhile.
                     if (d > limit && d > (limit = earliestAround(tile))) break;
@@ -382,15 +387,14 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
                 if (at == end) --left;
             }
             if (ran) continue;
-            if (claimSet()) continue;
-            if (left == 0) break;
-            sleepers.fetch_add(1, std::memory_order_relaxed);
+            Sleeper& self = sleeper[size_t(w)];
+            self.asleep.store(true, std::memory_order_relaxed);
             std::atomic_thread_fence(std::memory_order_seq_cst);
-            const uint32_t seen = moves.load(std::memory_order_acquire);
+            const uint32_t seen = self.word.load(std::memory_order_acquire);
             bool any = false;
             for (size_t k = 0; k < own.size() && !any; ++k) any = runnable(k);
-            if (!any) moves.wait(seen, std::memory_order_acquire);
-            sleepers.fetch_sub(1, std::memory_order_relaxed);
+            if (!any) self.word.wait(seen, std::memory_order_acquire);
+            self.asleep.store(false, std::memory_order_relaxed);
         }
     });
 }

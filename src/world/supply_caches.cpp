@@ -40,7 +40,7 @@ constexpr float kForwardNudge = 0.001f;
 constexpr float   kRingStep     = 4.0f;
 constexpr int32_t kRingCount    = 19;
 constexpr float   kPointsPerMetre = 0.8f;
-constexpr float   kEdgeMargin   = 40.0f;
+constexpr float   kCacheEdgeMargin   = 40.0f;
 constexpr float   kAvoidMargin  = 12.0f;
 constexpr float   kStartAvoid   = 56.0f;  // radius around another start
 constexpr float   kStartNear    = 60.0f;  // a start this close is the cache's own
@@ -109,7 +109,7 @@ std::vector<glm::vec2> findLevelSpots(const Terrain& terrain, glm::vec2 centre, 
         for (int32_t i = 0; i < count; ++i) {
             const float     a = static_cast<float>(i) * 2.0f * kPi / static_cast<float>(count);
             const glm::vec2 p(centre.x + r * detCos(a), centre.y + r * detSin(a));
-            const glm::vec2 clamped = terrain.clampToMap(p.x, p.y, kEdgeMargin);
+            const glm::vec2 clamped = terrain.clampToMap(p.x, p.y, kCacheEdgeMargin);
             if (clamped.x != p.x || clamped.y != p.y) continue;
             const bool nearDisc = std::any_of(avoid.begin(), avoid.end(), [&](const AvoidDisc& d) {
                 return distance(p, {d.x, d.z}) < d.radius + kAvoidMargin;
@@ -250,7 +250,7 @@ bool checkSupplyCaches(MatchWorld& world, SupplyCachePlan& plan, const std::vect
             const float r = static_cast<float>(ring) * kSearchStep;
             for (int32_t i = 0; i < kSearchAngles && !settled; ++i) {
                 const float     a = static_cast<float>(i) * 22.5f * kDegreesToRadians;
-                const glm::vec2 q = world.terrain.clampToMap(cache.x + r * detCos(a), cache.z + r * detSin(a), kEdgeMargin);
+                const glm::vec2 q = world.terrain.clampToMap(cache.x + r * detCos(a), cache.z + r * detSin(a), kCacheEdgeMargin);
                 const glm::vec2 p = grid.nearestPassable(q, MoveGround);
                 Spread          around;
                 for (int32_t k = 0; k < 8; ++k) {

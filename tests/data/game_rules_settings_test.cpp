@@ -8,11 +8,11 @@ namespace {
 using test::ArmyLoad;
 using test::loadArmyFiles;
 
-const char* const kPrelude = "[Model M]\n[Building HQ]\nModel = M\n[Unit Truck]\nModel = M\n[Unit Rifleman]\nModel = M\n";
+const char* const kRulesPrelude = "[Model M]\n[Building HQ]\nModel = M\n[Unit Truck]\nModel = M\n[Unit Rifleman]\nModel = M\n";
 
 // The [Rules] text stands in "rules.ini" and must name a start structure itself.
 ArmyLoad loadRules(const std::string& text) {
-    return loadArmyFiles({{"prelude.ini", kPrelude}, {"rules.ini", text}}, "", false);
+    return loadArmyFiles({{"prelude.ini", kRulesPrelude}, {"rules.ini", text}}, "", false);
 }
 
 TEST(GameRulesSettingsTest, AnEmptySectionKeepsTheDefaults) {

@@ -21,13 +21,13 @@ protected:
     Rules         rules;
 };
 
-struct Case {
+struct TownCase {
     const char* text;
     const char* error;  // "" when the sections read
 };
 
-void expectCases(const std::vector<Case>& cases, const std::string& folder) {
-    for (const Case& c : cases) {
+void expectCases(const std::vector<TownCase>& cases, const std::string& folder) {
+    for (const TownCase& c : cases) {
         Rules r;
         EXPECT_EQ(readDefSections(r, c.text, folder), c.error) << c.text;
     }
@@ -115,7 +115,7 @@ TEST_F(TownDefs, ZoneCodes) {
 
 TEST_F(TownDefs, PlotChecks) {
     const std::string zone = "[Zone Home]\nCode = 1\n";  // two lines
-    const std::vector<Case> cases = {
+    const std::vector<TownCase> cases = {
         {"[Plot House]\nZone = Home\nColors = #ffffff\n", "test.ini:1 [Plot House] Zone must name a [Zone] above it"},
         {"[Plot House]\nZone = Home\n", "test.ini:3 [Plot House] Colors is required"},
         {"[Plot House]\nZone = Home\nColors = #ffffff\nWidth = 1.5 3\n",
@@ -252,7 +252,7 @@ TEST_F(TownDefs, TownStyleSignCells) {
 
 TEST_F(TownDefs, PlotStylesNeedTheirPlotAndStyleAbove) {
     const std::string base = "[Zone Home]\nCode = 1\n[Plot House]\nZone = Home\nColors = #ffffff\n";  // lines 1-5
-    const std::vector<Case> cases = {
+    const std::vector<TownCase> cases = {
         {"[PlotStyle House]\nStyle = North\n[TownStyle North]\n",
          "test.ini:6 [PlotStyle House] [PlotStyle House] needs a [Plot] of that id and Style = a [TownStyle], both above it"},
         {"[TownStyle North]\n[PlotStyle Barn]\nStyle = North\n",
@@ -263,7 +263,7 @@ TEST_F(TownDefs, PlotStylesNeedTheirPlotAndStyleAbove) {
         {"[TownStyle North]\n[PlotStyle House]\nStyle = North\nRoofs = Dome\n",
          "test.ini:9 [PlotStyle House] Roofs: Roofs are Gable, Hip or Shallow"},
     };
-    for (const Case& c : cases) {
+    for (const TownCase& c : cases) {
         Rules r;
         EXPECT_EQ(readDefSections(r, base + c.text, dir.str()), c.error) << c.text;
     }

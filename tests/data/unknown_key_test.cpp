@@ -14,7 +14,7 @@
 namespace bkn {
 namespace {
 
-struct Case {
+struct KeyCase {
     const char* above;    // sections the tested one needs above it
     const char* section;  // a section that reads without error, header first
     const char* message;  // what the misspelt key gives
@@ -22,7 +22,7 @@ struct Case {
 
 constexpr const char* kUnknown = "unknown key";
 
-const Case kCases[] = {
+const KeyCase kCases[] = {
     {"", "[BuildTab Army]\n", kUnknown},
     {"", "[Sound Boom]\nFile = boom.wav\n", kUnknown},
     {"", "[VoiceSet Crew]\n", kUnknown},
@@ -82,7 +82,7 @@ TEST(UnknownKeyTest, AMisspeltKeyIsReportedInEverySectionTypeWithAReader) {
     data.write("boom.wav", "x");
     data.write("wall.png", "x");
     std::set<std::string> types;
-    for (const Case& c : kCases) {
+    for (const KeyCase& c : kCases) {
         const std::string section = c.section;
         const std::string header = section.substr(1, section.find(']') - 1);
         types.insert(header.substr(0, header.find(' ')));

@@ -1,3 +1,5 @@
+#include "nav_test_terrain.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,13 +15,6 @@
 
 namespace bkn {
 namespace {
-
-Terrain flatTerrain(int32_t w, int32_t d, float h) {
-    Terrain t;
-    t.build({.widthCells = w, .depthCells = d, .seed = 1u, .flat = true});
-    for (float& v : t.heights) v = h;
-    return t;
-}
 
 CoverWeights at(const Terrain& t, const std::vector<CoverWeights>& cover, int32_t col, int32_t row) {
     return cover[size_t(t.vertexIndex(col, row))];
@@ -87,7 +82,7 @@ TEST(GroundCover, WaterDistanceTilesMatchThePlainSweep) {
 }
 
 TEST(GroundCover, FlatDryGroundIsGrassExceptTheStreaks) {
-    const Terrain t = flatTerrain(60, 60, 1.0f);
+    const Terrain t = test::builtFlatTerrain(60, 60, 1.0f);
     const std::vector<CoverWeights> cover = bakeGroundCover(t, t.heights, CliffSettings{});
     ASSERT_EQ(cover.size(), size_t(t.vertexCount()));
     int32_t pureGrass = 0, streaked = 0;
@@ -106,7 +101,7 @@ TEST(GroundCover, FlatDryGroundIsGrassExceptTheStreaks) {
 }
 
 TEST(GroundCover, PaintLayers) {
-    Terrain t = flatTerrain(60, 60, 1.0f);
+    Terrain t = test::builtFlatTerrain(60, 60, 1.0f);
     const std::vector<CoverWeights> plain = bakeGroundCover(t, t.heights, CliffSettings{});
     int32_t col = 0, row = 30;
     while (plain[size_t(t.vertexIndex(col, row))].dirt != 0.0f) ++col;  // a vertex off the streaks
@@ -126,7 +121,7 @@ TEST(GroundCover, PaintLayers) {
 
 TEST(GroundCover, UnderWaterIsMostlyMud) {
     // Ground 1 m west of column 21, 2 m from there on; water at 1.5 m over a square.
-    Terrain t = flatTerrain(40, 40, 1.0f);
+    Terrain t = test::builtFlatTerrain(40, 40, 1.0f);
     for (int32_t row = 0; row <= 40; ++row)
         for (int32_t col = 21; col <= 40; ++col) t.heights[size_t(t.vertexIndex(col, row))] = 2.0f;
     for (int32_t row = 15; row <= 25; ++row)
@@ -147,7 +142,7 @@ TEST(GroundCover, LedgeRingFollowsTheReach) {
         int32_t ring;
     };
     for (const Case c : {Case{1.0f, 1}, Case{0.0f, 1}, Case{6.0f, 2}}) {
-        Terrain t = flatTerrain(30, 30, 5.0f);
+        Terrain t = test::builtFlatTerrain(30, 30, 5.0f);
         std::vector<float> relief = t.heights;
         for (int32_t dr = -c.ring; dr <= c.ring; ++dr)
             for (int32_t dc = -c.ring; dc <= c.ring; ++dc)

@@ -1,3 +1,5 @@
+#include "nav_test_terrain.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,13 +16,6 @@
 
 namespace bkn {
 namespace {
-
-Terrain flatTerrain(int32_t w, int32_t d, float h) {
-    Terrain t;
-    t.build({.widthCells = w, .depthCells = d, .seed = 1u, .flat = true});
-    for (float& v : t.heights) v = h;
-    return t;
-}
 
 GroundMaps bake(const Terrain& t, const std::vector<float>& relief) {
     return bakeGroundMoisture(t, relief, bakeGroundCover(t, relief, CliffSettings{}));
@@ -40,7 +35,7 @@ TEST(GroundMaps, FlatDryGround) {
     const float t = (2.2f - 2.5f) / (0.2f - 2.5f);
     const float lowWet = 0.6f * (t * t * (3.0f - 2.0f * t));
     for (const Case c : {Case{1.0f, uint8_t(lowWet * 255.0f + 0.5f)}, Case{5.0f, 0}}) {
-        const Terrain ground = flatTerrain(20, 20, c.height);
+        const Terrain ground = test::builtFlatTerrain(20, 20, c.height);
         const GroundMaps maps = bake(ground, ground.heights);
         ASSERT_EQ(maps.splat.size(), 4u * 21u * 21u);
         for (int32_t row = 0; row <= 20; ++row)
@@ -55,7 +50,7 @@ TEST(GroundMaps, FlatDryGround) {
 
 TEST(GroundMaps, WaterPitsAndValleys) {
     // A cone draining to its centre, with a pond in one corner.
-    Terrain t = flatTerrain(40, 40, 0.0f);
+    Terrain t = test::builtFlatTerrain(40, 40, 0.0f);
     for (int32_t row = 0; row <= 40; ++row)
         for (int32_t col = 0; col <= 40; ++col)
             t.heights[size_t(t.vertexIndex(col, row))] =
@@ -70,7 +65,7 @@ TEST(GroundMaps, WaterPitsAndValleys) {
     EXPECT_LT(landform(t, maps, 0, 20, 2), 255) << "the rim sheds, it does not collect";
 
     // A long valley sloping along x: its floor gathers the sides.
-    Terrain v = flatTerrain(80, 40, 0.0f);
+    Terrain v = test::builtFlatTerrain(80, 40, 0.0f);
     for (int32_t row = 0; row <= 40; ++row)
         for (int32_t col = 0; col <= 80; ++col)
             v.heights[size_t(v.vertexIndex(col, row))] = 20.0f - 0.1f * float(col) + 0.5f * float(std::abs(row - 20));
@@ -80,7 +75,7 @@ TEST(GroundMaps, WaterPitsAndValleys) {
 }
 
 TEST(GroundMaps, SizesAndCoverPaint) {
-    Terrain t = flatTerrain(10, 10, 3.0f);
+    Terrain t = test::builtFlatTerrain(10, 10, 3.0f);
     t.setPaint(4, 4, 2, 90);
     t.setPaint(4, 4, 5, 140);
     t.setPaint(5, 4, 2, 200);
@@ -181,7 +176,7 @@ TEST(GroundMaps, DrainageKeepsTheBitsOfTheHeightWalkOnAnyThreadCount) {
     // Heights from a few levels give flats and long runs of equal heights,
     // where the order in which a vertex's donors add up matters most.
     auto steps = [](int32_t w, int32_t d, uint32_t salt) {
-        Terrain t = flatTerrain(w, d, 0.0f);
+        Terrain t = test::builtFlatTerrain(w, d, 0.0f);
         uint32_t k = salt;
         for (float& h : t.heights) {
             k = k * 1664525u + 1013904223u;
@@ -241,7 +236,7 @@ struct RecordingSink : GroundTextureSink {
 };
 
 TEST(GroundMaps, HandedToTheRendererWithTheirSizes) {
-    const Terrain t = flatTerrain(12, 8, 1.0f);
+    const Terrain t = test::builtFlatTerrain(12, 8, 1.0f);
     RecordingSink sink;
     sendErosionTexture(sink, t, std::vector<float>(25u * 17u), 2);
     sendGroundMaps(sink, t, bake(t, t.heights));

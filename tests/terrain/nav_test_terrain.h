@@ -21,6 +21,14 @@ inline Terrain flatTerrain(int32_t width, int32_t depth, float height = 0.0f) {
     return t;
 }
 
+// A flat terrain built as a map's is (every layer sized), all at the given height.
+inline Terrain builtFlatTerrain(int32_t width, int32_t depth, float height) {
+    Terrain t;
+    t.build({.widthCells = width, .depthCells = depth, .seed = 1u, .flat = true});
+    for (float& v : t.heights) v = height;
+    return t;
+}
+
 // Sets the ground height of every vertex in the inclusive vertex rectangle.
 inline void setGround(Terrain& t, int32_t c0, int32_t r0, int32_t c1, int32_t r1, float height) {
     for (int32_t r = r0; r <= r1; ++r)

@@ -17,7 +17,7 @@
 namespace bkn {
 namespace {
 
-constexpr GroundColours kColours = {glm::vec3(0.5f), glm::vec3(0.6f, 0.4f, 0.2f), glm::vec3(0.5f, 0.5f, 0.55f),
+constexpr GroundColours kSeamColours = {glm::vec3(0.5f), glm::vec3(0.6f, 0.4f, 0.2f), glm::vec3(0.5f, 0.5f, 0.55f),
                                     glm::vec3(0.3f, 0.25f, 0.2f), glm::vec3(0.4f)};
 
 // The drawn ground of a map as the world build makes it: heights, water, the
@@ -45,7 +45,7 @@ void drawMap(const MapDef& map, DrawnMap& out) {
                           {.threads = 1});
     t.applyReliefDetail(blocked, out.relief, erosion, scale, {0, 0}, {-1, -1});
     out.cover.assign(out.relief.size(), CoverWeights{});
-    buildTerrainMesh(t, out.relief, cliffs, out.mesh, out.minimap, kColours, &out.grass, &out.cover);
+    buildTerrainMesh(t, out.relief, cliffs, out.mesh, out.minimap, kSeamColours, &out.grass, &out.cover);
 }
 
 // One chunk's edge along a seam at one level, read back from its index list:
@@ -179,7 +179,7 @@ TEST(TerrainSeams, NoHoleBetweenLevelsOnAnyShippedMap) {
                 for (int32_t col = c0; col <= c1; ++col)
                     if ((col * 7 + row * 3) % 5 == 0) d.relief[size_t(d.terrain.vertexIndex(col, row))] += lift;
             rewriteTerrainVertices(d.terrain, d.relief, d.cover, {}, {c0, r0}, {c1, r1}, d.mesh, d.minimap, d.grass,
-                                   kColours);
+                                   kSeamColours);
             const SeamCheck edited = checkSeams(d.mesh);
             EXPECT_EQ(edited.holes, 0) << "after the rewrite by " << lift << ": " << edited.firstHole;
             EXPECT_GT(edited.widestGap, 6.0f) << "the comb opens gaps wider than the least skirt";
@@ -203,7 +203,7 @@ TEST(TerrainSeams, SkirtDepthsAndBoundsFollowTheGaps) {
     const std::vector<CoverWeights> cover(t.heights.size());
     TerrainMesh mesh;
     std::vector<uint8_t> minimap;
-    buildTerrainMesh(t, t.heights, CliffSettings{}, mesh, minimap, kColours, nullptr, &cover);
+    buildTerrainMesh(t, t.heights, CliffSettings{}, mesh, minimap, kSeamColours, nullptr, &cover);
     ASSERT_EQ(mesh.skirtDepth.size(), mesh.vertices.size() - t.heights.size());
     struct Case {
         int32_t col, row;

@@ -23,6 +23,7 @@
 #include <SDL3/SDL_scancode.h>
 
 #include "data/rules.h"
+#include "editor/tools/picks.h"
 #include "editor/tools/status_line_local.h"
 #include "editor/tools/tools_table.h"
 #include "game/game.h"
@@ -99,7 +100,6 @@ struct FrameInput {
     bool pressed(const SDL_Scancode code) const { return input.keysPressed[code] != 0; }
 };
 
-float distance2d(const glm::vec2 a, const glm::vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void notAvailable(Game& game, const std::string& what) { showEditorToast(game, what + " is not available yet"); }
 

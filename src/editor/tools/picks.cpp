@@ -28,7 +28,6 @@ namespace {
 // Roads are measured against their curve resampled this often, metres.
 constexpr float kRoadSampleStep = 4.0f;
 
-float distance2d(const glm::vec2 a, const glm::vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 glm::vec2 meanOf(const std::vector<MapPoint>& points) {
     if (points.empty()) return glm::vec2(0.0f);
@@ -51,6 +50,8 @@ bool indexIn(const Pick& pick, const List& list) {
 //-----------------------------------------------------------------------------
 // [SECTION] Labels and footprints
 //-----------------------------------------------------------------------------
+
+float distance2d(const glm::vec2 a, const glm::vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 std::string propPickLabel(std::string_view modelId) {
     if (modelId.size() >= 3 && modelId.substr(0, 3) == "Civ") modelId.remove_prefix(3);

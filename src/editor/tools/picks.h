@@ -11,6 +11,8 @@ namespace bkn {
 
 struct BuildingDef;
 
+// The distance between two ground points.
+float distance2d(glm::vec2 a, glm::vec2 b);
 // A prop's model id as its pick reads: without a leading "Civ".
 std::string propPickLabel(std::string_view modelId);
 // Whether point lies in the footprint of a structure of def standing at centre

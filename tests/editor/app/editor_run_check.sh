@@ -3,7 +3,7 @@
 # checks exit codes, log lines and the screenshots it writes.
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
-# saves, errors, test-play; without one, all of them.
+# brushes, saves, errors, test-play; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -46,12 +46,12 @@ grep -q "the start screen is open" "$work/out.txt" "$work/err.txt" && fail "the 
 fi
 
 here="$(cd "$(dirname "$0")" && pwd)"
-if runs saves; then
 
 # Scripted edits saved into the user folder: each run has a user folder of its own,
 # and each saved picture differs from the flat map's only where the edit went.
 scripted_save() {  # name, then the editor's words after "new 1024"
   local name="$1"; shift
+  [ -d "$work/$name" ] && return  # made already by another group of this run
   mkdir -p "$work/$name"
   (cd "$work" && BKN_USERDIR="$work/$name" "$editor" new 1024 "$@" --save --window 640 480 \
      --screenshot "$name.png" --after 0 >"$name.out" 2>"$name.err")
@@ -69,15 +69,24 @@ changed_within() {  # name, picture, x0 y0 x1 y1 (vertices)
     fail "$1: $2 differs in $box, expected within $3 $4 $5 $6"
   fi
 }
+
+if runs brushes; then
 scripted_save flat
-scripted_save raised --raise 512 512 60
 scripted_save mud --brush Mud 300 300 20
 scripted_save track --brush-line Track 100 100 400 100 10
 if command -v python3 >/dev/null; then
-  # 2 m cells: the point (512, 512) is vertex (256, 256); a 60 m brush reaches 30 vertices.
-  changed_within raised height.png 224 224 288 288
+  # 2 m cells: the point (300, 300) is vertex (150, 150); a 20 m brush reaches 10 vertices.
   changed_within mud paint.png 138 138 162 162
   changed_within track paint.png 43 43 207 57
+fi
+fi
+
+if runs saves; then
+scripted_save flat
+scripted_save raised --raise 512 512 60
+if command -v python3 >/dev/null; then
+  # 2 m cells: the point (512, 512) is vertex (256, 256); a 60 m brush reaches 30 vertices.
+  changed_within raised height.png 224 224 288 288
 fi
 
 # The saved map opens again by its id with the edit in place: saved once more
@@ -135,7 +144,9 @@ if runs test-play; then
 # Test play from the File menu: clicks on File, Test play and "You against the AI"
 # (the default font's places). Without a game beside the editor the start fails
 # and says why; with one it gets the map and the options.
-test_play_clicks=(--click 18 10 0.5 --click 40 136 2.5 --click 300 136 4.5 --screenshot tp.png --after 7)
+# Frame times count at most a quarter second each, so clicks half a second
+# apart have at least two frames between them, however slow the machine.
+test_play_clicks=(--click 18 10 0.5 --click 40 136 1 --click 300 136 1.5 --screenshot tp.png --after 2)
 mkdir -p "$work/tp-user"
 (cd "$work" && BKN_USERDIR="$work/tp-user" "$editor" new 256 --window 1280 720 "${test_play_clicks[@]}" \
    >tp-out.txt 2>tp-err.txt)
@@ -147,7 +158,8 @@ printf '#!/bin/sh\necho "$@" >"$(dirname "$0")/args.txt"\n' >"$work/beside/Quill
 chmod +x "$work/beside/Quillmoor"
 (cd "$work" && BKN_DATA="$here/../../../data" BKN_USERDIR="$work/tp-user2" "$work/beside/quillmoor-editor" new 256 \
    --window 1280 720 "${test_play_clicks[@]}" >tp-out2.txt 2>tp-err2.txt)
-for _ in $(seq 1 50); do [ -s "$work/beside/args.txt" ] && break; sleep 0.1; done
+# The started game writes its words after the editor has gone; a busy machine may take a while.
+for _ in $(seq 1 600); do [ -s "$work/beside/args.txt" ] && break; sleep 0.1; done
 [ "$(cat "$work/beside/args.txt" 2>/dev/null)" = "--map Custom --players 2" ] ||
   fail "test play gave the game: '$(cat "$work/beside/args.txt" 2>/dev/null)'"
 grep -q "Map editor: test play Custom  --players 2 " "$work/tp-out2.txt" "$work/tp-err2.txt" ||

@@ -78,6 +78,7 @@ TEST(LoadingHeartbeat, OpeningTheLargestShippedMapBeatsAtEveryStage) {
         "Ground", "Where units can go", "Supply caches", "Towns", "Town districts",
         "Fields, woods and roads",
         "Where units can go", "Fields, woods and roads",
+        "The lie of the land", "The lie of the land", "The lie of the land", "The lie of the land",
         "The lie of the land", "Ground textures", "Woods and undergrowth", "Fields", "Streets and buildings",
         "Scenery",
     };
