@@ -9,6 +9,8 @@ namespace bkn {
 struct MapPoint {
     float x = 0.0f;
     float z = 0.0f;
+
+    bool operator==(const MapPoint&) const = default;
 };
 
 // A polyline of at least four points whose ends lie within 0.01 m is closed.

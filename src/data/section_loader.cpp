@@ -336,6 +336,9 @@ bool Rules::loadSections(Rules& r, const std::vector<IniSection>& sections, cons
     r.buildTabOrder.clear();
     r.streetLightOrder.clear();
     r.powerLineOrder.clear();
+    // The menu battle names a map of the load: a load without [MenuBattle] must
+    // not keep the map an earlier load named, which this load may not have.
+    r.menuBattle = {};
     if (!registerIds(r, sections, error)) return false;
 
     SectionLoad load{r, sections, dataFolder, error};

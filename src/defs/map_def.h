@@ -102,12 +102,15 @@ inline constexpr float kSpanSlackPerPoint = 0.02f;
 // ---------------------------------------------------------------------------
 // [SECTION] Element records
 // ---------------------------------------------------------------------------
+// Each record's == compares every field exactly.
 
 // A supply cache.
 struct MapCache {
     float   x = 0.0f;
     float   z = 0.0f;
     int32_t amount = 0;
+
+    bool operator==(const MapCache&) const = default;
 };
 
 // A Building, Decor or Road line.
@@ -120,6 +123,8 @@ struct MapObject {
     float       lift = 0.0f;
     float       scale = 1.0f;
     std::string tag = {};  // buildings only
+
+    bool operator==(const MapObject&) const = default;
 };
 
 // A Unit or Structure line.
@@ -134,6 +139,8 @@ struct MapUnit {
     bool        immobile = false;  // units only
     float       hp = 0.0f;         // 0: the type's own
     bool        nopower = false;   // structures only
+
+    bool operator==(const MapUnit&) const = default;
 };
 
 // A town zone (capture point).
@@ -143,6 +150,8 @@ struct MapTown {
     float       z = 0.0f;
     float       radius = 50.0f;
     int32_t     income = 120;
+
+    bool operator==(const MapTown&) const = default;
 };
 
 struct MapStation {
@@ -151,6 +160,8 @@ struct MapStation {
     float       z = 0.0f;
     int32_t     income = 100;
     int32_t     delivery = -1;  // -1: the [Railway] Delivery applies
+
+    bool operator==(const MapStation&) const = default;
 };
 
 // One bridge of a road.
@@ -173,6 +184,8 @@ struct SpanProfile {
 
     // Deck height at arc length d (road_geometry.cpp).
     float heightAt(float d) const;
+
+    bool operator==(const SpanProfile&) const = default;
 };
 
 // A drawn road, street, track or railway with its bridges.
@@ -196,11 +209,15 @@ struct RoadPath {
     float   lanesWidth() const;  // lanes x 3.4 + 0.8 m
     // Shortest horizontal distance from a point to the curve; 1e30 without points.
     float   distanceTo(MapPoint point) const;
+
+    bool operator==(const RoadPath&) const = default;
 };
 
 struct MapFarm {
     EdgeKind              edge = EdgeKind::Hedge;
     std::vector<MapPoint> outline;
+
+    bool operator==(const MapFarm&) const = default;
 };
 
 // A crop field.
@@ -216,6 +233,8 @@ struct MapField {
     bool                  trackOtherSide = false;
     float                 cut[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // x0 z0 x1 z1; none unless x1 > x0
     std::vector<MapPoint> shape = {};  // 3 or more points replace the rectangle
+
+    bool operator==(const MapField&) const = default;
 };
 
 // A town building placed by hand.
@@ -231,6 +250,8 @@ struct MapCity {
     uint8_t     color = 0;
     uint8_t     roofColor = 0;
     int32_t     style = 0;
+
+    bool operator==(const MapCity&) const = default;
 };
 
 // Hand-set options of one generated town lot, matched by position; -1 = as generated.
@@ -247,6 +268,8 @@ struct MapLot {
     uint32_t without = 0;  // PropKind bits
 
     bool equals(const MapLot& other) const;
+
+    bool operator==(const MapLot&) const = default;
 };
 
 // A car park, garden or courtyard.
@@ -260,6 +283,8 @@ struct MapArea {
     uint32_t              without = 0;
 
     bool equals(const MapArea& other) const;
+
+    bool operator==(const MapArea&) const = default;
 };
 
 // A free-standing hedge, fence or wall.
@@ -269,28 +294,38 @@ struct MapBoundary {
     std::vector<MapPoint> points;
     // One byte per ~3 m stretch; never in the file. The fence mask skips flagged stretches.
     std::vector<uint8_t>  skip;
+
+    bool operator==(const MapBoundary&) const = default;
 };
 
 struct MapPowerLine {
     std::string           kind;  // [PowerLine] id
     std::vector<MapPoint> points;
+
+    bool operator==(const MapPowerLine&) const = default;
 };
 
 struct RiverPoint {
     float x = 0.0f;
     float level = 0.0f;
     float z = 0.0f;
+
+    bool operator==(const RiverPoint&) const = default;
 };
 
 struct RiverDef {
     float                   width = 14.0f;
     std::vector<RiverPoint> points;  // source first; levels never rise
+
+    bool operator==(const RiverDef&) const = default;
 };
 
 struct MapLake {
     float x = 0.0f;
     float z = 0.0f;
     float level = 0.0f;
+
+    bool operator==(const MapLake&) const = default;
 };
 
 struct MapAmbience {
@@ -298,6 +333,8 @@ struct MapAmbience {
     float       x = 0.0f;
     float       z = 0.0f;
     float       radius = 1.0f;
+
+    bool operator==(const MapAmbience&) const = default;
 };
 
 // ---------------------------------------------------------------------------

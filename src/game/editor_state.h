@@ -119,6 +119,8 @@ struct ToolLists {
 struct EditorState {
     bool       active = false;  // the Game is the editor's document view; drawing takes the map from doc
     MapDef     doc;             // the document being edited
+    MapDef     opened;          // the map as it was read when opened
+    MapDef     openedCapture;   // the world's capture right after opening: what no edit has touched
     EditorTool tool = EditorTool::Select;
 
     // ---- brush and placing settings

@@ -213,6 +213,7 @@ public:
     bool   saveEditorMap(bool newFolder);
     // The whole current map: the document's settings and the live world's contents.
     MapDef captureEditorDoc() const;
+    MapDef savedEditorDoc() const;  // the capture with every unedited part as the map was read
     // One undo snapshot, taken by every undoable edit before it changes anything.
     void   pushUndo();
     // One step back (false) or forward (true).

@@ -581,6 +581,7 @@ struct FolderPlan {
     std::vector<uint8_t>  paintPng[3];
     bool                  paintWritten[3] = {false, false, false};
     std::string           pictureName;
+    std::vector<std::string> outskirtsPictures;  // relative to the folder
     std::string           ini;
 };
 
@@ -658,6 +659,38 @@ bool planFolder(const MapDef& map, const std::string& root, FolderPlan& plan, st
     return true;
 }
 
+// The pictures a map's outskirts file names (its last [Outer] section's
+// Heightmap and Paint), as paths relative to the file's folder. Only names
+// that stay inside that folder once links are followed count, and only files
+// that are there: a hostile file must not pull other files into a map folder.
+std::vector<std::string> outskirtsPictures(const std::string& outerPath) {
+    std::vector<IniSection> sections;
+    std::string             unread;
+    if (outerPath.empty() || !readIniFile(outerPath, sections, unread)) return {};
+    const IniSection* outer = nullptr;
+    for (const IniSection& section : sections)
+        if (equalsNoCase(section.type, "Outer")) outer = &section;
+    if (!outer) return {};
+    std::error_code ec;
+    const fs::path  folder = fs::weakly_canonical(fs::path(outerPath).parent_path(), ec);
+    if (ec) return {};
+    std::vector<std::string> names;
+    for (const char* key : {"Heightmap", "Paint"}) {
+        const IniEntry* entry = outer->findEntry(key);
+        if (!entry || entry->value.empty()) continue;
+        const fs::path name(entry->value);
+        if (name.is_absolute() || name.has_root_name() || entry->value.find('\\') != std::string::npos) continue;
+        if (std::any_of(name.begin(), name.end(), [](const fs::path& part) { return part == ".."; })) continue;
+        const fs::path file = fs::weakly_canonical(folder / name, ec);
+        if (ec || !fs::is_regular_file(file, ec)) continue;
+        const auto [end, at] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+        if (end != folder.end() || at == file.end()) continue;
+        if (std::find(names.begin(), names.end(), name.lexically_normal().string()) == names.end())
+            names.push_back(name.lexically_normal().string());
+    }
+    return names;
+}
+
 // Writes the planned folder into `into`; false with the file and the reason.
 bool writePlannedFiles(const MapDef& map, const FolderPlan& plan, const fs::path& into, std::string& error) {
     std::string reason;
@@ -681,6 +714,16 @@ bool writePlannedFiles(const MapDef& map, const FolderPlan& plan, const fs::path
         if (copy.source.empty()) continue;
         if (!copyFileChecked(copy.source, into / copy.name, reason)) {
             error = std::string("can't copy ") + copy.what + " " + copy.source + ": " + reason;
+            return false;
+        }
+    }
+    // The outskirts file's pictures come along, so that it reads the same from the new folder.
+    for (const std::string& name : plan.outskirtsPictures) {
+        const fs::path  source = fs::path(map.outer).parent_path() / name;
+        std::error_code ec;
+        fs::create_directories((into / name).parent_path(), ec);
+        if (!copyFileChecked(source, into / name, reason)) {
+            error = "can't copy the outskirts picture " + source.string() + ": " + reason;
             return false;
         }
     }
@@ -717,6 +760,12 @@ bool saveFolder(const MapDef& map, const std::string& root, bool keep, KeptMapFo
     if (!plan.pictureName.empty()) written.insert(plan.pictureName);
     if (!map.aerial.empty()) written.insert("aerial.jpg");
     if (!map.outer.empty()) written.insert("outer.ini");
+    // A name the writer writes itself is the map's own file, never an outskirts picture.
+    for (const std::string& name : outskirtsPictures(map.outer)) {
+        if (written.count(name)) continue;
+        plan.outskirtsPictures.push_back(name);
+        if (fs::path(name).parent_path().empty()) written.insert(name);
+    }
     std::string message;
     if (!carryOver(dir, saving, written, message) || !writePlannedFiles(map, plan, saving, message))
         return fail(message);

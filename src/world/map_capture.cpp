@@ -183,6 +183,10 @@ MapDef& captureMapDef(MapDef& out, const MatchWorld& world, const MapDef& docume
     out.players = n;
 
     capturePlaced(out, world);
+    // The world build leaves out the things of seats it does not seat: their
+    // lines go back as the document holds them.
+    for (const MapUnit& line : document.units)
+        if (line.player >= world.seatsInPlay()) out.units.push_back(line);
     captureTowns(out, world);
 
     out.roadPaths  = world.roads;
@@ -197,6 +201,45 @@ MapDef& captureMapDef(MapDef& out, const MatchWorld& world, const MapDef& docume
     for (const MapLot& lot : world.lots)
         if (!lotHoldsNothing(lot)) out.lots.push_back(lot);
     return out;
+}
+
+void keepUneditedParts(MapDef& out, const MapDef& openedCapture, const MapDef& opened) {
+    if (opened.widthCells <= 0) return;
+    const MapDef& was = openedCapture;
+    if (out.widthCells == was.widthCells && out.depthCells == was.depthCells && out.heights == was.heights) {
+        out.heights = opened.heights;
+        out.border  = opened.border;
+    }
+    if (out.paint1 == was.paint1 && out.paint2 == was.paint2 && out.paint3 == was.paint3) {
+        out.paint1 = opened.paint1;
+        out.paint2 = opened.paint2;
+        out.paint3 = opened.paint3;
+    }
+    if (out.starts == was.starts && out.players == was.players) {
+        out.starts  = opened.starts;
+        out.players = opened.players;
+    }
+    const auto keep = [](auto& list, const auto& captured, const auto& read) {
+        if (list == captured) list = read;
+    };
+    keep(out.caches, was.caches, opened.caches);
+    keep(out.buildings, was.buildings, opened.buildings);
+    keep(out.decor, was.decor, opened.decor);
+    keep(out.roads, was.roads, opened.roads);
+    keep(out.units, was.units, opened.units);
+    keep(out.towns, was.towns, opened.towns);
+    keep(out.stations, was.stations, opened.stations);
+    keep(out.roadPaths, was.roadPaths, opened.roadPaths);
+    keep(out.farms, was.farms, opened.farms);
+    keep(out.fields, was.fields, opened.fields);
+    keep(out.cities, was.cities, opened.cities);
+    keep(out.lots, was.lots, opened.lots);
+    keep(out.areas, was.areas, opened.areas);
+    keep(out.boundaries, was.boundaries, opened.boundaries);
+    keep(out.powerLines, was.powerLines, opened.powerLines);
+    keep(out.rivers, was.rivers, opened.rivers);
+    keep(out.lakes, was.lakes, opened.lakes);
+    keep(out.ambiences, was.ambiences, opened.ambiences);
 }
 
 }  // namespace bkn

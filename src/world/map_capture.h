@@ -11,5 +11,11 @@ struct MapDef;
 // Fills out from the world and the document (the caller's copy: its player count
 // set to the world's and its start list emptied) and returns it. It cannot fail.
 MapDef& captureMapDef(MapDef& out, const MatchWorld& world, const MapDef& document);
+// The world bakes into its capture what the map only implied (the raised rim,
+// levelled and carved ground, ground made from the seed, moved caches, chosen
+// colours). Each part of out that still equals the capture taken when the map
+// was opened goes back as the map was read, so that saving changes only what
+// was edited. Nothing happens without an opened map (widthCells 0).
+void keepUneditedParts(MapDef& out, const MapDef& openedCapture, const MapDef& opened);
 
 }  // namespace bkn

@@ -124,6 +124,27 @@ TEST(MenuBattleSettings, MissingMapFailsAfterAllSectionsAreRead) {
     EXPECT_EQ(error, "rules.ini: [MenuBattle] Map = Nowhere: no such map");
 }
 
+// A later load into the same rules without [MenuBattle] keeps none of the
+// earlier load's battle, whose map it may not have.
+TEST(MenuBattleSettings, ALaterLoadWithoutTheSectionStartsFromTheDefaults) {
+    const auto load = [](Rules& r, const std::string& text, std::string& error) {
+        std::vector<IniSection> sections;
+        std::istringstream      in(text);
+        EXPECT_TRUE(parseIni(in, "rules.ini", sections, error)) << error;
+        return Rules::loadSections(r, sections, "", error);
+    };
+    Rules       r;
+    std::string error;
+    ASSERT_TRUE(load(r, "[Model HQ]\n[Building HQ]\n[Rules]\nStartBuilding = HQ\n[Map Fen]\nSize = 256\n"
+                        "[MenuBattle]\nMap = Fen\nMoney = 5\n",
+                     error))
+        << error;
+    EXPECT_EQ(r.menuBattle.Map, "Fen");
+    ASSERT_TRUE(load(r, "[Model HQ]\n[Building HQ]\n[Rules]\nStartBuilding = HQ\n", error)) << error;
+    EXPECT_EQ(r.menuBattle.Map, "");
+    EXPECT_EQ(r.menuBattle.Money, MenuBattleSettings{}.Money);
+}
+
 TEST(AudioSettings, SoundsAndVolume) {
     ReaderRun run;
     run.rules.sounds.findOrAdd("UiClick");

@@ -33,6 +33,13 @@ std::string readBack(test::MapRun& run, const std::string& root, const std::stri
     return error;
 }
 
+std::vector<std::string> entriesOfFolder(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 MapDef richMap() {
     MapDef m;
     m.id = "Fen";
@@ -341,6 +348,60 @@ TEST(MapWriter, CopiesPicturesUnlessAlreadyThere) {
     m.picture = (dir.path() / "gone.png").string();
     EXPECT_FALSE(writeMapFolder(m, dir.str(), error));
     EXPECT_EQ(error.rfind("can't copy the loading picture " + m.picture + ": ", 0), 0u) << error;
+}
+
+// Saved under a new id, a map keeps its outskirts: the file and the pictures it
+// names come along byte for byte. Names that leave the file's folder, or that
+// the writer writes itself, are not carried.
+TEST(MapWriter, SaveAsCarriesTheOutskirtsFileAndItsPictures) {
+    const test::TempDir dir;
+    dir.write("secret.txt", "not the map's");
+    const std::string height = std::string("\x89PNG height \0 bytes", 20);
+    dir.write("maps/fen/outer-height.png", height);
+    dir.write("maps/fen/land/paint.png", "paint bytes");
+    dir.write("maps/fen/height.png", "old height");
+    const std::string outerText =
+        "[Outer]\nExtent = 500\nHeightmap = outer-height.png\nPaint = land/paint.png\n"
+        "[Outer]\nExtent = 600\nHeightmap = outer-height.png\nPaint = land/paint.png\n";
+    const std::string outer = dir.write("maps/fen/outer.ini", outerText);
+    MapDef m;
+    m.id = "Marsh";
+    m.widthCells = 128;
+    m.heights.assign(129 * 129, 1.0f);
+    m.outer = outer;
+    std::string error;
+    ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
+    EXPECT_EQ(readText(dir.path() / "maps/marsh/outer.ini"), outerText);
+    EXPECT_EQ(readText(dir.path() / "maps/marsh/outer-height.png"), height);
+    EXPECT_EQ(readText(dir.path() / "maps/marsh/land/paint.png"), "paint bytes");
+
+    // Saved again over itself, nothing is lost.
+    m.outer = (dir.path() / "maps/marsh/outer.ini").string();
+    ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
+    EXPECT_EQ(readText(dir.path() / "maps/marsh/outer-height.png"), height);
+    EXPECT_EQ(readText(dir.path() / "maps/marsh/land/paint.png"), "paint bytes");
+
+    struct Case {
+        std::string heightmap;
+        const char* why;
+    };
+    const Case refused[] = {
+        {"../../secret.txt", "climbs out of the folder"},
+        {(dir.path() / "secret.txt").string(), "an absolute path"},
+        {"height.png", "the map's own height picture"},
+        {"missing.png", "not there"},
+    };
+    for (const Case& c : refused) {
+        const std::string hostile = dir.write("maps/fen/outer.ini", std::string("[Outer]\nHeightmap = ") + c.heightmap + "\n");
+        MapDef h = m;
+        h.id = "Copy";
+        h.outer = hostile;
+        fs::remove_all(dir.path() / "maps/copy");
+        ASSERT_TRUE(writeMapFolder(h, dir.str(), error)) << c.why << ": " << error;
+        EXPECT_EQ(entriesOfFolder(dir.path() / "maps/copy"), (std::vector<std::string>{"height.png", "map.ini", "outer.ini"}))
+            << c.why;
+        EXPECT_NE(readText(dir.path() / "maps/copy/height.png"), "old height") << c.why;
+    }
 }
 
 // The id becomes the folder name: anything that climbs out of "maps" is refused.

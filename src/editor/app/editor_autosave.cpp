@@ -144,7 +144,7 @@ void MapEditorApp::autosaveTick(float frameSeconds) {
 
     autosaveTimer = 0.0f;
     autosavedChange = ed.editCount;
-    MapDef doc = game.captureEditorDoc();
+    MapDef doc = game.savedEditorDoc();
     if (doc.id.empty()) doc.id = "Untitled";
     autosaveFuture = std::async(std::launch::async, autosaveTask, std::move(doc), autosaveRoot);
     // Said when the copy starts; quietly, as nothing went wrong.

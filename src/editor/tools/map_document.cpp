@@ -165,6 +165,7 @@ void Game::openEditor(const MapDef* map, int32_t newMapMetres) {
     }
     document.players = map ? map->players : 2;
     document.starts.clear();
+    editor.opened = map ? *map : MapDef{};
     editor.doc = std::move(document);
     editor.undoList.clear();
     editor.redoList.clear();
@@ -184,6 +185,7 @@ void Game::openEditor(const MapDef* map, int32_t newMapMetres) {
     camera.distanceTarget = camera.distance;
     camera.yaw            = kOpenYawDegrees * kDegreesToRadiansF;
 
+    editor.openedCapture = map ? captureEditorDoc() : MapDef{};
     showEditorSuccess(*this, "Map editor: " + editor.doc.name);
     editorShowsProgress = false;
     loadingMap          = nullptr;
@@ -258,7 +260,7 @@ bool Game::saveEditorMap(bool newFolder) {
     // A built-in map of the same id is never overwritten; a folder of our own is.
     while (rules().findMap(doc.id) && !hasMapFolder(base, doc.id)) doc.id += "Edit";
 
-    const MapDef  map = captureEditorDoc();
+    const MapDef  map = savedEditorDoc();
     KeptMapFolder kept;
     std::string   error;
     if (!writeMapFolder(map, base, kept, error)) {

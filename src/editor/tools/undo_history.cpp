@@ -186,6 +186,12 @@ MapDef Game::captureEditorDoc() const {
     return map;
 }
 
+MapDef Game::savedEditorDoc() const {
+    MapDef map = captureEditorDoc();
+    keepUneditedParts(map, editor.openedCapture, editor.opened);
+    return map;
+}
+
 void Game::pushUndo() {
     ++editor.editCount;
     editor.undoList.push_back(captureEditorDoc());
