@@ -144,11 +144,12 @@ if runs test-play; then
 # Test play from the File menu: clicks on File, Test play and "You against the AI"
 # (the default font's places). Without a game beside the editor the start fails
 # and says why; with one it gets the map and the options.
-# Frame times count at most a quarter second each, so clicks half a second
-# apart have at least two frames between them, however slow the machine.
-test_play_clicks=(--click 18 10 0.5 --click 40 136 1 --click 300 136 1.5 --screenshot tp.png --after 2)
+# A replayed click takes five frames and a frame counts at most a quarter
+# second, so clicks two seconds apart never overlap, however slow the machine.
+# The menus sit at the window's top left: a small window draws them cheaply.
+test_play_clicks=(--click 18 10 0.5 --click 40 136 2.5 --click 300 136 4.5 --screenshot tp.png --after 7)
 mkdir -p "$work/tp-user"
-(cd "$work" && BKN_USERDIR="$work/tp-user" "$editor" new 256 --window 1280 720 "${test_play_clicks[@]}" \
+(cd "$work" && BKN_USERDIR="$work/tp-user" "$editor" new 256 --window 640 480 "${test_play_clicks[@]}" \
    >tp-out.txt 2>tp-err.txt)
 grep -q "Map editor: test play failed: posix_spawn() failed: No such file or directory" \
   "$work/tp-out.txt" "$work/tp-err.txt" || fail "test play without a game: $(grep -h 'test play' "$work"/tp-*.txt)"
@@ -157,7 +158,7 @@ cp "$editor" "$work/beside/quillmoor-editor"
 printf '#!/bin/sh\necho "$@" >"$(dirname "$0")/args.txt"\n' >"$work/beside/Quillmoor"
 chmod +x "$work/beside/Quillmoor"
 (cd "$work" && BKN_DATA="$here/../../../data" BKN_USERDIR="$work/tp-user2" "$work/beside/quillmoor-editor" new 256 \
-   --window 1280 720 "${test_play_clicks[@]}" >tp-out2.txt 2>tp-err2.txt)
+   --window 640 480 "${test_play_clicks[@]}" >tp-out2.txt 2>tp-err2.txt)
 # The started game writes its words after the editor has gone; a busy machine may take a while.
 for _ in $(seq 1 600); do [ -s "$work/beside/args.txt" ] && break; sleep 0.1; done
 [ "$(cat "$work/beside/args.txt" 2>/dev/null)" = "--map Custom --players 2" ] ||
