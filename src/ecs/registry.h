@@ -4,6 +4,9 @@
 // views driven by their smallest storage, construction and destruction
 // signals per type, and one context value per type.
 //
+// Misuse that would corrupt it (creating past the last index, emplacing a
+// component twice, getting a missing one) ends the program in every build.
+//
 // Orders the simulation relies on (every "first in registry order" choice and
 // the state digest read them):
 //   - a destroyed index is reused last-destroyed-first, its version raised by one;
@@ -12,6 +15,7 @@
 //     so removing the entity being visited is safe.
 //
 // [SECTION] Entities
+// [SECTION] Misuse
 // [SECTION] Storage
 // [SECTION] Context values
 // [SECTION] Registry
@@ -47,6 +51,21 @@ constexpr Entity   makeEntity(uint32_t index, uint32_t version) {
 }
 
 class Registry;
+
+// ---------------------------------------------------------------------------
+// [SECTION] Misuse
+// ---------------------------------------------------------------------------
+
+// Programming errors, never data: carrying on would corrupt the registry.
+enum class RegistryMisuse : uint8_t { CreatePastLastIndex, EmplaceTwice, GetMissing };
+
+// Writes the misuse, the component named by `signature` (componentSignature<T>(),
+// or null) and the entity to standard error, then aborts.
+[[noreturn, gnu::cold]] void registryMisuse(RegistryMisuse what, const char* signature, Entity e);
+
+// A text that names T, read back by registryMisuse; no RTTI needed.
+template <class T>
+constexpr const char* componentSignature() { return __PRETTY_FUNCTION__; }
 
 // One id per component or context type, handed out on first use in this process.
 uint32_t nextTypeSlot();
@@ -112,8 +131,9 @@ class Storage final : public StorageBase {
 public:
     ~Storage() override { clearComponents(); }
 
-    T&       get(Entity e) { return at(indexOf(e)); }
-    const T& get(Entity e) const { return at(indexOf(e)); }
+    // The entity must have the component.
+    T&       get(Entity e) { return at(checkedSlot(e)); }
+    const T& get(Entity e) const { return at(checkedSlot(e)); }
     T*       tryGet(Entity e) {
         const uint32_t slot = slotOf(e);
         return slot != kAbsent ? &at(slot) : nullptr;
@@ -121,8 +141,11 @@ public:
     T&       at(size_t slot) { return pages[slot >> kComponentPageBits].get()[slot & (kComponentPageSize - 1)]; }
     const T& at(size_t slot) const { return pages[slot >> kComponentPageBits].get()[slot & (kComponentPageSize - 1)]; }
 
+    // The entity must not have the component yet.
     template <class... Args>
     T& emplace(Entity e, Args&&... args) {
+        if (slotOf(e) != kAbsent) [[unlikely]]
+            registryMisuse(RegistryMisuse::EmplaceTwice, componentSignature<T>(), e);
         const uint32_t slot = static_cast<uint32_t>(packed.size());
         reserveSlot(slot);
         T* place = &at(slot);
@@ -139,6 +162,13 @@ public:
 private:
     static constexpr uint32_t kComponentPageBits = 10;
     static constexpr uint32_t kComponentPageSize = 1u << kComponentPageBits;
+
+    uint32_t checkedSlot(Entity e) const {
+        const uint32_t slot = slotOf(e);
+        if (slot == kAbsent) [[unlikely]]
+            registryMisuse(RegistryMisuse::GetMissing, componentSignature<T>(), e);
+        return slot;
+    }
 
     struct PageDeleter {
         void operator()(T* p) const { ::operator delete(p, std::align_val_t(alignof(T))); }
@@ -276,7 +306,12 @@ public:
     template <class T>
     T& get(Entity e) { return storage<T>().get(e); }
     template <class T>
-    const T& get(Entity e) const { return findStorage<T>()->get(e); }
+    const T& get(Entity e) const {
+        const Storage<T>* s = findStorage<T>();
+        if (!s) [[unlikely]]
+            registryMisuse(RegistryMisuse::GetMissing, componentSignature<T>(), e);
+        return s->get(e);
+    }
     template <class T>
     T* tryGet(Entity e) { return storage<T>().tryGet(e); }
     template <class T>

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bkn {
@@ -265,6 +267,92 @@ TEST(Registry, ComponentReferencesSurviveGrowth) {
     for (int i = 0; i < 5000; ++i) r.emplace<Alpha>(r.create(), i);
     EXPECT_EQ(&held, &r.get<Alpha>(first));
     EXPECT_EQ(held.value, 42);
+}
+
+TEST(Registry, EveryIndexBelowTheNullEntitysIsHandedOut) {
+    Registry r;
+    Entity   last = kNullEntity;
+    for (uint32_t i = 0; i < kEntityIndexMask; ++i) last = r.create();
+    EXPECT_EQ(last, makeEntity(0xFFFFEu, 0));
+    EXPECT_EQ(r.aliveCount(), size_t{0xFFFFF});
+    // With every index taken, a freed one is still reused.
+    r.destroy(makeEntity(7, 0));
+    EXPECT_EQ(r.create(), makeEntity(7, 1));
+}
+
+// ---- misuse that ends the program
+
+TEST(RegistryDeathTest, CreatingPastTheLastIndexEndsTheProgram) {
+    EXPECT_DEATH(
+        {
+            Registry r;
+            for (uint32_t i = 0; i < kEntityIndexMask; ++i) r.create();
+            r.create();
+        },
+        "Registry: create past the last entity index");
+}
+
+TEST(RegistryDeathTest, EmplacingTwiceOrGettingAMissingComponentEndsTheProgram) {
+    const std::string emplaceTwice = "Registry: emplace of a component the entity already has: ";
+    const std::string getMissing   = "Registry: get of a component the entity does not have: ";
+    struct Case {
+        const char*                            name;
+        std::string                            message;    // up to the component's name
+        const char*                            component;
+        std::function<void(Registry&, Entity)> misuse;     // on entity index 1 version 0, made with no components
+    };
+    const Case cases[] = {
+        {"emplace twice", emplaceTwice, "Alpha",
+         [](Registry& r, Entity e) {
+             r.emplace<Alpha>(e, 1);
+             r.emplace<Alpha>(e, 2);
+         }},
+        {"emplace after a replacement", emplaceTwice, "Beta",
+         [](Registry& r, Entity e) {
+             r.emplaceOrReplace<Beta>(e, 1.0f);
+             r.emplace<Beta>(e, 2.0f);
+         }},
+        {"emplace twice on the storage", emplaceTwice, "Gamma",
+         [](Registry& r, Entity e) {
+             r.storage<Gamma>().emplace(e, "a");
+             r.storage<Gamma>().emplace(e, "b");
+         }},
+        {"get of a type the entity never had", getMissing, "Alpha",
+         [](Registry& r, Entity e) {
+             r.emplace<Alpha>(r.create(), 3);
+             r.get<Alpha>(e);
+         }},
+        {"get of a type with no storage yet", getMissing, "Beta", [](Registry& r, Entity e) { r.get<Beta>(e); }},
+        {"get on a const registry with no storage", getMissing, "Beta",
+         [](Registry& r, Entity e) { std::as_const(r).get<Beta>(e); }},
+        {"get after a removal", getMissing, "Gamma",
+         [](Registry& r, Entity e) {
+             r.emplace<Gamma>(e, "x");
+             r.remove<Gamma>(e);
+             r.get<Gamma>(e);
+         }},
+        {"get through a stale handle whose index holds a new entity", getMissing, "Alpha",
+         [](Registry& r, Entity e) {
+             r.destroy(e);
+             r.emplace<Alpha>(r.create(), 4);  // index 1 again, version 1
+             r.get<Alpha>(e);
+         }},
+        {"get through a view", getMissing, "Beta",
+         [](Registry& r, Entity e) {
+             r.emplace<Alpha>(e, 5);
+             r.view<Alpha, Beta>().get<Beta>(e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                Registry r;
+                r.create();
+                c.misuse(r, r.create());
+            },
+            c.message + ".*" + c.component + ", entity index 1 version 0");
+    }
 }
 
 }  // namespace
