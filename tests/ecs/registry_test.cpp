@@ -165,6 +165,10 @@ TEST(Registry, RandomSequencesMatchTheReferenceModel) {
             ASSERT_EQ((r.view<Beta, Alpha>().entities()), m.view(1, 0));
             ASSERT_EQ((r.view<Gamma, Alpha>().entities()), m.view(2, 0));
             ASSERT_EQ(r.view<Gamma>().entities(), m.view(2, -1));
+            const Registry& reader = r;
+            ASSERT_EQ((reader.view<Alpha, Beta>().entities()), m.view(0, 1));
+            ASSERT_EQ((reader.view<Gamma, Alpha>().entities()), m.view(2, 0));
+            ASSERT_EQ(reader.view<Gamma>().entities(), m.view(2, -1));
         }
     }
 }
@@ -269,6 +273,47 @@ TEST(Registry, ComponentReferencesSurviveGrowth) {
     EXPECT_EQ(held.value, 42);
 }
 
+TEST(Registry, ConstViewsReadTheStoragesThereAreAndMakeNone) {
+    struct Unused {
+        int32_t value = 0;
+    };
+    Registry r;
+    Roll     roll{5u};
+    for (int32_t i = 0; i < 300; ++i) {
+        const Entity e = r.create();
+        if (roll.below(3) != 0) r.emplace<Alpha>(e, i);
+        if (roll.below(2) != 0) r.emplace<Beta>(e, static_cast<float>(i));
+        if (roll.below(4) == 0) r.emplace<Gamma>(e, std::to_string(i));
+    }
+    for (uint32_t i = 0; i < 300; i += 7) r.destroy(makeEntity(i, 0));  // swap-and-pop reorders the storages
+    const Registry& reader = r;
+    const Entity    some   = r.storage<Alpha>().entities().front();
+
+    // A type never used empties the view, alone or beside others, and gets no storage.
+    EXPECT_TRUE(reader.view<Unused>().entities().empty());
+    EXPECT_TRUE((reader.view<Alpha, Unused>().entities().empty()));
+    EXPECT_FALSE((reader.view<Unused, Alpha>().contains(some)));
+    EXPECT_EQ((reader.view<Alpha, Unused>().sizeHint()), 0u);
+    EXPECT_FALSE(reader.view<Unused>().findIf([](Entity, const Unused&) { return true; }));
+    EXPECT_EQ(reader.findStorage<Unused>(), nullptr);
+
+    // The same entities in the same order, with the same components, as the views that may write.
+    struct Visit {
+        Entity       e;
+        const Alpha* alpha;
+        const Gamma* gamma;
+        bool operator==(const Visit&) const = default;
+    };
+    std::vector<Visit> written, read;
+    r.view<Alpha, Gamma>().each([&](Entity e, Alpha& a, Gamma& g) { written.push_back({e, &a, &g}); });
+    reader.view<Alpha, Gamma>().each([&](Entity e, const Alpha& a, const Gamma& g) { read.push_back({e, &a, &g}); });
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(read, written);
+    EXPECT_EQ((reader.view<Beta, Alpha>().entities()), (r.view<Beta, Alpha>().entities()));
+    EXPECT_EQ(&(reader.view<Alpha, Beta>().get<Alpha>(some)), &r.get<Alpha>(some));
+    EXPECT_EQ(reader.findStorage<Unused>(), nullptr);
+}
+
 TEST(Registry, EveryIndexBelowTheNullEntitysIsHandedOut) {
     Registry r;
     Entity   last = kNullEntity;
@@ -341,6 +386,11 @@ TEST(RegistryDeathTest, EmplacingTwiceOrGettingAMissingComponentEndsTheProgram) 
          [](Registry& r, Entity e) {
              r.emplace<Alpha>(e, 5);
              r.view<Alpha, Beta>().get<Beta>(e);
+         }},
+        {"get through a const view of a type with no storage", getMissing, "Beta",
+         [](Registry& r, Entity e) {
+             r.emplace<Alpha>(e, 6);
+             std::as_const(r).view<Alpha, Beta>().get<Beta>(e);
          }},
     };
     for (const Case& c : cases) {
