@@ -1,16 +1,50 @@
 #include "ecs/registry.h"
 
 // Index:
+// [SECTION] Misuse
 // [SECTION] Storage
 // [SECTION] Registry
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace bkn {
 
 uint32_t nextTypeSlot() {
     static uint32_t next = 0;
     return next++;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Misuse
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The T of componentSignature<T>'s text: "... [with T = bkn::Unit]" from g++,
+// "... [T = bkn::Unit]" from clang; the whole text when neither fits.
+std::string_view componentNameIn(std::string_view signature) {
+    const size_t start = signature.find("T = ");
+    const size_t end   = signature.rfind(']');
+    if (start == std::string_view::npos || end == std::string_view::npos || end < start) return signature;
+    return signature.substr(start + 4, end - start - 4);
+}
+
+}  // namespace
+
+void registryMisuse(RegistryMisuse what, const char* signature, Entity e) {
+    if (what == RegistryMisuse::CreatePastLastIndex) {
+        std::fprintf(stderr, "Registry: create past the last entity index: all %u indices are in use\n",
+                     kEntityIndexMask);
+    } else {
+        const char* text = what == RegistryMisuse::EmplaceTwice ? "emplace of a component the entity already has"
+                                                                : "get of a component the entity does not have";
+        const std::string_view name = componentNameIn(signature ? signature : "");
+        std::fprintf(stderr, "Registry: %s: %.*s, entity index %u version %u\n", text, static_cast<int>(name.size()),
+                     name.data(), entityIndex(e), entityVersion(e));
+    }
+    std::abort();
 }
 
 // ---------------------------------------------------------------------------
@@ -61,7 +95,8 @@ Entity Registry::create() {
     }
     const uint32_t index = static_cast<uint32_t>(slots.size());
     // Index 0xFFFFF with version 0xFFF would read as the null entity: the last index is never handed out.
-    assert(index < kEntityIndexMask);
+    if (index >= kEntityIndexMask) [[unlikely]]
+        registryMisuse(RegistryMisuse::CreatePastLastIndex, nullptr, kNullEntity);
     const Entity e = makeEntity(index, 0);
     slots.push_back(e);
     live.push_back(1);

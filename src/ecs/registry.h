@@ -4,6 +4,9 @@
 // views driven by their smallest storage, construction and destruction
 // signals per type, and one context value per type.
 //
+// Misuse that would corrupt it (creating past the last index, emplacing a
+// component twice, getting a missing one) ends the program in every build.
+//
 // Orders the simulation relies on (every "first in registry order" choice and
 // the state digest read them):
 //   - a destroyed index is reused last-destroyed-first, its version raised by one;
@@ -12,6 +15,7 @@
 //     so removing the entity being visited is safe.
 //
 // [SECTION] Entities
+// [SECTION] Misuse
 // [SECTION] Storage
 // [SECTION] Context values
 // [SECTION] Registry
@@ -23,6 +27,7 @@
 #include <memory>
 #include <new>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,6 +52,21 @@ constexpr Entity   makeEntity(uint32_t index, uint32_t version) {
 }
 
 class Registry;
+
+// ---------------------------------------------------------------------------
+// [SECTION] Misuse
+// ---------------------------------------------------------------------------
+
+// Programming errors, never data: carrying on would corrupt the registry.
+enum class RegistryMisuse : uint8_t { CreatePastLastIndex, EmplaceTwice, GetMissing };
+
+// Writes the misuse, the component named by `signature` (componentSignature<T>(),
+// or null) and the entity to standard error, then aborts.
+[[noreturn, gnu::cold]] void registryMisuse(RegistryMisuse what, const char* signature, Entity e);
+
+// A text that names T, read back by registryMisuse; no RTTI needed.
+template <class T>
+constexpr const char* componentSignature() { return __PRETTY_FUNCTION__; }
 
 // One id per component or context type, handed out on first use in this process.
 uint32_t nextTypeSlot();
@@ -112,17 +132,25 @@ class Storage final : public StorageBase {
 public:
     ~Storage() override { clearComponents(); }
 
-    T&       get(Entity e) { return at(indexOf(e)); }
-    const T& get(Entity e) const { return at(indexOf(e)); }
+    // The entity must have the component.
+    T&       get(Entity e) { return at(checkedSlot(e)); }
+    const T& get(Entity e) const { return at(checkedSlot(e)); }
     T*       tryGet(Entity e) {
+        const uint32_t slot = slotOf(e);
+        return slot != kAbsent ? &at(slot) : nullptr;
+    }
+    const T* tryGet(Entity e) const {
         const uint32_t slot = slotOf(e);
         return slot != kAbsent ? &at(slot) : nullptr;
     }
     T&       at(size_t slot) { return pages[slot >> kComponentPageBits].get()[slot & (kComponentPageSize - 1)]; }
     const T& at(size_t slot) const { return pages[slot >> kComponentPageBits].get()[slot & (kComponentPageSize - 1)]; }
 
+    // The entity must not have the component yet.
     template <class... Args>
     T& emplace(Entity e, Args&&... args) {
+        if (slotOf(e) != kAbsent) [[unlikely]]
+            registryMisuse(RegistryMisuse::EmplaceTwice, componentSignature<T>(), e);
         const uint32_t slot = static_cast<uint32_t>(packed.size());
         reserveSlot(slot);
         T* place = &at(slot);
@@ -139,6 +167,13 @@ public:
 private:
     static constexpr uint32_t kComponentPageBits = 10;
     static constexpr uint32_t kComponentPageSize = 1u << kComponentPageBits;
+
+    uint32_t checkedSlot(Entity e) const {
+        const uint32_t slot = slotOf(e);
+        if (slot == kAbsent) [[unlikely]]
+            registryMisuse(RegistryMisuse::GetMissing, componentSignature<T>(), e);
+        return slot;
+    }
 
     struct PageDeleter {
         void operator()(T* p) const { ::operator delete(p, std::align_val_t(alignof(T))); }
@@ -209,8 +244,12 @@ private:
 // [SECTION] Registry
 // ---------------------------------------------------------------------------
 
+template <class... S>
+class ViewOver;
 template <class... T>
-class View;
+using View = ViewOver<Storage<T>...>;
+template <class... T>
+using ConstView = ViewOver<const Storage<T>...>;
 
 class Registry {
 public:
@@ -238,6 +277,7 @@ public:
         }
         return static_cast<Storage<T>&>(*pools[id]);
     }
+    // Null while the type has no storage; never makes one.
     template <class T>
     const Storage<T>* findStorage() const {
         const uint32_t id = typeSlot<T>();
@@ -276,13 +316,18 @@ public:
     template <class T>
     T& get(Entity e) { return storage<T>().get(e); }
     template <class T>
-    const T& get(Entity e) const { return findStorage<T>()->get(e); }
+    const T& get(Entity e) const {
+        const Storage<T>* s = findStorage<T>();
+        if (!s) [[unlikely]]
+            registryMisuse(RegistryMisuse::GetMissing, componentSignature<T>(), e);
+        return s->get(e);
+    }
     template <class T>
     T* tryGet(Entity e) { return storage<T>().tryGet(e); }
     template <class T>
     const T* tryGet(Entity e) const {
         const Storage<T>* s = findStorage<T>();
-        return s ? const_cast<Storage<T>*>(s)->tryGet(e) : nullptr;
+        return s ? s->tryGet(e) : nullptr;
     }
     template <class... T>
     bool allOf(Entity e) const { return (... && hasComponent<T>(e)); }
@@ -299,6 +344,9 @@ public:
     // ---- views and signals
     template <class... T>
     View<T...> view();
+    // Reads the storages there are: a type with no storage yet makes the view empty.
+    template <class... T>
+    ConstView<T...> view() const;
     template <class T>
     std::vector<StorageBase::Listener>& onConstruct() { return storage<T>().constructListeners; }
     template <class T>
@@ -343,12 +391,21 @@ bool Storage<T>::removeEntity(Registry& registry, Entity e) {
 
 // Entities holding every listed component, visited from the last packed
 // element of the smallest storage to the first (on equal sizes, the first
-// type named leads).
-template <class... T>
-class View {
+// type named leads). S are the storages, all const in a view of a const
+// registry; there a null storage (a type never used) leaves the view empty.
+template <class... S>
+class ViewOver {
+    // T, or const T for a const storage.
+    template <class Pool>
+    using ComponentOf = std::remove_reference_t<decltype(std::declval<Pool&>().at(0))>;
+    static constexpr bool kReadOnly = (... && std::is_const_v<S>);
+    template <class C>
+    using StorageOf = std::conditional_t<kReadOnly, const Storage<C>, Storage<C>>;
+
 public:
-    explicit View(Storage<T>&... s) : pools(&s...) {
-        const StorageBase* bases[] = {&s...};
+    explicit ViewOver(S*... s) : pools(s...) {
+        if ((... || !s)) return;
+        const StorageBase* bases[] = {s...};
         lead                       = bases[0];
         for (const StorageBase* b : bases)
             if (b->size() < lead->size()) lead = b;
@@ -357,14 +414,15 @@ public:
     // f(entity, components...) or f(entity).
     template <class F>
     void each(F&& f) {
+        if (!lead) return;
         const std::vector<Entity>& order = lead->entities();
         for (size_t i = order.size(); i-- > 0;) {
             if (i >= order.size()) continue;  // the visitor removed more than itself
-            const Entity           e = order[i];
-            const std::tuple<T*...> found{componentOf<T>(e, i)...};
-            if ((... || !std::get<T*>(found))) continue;
-            if constexpr (std::is_invocable_v<F, Entity, T&...>)
-                f(e, *std::get<T*>(found)...);
+            const Entity                        e = order[i];
+            const std::tuple<ComponentOf<S>*...> found{componentOf<S>(e, i)...};
+            if ((... || !std::get<ComponentOf<S>*>(found))) continue;
+            if constexpr (std::is_invocable_v<F, Entity, ComponentOf<S>&...>)
+                f(e, *std::get<ComponentOf<S>*>(found)...);
             else
                 f(e);
         }
@@ -372,13 +430,14 @@ public:
     // Visits like each() until f returns true; returns whether it stopped early.
     template <class F>
     bool findIf(F&& f) {
+        if (!lead) return false;
         const std::vector<Entity>& order = lead->entities();
         for (size_t i = order.size(); i-- > 0;) {
             if (i >= order.size()) continue;
-            const Entity           e = order[i];
-            const std::tuple<T*...> found{componentOf<T>(e, i)...};
-            if ((... || !std::get<T*>(found))) continue;
-            if (f(e, *std::get<T*>(found)...)) return true;
+            const Entity                        e = order[i];
+            const std::tuple<ComponentOf<S>*...> found{componentOf<S>(e, i)...};
+            if ((... || !std::get<ComponentOf<S>*>(found))) continue;
+            if (f(e, *std::get<ComponentOf<S>*>(found)...)) return true;
         }
         return false;
     }
@@ -388,31 +447,41 @@ public:
         each([&](Entity e) { out.push_back(e); });
         return out;
     }
-    bool contains(Entity e) const { return containsAll(e); }
+    bool contains(Entity e) const {
+        return lead && (... && (static_cast<const StorageBase*>(std::get<S*>(pools)) == lead ||
+                                std::get<S*>(pools)->contains(e)));
+    }
+    // The entity must have the component.
     template <class C>
-    C& get(Entity e) { return std::get<Storage<C>*>(pools)->get(e); }
+    ComponentOf<StorageOf<C>>& get(Entity e) {
+        StorageOf<C>* s = std::get<StorageOf<C>*>(pools);
+        if (kReadOnly && !s) [[unlikely]]
+            registryMisuse(RegistryMisuse::GetMissing, componentSignature<C>(), e);
+        return s->get(e);
+    }
     // The number of entities of the leading storage: an upper bound.
-    size_t sizeHint() const { return lead->size(); }
+    size_t sizeHint() const { return lead ? lead->size() : 0; }
 
 private:
     // The leading storage's component sits at the visited slot; the others are looked up.
-    template <class C>
-    C* componentOf(Entity e, size_t leadSlot) {
-        Storage<C>* s = std::get<Storage<C>*>(pools);
+    template <class Pool>
+    ComponentOf<Pool>* componentOf(Entity e, size_t leadSlot) const {
+        Pool* s = std::get<Pool*>(pools);
         return static_cast<const StorageBase*>(s) == lead ? &s->at(leadSlot) : s->tryGet(e);
     }
-    bool containsAll(Entity e) const {
-        return (... && (static_cast<const StorageBase*>(std::get<Storage<T>*>(pools)) == lead ||
-                        std::get<Storage<T>*>(pools)->contains(e)));
-    }
 
-    std::tuple<Storage<T>*...> pools;
-    const StorageBase*         lead = nullptr;
+    std::tuple<S*...>  pools;
+    const StorageBase* lead = nullptr;
 };
 
 template <class... T>
 View<T...> Registry::view() {
-    return View<T...>(storage<T>()...);
+    return View<T...>(&storage<T>()...);
+}
+
+template <class... T>
+ConstView<T...> Registry::view() const {
+    return ConstView<T...>(findStorage<T>()...);
 }
 
 }  // namespace bkn

@@ -52,8 +52,7 @@ void captureGround(MapDef& out, const Terrain& terrain) {
 // ---------------------------------------------------------------------------
 
 void capturePlaced(MapDef& out, const MatchWorld& world) {
-    // Views make the storages they miss; nothing of the world is written.
-    Registry& registry = const_cast<Registry&>(world.registry);
+    const Registry& registry = world.registry;
     registry.view<Transform, SupplyPile>().each([&](Entity, const Transform& t, const SupplyPile& pile) {
         out.caches.push_back({.x = t.x, .z = t.z, .amount = pile.amount});
     });

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bkn {
@@ -163,6 +165,10 @@ TEST(Registry, RandomSequencesMatchTheReferenceModel) {
             ASSERT_EQ((r.view<Beta, Alpha>().entities()), m.view(1, 0));
             ASSERT_EQ((r.view<Gamma, Alpha>().entities()), m.view(2, 0));
             ASSERT_EQ(r.view<Gamma>().entities(), m.view(2, -1));
+            const Registry& reader = r;
+            ASSERT_EQ((reader.view<Alpha, Beta>().entities()), m.view(0, 1));
+            ASSERT_EQ((reader.view<Gamma, Alpha>().entities()), m.view(2, 0));
+            ASSERT_EQ(reader.view<Gamma>().entities(), m.view(2, -1));
         }
     }
 }
@@ -265,6 +271,138 @@ TEST(Registry, ComponentReferencesSurviveGrowth) {
     for (int i = 0; i < 5000; ++i) r.emplace<Alpha>(r.create(), i);
     EXPECT_EQ(&held, &r.get<Alpha>(first));
     EXPECT_EQ(held.value, 42);
+}
+
+TEST(Registry, ConstViewsReadTheStoragesThereAreAndMakeNone) {
+    struct Unused {
+        int32_t value = 0;
+    };
+    Registry r;
+    Roll     roll{5u};
+    for (int32_t i = 0; i < 300; ++i) {
+        const Entity e = r.create();
+        if (roll.below(3) != 0) r.emplace<Alpha>(e, i);
+        if (roll.below(2) != 0) r.emplace<Beta>(e, static_cast<float>(i));
+        if (roll.below(4) == 0) r.emplace<Gamma>(e, std::to_string(i));
+    }
+    for (uint32_t i = 0; i < 300; i += 7) r.destroy(makeEntity(i, 0));  // swap-and-pop reorders the storages
+    const Registry& reader = r;
+    const Entity    some   = r.storage<Alpha>().entities().front();
+
+    // A type never used empties the view, alone or beside others, and gets no storage.
+    EXPECT_TRUE(reader.view<Unused>().entities().empty());
+    EXPECT_TRUE((reader.view<Alpha, Unused>().entities().empty()));
+    EXPECT_FALSE((reader.view<Unused, Alpha>().contains(some)));
+    EXPECT_EQ((reader.view<Alpha, Unused>().sizeHint()), 0u);
+    EXPECT_FALSE(reader.view<Unused>().findIf([](Entity, const Unused&) { return true; }));
+    EXPECT_EQ(reader.findStorage<Unused>(), nullptr);
+
+    // The same entities in the same order, with the same components, as the views that may write.
+    struct Visit {
+        Entity       e;
+        const Alpha* alpha;
+        const Gamma* gamma;
+        bool operator==(const Visit&) const = default;
+    };
+    std::vector<Visit> written, read;
+    r.view<Alpha, Gamma>().each([&](Entity e, Alpha& a, Gamma& g) { written.push_back({e, &a, &g}); });
+    reader.view<Alpha, Gamma>().each([&](Entity e, const Alpha& a, const Gamma& g) { read.push_back({e, &a, &g}); });
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(read, written);
+    EXPECT_EQ((reader.view<Beta, Alpha>().entities()), (r.view<Beta, Alpha>().entities()));
+    EXPECT_EQ(&(reader.view<Alpha, Beta>().get<Alpha>(some)), &r.get<Alpha>(some));
+    EXPECT_EQ(reader.findStorage<Unused>(), nullptr);
+}
+
+TEST(Registry, EveryIndexBelowTheNullEntitysIsHandedOut) {
+    Registry r;
+    Entity   last = kNullEntity;
+    for (uint32_t i = 0; i < kEntityIndexMask; ++i) last = r.create();
+    EXPECT_EQ(last, makeEntity(0xFFFFEu, 0));
+    EXPECT_EQ(r.aliveCount(), size_t{0xFFFFF});
+    // With every index taken, a freed one is still reused.
+    r.destroy(makeEntity(7, 0));
+    EXPECT_EQ(r.create(), makeEntity(7, 1));
+}
+
+// ---- misuse that ends the program
+
+TEST(RegistryDeathTest, CreatingPastTheLastIndexEndsTheProgram) {
+    EXPECT_DEATH(
+        {
+            Registry r;
+            for (uint32_t i = 0; i < kEntityIndexMask; ++i) r.create();
+            r.create();
+        },
+        "Registry: create past the last entity index");
+}
+
+TEST(RegistryDeathTest, EmplacingTwiceOrGettingAMissingComponentEndsTheProgram) {
+    const std::string emplaceTwice = "Registry: emplace of a component the entity already has: ";
+    const std::string getMissing   = "Registry: get of a component the entity does not have: ";
+    struct Case {
+        const char*                            name;
+        std::string                            message;    // up to the component's name
+        const char*                            component;
+        std::function<void(Registry&, Entity)> misuse;     // on entity index 1 version 0, made with no components
+    };
+    const Case cases[] = {
+        {"emplace twice", emplaceTwice, "Alpha",
+         [](Registry& r, Entity e) {
+             r.emplace<Alpha>(e, 1);
+             r.emplace<Alpha>(e, 2);
+         }},
+        {"emplace after a replacement", emplaceTwice, "Beta",
+         [](Registry& r, Entity e) {
+             r.emplaceOrReplace<Beta>(e, 1.0f);
+             r.emplace<Beta>(e, 2.0f);
+         }},
+        {"emplace twice on the storage", emplaceTwice, "Gamma",
+         [](Registry& r, Entity e) {
+             r.storage<Gamma>().emplace(e, "a");
+             r.storage<Gamma>().emplace(e, "b");
+         }},
+        {"get of a type the entity never had", getMissing, "Alpha",
+         [](Registry& r, Entity e) {
+             r.emplace<Alpha>(r.create(), 3);
+             r.get<Alpha>(e);
+         }},
+        {"get of a type with no storage yet", getMissing, "Beta", [](Registry& r, Entity e) { r.get<Beta>(e); }},
+        {"get on a const registry with no storage", getMissing, "Beta",
+         [](Registry& r, Entity e) { std::as_const(r).get<Beta>(e); }},
+        {"get after a removal", getMissing, "Gamma",
+         [](Registry& r, Entity e) {
+             r.emplace<Gamma>(e, "x");
+             r.remove<Gamma>(e);
+             r.get<Gamma>(e);
+         }},
+        {"get through a stale handle whose index holds a new entity", getMissing, "Alpha",
+         [](Registry& r, Entity e) {
+             r.destroy(e);
+             r.emplace<Alpha>(r.create(), 4);  // index 1 again, version 1
+             r.get<Alpha>(e);
+         }},
+        {"get through a view", getMissing, "Beta",
+         [](Registry& r, Entity e) {
+             r.emplace<Alpha>(e, 5);
+             r.view<Alpha, Beta>().get<Beta>(e);
+         }},
+        {"get through a const view of a type with no storage", getMissing, "Beta",
+         [](Registry& r, Entity e) {
+             r.emplace<Alpha>(e, 6);
+             std::as_const(r).view<Alpha, Beta>().get<Beta>(e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                Registry r;
+                r.create();
+                c.misuse(r, r.create());
+            },
+            c.message + ".*" + c.component + ", entity index 1 version 0");
+    }
 }
 
 }  // namespace
