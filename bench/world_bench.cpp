@@ -245,11 +245,14 @@ int main(int argc, char** argv) {
         else
             folder = argv[i];
     }
-    std::string error;
+    std::string             error;
+    const Clock::time_point loadStart = Clock::now();
     if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {
         std::fprintf(stderr, "World bench: %s\n", error.c_str());
         return 1;
     }
+    // The data load runs between two loading steps: its time is a gap of the watchdog's.
+    std::printf("Data load: %.3f s\n\n", secondsSince(loadStart));
     const bkn::Rules& rules = bkn::rules();
     std::vector<const bkn::MapDef*> maps(rules.mapOrder.begin(), rules.mapOrder.end());
     const bkn::MapDef generated = generatedMap();
