@@ -80,7 +80,7 @@ void capturePlaced(MapDef& out, const MatchWorld& world) {
         MapUnit       line;
         // A hostile line stays hostile whatever the seat count; so does a thing of the
         // hostile seat in a world that has no player there.
-        line.player   = source.hostile || (seat == kHostileSeat && world.playerCount < kSeatCount) ? -1 : seat;
+        line.player   = source.hostile || (seat == kHostileSeat && world.seatsInPlay() < kSeatCount) ? -1 : seat;
         line.isUnit   = unit && unit->def;
         line.id       = line.isUnit ? unit->def->id : building->def->id;
         line.x        = t->x;

@@ -167,7 +167,7 @@ SupplyCachePlan layOutSupplyCaches(const MatchWorld& world, const MapDef* map, b
     }
     plan.spots.push_back({c.x - kMiddleOffset, c.y + kMiddleOffset, middle});
     plan.spots.push_back({c.x + kMiddleOffset, c.y - kMiddleOffset, middle});
-    if (world.playerCount > 4) {
+    if (world.seatsInPlay() > 4) {
         plan.spots.push_back({c.x + kMiddleOffset, c.y + kMiddleOffset, middle});
         plan.spots.push_back({c.x - kMiddleOffset, c.y - kMiddleOffset, middle});
     }
