@@ -21,8 +21,6 @@ namespace bkn {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 // Maps whose shorter side reaches this get forward caches and full amounts.
 constexpr float kLargeMapSide  = 400.0f;
 constexpr float kSmallMapScale = 0.6f;
