@@ -19,8 +19,6 @@ namespace bkn {
 
 namespace {
 
-// A placed model this close to a road object's keep-clear centre is that road object.
-constexpr float kRoadObjectMatch = 0.01f;
 // Hit points within this of the definition's are the definition's own.
 constexpr float kOwnHitPoints = 0.5f;
 constexpr float kMinEaves = 1.0f;
@@ -97,14 +95,9 @@ void capturePlaced(MapDef& out, const MatchWorld& world) {
     }
 
     for (const MapObject& prop : world.decorProps) {
-        const bool onRoadObject = std::any_of(world.decorClearances.begin(), world.decorClearances.end(),
-            [&](const std::array<float, 4>& r) {
-                const float dx = prop.x - r[0], dz = prop.z - r[1];
-                return std::sqrt(dx * dx + dz * dz) < kRoadObjectMatch;
-            });
         MapObject object = prop;
         object.tag.clear();
-        (onRoadObject ? out.roads : out.decor).push_back(std::move(object));
+        (world.isRoadTileProp(prop) ? out.roads : out.decor).push_back(std::move(object));
     }
 }
 
