@@ -1,5 +1,7 @@
 #include "base/det_math.h"
 
+#include "base/numbers.h"
+
 #include <cmath>
 #include <limits>
 
@@ -16,8 +18,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kHalfPi = kPiDouble / 2.0;  // exact: a halving
 
 // Polynomials in Horner form, coefficients from the highest power down.
 template <int N>
@@ -112,15 +113,15 @@ double detAtan(double x) {
 
 double detAtan2(double y, double x) {
     if (std::isnan(x) || std::isnan(y)) return kNaN;
-    if (x == 0.0 && y == 0.0) return std::signbit(x) ? (std::signbit(y) ? -kPi : kPi) : y;
+    if (x == 0.0 && y == 0.0) return std::signbit(x) ? (std::signbit(y) ? -kPiDouble : kPiDouble) : y;
     if (std::isinf(x) && std::isinf(y)) {
-        const double a = x > 0.0 ? kPi / 4.0 : 3.0 * kPi / 4.0;
+        const double a = x > 0.0 ? kPiDouble / 4.0 : 3.0 * kPiDouble / 4.0;
         return y > 0.0 ? a : -a;
     }
     if (std::fabs(x) >= std::fabs(y)) {
         const double a = detAtan(y / x);
         if (x > 0.0) return a;
-        return std::signbit(y) ? a - kPi : a + kPi;
+        return std::signbit(y) ? a - kPiDouble : a + kPiDouble;
     }
     const double a = detAtan(x / y);
     return y > 0.0 ? kHalfPi - a : -kHalfPi - a;

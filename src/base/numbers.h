@@ -6,6 +6,12 @@
 
 namespace bkn {
 
+// Pi in double for the deterministic math, and the float nearest it for everything
+// else; both are the one definition of pi in the program.
+constexpr double kPiDouble = 3.141592653589793;
+constexpr float  kPi       = static_cast<float>(kPiDouble);
+constexpr float  kTwoPi    = 2.0f * kPi;
+
 // Single-precision pi / 180, the factor every reader turns degrees into radians with.
 constexpr float kDegreesToRadians = 0.017453292f;
 

@@ -20,7 +20,6 @@ namespace bkn {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // Width of one lane, and the kerbs that a lanes width adds, metres.
 constexpr float kLaneWidth  = 3.4f;
 constexpr float kLaneKerbs  = 0.8f;

@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "base/numbers.h"
 #include "data/rules.h"
 #include "render/texture_loading.h"
 
@@ -44,9 +45,8 @@ void Game::showToast(const std::string& text, glm::vec3 colour, float seconds) {
 }
 
 float lerpAngle(float a, float b, float t) {
-    constexpr float kPi = 3.14159265358979f;
-    float d = std::fmod(b - a + kPi, 2.0f * kPi);
-    if (d < 0.0f) d += 2.0f * kPi;
+    float d = std::fmod(b - a + kPi, kTwoPi);
+    if (d < 0.0f) d += kTwoPi;
     return a + (d - kPi) * t;
 }
 

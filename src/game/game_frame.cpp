@@ -15,6 +15,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "base/numbers.h"
 #include "data/building_def.h"
 #include "render/font.h"
 #include "sim/footprint.h"
@@ -196,7 +197,6 @@ int32_t Game::resolvePlacement(glm::vec2& snapped, glm::vec2 point, std::string*
     // A shore structure looks for water on rings round the point.
     constexpr float kRingStep = 2.0f;     // metres between rings
     constexpr float kRingReach = 60.0f;   // metres
-    constexpr float kTwoPi = 6.28318531f;
     for (float radius = kRingStep; radius <= kRingReach; radius += kRingStep)
         for (float angle = 0.0f; angle < kTwoPi; angle += kRingStep / radius) {
             const glm::vec2 candidate = world->snapStructurePosition(

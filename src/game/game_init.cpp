@@ -321,7 +321,7 @@ void Game::layOutWorldAgain() {
     SDL_Log("Data reload: a definition of the world is gone; laying the world out again");
 
     auto fresh = std::make_unique<MatchWorld>(data);
-    fresh->playerCount = old.playerCount;
+    fresh->playerCount = old.seatsInPlay();
     fresh->seatStart = old.seatStart;
     fresh->fogEnabled = old.fogEnabled;
     fresh->superweaponsAllowed = old.superweaponsAllowed;

@@ -1,5 +1,7 @@
 #include "render/primitive_meshes.h"
 
+#include "base/numbers.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 namespace bkn {
 
 namespace {
-
-constexpr float kTwoPi = 6.2831853f;
 
 Vertex whiteVertex(const glm::vec3& pos, const glm::vec3& normal) {
     Vertex v;

@@ -5,6 +5,7 @@
 #include "render/sprites.h"
 
 #include "base/det_math.h"
+#include "base/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,6 @@ uint32_t lowbias32(uint32_t k) {
 float hashUnit(uint32_t k) { return float(lowbias32(k) & 0xFFFFu) / 65535.0f; }
 
 float smoothWeight(float t) { return t * t * (3.0f - 2.0f * t); }
-
-constexpr float kTwoPi = 6.28318531f;
 
 }  // namespace
 
@@ -132,7 +131,6 @@ void buildCornerGrid(int32_t squares, std::vector<glm::vec2>& corners, std::vect
 
 void buildShockDome(std::vector<glm::vec3>& directions, std::vector<uint32_t>& indices) {
     constexpr int32_t kRings = 17, kPoints = 41;
-    constexpr float kPi = 3.14159265f;
     directions.clear();
     indices.clear();
     for (int32_t k = 0; k < kRings; ++k) {

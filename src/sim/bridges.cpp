@@ -21,6 +21,19 @@ constexpr float kDeckMargin = 1.4f;
 // Engineers work from the road this far beyond each end of the span.
 constexpr float kEndReach = 6.0f;
 constexpr float kMinSegment = 0.0001f;
+// Far more deck steps than a span along the longest road of an 8 km map needs;
+// only a span made in code, past the map reader's checks, comes near it.
+constexpr int32_t kMaxDeckSteps = 1 << 16;
+
+// Steps of at most kDeckStep along a span: ceil(length / kDeckStep), but one for
+// fewer than two and for a negative or NaN length. The float is checked before it
+// becomes a whole number, which a NaN or a length past the int range has none of.
+int32_t deckSteps(float length) {
+    const float steps = length / kDeckStep;
+    if (!(steps > 1.0f)) return 1;
+    if (!(steps < static_cast<float>(kMaxDeckSteps))) return kMaxDeckSteps;
+    return static_cast<int32_t>(std::ceil(steps));
+}
 
 // The point at a distance along a resampled road: on the first segment whose end
 // reaches the distance, the fraction held to the segment. Distances before the
@@ -50,8 +63,7 @@ void MatchWorld::buildBridges() {
         for (size_t s = 0; s < road.spans.size(); ++s) {
             const SpanProfile& span = road.spans[s];
             const float        s0 = span.from, s1 = span.to, length = s1 - s0;
-            int32_t            steps = static_cast<int32_t>(std::ceil(length / kDeckStep));
-            if (!(steps >= 2)) steps = 1;  // also a NaN or negative length
+            const int32_t      steps = deckSteps(length);
             Bridge bridge;
             bridge.road = static_cast<int32_t>(r);
             bridge.span = static_cast<int32_t>(s);

@@ -13,9 +13,6 @@ namespace bkn {
 struct BuildingDef;
 struct Transform;
 
-constexpr float kPi    = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
-
 // A footprint as a box for point tests, along its own axes when it turns off the grid.
 struct FootprintBox {
     glm::vec2 centre  = glm::vec2(0.0f);

@@ -84,9 +84,11 @@ glm::vec2 startSpotOrDefault(const MapDef& map, int32_t index) {
 
 bool MatchWorld::isRoadTileProp(const MapObject& prop) const {
     // A road tile's model stands exactly at the tile's centre; 0.01 m allows for rounding.
+    // The square root rather than hypot: IEEE fixes its bits, the C library its hypot.
     constexpr float kSameSpot = 0.01f;
     return std::any_of(decorClearances.begin(), decorClearances.end(), [&](const std::array<float, 4>& tile) {
-        return std::hypot(prop.x - tile[0], prop.z - tile[1]) < kSameSpot;
+        const float dx = prop.x - tile[0], dz = prop.z - tile[1];
+        return std::sqrt(dx * dx + dz * dz) < kSameSpot;
     });
 }
 

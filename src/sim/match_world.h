@@ -83,7 +83,7 @@ public:
     Terrain                           terrain;
     NavGrid                           navGrid;
     VisibilityGrids                   fog;
-    int32_t                           playerCount = 2;  // taken within 1..8 wherever read
+    int32_t                           playerCount = 2;  // as set; read through seatsInPlay()
     std::array<SeatState, 8>          seats;
     std::array<glm::vec2, 8>          starts = {glm::vec2(60.0f, 60.0f), glm::vec2(196.0f, 196.0f), glm::vec2(0.0f),
                                                glm::vec2(0.0f), glm::vec2(0.0f), glm::vec2(0.0f), glm::vec2(0.0f),

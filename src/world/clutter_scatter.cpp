@@ -26,7 +26,6 @@ constexpr float kEdgeMargin = 4.0f;
 constexpr float kDryAbove = 0.3f;
 // A water-loving kind may stand this far below the water level, metres.
 constexpr float kWadeDepth = 0.15f;
-constexpr float kTwoPi = 6.2831855f;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Hashes and noise

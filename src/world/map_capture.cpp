@@ -19,8 +19,6 @@ namespace bkn {
 
 namespace {
 
-// A placed model this close to a road object's keep-clear centre is that road object.
-constexpr float kRoadObjectMatch = 0.01f;
 // Hit points within this of the definition's are the definition's own.
 constexpr float kOwnHitPoints = 0.5f;
 constexpr float kMinEaves = 1.0f;
@@ -79,7 +77,7 @@ void capturePlaced(MapDef& out, const MatchWorld& world) {
         MapUnit       line;
         // A hostile line stays hostile whatever the seat count; so does a thing of the
         // hostile seat in a world that has no player there.
-        line.player   = source.hostile || (seat == kHostileSeat && world.playerCount < kSeatCount) ? -1 : seat;
+        line.player   = source.hostile || (seat == kHostileSeat && world.seatsInPlay() < kSeatCount) ? -1 : seat;
         line.isUnit   = unit && unit->def;
         line.id       = line.isUnit ? unit->def->id : building->def->id;
         line.x        = t->x;
@@ -96,14 +94,9 @@ void capturePlaced(MapDef& out, const MatchWorld& world) {
     }
 
     for (const MapObject& prop : world.decorProps) {
-        const bool onRoadObject = std::any_of(world.decorClearances.begin(), world.decorClearances.end(),
-            [&](const std::array<float, 4>& r) {
-                const float dx = prop.x - r[0], dz = prop.z - r[1];
-                return std::sqrt(dx * dx + dz * dz) < kRoadObjectMatch;
-            });
         MapObject object = prop;
         object.tag.clear();
-        (onRoadObject ? out.roads : out.decor).push_back(std::move(object));
+        (world.isRoadTileProp(prop) ? out.roads : out.decor).push_back(std::move(object));
     }
 }
 

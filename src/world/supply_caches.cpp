@@ -21,8 +21,6 @@ namespace bkn {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 // Maps whose shorter side reaches this get forward caches and full amounts.
 constexpr float kLargeMapSide  = 400.0f;
 constexpr float kSmallMapScale = 0.6f;
@@ -167,7 +165,7 @@ SupplyCachePlan layOutSupplyCaches(const MatchWorld& world, const MapDef* map, b
     }
     plan.spots.push_back({c.x - kMiddleOffset, c.y + kMiddleOffset, middle});
     plan.spots.push_back({c.x + kMiddleOffset, c.y - kMiddleOffset, middle});
-    if (world.playerCount > 4) {
+    if (world.seatsInPlay() > 4) {
         plan.spots.push_back({c.x + kMiddleOffset, c.y + kMiddleOffset, middle});
         plan.spots.push_back({c.x - kMiddleOffset, c.y - kMiddleOffset, middle});
     }

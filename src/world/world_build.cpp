@@ -157,7 +157,7 @@ void buildTowns(MatchWorld& world, const MapDef& map, uint32_t seed, int32_t sta
         world.towns.push_back(std::move(town));
     }
     placeCivilianBuildings(world, map);
-    const int32_t players = std::clamp(world.playerCount, 0, kSeatCount);
+    const int32_t players = world.seatsInPlay();
     spawnUnitsAndStructures(world, map, players);
     placeProps(world, map);
 
@@ -240,7 +240,7 @@ void buildMatchWorld(MatchWorld& world, uint32_t seed, bool blank, int32_t width
     if (givesStarts)
         for (size_t i = 0; i < map->starts.size() && i < world.starts.size(); ++i)
             world.starts[i] = {map->starts[i].x, map->starts[i].z};
-    const int32_t players    = std::clamp(world.playerCount, 0, kSeatCount);
+    const int32_t players    = world.seatsInPlay();
     const int32_t startCount = map ? std::max(players, std::clamp(map->players, 2, kSeatCount)) : players;
     assignStarts(world, players, startCount);
 

@@ -12,14 +12,13 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
+#include "base/numbers.h"
 #include "data/building_def.h"
 #include "data/rules.h"
 #include "game/game.h"
 
 namespace bkn {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // A flat 64 m square world, a camera at (0, 50, -100) looking at the origin.
 void giveFlatWorld(Game& game) {

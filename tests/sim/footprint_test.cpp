@@ -1,5 +1,6 @@
 #include "sim/footprint.h"
 
+#include "base/numbers.h"
 #include "data/rules.h"
 #include "sim/components.h"
 #include "sim_fixture.h"

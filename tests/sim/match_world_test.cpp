@@ -112,5 +112,32 @@ TEST(MatchWorld, ImmobileMapUnitIsBackAtItsPoseAfterATick) {
     EXPECT_FALSE((w.registry.anyOf<MoveOrder, Path>(e)));
 }
 
+// Road lines leave their model among the props and a keep-clear square at its centre;
+// the model is told from decor by standing on such a centre.
+TEST(MatchWorld, APropIsARoadTilesModelWithinAHundredthOfAMetreOfATileCentre) {
+    struct Case {
+        const char* name;
+        float       dx, dz;  // from the second tile's centre
+        bool        roadTile;
+    };
+    const Case cases[] = {
+        {"on the centre", 0.0f, 0.0f, true},
+        {"0.009 m along x", 0.009f, 0.0f, true},
+        {"0.006 m along both axes: 0.0085 m", -0.006f, 0.006f, true},
+        {"0.008 m along both axes: 0.0113 m", 0.008f, -0.008f, false},
+        {"0.01 m along z", 0.0f, 0.01f, false},
+        {"a metre off", 1.0f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        Rules      rules;
+        MatchWorld w(rules);
+        w.decorClearances = {{60.0f, 64.0f, 6.0f, 6.0f}, {100.0f, 64.0f, 6.0f, 6.0f}};
+        const MapObject prop{.id = "RoadTileStraight", .x = 100.0f + c.dx, .z = 64.0f + c.dz};
+        EXPECT_EQ(w.isRoadTileProp(prop), c.roadTile) << c.name;
+        w.decorClearances.clear();
+        EXPECT_FALSE(w.isRoadTileProp(prop)) << c.name << ", without road tiles";
+    }
+}
+
 }  // namespace
 }  // namespace bkn

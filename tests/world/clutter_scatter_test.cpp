@@ -1,5 +1,6 @@
 #include "world/clutter_scatter.h"
 
+#include "base/numbers.h"
 #include "data/model_def.h"
 #include "data/rules.h"
 #include "terrain/ground_cover.h"
@@ -17,8 +18,6 @@
 
 namespace bkn {
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
 
 ModelDef gOak, gPine, gStone;
 

@@ -1,6 +1,6 @@
 // The game's own maps made into worlds: the same world every time, Kessel's
-// bridge deck open to ground units, and the captured map stable through a
-// write, a read and a second build.
+// bridge deck open to ground units, Proving's seats for any player count, and
+// the captured map stable through a write, a read and a second build.
 
 #include "sim/match_world.h"
 #include "world/map_capture.h"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -168,6 +169,61 @@ TEST(ShippedWorlds, KesselsSteelBridgeCarriesGroundUnitsAtItsDeck) {
         underWater += world->terrain.waterLevelAt(p.x, p.z) > world->terrain.groundHeightAt(p.x, p.z);
     }
     EXPECT_GT(underWater, 0u);  // the deck does cross the river
+}
+
+// ---------------------------------------------------------------------------
+// Seats in play
+// ---------------------------------------------------------------------------
+
+TEST(ShippedWorlds, ProvingServesItsSeatsWithThePlayerCountHeldToOneToEight) {
+    const MapDef* shipped = shippedRules().findMap("Proving");
+    ASSERT_NE(shipped, nullptr);
+    // Without its Cache lines the map gets the generated caches, which follow the seats.
+    MapDef map = *shipped;
+    map.caches.clear();
+    const GameRulesSettings& game = shippedRules().game;
+    struct Case {
+        int32_t                playerCount;
+        size_t                 seats;
+        size_t                 middleCaches;
+        std::array<size_t, 8>  thingsOfSeat;  // the map's units and structures; hostile ones play seat 7
+    };
+    const Case cases[] = {
+        {0, 1, 2, {2, 0, 0, 0, 0, 0, 0, 2}},
+        {-3, 1, 2, {2, 0, 0, 0, 0, 0, 0, 2}},
+        {1, 1, 2, {2, 0, 0, 0, 0, 0, 0, 2}},
+        {8, 8, 4, {2, 0, 1, 0, 0, 0, 0, 0}},
+        {12, 8, 4, {2, 0, 1, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto world         = std::make_unique<MatchWorld>(shippedRules());
+        world->playerCount = c.playerCount;
+        buildMatchWorld(*world, map.seed, false, map.widthCells, &map);
+
+        const std::vector<glm::vec2> spots = world->startSpots();
+        ASSERT_EQ(spots.size(), c.seats) << c.playerCount;
+        EXPECT_EQ(spots[0], glm::vec2(map.starts[0].x, map.starts[0].z)) << c.playerCount;
+
+        size_t home = 0, forward = 0, middle = 0, other = 0;
+        world->registry.view<SupplyPile>().each([&](Entity, const SupplyPile& pile) {
+            if (pile.amount == game.HomeCache) ++home;
+            else if (pile.amount == game.ForwardCache) ++forward;
+            else if (pile.amount == game.MiddleCache) ++middle;
+            else ++other;
+        });
+        EXPECT_EQ(home, 2 * c.seats) << c.playerCount;
+        EXPECT_EQ(forward, 2 * c.seats) << c.playerCount;
+        EXPECT_EQ(middle, c.middleCaches) << c.playerCount;
+        EXPECT_EQ(other, 0u) << c.playerCount;
+
+        std::array<size_t, 8> things{};
+        world->registry.view<FromMap, Owner>().each([&](Entity, const FromMap&, const Owner& owner) {
+            ASSERT_GE(owner.seat, 0);
+            ASSERT_LT(owner.seat, 8);
+            ++things[static_cast<size_t>(owner.seat)];
+        });
+        EXPECT_EQ(things, c.thingsOfSeat) << c.playerCount;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -124,7 +124,7 @@ void notAvailable(Game& game, const std::string& what) {
     game.showToast(what + " is not available yet", kNoticeColour, kNoticeSeconds);
 }
 
-int32_t worldPlayers(const Game& game) { return game.world != nullptr ? game.world->playerCount : 0; }
+int32_t worldPlayers(const Game& game) { return game.world != nullptr ? game.world->seatsInPlay() : 0; }
 
 //-----------------------------------------------------------------------------
 // [SECTION] File

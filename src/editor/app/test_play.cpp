@@ -90,7 +90,7 @@ std::string MapEditorApp::testPlayArguments() const {
                                   .faction = testPlayFaction,
                                   .difficulty = testPlayDifficulty,
                                   .fromView = testPlayFromView};
-    const int32_t worldPlayers = game.world != nullptr ? game.world->playerCount : 0;
+    const int32_t worldPlayers = game.world != nullptr ? game.world->seatsInPlay() : 0;
     return testPlayArgumentText(choices, worldPlayers, game.camera);
 }
 

@@ -22,6 +22,7 @@
 #include <SDL3/SDL_mouse.h>
 #include <SDL3/SDL_scancode.h>
 
+#include "base/numbers.h"
 #include "data/rules.h"
 #include "editor/tools/picks.h"
 #include "editor/tools/status_line_local.h"
@@ -32,7 +33,6 @@ namespace bkn {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318548f;
 constexpr float kDegree = 0.0174532924f;
 // A click this close to the last one looks behind what it picked.
 constexpr float kSameSpot = 1.5f;

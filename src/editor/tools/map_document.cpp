@@ -211,7 +211,7 @@ void Game::loadEditorDoc(const MapDef& map) {
         }
     }
     // Seat 7 stands for the map's hostiles unless a player holds it.
-    if (world->playerCount < kSeatCount) setTeamColour(7, {0.30f, 0.29f, 0.27f});
+    if (world->seatsInPlay() < kSeatCount) setTeamColour(7, {0.30f, 0.29f, 0.27f});
 
     float progress = kProgressGround;
     drawLoadingProgress(progress, "Ground and towns");

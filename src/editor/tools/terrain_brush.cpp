@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/det_math.h"
+#include "base/numbers.h"
 #include "data/rules.h"
 #include "editor/tools/tools_table.h"
 #include "terrain/erosion.h"
@@ -137,7 +138,6 @@ float drawHoleRandom(uint32_t& state) {
 
 // A bowl with a raised rim out to 2.6 hole radii, scorched from its middle out.
 void makeShellHole(Terrain& terrain, EditorState& state, const float x, const float z, const float r) {
-    constexpr float kTwoPi = 6.2831855f;
     const float u1 = drawHoleRandom(state.damageRandom);
     const float u2 = drawHoleRandom(state.damageRandom);
     const float u3 = drawHoleRandom(state.damageRandom);

@@ -179,7 +179,7 @@ bool placedUnitsEqual(const std::vector<MapUnit>& a, const std::vector<MapUnit>&
 
 MapDef Game::captureEditorDoc() const {
     MapDef document  = editor.doc;
-    document.players = world->playerCount;
+    document.players = world->seatsInPlay();
     document.starts.clear();
     MapDef map;
     captureMapDef(map, *world, document);
@@ -404,7 +404,7 @@ bool Game::restoreSnapshot(const MapDef& current, const MapDef& target) {
         w.registry.view<Unit, FromMap>().each([&](Entity e, const Unit&, const FromMap&) { placed.push_back(e); });
         for (const Entity e : placed) w.registry.destroy(e);
         for (const MapUnit& line : target.units)
-            if (line.isUnit && line.player < w.playerCount) w.spawnMapObjects(line);
+            if (line.isUnit && line.player < w.seatsInPlay()) w.spawnMapObjects(line);
         if (editor.pick.kind == PickKind::Unit) editor.pick = Pick{};
     }
 
