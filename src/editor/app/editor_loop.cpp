@@ -53,11 +53,7 @@ void mapSize(const Game& game, int32_t& widthCells, int32_t& depthCells, float& 
     cellSize = 2.0f;
 }
 
-void showStatus(Game& game, const std::string& text) {
-    game.toastText = text;
-    game.toastColour = {0.9f, 0.88f, 0.8f};
-    game.toastSeconds = 2.5f;
-}
+void showStatus(Game& game, const std::string& text) { game.showToast(text, {0.9f, 0.88f, 0.8f}, 2.5f); }
 
 }  // namespace
 
@@ -269,6 +265,11 @@ void MapEditorApp::handleShortcuts() {
             openChoice = nullptr;
             popupKind = kOpenMapPopup;
         }
+    }
+    if (pressed(SDL_SCANCODE_F2)) {
+        game.showNavGrid = !game.showNavGrid;
+        showStatus(game, game.showNavGrid ? "Passability shown round where you look (F2 hides it)"
+                                          : "Passability hidden");
     }
     if (pressed(SDL_SCANCODE_F5)) testPlay("");
     if (pressed(SDL_SCANCODE_HOME)) focusOnPick(false);
