@@ -175,6 +175,8 @@ public:
     // [SECTION] World drawing
     //-----------------------------------------------------------------------------
     void drawWorld(float alpha);
+    // The passability view over the navigation grid while showNavGrid is on.
+    void drawDebugViews();
     void refreshLevelledGround(const MatchEvent& event);
     bool groundUnderCursor(float& x, float& z) const;
 
@@ -413,7 +415,7 @@ public:
     Entity             hoverEntity = kNullEntity;
     bool               sellMode = false;
     const BuildTabDef* currentBuildTab = nullptr;
-    bool               showNavGrid = false;
+    bool               showNavGrid = false;  // the passability view (drawDebugViews)
     bool               showPaths = false;
     bool               showRenderPanel = false;
     bool               grassSwitch = true;

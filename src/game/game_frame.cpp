@@ -89,7 +89,8 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     // The superweapon's aim rings come with the HUD's superweapon panel.
     updatePlacementGhost();
 
-    // The effects and the debug views are drawn with their Parts.
+    // The effects are drawn with their own system.
+    drawDebugViews();
     if (worldOverlayHook) worldOverlayHook();
     // The wear map's changed rectangle is uploaded with the wear map.
 

@@ -114,7 +114,8 @@ void MapEditorApp::applyScriptedOptions() {
         ed.snapToGrid = true;
         ed.snapSpacing = options.gridSpacing;
     }
-    mapCheckOpen = options.openMapCheck;
+    // The Map check window comes with the map check.
+    if (options.openMapCheck) logNotAvailable("--check");
     if (options.navOverlay) game.showNavGrid = true;
     if (options.rampFoot.x >= 0.0f) logNotAvailable("--ramp");
     if (options.measureFrom.x >= 0.0f) logNotAvailable("--measure");

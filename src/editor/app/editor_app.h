@@ -144,6 +144,12 @@ public:
     void saveMission(bool overChangedFile);
 
     // ---- panels
+    // The panels in their places; the layout follows the viewport's size.
+    void drawDockedPanels();
+    // Outliner and Map as two tabs of one window, in the place they share.
+    void drawOutlinerAndMap();
+    // Gives focus to the window of that name; Outliner and Map also select their tab.
+    void focusWindowNamed(const std::string& name);
     void drawToolsPalette();
     void drawToolSettings();
     void drawFarmlandSettings();
@@ -199,12 +205,11 @@ public:
 
 private:
     void applyScriptedOptions();
-    // The panels in their places; the layout follows the viewport's size.
-    void drawDockedPanels();
     void replayClicks(double elapsed);
 
     bool        uiStarted_ = false;
     PanelRect   lastDockArea_;
+    int32_t     tabToSelect_ = -1;  // Outliner or Map: its tab is brought forward next frame
     std::string iniPathStorage_;  // the UI keeps a pointer to it
 };
 

@@ -23,9 +23,11 @@ enum class EditorPanel : int32_t { Tools, ToolSettings, Inspector, Outliner, Map
 inline constexpr int32_t kEditorPanelCount = 7;
 // Window names of the panels, in EditorPanel order.
 extern const std::array<const char*, kEditorPanelCount> kEditorPanelNames;
+// Outliner and Map share one place as two tabs of this window.
+inline constexpr const char* kOutlinerMapWindow = "Outliner and Map";
 
 struct EditorDockLayout {
-    std::array<PanelRect, kEditorPanelCount> panels;  // Outliner and Map share one rectangle
+    std::array<PanelRect, kEditorPanelCount> panels;  // Outliner and Map share one rectangle, their window's
     PanelRect                                 central;  // left free: the 3-D view shows through
 };
 

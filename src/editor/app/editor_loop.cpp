@@ -53,11 +53,7 @@ void mapSize(const Game& game, int32_t& widthCells, int32_t& depthCells, float& 
     cellSize = 2.0f;
 }
 
-void showStatus(Game& game, const std::string& text) {
-    game.toastText = text;
-    game.toastColour = {0.9f, 0.88f, 0.8f};
-    game.toastSeconds = 2.5f;
-}
+void showStatus(Game& game, const std::string& text) { game.showToast(text, {0.9f, 0.88f, 0.8f}, 2.5f); }
 
 }  // namespace
 
@@ -115,7 +111,7 @@ void MapEditorApp::run() {
         drawDockedPanels();
         if (!options.focusWindow.empty() && uiFrame < kFocusFrames) {
             if (options.focusWindow == "Mission guide") missionGuideOpen = true;
-            ImGui::SetWindowFocus(options.focusWindow.c_str());
+            focusWindowNamed(options.focusWindow);
         }
         drawStartScreen();
         drawStatusLine();
@@ -190,6 +186,20 @@ void MapEditorApp::replayClicks(double elapsed) {
 // [SECTION] Panels
 //-----------------------------------------------------------------------------
 
+namespace {
+
+constexpr int32_t kOutliner = static_cast<int32_t>(EditorPanel::Outliner);
+constexpr int32_t kMapPanel = static_cast<int32_t>(EditorPanel::Map);
+
+// What the panels whose work comes later show.
+constexpr const char* kPanelComesLater[kEditorPanelCount] = {
+    "",                           "",                          "The Inspector comes later.",
+    "The Outliner comes later.",  "The Map panel comes later.", "The Minimap comes later.",
+    "The Mission window comes later.",
+};
+
+}  // namespace
+
 void MapEditorApp::drawDockedPanels() {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const PanelRect area{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
@@ -202,13 +212,10 @@ void MapEditorApp::drawDockedPanels() {
     layoutBuilt = true;
 
     const EditorDockLayout layout = editorDockLayout(area);
-    static constexpr const char* kComesLater[kEditorPanelCount] = {
-        "", "", "The Inspector comes later.",
-        "The Outliner comes later.",      "The Map panel comes later.", "The Minimap comes later.",
-        "The Mission window comes later.",
-    };
     for (int32_t i = 0; i < kEditorPanelCount; ++i) {
         if (!panelVisible[i]) continue;
+        // The Map panel is a tab beside the Outliner's while that one is shown.
+        if (i == kMapPanel && panelVisible[kOutliner]) continue;
         const PanelRect& r = layout.panels[i];
         ImGui::SetNextWindowPos(ImVec2(r.x, r.y), condition);
         ImGui::SetNextWindowSize(ImVec2(r.width, r.height), condition);
@@ -220,12 +227,47 @@ void MapEditorApp::drawDockedPanels() {
             drawToolSettings();
             continue;
         }
+        if (i == kOutliner || i == kMapPanel) {
+            drawOutlinerAndMap();
+            continue;
+        }
         bool open = true;
-        if (ImGui::Begin(kEditorPanelNames[i], &open)) ImGui::TextDisabled("%s", kComesLater[i]);
+        if (ImGui::Begin(kEditorPanelNames[i], &open)) ImGui::TextDisabled("%s", kPanelComesLater[i]);
         if (i == static_cast<int32_t>(EditorPanel::Mission)) missionWindowFocused = ImGui::IsWindowFocused();
         ImGui::End();
         panelVisible[i] = open;
     }
+}
+
+void MapEditorApp::drawOutlinerAndMap() {
+    // No title bar: the tab bar stands in for it, as on a docked pair.
+    const bool shown = ImGui::Begin(kOutlinerMapWindow, nullptr, ImGuiWindowFlags_NoTitleBar);
+    if (shown && ImGui::BeginTabBar("##OutlinerMapTabs")) {
+        for (const int32_t panel : {kOutliner, kMapPanel}) {
+            if (!panelVisible[panel]) continue;
+            const ImGuiTabItemFlags flags = panel == tabToSelect_ ? ImGuiTabItemFlags_SetSelected : 0;
+            // A tab's close button is the panel's switch in View > Panels.
+            bool open = true;
+            if (ImGui::BeginTabItem(kEditorPanelNames[panel], &open, flags)) {
+                ImGui::TextDisabled("%s", kPanelComesLater[panel]);
+                ImGui::EndTabItem();
+            }
+            panelVisible[panel] = open;
+        }
+        ImGui::EndTabBar();
+    }
+    ImGui::End();
+    tabToSelect_ = -1;
+}
+
+void MapEditorApp::focusWindowNamed(const std::string& name) {
+    for (const int32_t panel : {kOutliner, kMapPanel}) {
+        if (name != kEditorPanelNames[panel]) continue;
+        tabToSelect_ = panel;
+        ImGui::SetWindowFocus(kOutlinerMapWindow);
+        return;
+    }
+    ImGui::SetWindowFocus(name.c_str());
 }
 
 //-----------------------------------------------------------------------------
@@ -269,6 +311,11 @@ void MapEditorApp::handleShortcuts() {
             openChoice = nullptr;
             popupKind = kOpenMapPopup;
         }
+    }
+    if (pressed(SDL_SCANCODE_F2)) {
+        game.showNavGrid = !game.showNavGrid;
+        showStatus(game, game.showNavGrid ? "Passability shown round where you look (F2 hides it)"
+                                          : "Passability hidden");
     }
     if (pressed(SDL_SCANCODE_F5)) testPlay("");
     if (pressed(SDL_SCANCODE_HOME)) focusOnPick(false);

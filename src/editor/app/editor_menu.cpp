@@ -355,17 +355,37 @@ void drawMapMenu(MapEditorApp& app) {
 
 void drawLayersMenu(Game& game) {
     if (!ImGui::BeginMenu("Layers")) return;
-    bool* const layers[] = {&game.showSceneryProps, &game.showClutter,      &game.showRoads,
-                            &game.showTownBuildings, &game.showUnits,       &game.settings.grassOn};
-    static constexpr const char* kLabels[] = {"Trees, props and road tiles", "Woods and bushes painted",
-                                              "Roads and railways",          "Town buildings",
-                                              "Units and structures",        "Grass blades"};
-    for (size_t i = 0; i < std::size(layers); ++i) ImGui::MenuItem(kLabels[i], nullptr, layers[i]);
+    // The world draw draws roads, town buildings and grass; trees and props, the
+    // painted woods and units and structures come with the model drawing, so
+    // their rows switch nothing yet and say so.
+    struct Layer {
+        const char* label;
+        bool*       shown;     // null: not drawn yet
+        const char* drawing;   // what the status line names for a layer not drawn yet
+    };
+    const Layer layers[] = {
+        {"Trees, props and road tiles", nullptr, "Drawing trees, props and road tiles"},
+        {"Woods and bushes painted", nullptr, "Drawing the painted woods and bushes"},
+        {"Roads and railways", &game.showRoads, nullptr},
+        {"Town buildings", &game.showTownBuildings, nullptr},
+        {"Units and structures", nullptr, "Drawing units and structures"},
+        {"Grass blades", &game.settings.grassOn, nullptr},
+    };
+    for (const Layer& layer : layers) {
+        if (layer.shown != nullptr) {
+            ImGui::MenuItem(layer.label, nullptr, layer.shown);
+            continue;
+        }
+        if (ImGui::MenuItem(layer.label)) notAvailable(game, layer.drawing);
+        itemTooltip("Not drawn yet: this layer comes in a later version of the editor");
+    }
     ImGui::Separator();
     if (ImGui::MenuItem("Bare ground (all off)"))
-        for (bool* layer : layers) *layer = false;
+        for (const Layer& layer : layers)
+            if (layer.shown != nullptr) *layer.shown = false;
     if (ImGui::MenuItem("Everything"))
-        for (bool* layer : layers) *layer = true;
+        for (const Layer& layer : layers)
+            if (layer.shown != nullptr) *layer.shown = true;
     ImGui::EndMenu();
 }
 

@@ -14,6 +14,7 @@
 #include "editor/app/tool_settings.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <imgui.h>
 
@@ -100,15 +101,31 @@ namespace {
 
 const ImVec4 kHeaderColour(0.95f, 0.70f, 0.25f, 1.0f);
 const ImVec4 kPointsColour(0.35f, 0.92f, 1.0f, 1.0f);
-// The controls leave room for their labels at the right.
+// The controls end this far short of the column's right edge, leaving room for their labels.
 constexpr float kLabelRoom = 90.0f;
 
 constexpr const char* kComesLater = "This tool comes in a later version of the editor.";
 
+// Hints wrap at the column's edge: the column is narrow in a small window.
 void disabledWrapped(const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     ImGui::TextWrapped("%s", text);
     ImGui::PopStyleColor();
+}
+
+// The next item, nextWidth pixels wide, follows on this line when it fits
+// before the column's right edge, else it starts the next line.
+void sameLineIfFits(const float nextWidth) {
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + nextWidth <= right) ImGui::SameLine();
+}
+
+float textButtonWidth(const char* label) {
+    return ImGui::CalcTextSize(label, nullptr, true).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+float checkboxWidth(const char* label) {
+    return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label, nullptr, true).x;
 }
 
 void showNotYet(Game& game, const std::string& what) {
@@ -127,7 +144,7 @@ void drawBrushControls(EditorState& editor) {
     ImGui::SliderFloat("Size", &editor.brushRadius, 2.0f, 200.0f, "%.0f m", ImGuiSliderFlags_Logarithmic);
     if (!landUse)
         ImGui::SliderFloat("Strength", &editor.brushStrength, 0.1f, 5.0f, "%.1f", ImGuiSliderFlags_Logarithmic);
-    ImGui::TextDisabled("%s", landUse ? "[ ] size" : "[ ] size   , . strength");
+    disabledWrapped(landUse ? "[ ] size" : "[ ] size   , . strength");
 }
 
 void drawBrushShape(EditorState& editor, const MatchWorld* world) {
@@ -136,12 +153,16 @@ void drawBrushShape(EditorState& editor, const MatchWorld* world) {
         ImGui::SetItemTooltip(
             "Paint goes on at full strength in one pass, right to the brush's rim, and stops there\n(ground "
             "brushes work evenly to the rim). Off: a soft edge that builds up as you brush.");
-        ImGui::SameLine();
+        sameLineIfFits(checkboxWidth("Square"));
     }
     ImGui::Checkbox("Square", &editor.squareBrush);
     ImGui::SetItemTooltip("A square brush squared to the map: straight edges for aprons, car parks and yards");
-    ImGui::TextDisabled("Ctrl+click: a straight line from the last place brushed");
-    if (world != nullptr) ImGui::TextDisabled("Paint lies on the map's %.0f m grid", world->terrain.cellSize);
+    disabledWrapped("Ctrl+click: a straight line from the last place brushed");
+    if (world == nullptr) return;
+    char grid[64];
+    std::snprintf(grid, sizeof(grid), "Paint lies on the map's %.0f m grid",
+                  static_cast<double>(world->terrain.cellSize));
+    disabledWrapped(grid);
 }
 
 //-----------------------------------------------------------------------------
@@ -152,8 +173,9 @@ void drawRaiseLower(EditorState& editor) {
     if (ImGui::RadioButton("Raise", !editor.lower)) editor.lower = false;
     ImGui::SameLine();
     if (ImGui::RadioButton("Lower", editor.lower)) editor.lower = true;
-    ImGui::SameLine();
-    ImGui::TextDisabled("(Shift: the other)");
+    const char* hint = "(Shift: the other)";
+    sameLineIfFits(ImGui::CalcTextSize(hint).x);
+    disabledWrapped(hint);
 }
 
 void drawBattleDamage(EditorState& editor) {
@@ -187,11 +209,11 @@ void drawDensity(EditorState& editor) {
 
 void drawSelect(const Game& game) {
     const bool picked = game.currentPickValid() || !game.editor.picks.empty();
-    ImGui::TextDisabled("%s", picked ? "The Inspector has what is selected." : "Nothing selected: click anything placed.");
-    ImGui::TextDisabled("Drag a box on open ground to pick many");
-    ImGui::TextDisabled("(Shift: add to them; Shift+click: one in or out).");
-    ImGui::TextDisabled("Click the same spot again: the next thing under it");
-    ImGui::TextDisabled("(a town zone or field under a building, road or prop).");
+    disabledWrapped(picked ? "The Inspector has what is selected." : "Nothing selected: click anything placed.");
+    disabledWrapped("Drag a box on open ground to pick many");
+    disabledWrapped("(Shift: add to them; Shift+click: one in or out).");
+    disabledWrapped("Click the same spot again: the next thing under it");
+    disabledWrapped("(a town zone or field under a building, road or prop).");
 }
 
 void drawDrawingPoints(Game& game) {
@@ -201,9 +223,9 @@ void drawDrawingPoints(Game& game) {
     ImGui::TextColored(kPointsColour, "%s", drawnPointsText(points.size()).c_str());
     // Finishing a shape belongs to the drawing tools, which come later.
     if (ImGui::Button("Finish (Enter)")) showNotYet(game, "Finishing a shape");
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Undo point"));
     if (ImGui::Button("Undo point")) points.pop_back();
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Cancel (Esc)"));
     if (ImGui::Button("Cancel (Esc)")) points.clear();
 }
 
@@ -224,7 +246,7 @@ void MapEditorApp::drawToolSettings() {
     ImGui::TextColored(kHeaderColour, "%s", row.name);
     disabledWrapped(row.help);
     ImGui::Spacing();
-    ImGui::PushItemWidth(ImGui::GetWindowWidth() - kLabelRoom);
+    ImGui::PushItemWidth(-kLabelRoom);
 
     if (isBrushTool(tool)) {
         drawBrushControls(editor);
@@ -247,7 +269,7 @@ void MapEditorApp::drawToolSettings() {
         default:
             // A tool of the table whose settings come later says so once; an id
             // the table lacks shows only the first row's header.
-            if (!settingsBuilt(tool) && toolEntry(tool).id == tool) ImGui::TextDisabled("%s", kComesLater);
+            if (!settingsBuilt(tool) && toolEntry(tool).id == tool) disabledWrapped(kComesLater);
             break;
     }
     drawDrawingPoints(game);
@@ -262,15 +284,15 @@ void MapEditorApp::drawToolSettings() {
 
 // Farm, Field and Crop come with the farmland editing, which is later: the
 // section stands for the whole tool.
-void MapEditorApp::drawFarmlandSettings() { ImGui::TextDisabled("%s", kComesLater); }
+void MapEditorApp::drawFarmlandSettings() { disabledWrapped(kComesLater); }
 
 // The Land use brush works; its land use kinds and the town buildings section
 // come with the land use areas, as do the Town building and Land use area tools.
 void MapEditorApp::drawLandUseSettings() {
     if (game.editor.tool == EditorTool::LandUse)
-        ImGui::TextDisabled("The land use kinds and town buildings come in a later version of the editor.");
+        disabledWrapped("The land use kinds and town buildings come in a later version of the editor.");
     else
-        ImGui::TextDisabled("%s", kComesLater);
+        disabledWrapped(kComesLater);
 }
 
 }  // namespace bkn

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <SDL3/SDL_scancode.h>
+
 #include "terrain/terrain.h"
 
 namespace bkn {
@@ -95,6 +97,29 @@ TEST(MapEditorApp, NewObjectDefaults) {
     for (bool shown : app->panelVisible) EXPECT_TRUE(shown);
     EXPECT_FALSE(app->layoutBuilt);
     EXPECT_FALSE(app->scriptFailed);
+}
+
+TEST(MapEditorApp, F2ShowsAndHidesThePassabilityOverlay) {
+    struct Case {
+        bool        shownAfter;
+        const char* status;
+    };
+    const Case presses[] = {
+        {true, "Passability shown round where you look (F2 hides it)"},
+        {false, "Passability hidden"},
+    };
+    auto app = std::make_unique<MapEditorApp>();
+    for (const Case& c : presses) {
+        app->game.input.keysPressed[SDL_SCANCODE_F2] = 1;
+        app->handleShortcuts();
+        app->game.input.keysPressed[SDL_SCANCODE_F2] = 0;
+        EXPECT_EQ(app->game.showNavGrid, c.shownAfter);
+        EXPECT_EQ(app->game.toastText, c.status);
+    }
+    // Another key leaves it alone.
+    app->game.input.keysPressed[SDL_SCANCODE_F3] = 1;
+    app->handleShortcuts();
+    EXPECT_FALSE(app->game.showNavGrid);
 }
 
 // A flat 4 x 4 cell ground of 2 m cells; the last column lies under the sea.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bkn {
 namespace {
 
@@ -31,6 +33,41 @@ TEST(EditorDockLayout, PanelsTakeTheirSharesOfTheArea) {
         EXPECT_NEAR(got.y, c.expected.y, 0.01f);
         EXPECT_NEAR(got.width, c.expected.width, 0.01f);
         EXPECT_NEAR(got.height, c.expected.height, 0.01f);
+    }
+}
+
+TEST(EditorDockLayout, EachPlaceIsItsOwnAndOutlinerAndMapShareOne) {
+    const PanelRect areas[] = {
+        {0.0f, 19.0f, 1280.0f, 701.0f},  // 1280 x 720 under the menu bar
+        {0.0f, 19.0f, 640.0f, 461.0f},   // the smallest window
+        {0.0f, 0.0f, 1600.0f, 900.0f},
+        {0.0f, 0.0f, 7680.0f, 4320.0f},
+    };
+    const auto overlap = [](const PanelRect& a, const PanelRect& b) {
+        const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+        const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+        return w > 0.01f && h > 0.01f;
+    };
+    const int outliner = static_cast<int>(EditorPanel::Outliner);
+    const int map = static_cast<int>(EditorPanel::Map);
+    for (const PanelRect& area : areas) {
+        SCOPED_TRACE(area.width);
+        const EditorDockLayout layout = editorDockLayout(area);
+        EXPECT_EQ(layout.panels[outliner], layout.panels[map]);
+        for (int a = 0; a < kEditorPanelCount; ++a) {
+            const PanelRect& r = layout.panels[a];
+            EXPECT_GT(r.width, 0.0f) << kEditorPanelNames[a];
+            EXPECT_GT(r.height, 0.0f) << kEditorPanelNames[a];
+            EXPECT_GE(r.x, area.x - 0.01f) << kEditorPanelNames[a];
+            EXPECT_GE(r.y, area.y - 0.01f) << kEditorPanelNames[a];
+            EXPECT_LE(r.x + r.width, area.x + area.width + 0.01f) << kEditorPanelNames[a];
+            EXPECT_LE(r.y + r.height, area.y + area.height + 0.01f) << kEditorPanelNames[a];
+            EXPECT_FALSE(overlap(r, layout.central)) << kEditorPanelNames[a] << " over the view";
+            for (int b = a + 1; b < kEditorPanelCount; ++b) {
+                if (a == outliner && b == map) continue;
+                EXPECT_FALSE(overlap(r, layout.panels[b])) << kEditorPanelNames[a] << " / " << kEditorPanelNames[b];
+            }
+        }
     }
 }
 

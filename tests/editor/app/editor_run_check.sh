@@ -3,7 +3,7 @@
 # checks exit codes, log lines and the screenshots it writes.
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
-# brushes, saves, errors, test-play; without one, all of them.
+# brushes, saves, errors, view, test-play; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -138,6 +138,29 @@ for mode in --selftest --dedupe-roads --build-showcase; do
   grep -q "^$mode: not available yet$" "$work/err4.txt" || fail "$mode said: $(cat "$work/err4.txt")"
 done
 
+fi
+
+if runs view; then
+# A raised hill on a new map, seen from above: with --nav the passability
+# overlay marks its steep sides red, without it nothing on the map is red.
+# --check asks for the Map check window, which comes later: it says so and the
+# run goes on.
+hill=(new 256 --raise 128 128 25 --look 128 128 120 45 --window 640 480 --after 0)
+(cd "$work" && "$editor" "${hill[@]}" --screenshot plain.png >plain.out 2>plain.err)
+code=$?
+[ "$code" -eq 0 ] || fail "the hill without --nav exited $code: $(tail -3 "$work/plain.err")"
+(cd "$work" && "$editor" "${hill[@]}" --nav --check --screenshot nav.png >nav.out 2>nav.err)
+code=$?
+[ "$code" -eq 0 ] || fail "the hill with --nav --check exited $code: $(tail -3 "$work/nav.err")"
+grep -q -- "--check: not available yet" "$work/nav.out" "$work/nav.err" || fail "--check said nothing"
+grep -q -- "--nav: " "$work/nav.out" "$work/nav.err" && fail "--nav said: $(grep -h -- '--nav: ' "$work"/nav.*)"
+if command -v python3 >/dev/null && [ -f "$work/plain.png" ] && [ -f "$work/nav.png" ]; then
+  plain_red="$(python3 "$here/png_red_pixels.py" "$work/plain.png")"
+  nav_red="$(python3 "$here/png_red_pixels.py" "$work/nav.png")"
+  # About 10000 of the 307200 pixels show the hill's steep sides.
+  [ "$plain_red" -lt 1000 ] || fail "$plain_red red pixels without the overlay"
+  [ "$nav_red" -gt 4000 ] || fail "only $nav_red red pixels with the overlay"
+fi
 fi
 
 if runs test-play; then

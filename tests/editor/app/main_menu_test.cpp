@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+
+#include "ui_test_frame.h"
 
 namespace bkn {
 namespace {
@@ -119,6 +122,85 @@ TEST(MainMenu, TestPlayStartPreview) {
     };
     const Case cases[] = {{0, "Start 1"}, {-4, "Start 1"}, {1, "Start 1"}, {3, "Start 3"}};
     for (const Case& c : cases) EXPECT_EQ(testPlayStartPreview(c.start), c.expected) << c.start;
+}
+
+// ---- the menu bar clicked through
+
+class MenuClicks : public UiFrameTest {
+protected:
+    void draw() override { app->drawMainMenu(); }
+
+    // Clicks each label in turn: a menu of the bar, then items of the menu opened last.
+    bool choose(std::initializer_list<const char*> path) {
+        for (const char* label : path) {
+            frame();
+            frame();  // a menu opened by the last click takes its size
+            const ImGuiWindow* window = GImGui->OpenPopupStack.empty() ? ImGui::FindWindowByName("##MainMenuBar")
+                                                                       : GImGui->OpenPopupStack.back().Window;
+            if (window == nullptr) return false;
+            // The bar's items stand under the bar's own id.
+            const ImGuiID seed = GImGui->OpenPopupStack.empty() ? ImHashStr("##MenuBar", 0, window->ID) : window->ID;
+            if (!clickIn(window->Rect(), ImHashStr(label, 0, seed))) {
+                ADD_FAILURE() << "no item " << label;
+                return false;
+            }
+        }
+        frame();
+        return true;
+    }
+};
+
+TEST_F(MenuClicks, LayersDrawnSwitchTheOthersSaySoOnTheStatusLine) {
+    struct Case {
+        const char* label;
+        bool& (*layer)(Game&);
+        const char* toast;  // empty: the layer switches
+    };
+    const Case cases[] = {
+        {"Trees, props and road tiles", [](Game& g) -> bool& { return g.showSceneryProps; },
+         "Drawing trees, props and road tiles is not available yet"},
+        {"Woods and bushes painted", [](Game& g) -> bool& { return g.showClutter; },
+         "Drawing the painted woods and bushes is not available yet"},
+        {"Roads and railways", [](Game& g) -> bool& { return g.showRoads; }, ""},
+        {"Town buildings", [](Game& g) -> bool& { return g.showTownBuildings; }, ""},
+        {"Units and structures", [](Game& g) -> bool& { return g.showUnits; },
+         "Drawing units and structures is not available yet"},
+        {"Grass blades", [](Game& g) -> bool& { return g.settings.grassOn; }, ""},
+    };
+    for (const Case& c : cases) {
+        Game& game = app->game;
+        game.toastText.clear();
+        ASSERT_TRUE(choose({"View", "Layers", c.label})) << c.label;
+        const bool switches = c.toast[0] == '\0';
+        EXPECT_EQ(c.layer(game), !switches) << c.label;
+        EXPECT_EQ(game.toastText, c.toast) << c.label;
+        c.layer(game) = true;
+    }
+    EXPECT_TRUE(noImGuiError());
+}
+
+TEST_F(MenuClicks, BareGroundAndEverythingSwitchTheDrawnLayers) {
+    Game& game = app->game;
+    ASSERT_TRUE(choose({"View", "Layers", "Bare ground (all off)"}));
+    EXPECT_FALSE(game.showRoads);
+    EXPECT_FALSE(game.showTownBuildings);
+    EXPECT_FALSE(game.settings.grassOn);
+    // Layers not drawn yet keep their switches: nothing of them shows either way.
+    EXPECT_TRUE(game.showSceneryProps && game.showClutter && game.showUnits);
+    ASSERT_TRUE(choose({"View", "Layers", "Everything"}));
+    EXPECT_TRUE(game.showRoads && game.showTownBuildings && game.settings.grassOn);
+}
+
+TEST_F(MenuClicks, PassabilityOverlayToggles) {
+    ASSERT_TRUE(choose({"View", "Passability (nav grid)"}));
+    EXPECT_TRUE(app->game.showNavGrid);
+    ASSERT_TRUE(choose({"View", "Passability (nav grid)"}));
+    EXPECT_FALSE(app->game.showNavGrid);
+}
+
+TEST_F(MenuClicks, TheMapCheckSaysItComesLater) {
+    ASSERT_TRUE(choose({"Map", "Check the map..."}));
+    EXPECT_EQ(app->game.toastText, "The map check is not available yet");
 }
 
 }  // namespace

@@ -68,4 +68,5 @@ def main():
     print("none" if box is None else "%d %d %d %d" % tuple(box))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -256,6 +256,22 @@ TEST_F(PanelFrame, EveryToolDrawsItsSettingsWithoutAnImGuiError) {
     }
 }
 
+TEST_F(PanelFrame, EveryToolsSettingsFitTheColumnOfA1280By720Window) {
+    const float column =
+        editorDockLayout({0.0f, 19.0f, 1280.0f, 701.0f}).panels[static_cast<int>(EditorPanel::ToolSettings)].width;
+    app->game.world = std::make_unique<MatchWorld>(rules());
+    for (int32_t id = -1; id <= 46; ++id) {
+        app->game.editor.tool = static_cast<EditorTool>(id);
+        app->game.editor.drawPoints = {{1.0f, 1.0f}, {5.0f, 5.0f}};
+        frameLines(&MapEditorApp::drawToolSettings, column);
+        const ImGuiWindow* window = ImGui::FindWindowByName("Tool settings");
+        ASSERT_NE(window, nullptr);
+        // Nothing reaches past the right edge of the window's content.
+        EXPECT_LE(window->DC.CursorMaxPos.x, window->WorkRect.Max.x + 0.5f) << toolEntry(app->game.editor.tool).name;
+    }
+    EXPECT_TRUE(noImGuiError());
+}
+
 TEST_F(PanelFrame, SettingsOfAToolThatComesLater) {
     app->game.editor.tool = EditorTool::Boundary;
     const std::vector<std::string> expected = {

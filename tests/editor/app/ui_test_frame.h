@@ -1,0 +1,75 @@
+#pragma once
+// Editor UI frames without a display, for tests that click: the item is found
+// by moving the mouse over its window until the UI says it is hovered, then
+// pressed and released there.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "editor/app/editor_app.h"
+
+namespace bkn {
+
+class UiFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+        io.DisplaySize = ImVec2(1280.0f, 720.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.ConfigErrorRecoveryEnableAssert = false;  // an error is counted instead
+        app = std::make_unique<MapEditorApp>();
+    }
+    void TearDown() override { ImGui::DestroyContext(context_); }
+
+    // What the frame draws: the window or windows under test.
+    virtual void draw() = 0;
+
+    // One frame with the mouse at `at`; its text (the UI's log) is kept in frameText.
+    void frame(ImVec2 at, bool down) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(at.x, at.y);
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
+        ImGui::NewFrame();
+        ImGui::LogToBuffer(0);
+        draw();
+        frameText = GImGui->LogBuffer.c_str();
+        ImGui::LogFinish();
+        ImGui::Render();
+        mouse_ = at;
+    }
+    void frame() { frame(mouse_, false); }
+
+    // Presses and releases on the item; false when no point of the rectangle hovers it.
+    // Steps of 3 pixels down and 8 across are finer than any item's height and width.
+    bool clickIn(const ImRect& rect, ImGuiID item) {
+        for (float y = rect.Min.y + 1.0f; y < rect.Max.y; y += 3.0f)
+            for (float x = rect.Min.x + 1.0f; x < rect.Max.x; x += 8.0f) {
+                frame(ImVec2(x, y), false);
+                if (GImGui->HoveredId != item) continue;
+                frame(ImVec2(x, y), true);
+                frame(ImVec2(x, y), false);
+                return true;
+            }
+        return false;
+    }
+
+    bool shows(const std::string& text) const { return frameText.find(text) != std::string::npos; }
+    bool noImGuiError() const { return GImGui->ErrorFirst; }
+
+    std::unique_ptr<MapEditorApp> app;
+    std::string                   frameText;
+
+private:
+    ImGuiContext* context_ = nullptr;
+    ImVec2        mouse_{-100.0f, -100.0f};
+};
+
+}  // namespace bkn
