@@ -128,7 +128,9 @@ void parallelForBands(int32_t begin, int32_t end, int32_t band, int threads,
     job.end = end;
     job.band = std::max<int32_t>(1, band);
     job.bands = (int64_t(end) - begin + job.band - 1) / job.band;
-    const int64_t wanted = threads > 0 ? threads : hardwareThreads();
+    // More threads than cores only take turns on them: the bands are the same either way.
+    const int64_t cores = hardwareThreads();
+    const int64_t wanted = threads > 0 ? std::min<int64_t>(threads, cores) : cores;
     job.helpersWanted = int(std::clamp<int64_t>(wanted, 1, job.bands)) - 1;
     workerPool().run(job);
 }

@@ -11,7 +11,8 @@ namespace bkn {
 int hardwareThreads();
 
 // Calls fn(bandBegin, bandEnd) for [begin, end) cut into bands of `band` items
-// (the last may be shorter), on up to `threads` threads; 0 means hardwareThreads().
+// (the last may be shorter), on up to `threads` threads and no more than
+// hardwareThreads(); 0 means hardwareThreads().
 // Bands are the same whatever the thread count: when each call writes only its
 // own items, the result is bit-identical with 1 thread or many. Returns when
 // every band is done. The threads come from one pool made on first use; a
