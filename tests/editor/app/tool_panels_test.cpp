@@ -15,6 +15,7 @@
 #include <imgui_internal.h>
 
 #include "data/rules.h"
+#include "ui_test_frame.h"
 
 namespace bkn {
 namespace {
@@ -210,19 +211,9 @@ TEST(ToolSettings, DrawnPointsText) {
 
 // ---- the two windows drawn for a frame without a display
 
-class PanelFrame : public ::testing::Test {
+class PanelFrame : public UiFrameTest {
 protected:
-    void SetUp() override {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.DisplaySize = ImVec2(1280.0f, 720.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.ConfigErrorRecoveryEnableAssert = false;  // an error is counted below instead
-        app = std::make_unique<MapEditorApp>();
-    }
-    void TearDown() override { ImGui::DestroyContext(context); }
+    void draw() override {}  // each frame here draws the window it is given
 
     // The lines of text one frame of a window draws (its ImGui log).
     std::vector<std::string> frameLines(void (MapEditorApp::*draw)(), float width = 360.0f) {
@@ -240,10 +231,6 @@ protected:
             if (!line.empty()) lines.push_back(line);
         return lines;
     }
-    bool noImGuiError() const { return GImGui->ErrorFirst; }
-
-    ImGuiContext*                 context = nullptr;
-    std::unique_ptr<MapEditorApp> app;
 };
 
 TEST_F(PanelFrame, EveryToolDrawsItsSettingsWithoutAnImGuiError) {
