@@ -53,7 +53,7 @@ void Renderer::drawGrass() {
     const GrassGrid grid = grassGrid(grassRadius, detail);
     if (grid.cells <= 0) return;
     ensureNeutralWorldData();
-    const ShaderProgram& p = grassProgram;
+    const ShaderProgram& p = grassVariants.get(atmosphereTraits(), grassProgram);
     p.use();
     setUniform(p, "u_viewProj", viewProj);
     setUniform(p, "u_center", grassCentre);

@@ -60,6 +60,7 @@ bool Renderer::init() {
     if (!compileProgram(minimapProgram, t.minimapVertex, t.minimapFragment, "minimap")) return false;
     const std::string terrainFragment = withChunks(t.terrainFragment, t.atmosphereChunk, t.pointLightsChunk);
     if (!compileProgram(terrainProgram, t.terrainVertex, terrainFragment.c_str(), "terrain")) return false;
+    terrainVariants.setSources(t.terrainVertex, terrainFragment, "terrain");
 
     // Tessellation needs the patch entry point and a 4.0 context or the extension.
     GLint major = 0;
@@ -70,18 +71,25 @@ bool Renderer::init() {
         if (!compileProgram(terrainTessProgram, t.terrainTessVertex, t.terrainTessControl, t.terrainTessEvaluation,
                             tessFragment.c_str(), "terrain (tessellated)")) {
             SDL_Log("Tessellated terrain unavailable; drawing it flat");
+        } else {
+            terrainTessVariants.setSources(t.terrainTessVertex, tessFragment, "terrain (tessellated)",
+                                           t.terrainTessControl, t.terrainTessEvaluation);
         }
     }
 
     if (!compileProgram(shadowProgram, t.shadowVertex, t.shadowFragment, "shadow")) return false;
     const std::string grassFragment = withChunks(t.grassFragment, t.atmosphereChunk, t.pointLightsChunk);
     if (!compileProgram(grassProgram, t.grassVertex, grassFragment.c_str(), "grass")) return false;
+    grassVariants.setSources(t.grassVertex, grassFragment, "grass");
     const std::string waterFragment = withChunks(t.waterFragment, t.atmosphereChunk, nullptr);
     if (!compileProgram(waterProgram, t.waterVertex, waterFragment.c_str(), "water")) return false;
+    waterVariants.setSources(t.waterVertex, waterFragment, "water");
     const std::string skyFragment = withChunks(t.skyFragment, t.atmosphereChunk, nullptr);
     if (!compileProgram(skyProgram, t.skyVertex, skyFragment.c_str(), "sky")) return false;
+    skyVariants.setSources(t.skyVertex, skyFragment, "sky");
     const std::string outerFragment = withChunks(t.outerFragment, t.atmosphereChunk, nullptr);
     if (!compileProgram(outerProgram, t.outerVertex, outerFragment.c_str(), "outer")) return false;
+    outerVariants.setSources(t.outerVertex, outerFragment, "outer");
     const std::string precipitationFragment = withChunks(t.precipitationFragment, t.atmosphereChunk, nullptr);
     if (!compileProgram(precipitationProgram, t.precipitationVertex, precipitationFragment.c_str(), "precipitation")) {
         return false;
@@ -191,6 +199,9 @@ void Renderer::releaseWorld() {
     texturesByName.clear();
 
     terrainProgram.release();
+    for (ProgramVariants* v : {&terrainVariants, &terrainTessVariants, &grassVariants, &waterVariants, &skyVariants,
+                               &outerVariants})
+        v->release();
     waterProgram.release();
     shadowProgram.release();
     grassProgram.release();

@@ -26,6 +26,7 @@
 #include "render/gpu_timers.h"
 #include "render/lights.h"
 #include "render/overlay.h"
+#include "render/program_variants.h"
 #include "render/shader_program.h"
 #include "render/shader_sources.h"
 #include "render/sprites.h"
@@ -193,6 +194,8 @@ public:
     ShaderProgram waterProgram;
     ShaderProgram skyProgram;
     ShaderProgram outerProgram;
+    // The world programs again, with the code a frame cannot use left out.
+    ProgramVariants terrainVariants, terrainTessVariants, grassVariants, waterVariants, skyVariants, outerVariants;
     ShaderProgram precipitationProgram;
     ShaderProgram ssaoProgram;
     ShaderProgram ssaoBlurProgram;
@@ -326,6 +329,12 @@ public:
     //-----------------------------------------------------------------------------
     // Fills every atmosphere uniform of a program already in use; leaves unit 0 active.
     void bindAtmosphere(const ShaderProgram& program);
+    // What the atmosphere uniforms leave out this frame (program traits), and
+    // what the ground's world data and the detail switch leave out besides.
+    uint32_t atmosphereTraits() const;
+    uint32_t groundTraits() const;
+    AtmosphereValues currentAtmosphere() const;
+    bool             occlusionShown() const;  // programs read the blurred occlusion, not white
 
     //-----------------------------------------------------------------------------
     // [SECTION] Terrain, outskirts and water

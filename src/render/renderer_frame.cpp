@@ -163,12 +163,13 @@ void Renderer::drawWorld() {
         ssaoPass();
         timers.beginPass(GpuPass::Sky);
         if (featureOn(kFeatureSkyDome) && skyProgram.program != 0) {
-            skyProgram.use();
+            const ShaderProgram& sky = skyVariants.get(atmosphereTraits(), skyProgram);
+            sky.use();
             const glm::mat4 inverse = glm::inverse(viewProj);
-            skyProgram.setMat4("u_invViewProj", glm::value_ptr(inverse));
-            bindAtmosphere(skyProgram);
-            skyProgram.setVec3("u_cloudColor", glm::value_ptr(cloudColor));
-            skyProgram.setFloat("u_sunDisc", sunDisc);
+            sky.setMat4("u_invViewProj", glm::value_ptr(inverse));
+            bindAtmosphere(sky);
+            sky.setVec3("u_cloudColor", glm::value_ptr(cloudColor));
+            sky.setFloat("u_sunDisc", sunDisc);
             glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
             glBindVertexArray(emptyVao);

@@ -51,6 +51,9 @@ uniform vec2 u_night;
 uniform sampler2D u_nightLight;
 
 vec3 nightLight(vec3 p, vec3 n) {
+#ifdef BKN_NO_NIGHT_LIGHT
+    return vec3(0.0);
+#endif
     if (u_night.y <= 0.0) return vec3(0.0);
     vec4 l = texture(u_nightLight, p.xz / u_mapSize);
     // Walls and roofs above the lamps stay dark.

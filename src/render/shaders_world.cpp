@@ -76,6 +76,9 @@ float cloudCover(vec2 xz) {
 }
 
 float cloudShadow(vec3 world) {
+#ifdef BKN_NO_CLOUD_SHADOWS
+    return 1.0;
+#endif
     if (u_clouds.z <= 0.0) return 1.0;
     vec2 xz = world.xz + u_sunDir.xz / max(u_sunDir.y, 0.05) * (u_clouds.w - world.y);
     return 1.0 - u_clouds.z * cloudCover(xz);
@@ -86,6 +89,9 @@ vec2 rippleHash(vec2 p) {
 }
 
 vec2 rainRipples(vec2 p) {
+#ifdef BKN_NO_RAIN
+    return vec2(0.0);
+#endif
     float rain = u_weather.z;
     if (rain <= 0.0) return vec2(0.0);
     vec2 sum = vec2(0.0);
@@ -102,6 +108,9 @@ vec2 rainRipples(vec2 p) {
 }
 
 float snowOn(vec3 n, float drift) {
+#ifdef BKN_NO_SNOW
+    return 0.0;
+#endif
     float cover = u_weather.y;
     if (cover <= 0.0) return 0.0;
     return smoothstep(0.6, 0.85, n.y + (drift - 0.5) * 0.4) * smoothstep(0.0, 0.3, cover + drift * 0.4 - 0.35);
@@ -110,6 +119,7 @@ float snowOn(vec3 n, float drift) {
 float hazeAmount(vec3 world) {
     float d = distance(world, u_camPos);
     float depth = max(d - u_haze.x, 0.0) * u_haze.y;
+#ifndef BKN_NO_MIST
     if (u_mist.x > 0.0) {
         float thick = max(u_mist.z, 0.001);
         float h0 = (u_camPos.y - u_mist.y) / thick;
@@ -119,6 +129,7 @@ float hazeAmount(vec3 world) {
         float patchiness = 0.55 + 0.9 * texture(u_cloudNoise, world.xz / 420.0 + u_cloudDrift / 3000.0).g;
         depth += u_mist.x * d * max(through, 0.0) * patchiness;
     }
+#endif
     return 1.0 - exp(-depth);
 }
 
@@ -133,6 +144,9 @@ vec3 applyHaze(vec3 c, vec3 world) {
 uniform mat4 u_lightViewProj;
 uniform sampler2DShadow u_shadowMap;
 float sunShadow(vec3 world, vec3 n) {
+#ifdef BKN_NO_SHADOWS
+    return 1.0;
+#endif
     vec4 clip = u_lightViewProj * vec4(world + 0.08 * n, 1.0);
     if (abs(clip.w) < 1e-9) return 1.0;
     vec3 s = clip.xyz / clip.w * 0.5 + 0.5;
@@ -146,7 +160,13 @@ float sunShadow(vec3 world, vec3 n) {
     return sum * 0.25;
 }
 
-float screenAO(vec2 fragment) { return texture(u_ssao, fragment / max(u_ssaoScreen, vec2(1.0))).r; }
+float screenAO(vec2 fragment) {
+#ifdef BKN_NO_OCCLUSION
+    return 1.0;
+#else
+    return texture(u_ssao, fragment / max(u_ssaoScreen, vec2(1.0))).r;
+#endif
+}
 
 vec3 saturateAbout(vec3 c, float s) { return mix(vec3(dot(c, vec3(0.2126, 0.7152, 0.0722))), c, s); }
 
@@ -398,9 +418,14 @@ Material rockLook(vec3 p, vec3 n, float tile, float strength, bool near) {
 }
 
 // Up to three variants laid over a ground in patches.
+#ifdef BKN_VARIANT_COUNTS
+const int kVariantCounts[4] = int[4](BKN_VARIANT_COUNTS);
+#else
+const int kVariantCounts[4] = int[4](3, 3, 3, 3);
+#endif
 void applyVariants(inout Material m, int ground, vec2 xz, float wet, float dry, float woods, bool near) {
     float own = luma(m.albedo);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kVariantCounts[ground]; ++k) {
         int slot = ground * 3 + k;
         vec4 v = u_variant[slot];
         if (v.x < 0.0) continue;
@@ -439,7 +464,11 @@ void main() {
     vec3 toEye = u_camPos - p;
     float dist = length(toEye);
     vec3 v = toEye / max(dist, 1e-4);
+#ifdef BKN_NO_DETAIL
+    const bool near = false;
+#else
     bool near = u_detail && dist <= 380.0;
+#endif
 
     // 1. Material edges wander off the grid.
     vec2 warp = vec2(texture(u_macro, p.xz / 13.0).r - 0.5, texture(u_macro, p.xz / 13.0 + 0.5).r - 0.5)
@@ -449,6 +478,7 @@ void main() {
 
     // 2. Erosion tilts the normal and bares or silts the ground.
     float carved = 0.0, silt = 0.0;
+#ifndef BKN_NO_EROSION
     if (u_erosionMap.x > 0.0) {
         vec2 euv = p.xz / u_erosionMap.xy;
         float change = texture(u_erosion, euv).r;
@@ -458,6 +488,7 @@ void main() {
         carved = smoothstep(0.06, 0.4, -change);
         silt = smoothstep(0.05, 0.35, change);
     }
+#endif
 
     // 3. Weights and landform.
     vec4 w = texture(u_splat, guv);
@@ -474,9 +505,14 @@ void main() {
     w /= max(w.r + w.g + w.b + w.a, 1e-4);
 
     // 5. Fields: inside one with no track the ground is pure grass.
+#ifdef BKN_NO_FIELDS
+    const vec4 ids = vec4(0.0);
+    const float fieldCover = 0.0;
+#else
     vec2 fuv = p.xz / (u_fieldMetres * max(u_fieldTexels, 1.0));
     vec4 ids = texture(u_fieldIds, fuv);
     float fieldCover = smoothstep(0.3, 0.6, texture(u_fieldCover, fuv).r);
+#endif
     float track = ids.a > 0.0 ? 1.0 : 0.0;
     float inField = fieldCover * (1.0 - track);
     w = mix(w, vec4(1.0, 0.0, 0.0, 0.0), inField);
@@ -534,6 +570,7 @@ void main() {
     // Bare earth for tracks and ruts, sampled here when the dirt look was not.
     vec3 earth = wts[1] > 0.002 ? mats[1].albedo : topLook(1.0, p.xz, max(u_tileScale[1], 0.1), 1.0, false).albedo;
 
+#ifndef BKN_NO_FIELDS
     // 8. Crops.
     int crop = int(ids.r * 255.0 + 0.5) - 1;
     if (fieldCover > 0.004 && crop >= 0 && crop < min(u_cropCount, 12)) {
@@ -572,12 +609,14 @@ void main() {
         float fade = 1.0 - smoothstep(1.2, 1.6, off);
         m.albedo = mix(m.albedo, earth * 0.95, rut * fade);
     }
+#endif
 
     // 10. Fen and woods floor.
     float fen = smoothstep(u_marsh.x, u_marsh.x + 0.2, wet) * w.r * (1.0 - woods) * u_marsh.y;
     m.albedo = mix(m.albedo, m.albedo * vec3(0.75, 0.85, 0.7), clamp(fen, 0.0, 1.0));
     m.albedo = mix(m.albedo, vec3(0.42, 0.46, 0.38) * luma(m.albedo) * 2.0, 0.85 * woods);
 
+#ifndef BKN_NO_AERIAL
     // 11. Aerial picture tints open ground.
     if (u_aerialMap.x > 0.0) {
         vec2 auv = (p.xz - u_aerialMap.zw) / u_aerialMap.xy;
@@ -586,7 +625,9 @@ void main() {
             m.albedo *= mix(vec3(1.0), clamp(a, 0.8, 1.25), 0.35 * (1.0 - woods));
         }
     }
+#endif
 
+#ifndef BKN_NO_WEAR
     // 12. Wear: trampled grass browns, ruts bare the earth.
     if (u_wearMetres > 0.0) {
         vec2 wuv = p.xz / u_wearMetres;
@@ -601,7 +642,9 @@ void main() {
         m.normal.xy -= vec2(gx, gz) * 2.0;
         m.rough = mix(m.rough, 0.95, rut);
     }
+#endif
 
+#ifndef BKN_NO_PAVING
     // 13. Paving, ford gravel and battle damage.
     vec4 pave = texture(u_pave, p.xz / max(u_mapSize, vec2(1.0)));
     if (u_fordLook.x >= 0.0 && pave.b > 0.0) {
@@ -620,6 +663,7 @@ void main() {
         m.ao = mix(m.ao, g.ao, pave.g); if (u_detail) m.normal = mix(m.normal, g.normal, pave.g);
     }
     m.albedo = mix(m.albedo, vec3(0.03, 0.028, 0.025), pave.a);
+#endif
 
     // 14. Baked cavity and broad brightness.
     m.albedo *= clamp(1.0 - u_cliffs.y * v_extra.y, 0.55, 1.2);
@@ -634,20 +678,35 @@ void main() {
     float wetBand = (1.0 - smoothstep(0.0, max(u_shore.z, 0.01), above - ragged)) * step(0.0, above);
     m.albedo = mix(m.albedo, saturateAbout(m.albedo, 1.25) * (1.0 - u_shore.w), wetBand);
     m.rough = mix(m.rough, 0.2, wetBand);
+#ifdef BKN_NO_SNOW
+    const float snow = 0.0;
+#else
     float drift = macroAt(p.xz, 23.0);
+#ifdef BKN_NO_WEAR
+    float snow = snowOn(n, drift);
+#else
     float snow = snowOn(n, drift) * (1.0 - 0.7 * (u_wearMetres > 0.0 ? smoothstep(0.1, 0.5, texture(u_wear, p.xz / u_wearMetres).r) : 0.0));
+#endif
+#endif
+#ifdef BKN_NO_RAIN
+    const float rainWet = 0.0;
+    const float puddle = 0.0;
+#else
     float rainWet = 0.8 * u_weather.x;
     m.albedo *= mix(1.0, 0.7, rainWet);
     m.rough = mix(m.rough, 0.15, rainWet);
     float puddle = u_weather.x * smoothstep(0.985, 0.999, n.y) * smoothstep(0.1, 0.5, hollow + 0.3 * macroAt(p.xz, 5.0));
+#endif
 
     // 16. Light.
     vec3 tn = normalize(m.normal);
     vec3 t = normalize(cross(n, vec3(0.0, 0.0, 1.0)) + vec3(1e-5, 0.0, 0.0));
     vec3 b = cross(t, n);
     vec3 bent = normalize(t * tn.x * (near ? 1.0 : 0.0) + b * tn.y * (near ? 1.0 : 0.0) + n * tn.z);
+#ifndef BKN_NO_RAIN
     vec2 ripple = rainRipples(p.xz);
     bent = normalize(bent + vec3(ripple.x, 0.0, ripple.y) * (puddle + 0.3 * rainWet));
+#endif
     m.albedo = mix(m.albedo, vec3(0.85, 0.88, 0.92), snow);
     m.rough = mix(m.rough, 0.6, snow);
     float shadow = sunShadow(p, n) * cloudShadow(p);
@@ -656,8 +715,10 @@ void main() {
     vec3 diffuse = ambientLight(bent) * m.ao * screenAO(gl_FragCoord.xy) * hollowShade
                  + u_sunColor * nl * shadow + pointLights(p, bent);
     vec3 c = m.albedo * diffuse + u_sunColor * shadow * ggx(bent, v, u_sunDir, m.rough);
+#ifndef BKN_NO_RAIN
     float fres = 0.02 + 0.98 * pow(1.0 - max(dot(bent, v), 0.0), 5.0);
     c += skyColor(reflect(-v, bent)) * fres * 0.25 * max(u_weather.x, puddle);
+#endif
     if (above < 0.0) {
         float depth = -above;
         c = mix(c, c * vec3(0.45, 0.68, 0.70), 1.0 - exp(-0.6 * depth));

@@ -70,8 +70,8 @@ MeshInstance identityInstance() {
 // [SECTION] Atmosphere
 //-----------------------------------------------------------------------------
 
-void Renderer::bindAtmosphere(const ShaderProgram& program) {
-    const AtmosphereValues v = atmosphereValues({
+AtmosphereValues Renderer::currentAtmosphere() const {
+    return atmosphereValues({
         .hazeStart = hazeStart,
         .hazeEnd = hazeEnd,
         .hazeLift = hazeLift,
@@ -88,6 +88,46 @@ void Renderer::bindAtmosphere(const ShaderProgram& program) {
         .cloudSpeed = cloudSpeed,
         .cloudShadowsOn = !offscreen && featureEnabled(featureOff, kFeatureCloudShadows),
     });
+}
+
+bool Renderer::occlusionShown() const {
+    return ssaoBlurTexture != 0 && detail && !offscreen && featureEnabled(featureOff, kFeatureAmbientOcclusion);
+}
+
+uint32_t Renderer::atmosphereTraits() const {
+    const AtmosphereValues v = currentAtmosphere();
+    uint32_t traits = 0;
+    if (lightViewProj == glm::mat4(0.0f)) traits |= kTraitNoShadows;
+    if (v.clouds.z <= 0.0f) traits |= kTraitNoCloudShadows;
+    if (!occlusionShown()) traits |= kTraitNoOcclusion;
+    if (v.weather.x == 0.0f && v.weather.z <= 0.0f) traits |= kTraitNoRain;
+    if (v.weather.y <= 0.0f) traits |= kTraitNoSnow;
+    if (mist.x <= 0.0f) traits |= kTraitNoMist;
+    if (nightLightMap == 0 || offscreen || nightFactor <= 0.0f) traits |= kTraitNoNightLight;
+    return traits;
+}
+
+uint32_t Renderer::groundTraits() const {
+    uint32_t traits = atmosphereTraits();
+    if (!detail) traits |= kTraitNoDetail;
+    if (!world.fieldsGiven) traits |= kTraitNoFields;
+    if (world.wear == 0) traits |= kTraitNoWear;
+    if (world.erosionMetres[0] <= 0.0f) traits |= kTraitNoErosion;
+    if (world.aerialMetres[0] <= 0.0f) traits |= kTraitNoAerial;
+    if (!world.pavingAny) traits |= kTraitNoPaving;
+    // Each ground's variants: the slots past its last one are never read.
+    traits |= kTraitVariantCounts;
+    for (uint32_t ground = 0; ground < 4; ++ground) {
+        uint32_t count = 0;
+        for (uint32_t k = 0; k < 3; ++k)
+            if (variants[ground * 3 + k].x >= 0.0f) count = k + 1;
+        traits |= count << (kTraitVariantShift + 2 * ground);
+    }
+    return traits;
+}
+
+void Renderer::bindAtmosphere(const ShaderProgram& program) {
+    const AtmosphereValues v = currentAtmosphere();
     setUniform(program, "u_sunDir", sunDir);
     setUniform(program, "u_camPos", eye);
     setUniform(program, "u_sunColor", sunColor);
@@ -108,8 +148,7 @@ void Renderer::bindAtmosphere(const ShaderProgram& program) {
     setUniform(program, "u_outsideDim", outsideDim);
     setUniform(program, "u_outsideTexels", glm::vec2(outsideTexels[0], outsideTexels[1]));
     bindTexture2D(program, "u_outsideMask", kUnitOutsideMask, outsideMask, whiteTexture);
-    const bool occlusion = ssaoBlurTexture != 0 && detail && !offscreen && featureEnabled(featureOff, kFeatureAmbientOcclusion);
-    bindTexture2D(program, "u_ssao", kUnitSsao, occlusion ? ssaoBlurTexture : whiteTexture, whiteTexture);
+    bindTexture2D(program, "u_ssao", kUnitSsao, occlusionShown() ? ssaoBlurTexture : whiteTexture, whiteTexture);
     setUniform(program, "u_ssaoScreen", glm::vec2(renderWidth, renderHeight));
     glActiveTexture(GL_TEXTURE0);
 }
@@ -167,9 +206,11 @@ void Renderer::ensureNeutralWorldData() {
 
 void Renderer::drawTerrain(TerrainMesh& mesh) {
     const bool tessellated = detail && tessellate && terrainTessProgram.program != 0;
-    const ShaderProgram& p = tessellated ? terrainTessProgram : terrainProgram;
-    const ElementNames& names = elementNames();
     ensureNeutralWorldData();
+    const uint32_t traits = groundTraits();
+    const ShaderProgram& p = tessellated ? terrainTessVariants.get(traits, terrainTessProgram)
+                                         : terrainVariants.get(traits, terrainProgram);
+    const ElementNames& names = elementNames();
     applyGroundFiltering();
     p.use();
     setUniform(p, "u_tessRange", tessellated ? 90.0f : 0.0f);
@@ -252,7 +293,7 @@ void Renderer::drawTerrain(TerrainMesh& mesh) {
 
 void Renderer::drawOuterTerrain() {
     if (outerMesh == nullptr) return;
-    const ShaderProgram& p = outerProgram;
+    const ShaderProgram& p = outerVariants.get(atmosphereTraits(), outerProgram);
     const ElementNames& names = elementNames();
     p.use();
     setUniform(p, "u_viewProj", viewProj);
@@ -314,7 +355,7 @@ void Renderer::drawWater() {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
 
-    const ShaderProgram& p = waterProgram;
+    const ShaderProgram& p = waterVariants.get(atmosphereTraits(), waterProgram);
     p.use();
     setUniform(p, "u_viewProj", viewProj);
     setUniform(p, "u_mapSize", mapSize);

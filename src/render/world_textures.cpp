@@ -85,6 +85,7 @@ void Renderer::setGroundMaps(const std::vector<uint8_t>& weights, const std::vec
 
 void Renderer::setPavingTexture(const std::vector<uint8_t>& paving, int32_t width, int32_t height) {
     const bool fits = paving.size() % 4 == 0 && texelsMatch(width, height, paving.size() / 4);
+    world.pavingAny = fits && std::any_of(paving.begin(), paving.end(), [](uint8_t b) { return b != 0; });
     const uint8_t none[4] = {0, 0, 0, 0};
     if (world.pave == 0) {
         GLuint name = 0;
@@ -130,6 +131,7 @@ void Renderer::setFieldTextures(const std::vector<uint8_t>& ids, const std::vect
         world.fieldCover = makeDataTexture(GL_R8, n, n, GL_RED, GL_UNSIGNED_BYTE, cover.data(), GL_LINEAR);
         world.fieldTexels = static_cast<float>(n);
         world.fieldMetres = metresPerTexel;
+        world.fieldsGiven = true;
         return;
     }
     const uint8_t none[4] = {0, 0, 0, 0};
@@ -137,6 +139,7 @@ void Renderer::setFieldTextures(const std::vector<uint8_t>& ids, const std::vect
     world.fieldCover = makeDataTexture(GL_R8, 1, 1, GL_RED, GL_UNSIGNED_BYTE, none, GL_LINEAR);
     world.fieldTexels = 1.0f;
     world.fieldMetres = 1000000.0f;  // no field anywhere
+    world.fieldsGiven = false;
 }
 
 void Renderer::loadAerialImage(const std::string& path, float metresAcross, float metresDown) {

@@ -32,6 +32,7 @@ struct WorldTextures {
     uint32_t cover = 0;             // RGBA8 woods, thicket
     int32_t  groundTexels[2] = {1, 1};
     uint32_t pave = 0;              // RGBA8 concrete, tarmac, ford, damage
+    bool     pavingAny = false;     // some texel of the paving holds something
     uint32_t erosion = 0;           // R32F change of height
     float    erosionMetres[2] = {0.0f, 0.0f};  // 0 = no erosion
     float    erosionStep[2] = {0.0f, 0.0f};
@@ -39,6 +40,7 @@ struct WorldTextures {
     uint32_t fieldCover = 0;
     float    fieldTexels = 1.0f;
     float    fieldMetres = 1.0f;
+    bool     fieldsGiven = false;   // field textures of a map, not the neutral stand-ins
     uint32_t aerial = 0;
     float    aerialMetres[2] = {0.0f, 0.0f};   // 0 = no picture
     glm::vec3 aerialMean{0.5f, 0.5f, 0.5f};   // linear
