@@ -235,5 +235,78 @@ TEST_F(WorldGl, SkyGradientAtTheHorizon) {
     EXPECT_GT(top.b - top.r, middle.b - middle.r) << "bluer towards the zenith";
 }
 
+// The programs built without the code a frame cannot use draw what the full
+// programs draw, in each state that leaves a different piece out.
+TEST_F(WorldGl, ProgramVariantsDrawWhatTheFullProgramsDraw) {
+    const Terrain& t = ground->terrain;
+    const int32_t w = t.width + 1, h = t.depth + 1;
+    const auto fullPrograms = [&] {
+        for (ProgramVariants* v : {&renderer.terrainVariants, &renderer.terrainTessVariants, &renderer.grassVariants,
+                                   &renderer.waterVariants, &renderer.skyVariants, &renderer.outerVariants})
+            v->setSources({}, {}, {});
+    };
+    struct Case {
+        const char* name;
+        void (*set)(Renderer&, int32_t, int32_t);
+    };
+    const Case cases[] = {
+        {"the lowest preset", [](Renderer& r, int32_t, int32_t) { r.setShadowMapSize(0); }},
+        {"shadows, water and haze", [](Renderer& r, int32_t, int32_t) {
+             r.hasWater = true;
+             r.seaLevel = 6.0f;
+         }},
+        {"rain, snow and mist", [](Renderer& r, int32_t, int32_t) {
+             r.wetness = 0.6f;
+             r.precipKind = 1;
+             r.precipAmount = 0.7f;
+             r.snowCover = 0.5f;
+             r.mist = {0.004f, 2.0f, 20.0f, 0.0f};
+         }},
+        {"fields, paving and a ford", [](Renderer& r, int32_t w, int32_t h) {
+             std::vector<uint8_t> ids(64 * 64 * 4, 0), cover(64 * 64, 0);
+             for (size_t i = 0; i < 32 * 64; ++i) {
+                 ids[i * 4] = 2;  // crop 1
+                 ids[i * 4 + 1] = 60;
+                 cover[i] = 255;
+             }
+             r.setFieldTextures(ids, cover, 64, 4.0f);
+             r.world.cropLooks.push_back(CropLook{});
+             std::vector<uint8_t> paving(size_t(w) * size_t(h) * 4, 0);
+             for (size_t i = 0; i < paving.size() / 8; ++i) paving[i * 4 + 1] = 255;
+             r.setPavingTexture(paving, w, h);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(renderer, w, h);
+        const std::vector<uint8_t> variants = overview();
+        EXPECT_GT(renderer.terrainVariants.builtCount(), 0u) << "the frame drew a variant";
+        fullPrograms();
+        const std::vector<uint8_t> full = overview();
+        EXPECT_LT(differingShare(variants, full), 0.002f);
+        EXPECT_LT(colourDifference(meanColour(variants), meanColour(full)), 0.5f);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A variant that does not build leaves the frame to the full program, and is not tried again.
+TEST_F(WorldGl, AVariantThatDoesNotBuildFallsBackToTheFullProgram) {
+    ProgramVariants broken;
+    broken.setSources("#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n",
+                      "#version 330 core\n#ifdef BKN_NO_SHADOWS\nthis is not GLSL\n#endif\n"
+                      "out vec4 o; void main() { o = vec4(1.0); }\n",
+                      "broken");
+    const ShaderProgram& first = broken.get(kTraitNoShadows, renderer.skyProgram);
+    EXPECT_EQ(&first, &renderer.skyProgram);
+    EXPECT_EQ(&broken.get(kTraitNoShadows, renderer.skyProgram), &renderer.skyProgram);
+    EXPECT_EQ(broken.builtCount(), 1u) << "the failure is remembered";
+    const ShaderProgram& working = broken.get(kTraitNoRain, renderer.skyProgram);
+    EXPECT_NE(&working, &renderer.skyProgram);
+    EXPECT_NE(working.program, 0u);
+    EXPECT_EQ(&broken.get(0, renderer.skyProgram), &renderer.skyProgram) << "no traits: the full program";
+    broken.release();
+}
+
 }  // namespace
 }  // namespace bkn

@@ -106,7 +106,9 @@ void expectSameMap(const MapDef& original, MapDef back) {
                                                                           {&original.outer, &back.outer}};
     for (const auto& [was, is] : pictures) {
         EXPECT_EQ(was->empty(), is->empty()) << original.id << ": " << *was << " / " << *is;
-        if (!was->empty() && !is->empty()) EXPECT_EQ(fileBytes(*is), fileBytes(*was)) << original.id << ": " << *is;
+        if (!was->empty() && !is->empty()) {
+            EXPECT_EQ(fileBytes(*is), fileBytes(*was)) << original.id << ": " << *is;
+        }
     }
 }
 
