@@ -1,18 +1,29 @@
 // Frames of a shipped map's ground at 1280 x 720: milliseconds per frame
 // (wall clock, finished) and per pass (the renderer's own timers), with every
 // feature on, with each feature off, and with the lowest preset's features,
-// each beside an empty frame drawn the same way. Run it under an X server:
+// each beside an empty frame drawn the same way and beside a peer: a plain
+// heightfield program of the same grid drawn in the same window and process.
+// Run it under an X server:
 //
-//   tests/with_xvfb.sh build/bench/bkn_render_bench [map id, default Proving]
+//   tests/with_xvfb.sh build/bench/bkn_render_bench [map id, default Proving] [frames] [--detail]
+//       [--lowest] [--pictures folder | --pictures-only folder]
+//
+// --lowest measures only the lowest preset's rows and their peer, and writes only its picture.
+//
+// --pictures writes one still frame of the High and of the Lowest preset as
+// "<map>-high.png" and "<map>-lowest.png", to compare pictures across changes.
 
 #include <SDL3/SDL.h>
 
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,6 +32,8 @@
 
 #include "data/rules.h"
 #include "data/scenery_defs.h"
+#include "frontend/screenshot.h"
+#include "heightfield_peer.h"
 #include "render/gl_api.h"
 #include "render/gpu_timers.h"
 #include "render/renderer.h"
@@ -74,13 +87,22 @@ bool buildScene(const std::string& id, Scene& s, const std::array<glm::vec3, 5>&
     return true;
 }
 
+// CPU time of the whole process (the software rasteriser's threads too), in
+// milliseconds: on a busy machine it moves less than the wall clock.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 struct Result {
     double frameMs = 0.0;
+    double cpuMs   = 0.0;
     float  passMs[bkn::kGpuPassCount] = {};
 };
 
 // Frames from a typical play camera: 160 m from the map's middle, 55 degrees down.
-Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const glm::vec2& mapSize) {
+Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const glm::vec2& mapSize, bool still) {
     const glm::vec3 focus(mapSize.x * 0.5f, 0.0f, mapSize.y * 0.5f);
     const float pitch = glm::radians(55.0f);
     const glm::vec3 eye = focus + 160.0f * glm::vec3(0.0f, std::sin(pitch), std::cos(pitch));
@@ -89,14 +111,18 @@ Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const g
     r.cameraFocus = focus;
     r.cameraDistance = 160.0f;
     r.grassCentre = {focus.x, focus.z};
+    // An empty frame draws no map: no ground and no water.
+    const bool water = r.hasWater;
+    r.hasWater = water && mesh != nullptr;
     Result out;
-    double total = 0.0;
+    double total = 0.0, cpu = 0.0;
     // The timers smooth by a twentieth a frame from zero; each frame is read back
     // by the next one, so n frames leave 1 - 0.95^(n - 1) of the true time.
     for (float& ms : r.timers.passMs) ms = 0.0f;
     for (int f = 0; f < gWarmFrames + gMeasuredFrames; ++f) {
         const Clock::time_point start = Clock::now();
-        r.time = float(f) / 30.0f;
+        const double            cpuStart = processCpuMs();
+        r.time = still ? 0.0f : float(f) / 30.0f;
         r.beginFrame(kWidth, kHeight, vp, eye);
         r.terrainMesh = mesh;
         r.drawWorld();
@@ -104,33 +130,135 @@ Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const g
         // Reading a pixel back waits until the frame is finished.
         uint8_t pixel[4];
         bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        SDL_GL_SwapWindow(window);
-        if (f >= gWarmFrames) total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!still) SDL_GL_SwapWindow(window);
+        if (f >= gWarmFrames) {
+            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            cpu += processCpuMs() - cpuStart;
+        }
     }
     out.frameMs = total / gMeasuredFrames;
+    out.cpuMs = cpu / gMeasuredFrames;
+    r.hasWater = water;
     const double settled = 1.0 - std::pow(0.95, gWarmFrames + gMeasuredFrames - 1);
     for (int p = 0; p < bkn::kGpuPassCount; ++p) out.passMs[p] = float(r.timers.passMs[p] / settled);
     return out;
 }
 
 void printHeader() {
-    std::printf("%-34s %9s %9s %7s", "frame", "ms", "vs empty", "fps");
+    std::printf("%-34s %9s %9s %9s %7s", "frame", "ms", "cpu ms", "vs empty", "fps");
     for (int p = 0; p < bkn::kGpuPassCount; ++p) std::printf(" %8.8s", bkn::gpuPassName(uint32_t(p)));
     std::printf("\n");
 }
 
 void printRow(const char* name, const Result& r, const Result& empty) {
-    std::printf("%-34s %9.2f %8.2fx %7.1f", name, r.frameMs, r.frameMs / empty.frameMs, 1000.0 / r.frameMs);
+    std::printf("%-34s %9.2f %9.2f %8.2fx %7.1f", name, r.frameMs, r.cpuMs, r.frameMs / empty.frameMs,
+                1000.0 / r.frameMs);
     for (int p = 0; p < bkn::kGpuPassCount; ++p) std::printf(" %8.2f", double(r.passMs[p]));
     std::printf("\n");
+}
+
+
+// The peer's frames, in the window the preset draws to: multisampled when it asks for samples.
+struct PeerResult {
+    Result empty, grid, inView;
+    int    chunksInView = 0;
+};
+
+PeerResult runPeer(bkn::bench::HeightfieldPeer& peer, SDL_Window* window, const glm::vec2& mapSize, bool multisample) {
+    const glm::vec3 focus(mapSize.x * 0.5f, 0.0f, mapSize.y * 0.5f);
+    const float pitch = glm::radians(55.0f);
+    const glm::vec3 eye = focus + 160.0f * glm::vec3(0.0f, std::sin(pitch), std::cos(pitch));
+    const glm::mat4 vp = glm::perspective(glm::radians(45.0f), float(kWidth) / float(kHeight), 1.0f, 6000.0f) *
+                         glm::lookAt(eye, focus, glm::vec3(0.0f, 1.0f, 0.0f));
+    bkn::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (multisample) bkn::glEnable(GL_MULTISAMPLE);
+    else bkn::glDisable(GL_MULTISAMPLE);
+    const auto measure = [&](bool grid, bool cull) {
+        Result out;
+        for (int f = 0; f < gWarmFrames + gMeasuredFrames; ++f) {
+            const Clock::time_point start = Clock::now();
+            const double            cpuStart = processCpuMs();
+            peer.drawFrame(kWidth, kHeight, vp, grid, cull);
+            uint8_t pixel[4];
+            bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            SDL_GL_SwapWindow(window);
+            if (f >= gWarmFrames) {
+                out.frameMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                out.cpuMs += processCpuMs() - cpuStart;
+            }
+        }
+        out.frameMs /= gMeasuredFrames;
+        out.cpuMs /= gMeasuredFrames;
+        return out;
+    };
+    PeerResult out;
+    out.empty = measure(false, false);
+    out.grid = measure(true, false);
+    out.inView = measure(true, true);
+    out.chunksInView = peer.chunksDrawn();
+    bkn::glEnable(GL_MULTISAMPLE);
+    return out;
+}
+
+void printPeer(const PeerResult& peer, int multisample) {
+    const auto line = [](const char* name, const Result& r) {
+        std::printf("%-34s %9.2f %9.2f %9s %7.1f\n", name, r.frameMs, r.cpuMs, "", 1000.0 / r.frameMs);
+    };
+    line(multisample ? "  peer, 4x window: empty frame" : "  peer, no MSAA: empty frame", peer.empty);
+    line("  peer: whole grid", peer.grid);
+    char name[64];
+    std::snprintf(name, sizeof(name), "  peer: %d chunks in view", peer.chunksInView);
+    line(name, peer.inView);
+}
+
+void printGoal(const char* what, const Result& ours, const Result& peer, double limit) {
+    const double ratio = ours.frameMs / peer.frameMs;
+    std::printf("Goal %-50s %8.2f ms / %7.2f ms = %6.2fx, cpu %6.2fx (at most %.0fx): %s\n", what, ours.frameMs,
+                peer.frameMs, ratio, ours.cpuMs / peer.cpuMs, limit, ratio <= limit ? "met" : "not met");
+}
+
+// The presets' frame settings, as the game hands them to the renderer.
+void applyPreset(bkn::Renderer& r, bool high) {
+    r.detail = high;
+    r.renderScale = high ? 1.0f : 0.5f;
+    r.msaaSamples = high ? 4 : 0;
+    r.setShadowMapSize(high ? 4096 : 0);
+    r.grassOn = high;
+}
+
+// One still frame of the preset (time 0) written as a PNG, for comparing pictures across changes.
+bool writePicture(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const glm::vec2& mapSize,
+                  const std::string& path) {
+    const int saved = gMeasuredFrames, warm = gWarmFrames;
+    gWarmFrames = 0;
+    gMeasuredFrames = 1;
+    run(r, window, mesh, mapSize, true);
+    gMeasuredFrames = saved;
+    gWarmFrames = warm;
+    const bool ok = bkn::saveScreenshotPng(kWidth, kHeight, path);
+    SDL_GL_SwapWindow(window);
+    std::printf("Picture %s: %s\n", path.c_str(), ok ? "saved" : "FAILED");
+    return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows show as they are measured
-    const std::string id = argc > 1 ? argv[1] : "Proving";
-    if (argc > 2) gMeasuredFrames = std::max(1, std::atoi(argv[2]));
+    std::string id = "Proving", pictures;
+    bool detail = false, picturesOnly = false, lowestOnly = false;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--detail") detail = true;
+        else if (word == "--lowest") lowestOnly = true;
+        else if (word == "--pictures" && i + 1 < argc) pictures = argv[++i];
+        else if (word == "--pictures-only" && i + 1 < argc) {
+            pictures = argv[++i];
+            picturesOnly = true;
+        } else if (positional++ == 0) id = word;
+        else gMeasuredFrames = std::max(1, std::atoi(word.c_str()));
+    }
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return 1;
@@ -150,8 +278,26 @@ int main(int argc, char** argv) {
     SDL_GL_SetSwapInterval(0);
     std::printf("OpenGL: %s, %s\n", reinterpret_cast<const char*>(bkn::glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(bkn::glGetString(GL_VERSION)));
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3) std::printf("Load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 
     bkn::Renderer r;
+    static std::string expTexts[8];
+    {
+        const char* dump = std::getenv("EXP_DUMP");
+        struct { const char* name; const char** text; } list[] = {
+            {"terrain", &r.shaderTexts.terrainFragment}, {"terrainv", &r.shaderTexts.terrainVertex},
+            {"atmo", &r.shaderTexts.atmosphereChunk}, {"lights", &r.shaderTexts.pointLightsChunk},
+            {"sky", &r.shaderTexts.skyFragment}, {"present", &r.shaderTexts.presentFragment},
+            {"water", &r.shaderTexts.waterFragment}, {"bloom", &r.shaderTexts.bloomBrightFragment}};
+        int k = 0;
+        for (auto& e : list) {
+            if (dump) { FILE* f = std::fopen((std::string(dump) + "/" + e.name + ".glsl").c_str(), "w"); std::fputs(*e.text, f); std::fclose(f); }
+            const char* over = std::getenv((std::string("EXP_") + e.name).c_str());
+            if (over) { std::ifstream in(over); std::stringstream ss; ss << in.rdbuf(); expTexts[k] = ss.str(); *e.text = expTexts[k].c_str(); std::printf("override %s\n", e.name); }
+            ++k;
+        }
+    }
     if (!r.init()) return 1;
     std::string error;
     if (!bkn::Rules::loadAll(bkn::rules(), BKN_DATA_DIR, error)) {
@@ -180,41 +326,76 @@ int main(int argc, char** argv) {
     if (!t.waterLevels.empty()) r.setWaterLevelTexture(t.waterLevels, w, h);
     r.hasWater = true;
     r.seaLevel = 0.0f;
-    r.timers.enabled = true;
 
-    // Detail off (no anisotropic ground, normal maps, occlusion or tessellation) unless a
-    // third argument asks for it: on a software rasteriser a detailed frame takes minutes.
-    r.detail = argc > 3;
-    r.setShadowMapSize(2048);
-    std::printf("Features table with detail %s, shadows 2048, %d frames each after %d\n\n", r.detail ? "on" : "off",
-                gMeasuredFrames, gWarmFrames);
-    printHeader();
-    const Result empty = run(r, window, nullptr, mapSize);
-    printRow("empty frame", empty, empty);
-    const Result all = run(r, window, &scene.mesh, mapSize);
-    printRow("every feature on", all, empty);
-    // The features that draw something of a bare ground (no models, effects or AA here).
-    for (const uint32_t f : {bkn::kFeatureShadows, bkn::kFeatureAmbientOcclusion, bkn::kFeatureSkyDome,
-                             bkn::kFeatureTerrain, bkn::kFeatureOuterTerrain, bkn::kFeatureGrass, bkn::kFeatureWater,
-                             bkn::kFeatureHaze, bkn::kFeatureCloudShadows}) {
-        r.featureOff = 1u << f;
-        const std::string name = std::string("off: ") + bkn::renderFeatureName(f);
-        printRow(name.c_str(), run(r, window, &scene.mesh, mapSize), empty);
+    if (!pictures.empty()) {
+        const std::string base = pictures + "/" + id;
+        bool ok = true;
+        if (!lowestOnly) {
+            applyPreset(r, true);
+            ok = writePicture(r, window, &scene.mesh, mapSize, base + "-high.png");
+        }
+        applyPreset(r, false);
+        ok = writePicture(r, window, &scene.mesh, mapSize, base + "-lowest.png") && ok;
+        if (picturesOnly) return ok ? 0 : 1;
     }
-    r.featureOff = 0;
+    r.timers.enabled = std::getenv("EXP_NOTIMERS") == nullptr;
+    if (const char* off = std::getenv("EXP_OFF")) r.featureOff = uint32_t(std::atoi(off));
+
+    bkn::bench::HeightfieldPeer peer;
+    if (!peer.build(scene.relief, w, h, t.cellSize)) {
+        std::fprintf(stderr, "the peer heightfield did not build\n");
+        return 1;
+    }
+    std::printf("Peer: a plain heightfield of %d vertices, one texture, one light, 32 x 32-cell chunks\n\n",
+                peer.vertexCount());
+
+    PeerResult peer4;
+    Result     all;
+    if (!lowestOnly) {
+        // Detail off (no anisotropic ground, normal maps, occlusion or tessellation) unless
+        // --detail asks for it: on a software rasteriser a detailed frame takes long.
+        r.detail = detail;
+        r.renderScale = 1.0f;
+        r.msaaSamples = 4;
+        r.grassOn = true;
+        r.setShadowMapSize(2048);
+        std::printf("Features table with detail %s, shadows 2048, 4x MSAA, %d frames each after %d\n\n",
+                    r.detail ? "on" : "off", gMeasuredFrames, gWarmFrames);
+        printHeader();
+        peer4 = runPeer(peer, window, mapSize, true);
+        printPeer(peer4, 4);
+        const Result empty = run(r, window, nullptr, mapSize, false);
+        printRow("empty frame", empty, empty);
+        all = run(r, window, &scene.mesh, mapSize, false);
+        printRow("every feature on", all, empty);
+        // The features that draw something of a bare ground (no models, effects or AA here).
+        for (const uint32_t f : {bkn::kFeatureShadows, bkn::kFeatureAmbientOcclusion, bkn::kFeatureSkyDome,
+                                 bkn::kFeatureTerrain, bkn::kFeatureOuterTerrain, bkn::kFeatureGrass, bkn::kFeatureWater,
+                                 bkn::kFeatureHaze, bkn::kFeatureCloudShadows}) {
+            r.featureOff = 1u << f;
+            const std::string name = std::string("off: ") + bkn::renderFeatureName(f);
+            printRow(name.c_str(), run(r, window, &scene.mesh, mapSize, false), empty);
+        }
+        r.featureOff = 0;
+    }
+    if (const char* off = std::getenv("EXP_OFF")) r.featureOff = uint32_t(std::atoi(off));
 
     // The lowest preset: detail off, half render scale, no multisampling, no shadows, no grass.
-    r.detail = false;
-    r.renderScale = 0.5f;
-    r.msaaSamples = 0;
-    r.setShadowMapSize(0);
-    r.grassOn = false;
-    const Result lowestEmpty = run(r, window, nullptr, mapSize);
+    std::printf("\n");
+    applyPreset(r, false);
+    const PeerResult peer0 = runPeer(peer, window, mapSize, false);
+    printPeer(peer0, 0);
+    const Result lowestEmpty = run(r, window, nullptr, mapSize, false);
     printRow("lowest preset: empty frame", lowestEmpty, lowestEmpty);
-    const Result lowest = run(r, window, &scene.mesh, mapSize);
+    const Result lowest = run(r, window, &scene.mesh, mapSize, false);
     printRow("lowest preset: ground", lowest, lowestEmpty);
-    std::printf("\nGoal 20 fps (50 ms) with the lowest preset: %s\n", lowest.frameMs <= 50.0 ? "met" : "not met");
 
+    std::printf("\n");
+    printGoal("lowest preset's ground / peer's whole grid", lowest, peer0.grid, 2.0);
+    printGoal("lowest preset's empty frame / peer's empty frame", lowestEmpty, peer0.empty, 2.0);
+    if (!lowestOnly) printGoal("every feature on / peer's whole grid (4x window)", all, peer4.grid, 10.0);
+
+    peer.release();
     scene.mesh.gpu.release();
     r.releaseWorld();
     SDL_GL_DestroyContext(context);

@@ -265,7 +265,7 @@ TEST_F(WorldGl, ProgramVariantsDrawWhatTheFullProgramsDraw) {
         {"fields, paving and a ford", [](Renderer& r, int32_t w, int32_t h) {
              std::vector<uint8_t> ids(64 * 64 * 4, 0), cover(64 * 64, 0);
              for (size_t i = 0; i < 32 * 64; ++i) {
-                 ids[i * 4] = 2;  // crop 1
+                 ids[i * 4] = 1;  // the first crop
                  ids[i * 4 + 1] = 60;
                  cover[i] = 255;
              }
