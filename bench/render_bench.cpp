@@ -10,14 +10,13 @@
 //
 // --lowest measures only the lowest preset's rows and their peer, and writes only its picture.
 //
-// --pictures writes one still frame of the High and of the Lowest preset as
-// "<map>-high.png" and "<map>-lowest.png", to compare pictures across changes.
+// --pictures writes one still frame of the High preset (320 x 180: at the full
+// size it takes minutes) and of the Lowest (1280 x 720) as "<map>-high.png" and
+// "<map>-lowest.png", to compare pictures across changes.
 
 #include <SDL3/SDL.h>
 
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -52,6 +51,8 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 int gWarmFrames = 1;      // software rasterising is slow: few frames, argument 2 raises them
 int gMeasuredFrames = 3;
+// A picture of the High preset takes minutes at the full size on a software rasteriser.
+int32_t gHighPictureWidth = 320, gHighPictureHeight = 180;
 
 struct Scene {
     bkn::Terrain         terrain;
@@ -102,11 +103,12 @@ struct Result {
 };
 
 // Frames from a typical play camera: 160 m from the map's middle, 55 degrees down.
-Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const glm::vec2& mapSize, bool still) {
+Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const glm::vec2& mapSize, bool still,
+           int32_t width = kWidth, int32_t height = kHeight) {
     const glm::vec3 focus(mapSize.x * 0.5f, 0.0f, mapSize.y * 0.5f);
     const float pitch = glm::radians(55.0f);
     const glm::vec3 eye = focus + 160.0f * glm::vec3(0.0f, std::sin(pitch), std::cos(pitch));
-    const glm::mat4 vp = glm::perspective(glm::radians(45.0f), float(kWidth) / float(kHeight), 1.0f, 6000.0f) *
+    const glm::mat4 vp = glm::perspective(glm::radians(45.0f), float(width) / float(height), 1.0f, 6000.0f) *
                          glm::lookAt(eye, focus, glm::vec3(0.0f, 1.0f, 0.0f));
     r.cameraFocus = focus;
     r.cameraDistance = 160.0f;
@@ -123,7 +125,7 @@ Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const g
         const Clock::time_point start = Clock::now();
         const double            cpuStart = processCpuMs();
         r.time = still ? 0.0f : float(f) / 30.0f;
-        r.beginFrame(kWidth, kHeight, vp, eye);
+        r.beginFrame(width, height, vp, eye);
         r.terrainMesh = mesh;
         r.drawWorld();
         r.endFrame();
@@ -228,14 +230,14 @@ void applyPreset(bkn::Renderer& r, bool high) {
 
 // One still frame of the preset (time 0) written as a PNG, for comparing pictures across changes.
 bool writePicture(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const glm::vec2& mapSize,
-                  const std::string& path) {
+                  const std::string& path, int32_t width, int32_t height) {
     const int saved = gMeasuredFrames, warm = gWarmFrames;
     gWarmFrames = 0;
     gMeasuredFrames = 1;
-    run(r, window, mesh, mapSize, true);
+    run(r, window, mesh, mapSize, true, width, height);
     gMeasuredFrames = saved;
     gWarmFrames = warm;
-    const bool ok = bkn::saveScreenshotPng(kWidth, kHeight, path);
+    const bool ok = bkn::saveScreenshotPng(width, height, path);
     SDL_GL_SwapWindow(window);
     std::printf("Picture %s: %s\n", path.c_str(), ok ? "saved" : "FAILED");
     return ok;
@@ -282,22 +284,6 @@ int main(int argc, char** argv) {
     if (getloadavg(load, 3) == 3) std::printf("Load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 
     bkn::Renderer r;
-    static std::string expTexts[8];
-    {
-        const char* dump = std::getenv("EXP_DUMP");
-        struct { const char* name; const char** text; } list[] = {
-            {"terrain", &r.shaderTexts.terrainFragment}, {"terrainv", &r.shaderTexts.terrainVertex},
-            {"atmo", &r.shaderTexts.atmosphereChunk}, {"lights", &r.shaderTexts.pointLightsChunk},
-            {"sky", &r.shaderTexts.skyFragment}, {"present", &r.shaderTexts.presentFragment},
-            {"water", &r.shaderTexts.waterFragment}, {"bloom", &r.shaderTexts.bloomBrightFragment}};
-        int k = 0;
-        for (auto& e : list) {
-            if (dump) { FILE* f = std::fopen((std::string(dump) + "/" + e.name + ".glsl").c_str(), "w"); std::fputs(*e.text, f); std::fclose(f); }
-            const char* over = std::getenv((std::string("EXP_") + e.name).c_str());
-            if (over) { std::ifstream in(over); std::stringstream ss; ss << in.rdbuf(); expTexts[k] = ss.str(); *e.text = expTexts[k].c_str(); std::printf("override %s\n", e.name); }
-            ++k;
-        }
-    }
     if (!r.init()) return 1;
     std::string error;
     if (!bkn::Rules::loadAll(bkn::rules(), BKN_DATA_DIR, error)) {
@@ -332,14 +318,14 @@ int main(int argc, char** argv) {
         bool ok = true;
         if (!lowestOnly) {
             applyPreset(r, true);
-            ok = writePicture(r, window, &scene.mesh, mapSize, base + "-high.png");
+            ok = writePicture(r, window, &scene.mesh, mapSize, base + "-high.png", gHighPictureWidth,
+                              gHighPictureHeight);
         }
         applyPreset(r, false);
-        ok = writePicture(r, window, &scene.mesh, mapSize, base + "-lowest.png") && ok;
+        ok = writePicture(r, window, &scene.mesh, mapSize, base + "-lowest.png", kWidth, kHeight) && ok;
         if (picturesOnly) return ok ? 0 : 1;
     }
-    r.timers.enabled = std::getenv("EXP_NOTIMERS") == nullptr;
-    if (const char* off = std::getenv("EXP_OFF")) r.featureOff = uint32_t(std::atoi(off));
+    r.timers.enabled = true;
 
     bkn::bench::HeightfieldPeer peer;
     if (!peer.build(scene.relief, w, h, t.cellSize)) {
@@ -378,7 +364,6 @@ int main(int argc, char** argv) {
         }
         r.featureOff = 0;
     }
-    if (const char* off = std::getenv("EXP_OFF")) r.featureOff = uint32_t(std::atoi(off));
 
     // The lowest preset: detail off, half render scale, no multisampling, no shadows, no grass.
     std::printf("\n");

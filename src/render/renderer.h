@@ -387,6 +387,7 @@ public:
     glm::mat4   lightViewProj{1.0f};
     glm::mat4   stillShadowViewProj{0.0f};  // the still cache's key
     double      stillShadowSum = -1.0;      // and its checksum; -1 redraws
+    bool        stillShadowEmpty = true;    // the still map holds no caster: a clear stands in for its copy
     ShadowFocus shadowFocus;
     uint32_t    ssaoDepthTexture = 0;
     uint32_t    ssaoDepthFramebuffer = 0;

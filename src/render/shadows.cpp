@@ -177,12 +177,16 @@ void Renderer::shadowPass() {
         drawShadowCasters(pendingInstances);
         stillShadowSum = checksum;
         stillShadowViewProj = lightViewProj;
+        stillShadowEmpty = still.empty();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    if (stillShadowFramebuffer != 0) {
+    if (stillShadowFramebuffer != 0 && !stillShadowEmpty) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadowFramebuffer);
         glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFramebuffer);
+    } else if (stillShadowFramebuffer != 0) {
+        // A copy of a cleared map is a clear: far cheaper on a software rasteriser.
+        glClear(GL_DEPTH_BUFFER_BIT);
     }
 
     // The moving things and the ground on top.
