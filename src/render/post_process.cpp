@@ -170,7 +170,9 @@ void Renderer::postProcess() {
     const int32_t h = aaSize[1];
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    // Only the temporal pass reads the resolved depth.
+    const GLbitfield resolved = taaActive ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, resolved, GL_NEAREST);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);

@@ -161,23 +161,6 @@ void Renderer::drawWorld() {
         cullInstances(viewProj);
         timers.beginPass(GpuPass::AmbientOcclusion);
         ssaoPass();
-        timers.beginPass(GpuPass::Sky);
-        if (featureOn(kFeatureSkyDome) && skyProgram.program != 0) {
-            const ShaderProgram& sky = skyVariants.get(atmosphereTraits(), skyProgram);
-            sky.use();
-            const glm::mat4 inverse = glm::inverse(viewProj);
-            sky.setMat4("u_invViewProj", glm::value_ptr(inverse));
-            bindAtmosphere(sky);
-            sky.setVec3("u_cloudColor", glm::value_ptr(cloudColor));
-            sky.setFloat("u_sunDisc", sunDisc);
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glBindVertexArray(emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glBindVertexArray(0);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_TRUE);
-        }
     }
 
     if (terrainMesh != nullptr) {
@@ -205,6 +188,25 @@ void Renderer::drawWorld() {
     const bool drawModelsNow = offscreen || featureOn(kFeatureModels);
     drawCategory(0, drawModelsNow);
     if (offscreen) return;
+
+    // The sky after the opaque world, tested against its depth: it fills only the
+    // pixels nothing covers, the picture it would leave if drawn first.
+    timers.beginPass(GpuPass::Sky);
+    if (featureOn(kFeatureSkyDome) && skyProgram.program != 0) {
+        const ShaderProgram& sky = skyVariants.get(atmosphereTraits(), skyProgram);
+        sky.use();
+        const glm::mat4 inverse = glm::inverse(viewProj);
+        sky.setMat4("u_invViewProj", glm::value_ptr(inverse));
+        bindAtmosphere(sky);
+        sky.setVec3("u_cloudColor", glm::value_ptr(cloudColor));
+        sky.setFloat("u_sunDisc", sunDisc);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+    }
 
     timers.beginPass(GpuPass::DecalsWater);
     if (featureOn(kFeatureDecals)) {
