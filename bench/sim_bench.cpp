@@ -1,5 +1,5 @@
 // Simulation core timings, each beside a plain baseline run in the same process:
-// entity churn against a vector of ids, a two-component view against a loop over a
+// entity churn against plain free lists, a two-component view against a loop over a
 // vector of the same structs, an empty tick of 10,000 units against one pass over
 // their poses, and placement tests on a busy 2048 m map against a bare cell scan.
 
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,36 +60,119 @@ struct Velocity {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+// Best of several runs of each, taken in turns, so that both meet the same heap and the same neighbours.
+std::pair<double, double> bestOfInTurns(int runs, const std::function<void()>& first, const std::function<void()>& second) {
+    double a = 1e30, b = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        a = std::min(a, bestOf(1, first));
+        b = std::min(b, bestOf(1, second));
+    }
+    return {a, b};
+}
+
+// Plain bookkeeping of the same entities, written as loops over local state and checking no
+// handle: one array holding per index the live id or, once freed, the version its next id will
+// carry over the next freed index; or a version per index beside a stack of freed indices.
+// Both were measured on both rows. Fresh, the first took 0.75 of the second's time (one array
+// fewer to fault in and grow); recycled, the second took 0.75 to 0.9 of the first's (no create
+// waits on the read of the one before). Each row's baseline is the faster there.
+struct PlainFreeList {
+    static constexpr uint32_t kEnd = kEntityIndexMask;
+    std::vector<uint32_t>     ids;
+    uint32_t                  freeHead = kEnd;
+};
+
+void churnPlainFreeList(PlainFreeList& plain, std::vector<uint32_t>& made, uint32_t count) {
+    std::vector<uint32_t>& ids  = plain.ids;
+    uint32_t               head = plain.freeHead;
+    made.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (head != PlainFreeList::kEnd) {
+            const uint32_t index = head, freed = ids[index];
+            const uint32_t id    = index | (freed & ~kEntityIndexMask);
+            head                 = freed & kEntityIndexMask;
+            ids[index]           = id;
+            made.push_back(id);
+        } else {
+            const uint32_t id = static_cast<uint32_t>(ids.size());
+            ids.push_back(id);
+            made.push_back(id);
+        }
+    }
+    for (const uint32_t id : made) {
+        const uint32_t index = id & kEntityIndexMask;
+        ids[index]           = head | (((id >> kEntityIndexBits) + 1) & kEntityVersionMask) << kEntityIndexBits;
+        head                 = index;
+    }
+    plain.freeHead = head;
+}
+
+struct PlainFreeStack {
+    std::vector<uint32_t> versions, freed;
+};
+
+void churnPlainFreeStack(PlainFreeStack& plain, std::vector<uint32_t>& made, uint32_t count) {
+    std::vector<uint32_t>& versions = plain.versions;
+    std::vector<uint32_t>& freed    = plain.freed;
+    made.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!freed.empty()) {
+            const uint32_t index = freed.back();
+            freed.pop_back();
+            made.push_back(index | versions[index] << kEntityIndexBits);
+        } else {
+            made.push_back(static_cast<uint32_t>(versions.size()));
+            versions.push_back(0);
+        }
+    }
+    for (const uint32_t id : made) {
+        const uint32_t index = id & kEntityIndexMask;
+        versions[index]      = (versions[index] + 1) & kEntityVersionMask;
+        freed.push_back(index);
+    }
+}
+
+void churnRegistry(Registry& r, std::vector<Entity>& made, uint32_t count) {
+    made.clear();
+    for (uint32_t i = 0; i < count; ++i) made.push_back(r.create());
+    for (const Entity e : made) r.destroy(e);
+}
+
 void benchEntityChurn() {
     constexpr uint32_t kCount = 1000000;
-    const double registry = bestOf(5, [] {
-        Registry            r;
-        std::vector<Entity> made;
-        made.reserve(kCount);
-        for (uint32_t i = 0; i < kCount; ++i) made.push_back(r.create());
-        for (const Entity e : made) r.destroy(e);
-        gSink = gSink + static_cast<float>(r.aliveCount());
-    });
-    // The same bookkeeping written plainly: a version per index and a stack of freed ones.
-    const double plain = bestOf(5, [] {
-        std::vector<uint32_t> versions, freed, made;
-        made.reserve(kCount);
-        for (uint32_t i = 0; i < kCount; ++i) {
-            if (!freed.empty()) {
-                made.push_back(freed.back());
-                freed.pop_back();
-            } else {
-                versions.push_back(0);
-                made.push_back(static_cast<uint32_t>(versions.size() - 1));
-            }
-        }
-        for (const uint32_t id : made) {
-            ++versions[id];
-            freed.push_back(id);
-        }
-        gSink = gSink + static_cast<float>(freed.size());
-    });
-    row("create + destroy 1,000,000 entities", registry, "plain versions and free stack", plain);
+    constexpr int      kRuns  = 15;
+    // Fresh: every index is new; most of the time goes to the pages the arrays touch first.
+    const auto [fresh, plainFresh] = bestOfInTurns(
+        kRuns,
+        [] {
+            Registry            r;
+            std::vector<Entity> made;
+            made.reserve(kCount);
+            churnRegistry(r, made, kCount);
+            gSink = gSink + static_cast<float>(r.aliveCount());
+        },
+        [] {
+            PlainFreeList         plain;
+            std::vector<uint32_t> made;
+            made.reserve(kCount);
+            churnPlainFreeList(plain, made, kCount);
+            gSink = gSink + static_cast<float>(plain.freeHead);
+        });
+    row("create + destroy 1,000,000 entities", fresh, "plain ids with an implicit free list", plainFresh);
+
+    // Recycled: every index comes off the free list and no memory is new.
+    Registry              r;
+    PlainFreeStack        plain;
+    std::vector<Entity>   made;
+    std::vector<uint32_t> plainMade;
+    made.reserve(kCount);
+    plainMade.reserve(kCount);
+    churnRegistry(r, made, kCount);
+    churnPlainFreeStack(plain, plainMade, kCount);
+    const auto [recycled, plainRecycled] = bestOfInTurns(
+        kRuns, [&] { churnRegistry(r, made, kCount); }, [&] { churnPlainFreeStack(plain, plainMade, kCount); });
+    gSink = gSink + static_cast<float>(r.aliveCount() + plain.freed.size());
+    row("create + destroy 1,000,000 recycled entities", recycled, "plain versions and a free stack", plainRecycled);
 }
 
 void benchView() {

@@ -83,47 +83,14 @@ void StorageBase::swapPopEntity(Entity e) {
 // [SECTION] Registry
 // ---------------------------------------------------------------------------
 
-Entity Registry::create() {
-    ++alive;
-    if (!freeList.empty()) {
-        const uint32_t index = freeList.back();
-        freeList.pop_back();
-        const Entity e = makeEntity(index, entityVersion(slots[index]));
-        slots[index]   = e;
-        live[index]    = 1;
-        return e;
+void Registry::destroyWithComponents(Entity e) {
+    // By position: a listener may make the first storage of a type, which grows poolOrder.
+    for (size_t i = 0; i < poolOrder.size(); ++i) {
+        StorageBase& pool = *pools[poolOrder[i]];
+        if (pool.contains(e)) pool.removeEntity(*this, e);
     }
-    const uint32_t index = static_cast<uint32_t>(slots.size());
-    // Index 0xFFFFF with version 0xFFF would read as the null entity: the last index is never handed out.
-    if (index >= kEntityIndexMask) [[unlikely]]
-        registryMisuse(RegistryMisuse::CreatePastLastIndex, nullptr, kNullEntity);
-    const Entity e = makeEntity(index, 0);
-    slots.push_back(e);
-    live.push_back(1);
-    return e;
-}
-
-void Registry::destroy(Entity e) {
-    if (!valid(e)) return;
-    for (const uint32_t id : poolOrder) pools[id]->removeEntity(*this, e);
-    const uint32_t index = entityIndex(e);
-    // The freed slot keeps the version its next entity will carry (wrapping within 12 bits).
-    slots[index] = makeEntity(index, (entityVersion(e) + 1) & kEntityVersionMask);
-    live[index]  = 0;
-    freeList.push_back(index);
-    --alive;
-}
-
-bool Registry::valid(Entity e) const {
-    if (e == kNullEntity) return false;
-    const uint32_t index = entityIndex(e);
-    // A freed slot holds the next version, which a stale handle can equal
-    // after 4096 reuses: the live flag decides.
-    return index < slots.size() && slots[index] == e && live[index];
-}
-
-uint32_t Registry::currentVersion(uint32_t index) const {
-    return index < slots.size() ? entityVersion(slots[index]) : 0;
+    // A destruction listener may have destroyed it already.
+    if (valid(e)) release(e);
 }
 
 }  // namespace bkn

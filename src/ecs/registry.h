@@ -257,12 +257,13 @@ public:
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
-    // ---- entities
+    // ---- entities (inline below: a match makes and drops them by the thousand)
     Entity create();
-    // Removes every component (destruction listeners run), then frees the index.
+    // Removes every component (destruction listeners run), then frees the index;
+    // an entity that is not valid is left alone.
     void   destroy(Entity e);
     bool   valid(Entity e) const;
-    size_t aliveCount() const { return alive; }
+    size_t aliveCount() const { return slots.size() - freeCount; }
     // The version the next entity made at this index would carry.
     uint32_t currentVersion(uint32_t index) const;
 
@@ -363,14 +364,70 @@ private:
         return s && s->contains(e);
     }
 
-    std::vector<Entity>                        slots;     // per index: the live entity, or the freed one's next version
-    std::vector<uint8_t>                       live;      // per index: 1 while its entity exists
-    std::vector<uint32_t>                      freeList;  // freed indices; the last freed is reused first
-    size_t                                     alive = 0;
+    static constexpr uint32_t kNoFreeIndex = kEntityIndexMask;  // ends the free list: never handed out
+
+    void destroyWithComponents(Entity e);  // removes them pool by pool in order of first use, then releases
+    void release(Entity e);                // frees a valid entity's index
+
+    // Per index: the live entity; once freed, the version its next entity will carry over
+    // the next freed index (kNoFreeIndex at the end). A freed slot never names itself, so
+    // no handle equals it, however often the version has wrapped.
+    std::vector<Entity>                        slots;
+    uint32_t                                   freeHead  = kNoFreeIndex;  // the last freed index: reused first
+    uint32_t                                   freeCount = 0;             // so that aliveCount walks nothing
     std::vector<std::unique_ptr<StorageBase>>  pools;     // by type slot
     std::vector<uint32_t>                      poolOrder; // type slots in order of first use
     Context                                    context;
 };
+
+inline Entity Registry::create() {
+    if (freeHead == kNoFreeIndex) {
+        const uint32_t index = static_cast<uint32_t>(slots.size());
+        // Index 0xFFFFF with version 0xFFF would read as the null entity: the last index is never handed out.
+        if (index >= kEntityIndexMask) [[unlikely]]
+            registryMisuse(RegistryMisuse::CreatePastLastIndex, nullptr, kNullEntity);
+        const Entity e = makeEntity(index, 0);
+        slots.push_back(e);
+        return e;
+    }
+    const uint32_t index = freeHead;
+    const uint32_t freed = entityBits(slots[index]);
+    freeHead             = freed & kEntityIndexMask;
+    const Entity e{index | (freed & ~kEntityIndexMask)};
+    slots[index] = e;
+    --freeCount;
+    return e;
+}
+
+inline void Registry::destroy(Entity e) {
+    if (!valid(e)) [[unlikely]]
+        return;
+    // The walk over the pools is out of line, so that the bare path keeps nothing across a
+    // call, and laid out of the way, as beside the walk the jump costs nothing.
+    if (poolOrder.empty()) [[likely]]
+        release(e);
+    else
+        destroyWithComponents(e);
+}
+
+inline void Registry::release(Entity e) {
+    const uint32_t index = entityIndex(e);
+    // The freed slot keeps the version its next entity will carry: one up, wrapping within
+    // 12 bits as the sum overflows the top of the word.
+    slots[index] = Entity{freeHead | ((entityBits(e) & ~kEntityIndexMask) + (1u << kEntityIndexBits))};
+    freeHead     = index;
+    ++freeCount;
+}
+
+inline bool Registry::valid(Entity e) const {
+    // The null entity's index is past every slot.
+    const uint32_t index = entityIndex(e);
+    return index < slots.size() && slots[index] == e;
+}
+
+inline uint32_t Registry::currentVersion(uint32_t index) const {
+    return index < slots.size() ? entityVersion(slots[index]) : 0;
+}
 
 template <class T>
 bool Storage<T>::removeEntity(Registry& registry, Entity e) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -323,6 +324,184 @@ TEST(Registry, EveryIndexBelowTheNullEntitysIsHandedOut) {
     // With every index taken, a freed one is still reused.
     r.destroy(makeEntity(7, 0));
     EXPECT_EQ(r.create(), makeEntity(7, 1));
+}
+
+TEST(Registry, CreatesReuseIndicesLastDestroyedFirst) {
+    // Each step destroys the latest entity at an index, destroys again every handle of an index
+    // that is not alive (stale ones, or all of them once it is freed), destroys the null entity
+    // and a never-made one, or creates and expects the index and version.
+    struct Step {
+        char     op;  // 'd', 's', 'n' or 'c' as above
+        uint32_t index;
+        uint32_t version;  // a create's
+    };
+    struct Case {
+        const char*       name;
+        uint32_t          made;  // entities made first, indices 0 up
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"last destroyed first", 5,
+         {{'d', 1, 0}, {'d', 3, 0}, {'d', 0, 0}, {'c', 0, 1}, {'c', 3, 1}, {'c', 1, 1}, {'c', 5, 0}}},
+        {"destroyed from the last index down", 4,
+         {{'d', 3, 0}, {'d', 2, 0}, {'d', 1, 0}, {'d', 0, 0}, {'c', 0, 1}, {'c', 1, 1}, {'c', 2, 1}, {'c', 3, 1},
+          {'c', 4, 0}}},
+        {"interleaved", 4,
+         {{'d', 2, 0}, {'c', 2, 1}, {'d', 0, 0}, {'d', 2, 0}, {'c', 2, 2}, {'d', 3, 0}, {'c', 3, 1}, {'c', 0, 1},
+          {'c', 4, 0}}},
+        {"stale, freed and null handles change nothing", 3,
+         {{'d', 1, 0}, {'s', 1, 0}, {'n', 0, 0}, {'d', 0, 0}, {'s', 1, 0}, {'s', 0, 0}, {'c', 0, 1}, {'s', 0, 0},
+          {'c', 1, 1}, {'s', 1, 0}, {'n', 0, 0}, {'c', 3, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Registry                         r;
+        std::vector<std::vector<Entity>> made;  // per index, every handle in order
+        std::vector<bool>                alive;
+        for (uint32_t i = 0; i < c.made; ++i) {
+            made.push_back({r.create()});
+            alive.push_back(true);
+        }
+        for (size_t s = 0; s < c.steps.size(); ++s) {
+            SCOPED_TRACE("step " + std::to_string(s));
+            const Step& step = c.steps[s];
+            if (step.op == 'c') {
+                const Entity e = r.create();
+                ASSERT_EQ(e, makeEntity(step.index, step.version));
+                if (step.index == made.size()) {
+                    made.emplace_back();
+                    alive.push_back(false);
+                }
+                made[step.index].push_back(e);
+                alive[step.index] = true;
+            } else if (step.op == 'd') {
+                r.destroy(made[step.index].back());
+                alive[step.index] = false;
+            } else if (step.op == 's') {
+                for (size_t h = 0; h < made[step.index].size(); ++h)
+                    if (!alive[step.index] || h + 1 < made[step.index].size()) r.destroy(made[step.index][h]);
+            } else {
+                r.destroy(kNullEntity);
+                r.destroy(makeEntity(0xFFFFEu, 0));
+            }
+            size_t aliveNow = 0;
+            for (size_t i = 0; i < made.size(); ++i) {
+                aliveNow += alive[i] ? 1 : 0;
+                for (size_t h = 0; h < made[i].size(); ++h)
+                    EXPECT_EQ(r.valid(made[i][h]), alive[i] && h + 1 == made[i].size()) << "index " << i;
+                EXPECT_EQ(r.currentVersion(static_cast<uint32_t>(i)),
+                          (entityVersion(made[i].back()) + (alive[i] ? 0u : 1u)) & kEntityVersionMask);
+            }
+            EXPECT_EQ(r.aliveCount(), aliveNow);
+        }
+    }
+}
+
+TEST(Registry, StaleHandlesStayInvalidAcrossTheVersionWrap) {
+    struct Case {
+        const char* name;
+        bool        otherFreed;  // index 0 lies freed under index 1 in the free list
+    };
+    for (const Case& c : {Case{"alone in the free list", false}, Case{"above another freed index", true}}) {
+        SCOPED_TRACE(c.name);
+        Registry     r;
+        const Entity a = r.create(), first = r.create(), last = r.create();
+        if (c.otherFreed) r.destroy(a);
+        // 4095 reuses take index 1 to version 4095; freeing it then leaves the next version at 0,
+        // the version of the first handle made there.
+        Entity e = first;
+        for (int i = 0; i < 4095; ++i) {
+            r.destroy(e);
+            ASSERT_FALSE(r.valid(e));
+            e = r.create();
+            ASSERT_EQ(entityIndex(e), 1u);
+        }
+        EXPECT_EQ(entityVersion(e), 4095u);
+        EXPECT_FALSE(r.valid(first));
+        r.destroy(e);
+        EXPECT_EQ(r.currentVersion(1), 0u);
+        EXPECT_FALSE(r.valid(first));
+        EXPECT_FALSE(r.valid(e));
+        EXPECT_EQ(r.valid(a), !c.otherFreed);
+        EXPECT_FALSE(r.valid(makeEntity(0, 1)));
+        EXPECT_TRUE(r.valid(last));
+        EXPECT_EQ(r.aliveCount(), c.otherFreed ? 1u : 2u);
+        // Twelve bits of version: the next entity at index 1 has the first handle's bits again.
+        EXPECT_EQ(r.create(), first);
+        EXPECT_TRUE(r.valid(first));
+        if (c.otherFreed) {
+            EXPECT_EQ(r.create(), makeEntity(0, 1));
+        }
+        EXPECT_EQ(r.create(), makeEntity(3, 0));
+    }
+}
+
+TEST(Registry, LongChurnOnFewIndicesMatchesTheReferenceModel) {
+    // At most eight alive at once, so the same eight indices are reused until every version has
+    // wrapped several times.
+    Registry              r;
+    ModelRegistry         m;
+    Roll                  roll{31337u};
+    std::vector<Entity>   live, handles;  // handles: one in seven made, stale ones included
+    std::vector<uint32_t> reuses(8, 0);
+    for (int step = 0; step < 300000; ++step) {
+        if (live.size() < 8 && (live.empty() || roll.below(2) == 0)) {
+            const Entity e = r.create();
+            ASSERT_EQ(e, m.create()) << "step " << step;
+            live.push_back(e);
+            ++reuses[entityIndex(e)];
+            if (roll.below(7) == 0) handles.push_back(e);
+        } else {
+            const size_t pick = roll.below(static_cast<uint32_t>(live.size()));
+            r.destroy(live[pick]);
+            m.destroy(live[pick]);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+        if (step % 5000 != 0) continue;
+        ASSERT_EQ(r.aliveCount(), live.size());
+        for (uint32_t i = 0; i < 9; ++i)
+            ASSERT_EQ(r.currentVersion(i), i < m.versions.size() ? m.versions[i] : 0u) << "index " << i;
+        for (const Entity h : handles) ASSERT_EQ(r.valid(h), m.valid(h)) << entityBits(h) << " step " << step;
+    }
+    for (const uint32_t n : reuses) EXPECT_GT(n, 3u * 4096u);
+}
+
+TEST(Registry, DestructionListenersMayDestroyTheEntityOrMakeStorages) {
+    struct Case {
+        const char* name;
+        bool        destroyAgain;  // a one-shot listener destroys the entity being destroyed
+        bool        addLate;       // a listener gives it a component of a type with no storage yet
+    };
+    const Case cases[] = {{"destroyed again by a listener", true, false},
+                          {"given a component of a new type by a listener", false, true},
+                          {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Registry     r;
+        const Entity keep = r.create(), e = r.create();
+        r.emplace<Alpha>(e, 1);
+        r.emplace<Beta>(e, 2.0f);
+        r.emplace<Alpha>(keep, 3);
+        r.onDestroy<Alpha>().push_back([&](Registry& reg, Entity gone) {
+            if (c.addLate && gone == e) reg.emplace<Gamma>(gone, "late");
+        });
+        bool fired = false;
+        r.onDestroy<Beta>().push_back([&](Registry& reg, Entity gone) {
+            if (!c.destroyAgain || fired) return;
+            fired = true;
+            reg.destroy(gone);
+        });
+        r.destroy(e);
+        EXPECT_FALSE(r.valid(e));
+        EXPECT_TRUE(r.valid(keep));
+        EXPECT_EQ(r.aliveCount(), 1u);
+        EXPECT_EQ(r.storage<Alpha>().entities(), std::vector<Entity>{keep});
+        EXPECT_TRUE(r.storage<Beta>().empty());
+        EXPECT_TRUE(r.storage<Gamma>().empty());
+        // The index was freed once: the next two entities get two different ones.
+        EXPECT_EQ(r.create(), makeEntity(1, 1));
+        EXPECT_EQ(r.create(), makeEntity(2, 0));
+    }
 }
 
 // ---- misuse that ends the program
