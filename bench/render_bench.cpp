@@ -96,6 +96,33 @@ double processCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
+// The scene's world data handed to a renderer, as the world build hands it over.
+void uploadScene(bkn::Renderer& r, Scene& scene, const glm::vec2& mapSize) {
+    const bkn::Terrain& t = scene.terrain;
+    const int32_t w = t.width + 1, h = t.depth + 1;
+    r.mapSize = mapSize;
+    r.setHeightTexture(scene.relief, w, h, t.cellSize);
+    r.setGroundMaps(scene.maps.splat, scene.maps.landform, scene.maps.cover, w, h);
+    r.setGrassMaskTexture(scene.grass, w, h);
+    r.setMinimapTerrainTexture(scene.minimap, w, h);
+    if (!t.waterLevels.empty()) r.setWaterLevelTexture(t.waterLevels, w, h);
+    r.hasWater = true;
+    r.seaLevel = 0.0f;
+}
+
+// The profile's floor: the ground drawn by a program as plain as the peer's (one
+// texture, one light) while every other pass of the frame stays as it is.
+const char* const kOneTextureGround = R"GLSL(#version 330 core
+uniform sampler2DArray u_groundAlbedo;
+in vec3 v_world;
+in vec3 v_normal;
+out vec4 o_color;
+void main() {
+    vec3 albedo = texture(u_groundAlbedo, vec3(v_world.xz / 7.0, 0.0)).rgb;
+    o_color = vec4(albedo * (0.35 + 0.8 * max(dot(normalize(v_normal), u_sunDir), 0.0)), 1.0);
+}
+)GLSL";
+
 struct Result {
     double frameMs = 0.0;
     double cpuMs   = 0.0;
@@ -303,15 +330,8 @@ int main(int argc, char** argv) {
     std::printf("Map %s: %.0f x %.0f m, %zu vertices, %zu chunks, built in %.1f s\n\n", id.c_str(), mapSize.x,
                 mapSize.y, scene.mesh.vertices.size(), scene.mesh.chunks.size(),
                 std::chrono::duration<double>(Clock::now() - built).count());
-    r.mapSize = mapSize;
     r.uploadTerrainMesh(scene.mesh);
-    r.setHeightTexture(scene.relief, w, h, t.cellSize);
-    r.setGroundMaps(scene.maps.splat, scene.maps.landform, scene.maps.cover, w, h);
-    r.setGrassMaskTexture(scene.grass, w, h);
-    r.setMinimapTerrainTexture(scene.minimap, w, h);
-    if (!t.waterLevels.empty()) r.setWaterLevelTexture(t.waterLevels, w, h);
-    r.hasWater = true;
-    r.seaLevel = 0.0f;
+    uploadScene(r, scene, mapSize);
 
     if (!pictures.empty()) {
         const std::string base = pictures + "/" + id;
@@ -374,10 +394,26 @@ int main(int argc, char** argv) {
     printRow("lowest preset: empty frame", lowestEmpty, lowestEmpty);
     const Result lowest = run(r, window, &scene.mesh, mapSize, false);
     printRow("lowest preset: ground", lowest, lowestEmpty);
+    // The same frame with the peer's plain ground program: what the rest of the frame costs.
+    Result floorFrame;
+    {
+        bkn::Renderer plain;
+        plain.shaderTexts.terrainFragment = kOneTextureGround;
+        if (plain.init()) {
+            plain.loadGroundLooks(rules.groundLayers, variants, colours, rules.pavingLayers);
+            uploadScene(plain, scene, mapSize);
+            applyPreset(plain, false);
+            plain.timers.enabled = true;
+            floorFrame = run(plain, window, &scene.mesh, mapSize, false);
+            printRow("lowest, plain ground program", floorFrame, lowestEmpty);
+            plain.releaseWorld();
+        }
+    }
 
     std::printf("\n");
     printGoal("lowest preset's ground / peer's whole grid", lowest, peer0.grid, 2.0);
     printGoal("lowest preset's empty frame / peer's empty frame", lowestEmpty, peer0.empty, 2.0);
+    if (floorFrame.frameMs > 0.0) printGoal("lowest, plain ground program / peer's whole grid", floorFrame, peer0.grid, 2.0);
     if (!lowestOnly) printGoal("every feature on / peer's whole grid (4x window)", all, peer4.grid, 10.0);
 
     peer.release();
