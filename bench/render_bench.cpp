@@ -6,12 +6,13 @@
 // Run it under an X server:
 //
 //   tests/with_xvfb.sh build/bench/bkn_render_bench [map id, default Proving] [frames] [--detail]
-//       [--lowest] [--pictures folder | --pictures-only folder]
+//       [--lowest] [--pictures folder | --pictures-only folder] [--high-picture w h]
 //
 // --lowest measures only the lowest preset's rows and their peer, and writes only its picture.
 //
-// --pictures writes one still frame of the High preset (320 x 180: at the full
-// size it takes minutes) and of the Lowest (1280 x 720) as "<map>-high.png" and
+// --pictures writes one still frame of the High preset (320 x 180, or the size
+// --high-picture w h gives: its anisotropic ground takes minutes a frame on a
+// software rasteriser) and of the Lowest (1280 x 720) as "<map>-high.png" and
 // "<map>-lowest.png", to compare pictures across changes.
 
 #include <SDL3/SDL.h>
@@ -281,6 +282,11 @@ int main(int argc, char** argv) {
         const std::string word = argv[i];
         if (word == "--detail") detail = true;
         else if (word == "--lowest") lowestOnly = true;
+        else if (word == "--high-picture" && i + 2 < argc) {
+            gHighPictureWidth = std::clamp(std::atoi(argv[i + 1]), 16, int(kWidth));
+            gHighPictureHeight = std::clamp(std::atoi(argv[i + 2]), 16, int(kHeight));
+            i += 2;
+        }
         else if (word == "--pictures" && i + 1 < argc) pictures = argv[++i];
         else if (word == "--pictures-only" && i + 1 < argc) {
             pictures = argv[++i];
