@@ -9,6 +9,7 @@
 #include "game/game.h"
 
 #include "base/numbers.h"
+#include "base/stage_marks.h"
 #include "data/rules.h"
 #include "frontend/graphics_presets.h"
 #include "frontend/pref_paths.h"
@@ -34,8 +35,10 @@ bool Game::init(const GameOptions& startOptions) {
     options = startOptions;
     gameSpeed = gameSpeedFor(options.speed);
     const std::string title = std::string("Quillmoor  |  ") + kVersionLabel;
+    markStage("Window");
     if (!window.open(title.c_str(), options.windowWidth, options.windowHeight)) return false;
     if (!renderer.init()) return false;
+    markStage("Settings and graphics");
 
     recordingVideo = !options.videoPath.empty();
     if (recordingVideo) {
@@ -51,7 +54,9 @@ bool Game::init(const GameOptions& startOptions) {
     if (!options.faction.empty()) settings.faction = options.faction;
     if (!options.map.empty()) settings.skirmishMap = options.map;
     applyDisplaySettings(true);
+    markStage("Ground looks");
     applyGroundLooks();
+    markStage("Start");
     startFromOptions();
     return true;
 }
@@ -374,6 +379,7 @@ void Game::drawLoadingProgress(float fraction, const char* caption) {
     // A multiplayer session is polled here first, so peers are not left waiting (with multiplayer).
     // Every loading step keeps the watchdog fed, whether or not it draws.
     loadingCaption = caption != nullptr ? caption : "";
+    markStage(loadingCaption.c_str());
     frameHeartbeat();
     if ((editor.active && !editorShowsProgress) || !options.screenshotPath.empty()) return;
     int32_t width = 0, height = 0;

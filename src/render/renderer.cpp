@@ -8,6 +8,7 @@
 
 #include "render/renderer.h"
 
+#include "base/stage_marks.h"
 #include "render/ground_textures_procedural.h"
 #include "render/primitive_meshes.h"
 
@@ -49,6 +50,7 @@ void uploadMesh(GpuMesh& mesh, const std::vector<Vertex>& vertices, const std::v
 //-----------------------------------------------------------------------------
 
 bool Renderer::init() {
+    markStage("Shader programs");
     // Block compression is not built yet: every texture loads as RGBA8.
     textureCompression = false;
     SDL_Log("Model textures: uncompressed (RGBA8)");
@@ -93,6 +95,7 @@ bool Renderer::init() {
     if (!compileProgram(bloomBrightProgram, t.fullScreenVertex, t.bloomBrightFragment, "bloom bright")) return false;
     if (!compileProgram(bloomBlurProgram, t.fullScreenVertex, t.bloomBlurFragment, "bloom blur")) return false;
 
+    markStage("Renderer objects");
     glGenVertexArrays(1, &emptyVao);
 
     const GroundImage noise = makeCloudNoise(256);
@@ -152,6 +155,7 @@ bool Renderer::init() {
 
     makeOverlayObjects();
     createFontTexture();
+    markStage("Sprite programs");
     buildSpritePrograms();  // the sprites are drawn without their programs when this fails
     return true;
 }
