@@ -388,7 +388,8 @@ void Game::drawLoadingProgress(float fraction, const char* caption) {
     SDL_PumpEvents();
     input.pixelWidth = width;
     input.pixelHeight = height;
-    renderer.beginFrame(width, height, glm::mat4(1.0f), glm::vec3(0.0f));
+    // The loading screen covers the window with its opaque background.
+    renderer.beginOverlayFrame(width, height);
     drawLoadingScreen(loadingMap, fraction, loadingCaption);
     renderer.endFrame();
     window.swapBuffers();

@@ -207,10 +207,17 @@ public:
 
     // Opens the frame: timers, sizes, targets, jitter, clear and 3-D state.
     void beginFrame(int32_t width, int32_t height, const glm::mat4& viewProjection, const glm::vec3& eyePosition);
+    // A frame of the 2-D layer alone, drawn straight into the window: for a
+    // picture that covers the whole window, which the world's targets and their
+    // post-processing would only have cleared.
+    void beginOverlayFrame(int32_t width, int32_t height);
     // The queued 3-D world, pass by pass.
     void drawWorld();
     // Post-processing and the HUD pass.
     void endFrame();
+    // The opening both frames share; the world's targets only when asked.
+    void openFrame(int32_t width, int32_t height, const glm::mat4& viewProjection, const glm::vec3& eyePosition,
+                   bool worldTargets);
 
     // Frame size settings.
     float   renderScale = 1.0f;
