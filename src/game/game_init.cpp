@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <random>
 
 namespace bkn {
@@ -31,9 +32,35 @@ namespace bkn {
 // [SECTION] Start-up
 // ---------------------------------------------------------------------------
 
+namespace {
+
+GroundLookInputs groundLookInputs(const Rules& data) {
+    return {.grounds = data.groundLayers,
+            .variants = std::vector<GroundVariantDef>(data.groundVariants.begin(), data.groundVariants.end()),
+            .paving = data.pavingLayers};
+}
+
+// The terrain look values of the data that go with the ground looks.
+void applyTerrainLookValues(Renderer& renderer, const Rules& data) {
+    const GroundLayer& grass = data.groundLayers[kGroundGrass];
+    renderer.cliffs = {data.cliffs.Strata, data.cliffs.Cavity, data.cliffs.BlendSharpness, 0.0f};
+    renderer.grassPatch = glm::vec4(grass.PatchTint, grass.PatchAmount);
+    renderer.wetTint = data.landform.WetTint;
+    renderer.dryTint = data.landform.DryTint;
+    renderer.landformRules = {data.landform.DryAmount, data.landform.ChannelMud, data.landform.HollowShade,
+                              data.landform.Warp};
+    renderer.marsh = {data.landform.MarshAt, data.landform.Marsh};
+}
+
+}  // namespace
+
 bool Game::init(const GameOptions& startOptions) {
     options = startOptions;
     gameSpeed = gameSpeedFor(options.speed);
+    // The ground looks' pictures are CPU work on copies of the data: another
+    // core makes them while the window and the programs come up.
+    std::future<GroundLookSet> groundLooks = std::async(
+        std::launch::async, [inputs = groundLookInputs(rules())] { return makeGroundLookSet(inputs, true); });
     const std::string title = std::string("Quillmoor  |  ") + kVersionLabel;
     markStage("Window");
     if (!window.open(title.c_str(), options.windowWidth, options.windowHeight)) return false;
@@ -55,7 +82,8 @@ bool Game::init(const GameOptions& startOptions) {
     if (!options.map.empty()) settings.skirmishMap = options.map;
     applyDisplaySettings(true);
     markStage("Ground looks");
-    applyGroundLooks();
+    renderer.uploadGroundLooks(groundLooks.get(), groundColours);
+    applyTerrainLookValues(renderer, rules());
     markStage("Start");
     startFromOptions();
     return true;
@@ -65,14 +93,7 @@ void Game::applyGroundLooks() {
     const Rules& data = rules();
     const std::vector<GroundVariantDef> variants(data.groundVariants.begin(), data.groundVariants.end());
     renderer.loadGroundLooks(data.groundLayers, variants, groundColours, data.pavingLayers);
-    const GroundLayer& grass = data.groundLayers[kGroundGrass];
-    renderer.cliffs = {data.cliffs.Strata, data.cliffs.Cavity, data.cliffs.BlendSharpness, 0.0f};
-    renderer.grassPatch = glm::vec4(grass.PatchTint, grass.PatchAmount);
-    renderer.wetTint = data.landform.WetTint;
-    renderer.dryTint = data.landform.DryTint;
-    renderer.landformRules = {data.landform.DryAmount, data.landform.ChannelMud, data.landform.HollowShade,
-                              data.landform.Warp};
-    renderer.marsh = {data.landform.MarshAt, data.landform.Marsh};
+    applyTerrainLookValues(renderer, data);
 }
 
 void Game::startFromOptions() {

@@ -15,6 +15,7 @@
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_video.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ void uploadMesh(GpuMesh& mesh, const std::vector<Vertex>& vertices, const std::v
 //-----------------------------------------------------------------------------
 
 bool Renderer::init() {
+    // The cloud noise is CPU work of its own: another core makes it while the programs compile.
+    std::future<GroundImage> cloudPicture = std::async(std::launch::async, makeCloudNoise, 256);
     markStage("Shader programs");
     // Block compression is not built yet: every texture loads as RGBA8.
     textureCompression = false;
@@ -98,7 +101,7 @@ bool Renderer::init() {
     markStage("Renderer objects");
     glGenVertexArrays(1, &emptyVao);
 
-    const GroundImage noise = makeCloudNoise(256);
+    const GroundImage noise = cloudPicture.get();
     glGenTextures(1, &cloudNoise);
     glBindTexture(GL_TEXTURE_2D, cloudNoise);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

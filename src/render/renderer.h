@@ -24,6 +24,7 @@
 #include "render/gl_api.h"
 #include "render/gpu_primitive.h"
 #include "render/gpu_timers.h"
+#include "render/ground_looks.h"
 #include "render/lights.h"
 #include "render/overlay.h"
 #include "render/shader_program.h"
@@ -481,6 +482,8 @@ public:
     }
     void loadGroundLooks(const std::array<GroundLayer, 5>& grounds, const std::vector<GroundVariantDef>& variantDefs,
                          std::array<glm::vec3, 5>& averageColours, const std::array<GroundLayer, 3>& paving);
+    // A set made ahead (makeGroundLookSet): its log lines, its values and the three arrays.
+    void uploadGroundLooks(const GroundLookSet& set, std::array<glm::vec3, 5>& averageColours);
     // The arrays' anisotropy follows detail: 16 with it, none without.
     void applyGroundFiltering();
     // A 2-D texture array of equally sized RGBA8 images, mipmapped, repeating.
