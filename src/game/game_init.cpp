@@ -64,6 +64,9 @@ bool Game::init(const GameOptions& startOptions) {
     const std::string title = std::string("Quillmoor  |  ") + kVersionLabel;
     markStage("Window");
     if (!window.open(title.c_str(), options.windowWidth, options.windowHeight)) return false;
+    // Linked programs are kept in the preference folder between runs; without one, none are.
+    const std::string prefs = prefFolder();
+    renderer.programCacheFolder = prefs.empty() ? std::string() : prefs + "shader-cache";
     if (!renderer.init()) return false;
     markStage("Settings and graphics");
 

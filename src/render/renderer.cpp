@@ -11,6 +11,7 @@
 #include "base/stage_marks.h"
 #include "render/ground_textures_procedural.h"
 #include "render/primitive_meshes.h"
+#include "render/program_cache.h"
 
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_video.h>
@@ -40,6 +41,8 @@ std::string withChunks(const char* source, const char* first, const char* second
     return out;
 }
 
+void* sdlAddress(const char* name) { return reinterpret_cast<void*>(SDL_GL_GetProcAddress(name)); }
+
 void uploadMesh(GpuMesh& mesh, const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices) {
     mesh.upload(vertices.data(), vertices.size(), indices.data(), indices.size());
 }
@@ -54,6 +57,9 @@ bool Renderer::init() {
     // The cloud noise is CPU work of its own: another core makes it while the programs compile.
     std::future<GroundImage> cloudPicture = std::async(std::launch::async, makeCloudNoise, 256);
     markStage("Shader programs");
+    // Every program built here, the sprites' too, may come from the cache.
+    const ProgramCache programCache = openProgramCache(programCacheFolder, sdlAddress);
+    const ScopedProgramCache cacheInForce(programCache);
     // Block compression is not built yet: every texture loads as RGBA8.
     textureCompression = false;
     SDL_Log("Model textures: uncompressed (RGBA8)");

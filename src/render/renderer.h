@@ -132,6 +132,10 @@ public:
     // The easter-egg window of the town builder; a zero normal means none.
     void setEasterEgg(const glm::vec3& position, const glm::vec3& normal);
 
+    // Where init keeps the linked programs between runs (program_cache.h);
+    // empty: none. Written by the Game before init.
+    std::string programCacheFolder;
+
     uint32_t  featureOff = 0;  // bit i set = render feature i off
     GpuTimers timers;
     bool      shadowsOk = true;  // cleared for good when the shadow framebuffer is incomplete
