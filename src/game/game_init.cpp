@@ -40,6 +40,44 @@ GroundLookInputs groundLookInputs(const Rules& data) {
             .paving = data.pavingLayers};
 }
 
+// The two vendors' memory queries; glcorearb.h has neither.
+constexpr GLenum kDedicatedMemoryNvx = 0x9047;  // GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX
+constexpr GLenum kTextureFreeMemoryAti = 0x87FC;  // GL_TEXTURE_FREE_MEMORY_ATI
+// A lost context repeats its error for ever; real queues hold a few.
+constexpr int32_t kMostPendingErrors = 64;
+
+std::string glText(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// What the driver says of itself, for the graphics classification.
+GpuReadings gpuReadings() {
+    GpuReadings readings{.renderer = glText(GL_RENDERER), .vendor = glText(GL_VENDOR), .version = glText(GL_VERSION)};
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
+        GLint kilobytes = 0;
+        glGetIntegerv(kDedicatedMemoryNvx, &kilobytes);
+        readings.memoryKb = kilobytes;
+    } else if (SDL_GL_ExtensionSupported("GL_ATI_meminfo")) {
+        GLint pool[4] = {0, 0, 0, 0};
+        glGetIntegerv(kTextureFreeMemoryAti, pool);
+        readings.memoryKb = pool[0];
+    }
+    for (int32_t i = 0; i < kMostPendingErrors && glGetError() != GL_NO_ERROR; ++i) {}
+    return readings;
+}
+
+// The renderer's graphics values that the first frame hands over, worked out
+// ahead without a word: the settings file as loadSettings reads it and the
+// GPU's preset as detectGpu applies it.
+RendererGraphics graphicsAhead(const GpuReadings& readings, const GameOptions& options) {
+    UserSettings ahead;
+    std::vector<std::string> unsaid;  // loadSettings says them
+    loadSettingsFile(settingsPath(), ahead, unsaid);
+    applyPresetForGpu(classifyGpu(readings), ahead);
+    return rendererGraphicsFor(ahead, options.graphicsPreset, graphicsForcedLow(std::getenv("BKN_GRAPHICS")));
+}
+
 // The terrain look values of the data that go with the ground looks.
 void applyTerrainLookValues(Renderer& renderer, const Rules& data) {
     const GroundLayer& grass = data.groundLayers[kGroundGrass];
@@ -67,6 +105,9 @@ bool Game::init(const GameOptions& startOptions) {
     // Linked programs are kept in the preference folder between runs; without one, none are.
     const std::string prefs = prefFolder();
     renderer.programCacheFolder = prefs.empty() ? std::string() : prefs + "shader-cache";
+    // The shadow maps are made at the size the first frame's graphics settings
+    // give them, rather than at the default size only to be made again then.
+    renderer.setShadowMapSize(graphicsAhead(gpuReadings(), options).shadowMapSize);
     if (!renderer.init()) return false;
     markStage("Settings and graphics");
 
@@ -199,34 +240,8 @@ bool Game::saveSettings() {
     return false;
 }
 
-namespace {
-
-// The two vendors' memory queries; glcorearb.h has neither.
-constexpr GLenum kDedicatedMemoryNvx = 0x9047;  // GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX
-constexpr GLenum kTextureFreeMemoryAti = 0x87FC;  // GL_TEXTURE_FREE_MEMORY_ATI
-// A lost context repeats its error for ever; real queues hold a few.
-constexpr int32_t kMostPendingErrors = 64;
-
-std::string glText(GLenum name) {
-    const GLubyte* text = glGetString(name);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-}  // namespace
-
 void Game::detectGpu() {
-    GpuReadings readings{.renderer = glText(GL_RENDERER), .vendor = glText(GL_VENDOR), .version = glText(GL_VERSION)};
-    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
-        GLint kilobytes = 0;
-        glGetIntegerv(kDedicatedMemoryNvx, &kilobytes);
-        readings.memoryKb = kilobytes;
-    } else if (SDL_GL_ExtensionSupported("GL_ATI_meminfo")) {
-        GLint pool[4] = {0, 0, 0, 0};
-        glGetIntegerv(kTextureFreeMemoryAti, pool);
-        readings.memoryKb = pool[0];
-    }
-    for (int32_t i = 0; i < kMostPendingErrors && glGetError() != GL_NO_ERROR; ++i) {}
-    const GpuFacts facts = detectGpuFrom(readings, settings);
+    const GpuFacts facts = detectGpuFrom(gpuReadings(), settings);
     gpuRenderer = facts.gpuRenderer;
     gpuVendor = facts.gpuVendor;
     gpuVersion = facts.glVersion;

@@ -129,6 +129,38 @@ TEST_F(GameGl, TheEditorsStartUpOpensEverythingStartsNothingAndReleasesAll) {
     EXPECT_TRUE(test::liveObjects().empty()) << test::liveObjects().size() << " objects left";
 }
 
+TEST_F(GameGl, TheShadowMapsAreMadeAtTheSizeTheFirstFrameGivesThem) {
+    std::string error;
+    ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
+    struct Case {
+        const char* name;
+        const char* settingsFile;  // null: none
+        const char* preset;
+        int32_t     size;  // 0: whatever this driver's preset gives
+    };
+    const Case cases[] = {
+        {"no settings file", nullptr, "", 0},
+        {"shadows chosen medium", "[Settings]\nRenderScale = 100\nShadows = medium\n", "", 2048},
+        {"shadows chosen off", "[Settings]\nRenderScale = 100\nShadows = off\n", "", 16},
+        {"the High preset asked for", nullptr, "High", 4096},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = prefs.path() / "prefs" / "settings.ini";
+        fs::remove(file);
+        if (c.settingsFile != nullptr) std::ofstream(file) << c.settingsFile;
+        GameOptions options = editorGameOptions(kWidth, kHeight, "");
+        options.graphicsPreset = c.preset;
+        auto game = std::make_unique<Game>();
+        ASSERT_TRUE(game->init(options)) << c.name;
+        const int32_t made = game->renderer.shadowSize;
+        if (c.size != 0) {
+            EXPECT_EQ(made, c.size) << c.name;
+        }
+        game->applyGraphicsSettings();
+        EXPECT_EQ(game->renderer.shadowSize, made) << c.name << ": the first frame keeps the maps";
+    }
+}
+
 // What the ground looks leave in the Game and its renderer, and the lines they log.
 struct GroundLookState {
     std::array<glm::vec3, 5>  colours;
