@@ -128,6 +128,12 @@ struct ByteReader {
     }
 };
 
+// The driver's complaint about a question or a binary it did not take is no one else's error.
+void clearGlErrors() {
+    constexpr int kMostPendingErrors = 64;  // a lost context repeats its error for ever
+    for (int i = 0; i < kMostPendingErrors && glGetError() != GL_NO_ERROR; ++i) {}
+}
+
 template <class T>
 void appendNumber(std::vector<char>& bytes, T value) {
     const char* raw = reinterpret_cast<const char*>(&value);
@@ -145,7 +151,11 @@ ProgramCache openProgramCache(const std::string& folder, GlGetter getter) {
     if (folder.empty() || getter == nullptr) return cache;
     GLint formats = 0;
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-    if (formats <= 0) return cache;
+    if (formats <= 0) {
+        // A context older than program binaries does not know the question either.
+        clearGlErrors();
+        return cache;
+    }
     cache.getProgramBinary = reinterpret_cast<PFNGLGETPROGRAMBINARYPROC>(getter("glGetProgramBinary"));
     cache.programBinary = reinterpret_cast<PFNGLPROGRAMBINARYPROC>(getter("glProgramBinary"));
     cache.programParameteri = reinterpret_cast<PFNGLPROGRAMPARAMETERIPROC>(getter("glProgramParameteri"));
@@ -193,8 +203,7 @@ uint32_t loadCachedProgram(const ProgramCache& cache, const ProgramSources& sour
     if (linked != 0) return program;
     // A binary the driver no longer takes (an update kept its strings): compiled again.
     glDeleteProgram(program);
-    constexpr int kMostPendingErrors = 64;  // a lost context repeats its error for ever
-    for (int i = 0; i < kMostPendingErrors && glGetError() != GL_NO_ERROR; ++i) {}
+    clearGlErrors();
     return 0;
 }
 
