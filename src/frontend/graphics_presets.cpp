@@ -67,7 +67,13 @@ std::string gpuSummary(const GpuFacts& facts) {
 GpuFacts detectGpuFrom(const GpuReadings& readings, UserSettings& settings) {
     const GpuFacts facts = classifyGpu(readings);
     SDL_Log("%s", gpuSummary(facts).c_str());
-    if (settings.graphicsChosen) return facts;
+    const int32_t index = applyPresetForGpu(facts, settings);
+    if (index >= 0) SDL_Log("Graphics: %s for this GPU", graphicsPresets[size_t(index)].name);
+    return facts;
+}
+
+int32_t applyPresetForGpu(const GpuFacts& facts, UserSettings& settings) {
+    if (settings.graphicsChosen) return -1;
     const int32_t index = presetIndexForGpu(facts);
     const bool highDetail = settings.highDetail, grassOn = settings.grassOn;
     applyPreset(settings, index);
@@ -77,8 +83,7 @@ GpuFacts detectGpuFrom(const GpuReadings& readings, UserSettings& settings) {
         settings.grassOn = grassOn;
     }
     settings.graphicsChosen = true;
-    SDL_Log("Graphics: %s for this GPU", graphicsPresets[size_t(index)].name);
-    return facts;
+    return index;
 }
 
 int32_t currentPresetIndex(const UserSettings& settings) {

@@ -74,6 +74,9 @@ std::string gpuSummary(const GpuFacts& facts);
 // Classifies the GPU, logs it and, unless the player settled the graphics,
 // applies its preset (keeping a read file's detail and grass switches).
 GpuFacts detectGpuFrom(const GpuReadings& readings, UserSettings& settings);
+// The preset part of detectGpuFrom, without a word: the index applied, or -1
+// when the player settled the graphics.
+int32_t  applyPresetForGpu(const GpuFacts& facts, UserSettings& settings);
 
 // The preset whose five values all equal the settings', else -1.
 int32_t currentPresetIndex(const UserSettings& settings);

@@ -8,6 +8,7 @@
 
 #include <SDL3/SDL_log.h>
 
+#include "base/stage_marks.h"
 #include "render/gl_api.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -62,6 +63,7 @@ bool saveScreenshotPng(int32_t width, int32_t height, const std::string& path) {
     std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height), 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    markStage("Screenshot file");  // the read-back waited for the frame
     // OpenGL's first row is the bottom of the window.
     for (int32_t row = 0; row < height / 2; ++row) {
         uint8_t* a = pixels.data() + rowBytes * static_cast<size_t>(row);

@@ -9,6 +9,7 @@
 #include "game/game.h"
 
 #include "base/numbers.h"
+#include "base/stage_marks.h"
 #include "data/rules.h"
 #include "frontend/graphics_presets.h"
 #include "frontend/pref_paths.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <random>
 
 namespace bkn {
@@ -30,12 +32,84 @@ namespace bkn {
 // [SECTION] Start-up
 // ---------------------------------------------------------------------------
 
+namespace {
+
+GroundLookInputs groundLookInputs(const Rules& data) {
+    return {.grounds = data.groundLayers,
+            .variants = std::vector<GroundVariantDef>(data.groundVariants.begin(), data.groundVariants.end()),
+            .paving = data.pavingLayers};
+}
+
+// The two vendors' memory queries; glcorearb.h has neither.
+constexpr GLenum kDedicatedMemoryNvx = 0x9047;  // GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX
+constexpr GLenum kTextureFreeMemoryAti = 0x87FC;  // GL_TEXTURE_FREE_MEMORY_ATI
+// A lost context repeats its error for ever; real queues hold a few.
+constexpr int32_t kMostPendingErrors = 64;
+
+std::string glText(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// What the driver says of itself, for the graphics classification.
+GpuReadings gpuReadings() {
+    GpuReadings readings{.renderer = glText(GL_RENDERER), .vendor = glText(GL_VENDOR), .version = glText(GL_VERSION)};
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
+        GLint kilobytes = 0;
+        glGetIntegerv(kDedicatedMemoryNvx, &kilobytes);
+        readings.memoryKb = kilobytes;
+    } else if (SDL_GL_ExtensionSupported("GL_ATI_meminfo")) {
+        GLint pool[4] = {0, 0, 0, 0};
+        glGetIntegerv(kTextureFreeMemoryAti, pool);
+        readings.memoryKb = pool[0];
+    }
+    for (int32_t i = 0; i < kMostPendingErrors && glGetError() != GL_NO_ERROR; ++i) {}
+    return readings;
+}
+
+// The renderer's graphics values that the first frame hands over, worked out
+// ahead without a word: the settings file as loadSettings reads it and the
+// GPU's preset as detectGpu applies it.
+RendererGraphics graphicsAhead(const GpuReadings& readings, const GameOptions& options) {
+    UserSettings ahead;
+    std::vector<std::string> unsaid;  // loadSettings says them
+    loadSettingsFile(settingsPath(), ahead, unsaid);
+    applyPresetForGpu(classifyGpu(readings), ahead);
+    return rendererGraphicsFor(ahead, options.graphicsPreset, graphicsForcedLow(std::getenv("BKN_GRAPHICS")));
+}
+
+// The terrain look values of the data that go with the ground looks.
+void applyTerrainLookValues(Renderer& renderer, const Rules& data) {
+    const GroundLayer& grass = data.groundLayers[kGroundGrass];
+    renderer.cliffs = {data.cliffs.Strata, data.cliffs.Cavity, data.cliffs.BlendSharpness, 0.0f};
+    renderer.grassPatch = glm::vec4(grass.PatchTint, grass.PatchAmount);
+    renderer.wetTint = data.landform.WetTint;
+    renderer.dryTint = data.landform.DryTint;
+    renderer.landformRules = {data.landform.DryAmount, data.landform.ChannelMud, data.landform.HollowShade,
+                              data.landform.Warp};
+    renderer.marsh = {data.landform.MarshAt, data.landform.Marsh};
+}
+
+}  // namespace
+
 bool Game::init(const GameOptions& startOptions) {
     options = startOptions;
     gameSpeed = gameSpeedFor(options.speed);
+    // The ground looks' pictures are CPU work on copies of the data: another
+    // core makes them while the window and the programs come up.
+    std::future<GroundLookSet> groundLooks = std::async(
+        std::launch::async, [inputs = groundLookInputs(rules())] { return makeGroundLookSet(inputs, true); });
     const std::string title = std::string("Quillmoor  |  ") + kVersionLabel;
+    markStage("Window");
     if (!window.open(title.c_str(), options.windowWidth, options.windowHeight)) return false;
+    // Linked programs are kept in the preference folder between runs; without one, none are.
+    const std::string prefs = prefFolder();
+    renderer.programCacheFolder = prefs.empty() ? std::string() : prefs + "shader-cache";
+    // The shadow maps are made at the size the first frame's graphics settings
+    // give them, rather than at the default size only to be made again then.
+    renderer.setShadowMapSize(graphicsAhead(gpuReadings(), options).shadowMapSize);
     if (!renderer.init()) return false;
+    markStage("Settings and graphics");
 
     recordingVideo = !options.videoPath.empty();
     if (recordingVideo) {
@@ -51,7 +125,10 @@ bool Game::init(const GameOptions& startOptions) {
     if (!options.faction.empty()) settings.faction = options.faction;
     if (!options.map.empty()) settings.skirmishMap = options.map;
     applyDisplaySettings(true);
-    applyGroundLooks();
+    markStage("Ground looks");
+    renderer.uploadGroundLooks(groundLooks.get(), groundColours);
+    applyTerrainLookValues(renderer, rules());
+    markStage("Start");
     startFromOptions();
     return true;
 }
@@ -60,14 +137,7 @@ void Game::applyGroundLooks() {
     const Rules& data = rules();
     const std::vector<GroundVariantDef> variants(data.groundVariants.begin(), data.groundVariants.end());
     renderer.loadGroundLooks(data.groundLayers, variants, groundColours, data.pavingLayers);
-    const GroundLayer& grass = data.groundLayers[kGroundGrass];
-    renderer.cliffs = {data.cliffs.Strata, data.cliffs.Cavity, data.cliffs.BlendSharpness, 0.0f};
-    renderer.grassPatch = glm::vec4(grass.PatchTint, grass.PatchAmount);
-    renderer.wetTint = data.landform.WetTint;
-    renderer.dryTint = data.landform.DryTint;
-    renderer.landformRules = {data.landform.DryAmount, data.landform.ChannelMud, data.landform.HollowShade,
-                              data.landform.Warp};
-    renderer.marsh = {data.landform.MarshAt, data.landform.Marsh};
+    applyTerrainLookValues(renderer, data);
 }
 
 void Game::startFromOptions() {
@@ -170,34 +240,8 @@ bool Game::saveSettings() {
     return false;
 }
 
-namespace {
-
-// The two vendors' memory queries; glcorearb.h has neither.
-constexpr GLenum kDedicatedMemoryNvx = 0x9047;  // GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX
-constexpr GLenum kTextureFreeMemoryAti = 0x87FC;  // GL_TEXTURE_FREE_MEMORY_ATI
-// A lost context repeats its error for ever; real queues hold a few.
-constexpr int32_t kMostPendingErrors = 64;
-
-std::string glText(GLenum name) {
-    const GLubyte* text = glGetString(name);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-}  // namespace
-
 void Game::detectGpu() {
-    GpuReadings readings{.renderer = glText(GL_RENDERER), .vendor = glText(GL_VENDOR), .version = glText(GL_VERSION)};
-    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
-        GLint kilobytes = 0;
-        glGetIntegerv(kDedicatedMemoryNvx, &kilobytes);
-        readings.memoryKb = kilobytes;
-    } else if (SDL_GL_ExtensionSupported("GL_ATI_meminfo")) {
-        GLint pool[4] = {0, 0, 0, 0};
-        glGetIntegerv(kTextureFreeMemoryAti, pool);
-        readings.memoryKb = pool[0];
-    }
-    for (int32_t i = 0; i < kMostPendingErrors && glGetError() != GL_NO_ERROR; ++i) {}
-    const GpuFacts facts = detectGpuFrom(readings, settings);
+    const GpuFacts facts = detectGpuFrom(gpuReadings(), settings);
     gpuRenderer = facts.gpuRenderer;
     gpuVendor = facts.gpuVendor;
     gpuVersion = facts.glVersion;
@@ -374,6 +418,7 @@ void Game::drawLoadingProgress(float fraction, const char* caption) {
     // A multiplayer session is polled here first, so peers are not left waiting (with multiplayer).
     // Every loading step keeps the watchdog fed, whether or not it draws.
     loadingCaption = caption != nullptr ? caption : "";
+    markStage(loadingCaption.c_str());
     frameHeartbeat();
     if ((editor.active && !editorShowsProgress) || !options.screenshotPath.empty()) return;
     int32_t width = 0, height = 0;
@@ -382,7 +427,8 @@ void Game::drawLoadingProgress(float fraction, const char* caption) {
     SDL_PumpEvents();
     input.pixelWidth = width;
     input.pixelHeight = height;
-    renderer.beginFrame(width, height, glm::mat4(1.0f), glm::vec3(0.0f));
+    // The loading screen covers the window with its opaque background.
+    renderer.beginOverlayFrame(width, height);
     drawLoadingScreen(loadingMap, fraction, loadingCaption);
     renderer.endFrame();
     window.swapBuffers();

@@ -4,12 +4,14 @@
 //
 // Index
 //   [SECTION] Texture arrays
-//   [SECTION] Ground looks
+//   [SECTION] Pictures of the looks
+//   [SECTION] Upload
 
 #include <SDL3/SDL_log.h>
 
 #include <cmath>
 
+#include "render/ground_looks.h"
 #include "render/ground_textures_procedural.h"
 #include "render/renderer.h"
 #include "render/world_gl_local.h"
@@ -50,23 +52,84 @@ uint32_t Renderer::buildTextureArray(const std::vector<const std::vector<uint8_t
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Ground looks
+// [SECTION] Pictures of the looks
 //-----------------------------------------------------------------------------
 
 namespace {
 
-// The three layers of one look at the common size.
-struct LookLayers {
-    GroundImage albedo, normal, surface;
-};
+constexpr int32_t kNoiseSize = 256;  // pixels a side of the macro noise and wave textures
 
-LookLayers lookLayers(const GroundImage& image, const GroundLayer& layer, int32_t size) {
-    LookLayers l;
+GroundLookLayers lookLayers(const GroundImage& image, const GroundLayer& layer, int32_t size) {
+    GroundLookLayers l;
     l.albedo = resampleImage(image, size);
     l.normal = loadGroundNormal(layer.Normal, size);
     l.surface = loadGroundSurface(layer.Surface, size, image, layer.Roughness.first, layer.Roughness.second);
     return l;
 }
+
+float linearLuma(const glm::vec3& linear) { return 0.3f * linear.r + 0.59f * linear.g + 0.11f * linear.b; }
+
+}  // namespace
+
+GroundLookSet makeGroundLookSet(const GroundLookInputs& inputs, bool withNoise) {
+    GroundLookSet set;
+    for (int32_t i = 0; i < 5; ++i) {
+        const GroundLayer& layer = inputs.grounds[static_cast<size_t>(i)];
+        if (i < 4) set.tileScale[i] = layer.Tile;
+        else set.ledgeTile = layer.Tile;
+        const GroundImage image = makeGroundImage(i, layer.Texture, layer.Saturation, layer.Tint);
+        set.averageColours[static_cast<size_t>(i)] = meanColour(image);
+        const glm::vec3 linear = glm::pow(set.averageColours[static_cast<size_t>(i)], glm::vec3(2.2f));
+        if (i == 0) set.grassAvg = linear;
+        if (i < 2) set.detailLuma[i] = linearLuma(linear);
+        if (i == 0) set.size = groundLayerSize(image.size);
+        if (i < 4) set.normalStrength[i] = layer.NormalStrength;
+        else set.ledgeNormal = layer.NormalStrength;
+        set.sources[static_cast<size_t>(i)] = {.fromFile = image.fromFile, .size = image.size,
+                                               .normalMap = !layer.Normal.empty()};
+        set.looks.push_back(lookLayers(image, layer, set.size));
+    }
+
+    set.variants = Renderer::filledVariants();
+    std::vector<int32_t> variantGrounds;
+    for (const GroundVariantDef& v : inputs.variants) variantGrounds.push_back(v.ground);
+    const std::vector<int32_t> slots = groundVariantSlots(variantGrounds);
+    for (size_t k = 0; k < inputs.variants.size(); ++k) {
+        if (slots[k] < 0) continue;
+        const GroundVariantDef& v = inputs.variants[k];
+        const size_t slot = static_cast<size_t>(slots[k]);
+        set.variants[slot] = glm::vec4(static_cast<float>(set.looks.size()), v.layer.Tile, v.Patch, 1.0f - v.Share);
+        set.variantNormal[slot] = v.layer.NormalStrength;
+        set.variantLand[slot] = glm::vec4(v.Wet, v.Dry, v.Woods, 0.0f);
+        const GroundImage image = makeGroundImage(v.ground, v.layer.Texture, v.layer.Saturation, v.layer.Tint);
+        set.looks.push_back(lookLayers(image, v.layer, set.size));
+    }
+
+    for (int32_t j = 0; j < 3; ++j) {
+        const GroundLayer& layer = inputs.paving[static_cast<size_t>(j)];
+        if (layer.Texture.empty()) continue;
+        const float index = static_cast<float>(set.looks.size());
+        if (j < 2) {
+            set.paveLook[j] = index;
+            set.paveLook[j + 2] = layer.Tile;
+        } else {
+            set.fordLook = glm::vec2(index, layer.Tile);
+        }
+        const GroundImage image = makeGroundImage(1, layer.Texture, layer.Saturation, layer.Tint);
+        set.looks.push_back(lookLayers(image, layer, set.size));
+    }
+    if (withNoise) {
+        set.macroNoise = makeMacroNoise(kNoiseSize);
+        set.waves = makeWaveTexture(kNoiseSize);
+    }
+    return set;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Upload
+//-----------------------------------------------------------------------------
+
+namespace {
 
 uint32_t noiseTexture(const GroundImage& image) {
     GLuint name = 0;
@@ -84,84 +147,55 @@ uint32_t noiseTexture(const GroundImage& image) {
     return name;
 }
 
-float linearLuma(const glm::vec3& linear) { return 0.3f * linear.r + 0.59f * linear.g + 0.11f * linear.b; }
-
 }  // namespace
 
 void Renderer::loadGroundLooks(const std::array<GroundLayer, 5>& grounds,
                                const std::vector<GroundVariantDef>& variantDefs,
                                std::array<glm::vec3, 5>& averageColours, const std::array<GroundLayer, 3>& paving) {
-    constexpr int32_t kNoiseSize = 256;  // pixels a side of the macro noise and wave textures
-    std::vector<LookLayers> looks;
-    int32_t size = 256;
+    const bool noiseMissing = macroNoise == 0 || waveTexture == 0;
+    uploadGroundLooks(makeGroundLookSet({.grounds = grounds, .variants = variantDefs, .paving = paving}, noiseMissing),
+                      averageColours);
+}
+
+void Renderer::uploadGroundLooks(const GroundLookSet& set, std::array<glm::vec3, 5>& averageColours) {
     for (int32_t i = 0; i < 5; ++i) {
-        const GroundLayer& layer = grounds[static_cast<size_t>(i)];
-        if (i < 4) tileScale[i] = layer.Tile;
-        else ledgeTile = layer.Tile;
-        const GroundImage image = makeGroundImage(i, layer.Texture, layer.Saturation, layer.Tint);
-        averageColours[static_cast<size_t>(i)] = meanColour(image);
-        const glm::vec3 linear = glm::pow(averageColours[static_cast<size_t>(i)], glm::vec3(2.2f));
-        if (i == 0) grassAvg = linear;
-        if (i < 2) detailLuma[i] = linearLuma(linear);
-        if (i == 0) size = groundLayerSize(image.size);
-        if (i < 4) normalStrength[i] = layer.NormalStrength;
-        else ledgeNormal = layer.NormalStrength;
-        SDL_Log("Ground %s: %s (%dpx)%s", groundKindName(i), image.fromFile ? "texture file" : "procedural",
-                image.size, layer.Normal.empty() ? "" : " + PBR maps");
-        looks.push_back(lookLayers(image, layer, size));
+        const GroundLookSource& source = set.sources[static_cast<size_t>(i)];
+        SDL_Log("Ground %s: %s (%dpx)%s", groundKindName(i), source.fromFile ? "texture file" : "procedural",
+                source.size, source.normalMap ? " + PBR maps" : "");
     }
-
-    variants = filledVariants();
-    variantNormal.fill(0.0f);
-    variantLand.fill(glm::vec4(0.0f));
-    std::vector<int32_t> variantGrounds;
-    for (const GroundVariantDef& v : variantDefs) variantGrounds.push_back(v.ground);
-    const std::vector<int32_t> slots = groundVariantSlots(variantGrounds);
-    for (size_t k = 0; k < variantDefs.size(); ++k) {
-        if (slots[k] < 0) continue;
-        const GroundVariantDef& v = variantDefs[k];
-        const size_t slot = static_cast<size_t>(slots[k]);
-        variants[slot] = glm::vec4(static_cast<float>(looks.size()), v.layer.Tile, v.Patch, 1.0f - v.Share);
-        variantNormal[slot] = v.layer.NormalStrength;
-        variantLand[slot] = glm::vec4(v.Wet, v.Dry, v.Woods, 0.0f);
-        const GroundImage image = makeGroundImage(v.ground, v.layer.Texture, v.layer.Saturation, v.layer.Tint);
-        looks.push_back(lookLayers(image, v.layer, size));
-    }
-
-    paveLook = glm::vec4(-1.0f, -1.0f, 4.0f, 4.0f);
-    fordLook = glm::vec2(-1.0f, 4.0f);
-    for (int32_t j = 0; j < 3; ++j) {
-        const GroundLayer& layer = paving[static_cast<size_t>(j)];
-        if (layer.Texture.empty()) continue;
-        const float index = static_cast<float>(looks.size());
-        if (j < 2) {
-            paveLook[j] = index;
-            paveLook[j + 2] = layer.Tile;
-        } else {
-            fordLook = glm::vec2(index, layer.Tile);
-        }
-        const GroundImage image = makeGroundImage(1, layer.Texture, layer.Saturation, layer.Tint);
-        looks.push_back(lookLayers(image, layer, size));
-    }
-    SDL_Log("Ground looks: %zu layers of %dpx", looks.size(), size);
+    averageColours = set.averageColours;
+    tileScale = set.tileScale;
+    ledgeTile = set.ledgeTile;
+    normalStrength = set.normalStrength;
+    ledgeNormal = set.ledgeNormal;
+    grassAvg = set.grassAvg;
+    detailLuma = set.detailLuma;
+    variants = set.variants;
+    variantNormal = set.variantNormal;
+    variantLand = set.variantLand;
+    paveLook = set.paveLook;
+    fordLook = set.fordLook;
+    SDL_Log("Ground looks: %zu layers of %dpx", set.looks.size(), set.size);
 
     deleteTextureName(groundAlbedo);
     deleteTextureName(groundNormal);
     deleteTextureName(groundSurface);
     std::vector<const std::vector<uint8_t>*> albedo, normal, surface;
-    for (const LookLayers& l : looks) {
+    for (const GroundLookLayers& l : set.looks) {
         albedo.push_back(&l.albedo.pixels);
         normal.push_back(&l.normal.pixels);
         surface.push_back(&l.surface.pixels);
     }
-    groundAlbedo = buildTextureArray(albedo, size, true);
-    groundNormal = buildTextureArray(normal, size, false);
-    groundSurface = buildTextureArray(surface, size, false);
-    groundLayers = static_cast<int32_t>(looks.size());
+    groundAlbedo = buildTextureArray(albedo, set.size, true);
+    groundNormal = buildTextureArray(normal, set.size, false);
+    groundSurface = buildTextureArray(surface, set.size, false);
+    groundLayers = static_cast<int32_t>(set.looks.size());
     groundAnisotropy = 16.0f;
 
-    if (macroNoise == 0) macroNoise = noiseTexture(makeMacroNoise(kNoiseSize));
-    if (waveTexture == 0) waveTexture = noiseTexture(makeWaveTexture(kNoiseSize));
+    // The noise pictures depend on nothing of the data: made once, kept across reloads.
+    if (macroNoise == 0)
+        macroNoise = noiseTexture(set.macroNoise.size > 0 ? set.macroNoise : makeMacroNoise(kNoiseSize));
+    if (waveTexture == 0) waveTexture = noiseTexture(set.waves.size > 0 ? set.waves : makeWaveTexture(kNoiseSize));
 }
 
 }  // namespace bkn

@@ -8,12 +8,15 @@
 
 #include "render/renderer.h"
 
+#include "base/stage_marks.h"
 #include "render/ground_textures_procedural.h"
 #include "render/primitive_meshes.h"
+#include "render/program_cache.h"
 
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_video.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,8 @@ std::string withChunks(const char* source, const char* first, const char* second
     return out;
 }
 
+void* sdlAddress(const char* name) { return reinterpret_cast<void*>(SDL_GL_GetProcAddress(name)); }
+
 void uploadMesh(GpuMesh& mesh, const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices) {
     mesh.upload(vertices.data(), vertices.size(), indices.data(), indices.size());
 }
@@ -49,6 +54,12 @@ void uploadMesh(GpuMesh& mesh, const std::vector<Vertex>& vertices, const std::v
 //-----------------------------------------------------------------------------
 
 bool Renderer::init() {
+    // The cloud noise is CPU work of its own: another core makes it while the programs compile.
+    std::future<GroundImage> cloudPicture = std::async(std::launch::async, makeCloudNoise, 256);
+    markStage("Shader programs");
+    // Every program built here, the sprites' too, may come from the cache.
+    const ProgramCache programCache = openProgramCache(programCacheFolder, sdlAddress);
+    const ScopedProgramCache cacheInForce(programCache);
     // Block compression is not built yet: every texture loads as RGBA8.
     textureCompression = false;
     SDL_Log("Model textures: uncompressed (RGBA8)");
@@ -101,9 +112,10 @@ bool Renderer::init() {
     if (!compileProgram(bloomBrightProgram, t.fullScreenVertex, t.bloomBrightFragment, "bloom bright")) return false;
     if (!compileProgram(bloomBlurProgram, t.fullScreenVertex, t.bloomBlurFragment, "bloom blur")) return false;
 
+    markStage("Renderer objects");
     glGenVertexArrays(1, &emptyVao);
 
-    const GroundImage noise = makeCloudNoise(256);
+    const GroundImage noise = cloudPicture.get();
     glGenTextures(1, &cloudNoise);
     glBindTexture(GL_TEXTURE_2D, cloudNoise);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -160,6 +172,7 @@ bool Renderer::init() {
 
     makeOverlayObjects();
     createFontTexture();
+    markStage("Sprite programs");
     buildSpritePrograms();  // the sprites are drawn without their programs when this fails
     return true;
 }

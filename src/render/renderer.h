@@ -24,6 +24,7 @@
 #include "render/gl_api.h"
 #include "render/gpu_primitive.h"
 #include "render/gpu_timers.h"
+#include "render/ground_looks.h"
 #include "render/lights.h"
 #include "render/overlay.h"
 #include "render/program_variants.h"
@@ -132,6 +133,10 @@ public:
     // The easter-egg window of the town builder; a zero normal means none.
     void setEasterEgg(const glm::vec3& position, const glm::vec3& normal);
 
+    // Where init keeps the linked programs between runs (program_cache.h);
+    // empty: none. Written by the Game before init.
+    std::string programCacheFolder;
+
     uint32_t  featureOff = 0;  // bit i set = render feature i off
     GpuTimers timers;
     bool      shadowsOk = true;  // cleared for good when the shadow framebuffer is incomplete
@@ -210,10 +215,17 @@ public:
 
     // Opens the frame: timers, sizes, targets, jitter, clear and 3-D state.
     void beginFrame(int32_t width, int32_t height, const glm::mat4& viewProjection, const glm::vec3& eyePosition);
+    // A frame of the 2-D layer alone, drawn straight into the window: for a
+    // picture that covers the whole window, which the world's targets and their
+    // post-processing would only have cleared.
+    void beginOverlayFrame(int32_t width, int32_t height);
     // The queued 3-D world, pass by pass.
     void drawWorld();
     // Post-processing and the HUD pass.
     void endFrame();
+    // The opening both frames share; the world's targets only when asked.
+    void openFrame(int32_t width, int32_t height, const glm::mat4& viewProjection, const glm::vec3& eyePosition,
+                   bool worldTargets);
 
     // Frame size settings.
     float   renderScale = 1.0f;
@@ -484,6 +496,8 @@ public:
     }
     void loadGroundLooks(const std::array<GroundLayer, 5>& grounds, const std::vector<GroundVariantDef>& variantDefs,
                          std::array<glm::vec3, 5>& averageColours, const std::array<GroundLayer, 3>& paving);
+    // A set made ahead (makeGroundLookSet): its log lines, its values and the three arrays.
+    void uploadGroundLooks(const GroundLookSet& set, std::array<glm::vec3, 5>& averageColours);
     // The arrays' anisotropy follows detail: 16 with it, none without.
     void applyGroundFiltering();
     // A 2-D texture array of equally sized RGBA8 images, mipmapped, repeating.

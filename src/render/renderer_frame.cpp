@@ -61,6 +61,15 @@ const char* renderFeatureName(uint32_t feature) {
 
 void Renderer::beginFrame(int32_t width, int32_t height, const glm::mat4& viewProjection,
                           const glm::vec3& eyePosition) {
+    openFrame(width, height, viewProjection, eyePosition, true);
+}
+
+void Renderer::beginOverlayFrame(int32_t width, int32_t height) {
+    openFrame(width, height, glm::mat4(1.0f), glm::vec3(0.0f), false);
+}
+
+void Renderer::openFrame(int32_t width, int32_t height, const glm::mat4& viewProjection,
+                         const glm::vec3& eyePosition, bool worldTargets) {
     timers.beginFrame();
     timers.beginPass(GpuPass::Clear);
     screenWidth = renderWidth = width;
@@ -80,7 +89,7 @@ void Renderer::beginFrame(int32_t width, int32_t height, const glm::mat4& viewPr
     bool bloomWanted = !noBloom && bloomAmount > 0.0f && positive;
     // The window's own framebuffer is 4x multisampled: only another count or a scaled size needs a target.
     const bool scaled = scaledWidth != width || scaledHeight != height;
-    const bool needTarget = taaWanted || bloomWanted || ((scaled || msaaSamples != 4) && positive);
+    const bool needTarget = worldTargets && (taaWanted || bloomWanted || ((scaled || msaaSamples != 4) && positive));
     if (needTarget && positive) {
         makeAaTargets(scaledWidth, scaledHeight);
         aaTargetActive = msaaFramebuffer != 0;

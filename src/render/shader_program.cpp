@@ -1,5 +1,7 @@
 #include "render/shader_program.h"
 
+#include "render/program_cache.h"
+
 #include <SDL3/SDL_log.h>
 
 #include <algorithm>
@@ -70,6 +72,15 @@ uint32_t compileStage(GLenum type, const char* source, const char* programName) 
 
 bool compileProgram(ShaderProgram& program, const char* vertexSource, const char* tessControlSource,
                     const char* tessEvaluationSource, const char* fragmentSource, const char* programName) {
+    // A program linked in an earlier run comes from the cache without compiling.
+    const ProgramCache* cache = activeProgramCache();
+    const ProgramSources sources{vertexSource, tessControlSource, tessEvaluationSource, fragmentSource};
+    if (cache != nullptr) {
+        if (const uint32_t cached = loadCachedProgram(*cache, sources)) {
+            program.program = cached;
+            return true;
+        }
+    }
     const uint32_t vertex = compileStage(GL_VERTEX_SHADER, vertexSource, programName);
     const uint32_t control =
         tessControlSource != nullptr ? compileStage(GL_TESS_CONTROL_SHADER, tessControlSource, programName) : 0;
@@ -90,13 +101,17 @@ bool compileProgram(ShaderProgram& program, const char* vertexSource, const char
     for (const uint32_t stage : stages) {
         if (stage != 0) glAttachShader(program.program, stage);
     }
+    if (cache != nullptr) cache->programParameteri(program.program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program.program);
     for (const uint32_t stage : stages) {
         if (stage != 0) glDeleteShader(stage);
     }
     GLint status = 0;
     glGetProgramiv(program.program, GL_LINK_STATUS, &status);
-    if (status != 0) return true;
+    if (status != 0) {
+        if (cache != nullptr) storeCachedProgram(*cache, sources, program.program);
+        return true;
+    }
     GLint length = 0;
     glGetProgramiv(program.program, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<size_t>(std::max(length, 1)), '\0');

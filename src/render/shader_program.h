@@ -26,7 +26,8 @@ struct ShaderProgram {
 uint32_t compileStage(GLenum type, const char* source, const char* programName);
 
 // Compiles every given stage before looking at any result, then links. A failed
-// stage leaves program untouched; a failed link sets it to 0.
+// stage leaves program untouched; a failed link sets it to 0. Under a program
+// cache (program_cache.h) a program linked in an earlier run is taken from it.
 bool compileProgram(ShaderProgram& program, const char* vertexSource, const char* tessControlSource,
                     const char* tessEvaluationSource, const char* fragmentSource, const char* programName);
 bool compileProgram(ShaderProgram& program, const char* vertexSource, const char* fragmentSource,

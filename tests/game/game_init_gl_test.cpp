@@ -1,6 +1,6 @@
 // The Game brought up on a real window: the editor's start-up, the graphics
-// hand-over, loading frames, release at destruction, and data reloads with a
-// live world drawn after each.
+// hand-over, the ground looks made ahead, loading frames, release at
+// destruction, and data reloads with a live world drawn after each.
 
 #include "game/game.h"
 
@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bkn {
 namespace {
@@ -126,6 +127,84 @@ TEST_F(GameGl, TheEditorsStartUpOpensEverythingStartsNothingAndReleasesAll) {
     EXPECT_GT(test::createdCount(), 20);
     game.reset();
     EXPECT_TRUE(test::liveObjects().empty()) << test::liveObjects().size() << " objects left";
+}
+
+TEST_F(GameGl, TheShadowMapsAreMadeAtTheSizeTheFirstFrameGivesThem) {
+    std::string error;
+    ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
+    struct Case {
+        const char* name;
+        const char* settingsFile;  // null: none
+        const char* preset;
+        int32_t     size;  // 0: whatever this driver's preset gives
+    };
+    const Case cases[] = {
+        {"no settings file", nullptr, "", 0},
+        {"shadows chosen medium", "[Settings]\nRenderScale = 100\nShadows = medium\n", "", 2048},
+        {"shadows chosen off", "[Settings]\nRenderScale = 100\nShadows = off\n", "", 16},
+        {"the High preset asked for", nullptr, "High", 4096},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = prefs.path() / "prefs" / "settings.ini";
+        fs::remove(file);
+        if (c.settingsFile != nullptr) std::ofstream(file) << c.settingsFile;
+        GameOptions options = editorGameOptions(kWidth, kHeight, "");
+        options.graphicsPreset = c.preset;
+        auto game = std::make_unique<Game>();
+        ASSERT_TRUE(game->init(options)) << c.name;
+        const int32_t made = game->renderer.shadowSize;
+        if (c.size != 0) {
+            EXPECT_EQ(made, c.size) << c.name;
+        }
+        game->applyGraphicsSettings();
+        EXPECT_EQ(game->renderer.shadowSize, made) << c.name << ": the first frame keeps the maps";
+    }
+}
+
+// What the ground looks leave in the Game and its renderer, and the lines they log.
+struct GroundLookState {
+    std::array<glm::vec3, 5>  colours;
+    glm::vec4                 tileScale, normalStrength, paveLook;
+    float                     ledgeTile, ledgeNormal;
+    glm::vec3                 grassAvg;
+    glm::vec2                 detailLuma, fordLook;
+    std::array<glm::vec4, 15> variants, variantLand;
+    std::array<float, 15>     variantNormal;
+    int32_t                   layers;
+    std::vector<std::string>  lines;
+
+    bool operator==(const GroundLookState&) const = default;
+};
+
+GroundLookState groundLookState(const Game& game) {
+    const Renderer& r = game.renderer;
+    GroundLookState s{game.groundColours, r.tileScale, r.normalStrength, r.paveLook, r.ledgeTile, r.ledgeNormal,
+                      r.grassAvg, r.detailLuma, r.fordLook, r.variants, r.variantLand, r.variantNormal,
+                      r.groundLayers, {}};
+    for (const std::string& line : test::logLines())
+        if (line.rfind("Ground ", 0) == 0) s.lines.push_back(line);
+    return s;
+}
+
+TEST_F(GameGl, TheGroundLooksMadeAheadAtStartUpAreThoseOfAReload) {
+    std::string error;
+    ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
+    SDL_SetLogOutputFunction(test::captureLog, nullptr);
+    test::logLines().clear();
+    auto game = std::make_unique<Game>();
+    ASSERT_TRUE(game->init(editorGameOptions(kWidth, kHeight, "")));
+    const GroundLookState ahead = groundLookState(*game);
+    const uint32_t noise = game->renderer.macroNoise, waves = game->renderer.waveTexture;
+    ASSERT_EQ(ahead.lines.size(), 6u);  // five grounds and the count
+    EXPECT_EQ(ahead.lines.back().rfind("Ground looks: ", 0), 0u);
+
+    test::logLines().clear();
+    game->applyGroundLooks();
+    EXPECT_TRUE(groundLookState(*game) == ahead);
+    EXPECT_EQ(game->renderer.macroNoise, noise);
+    EXPECT_EQ(game->renderer.waveTexture, waves);
+    game.reset();
+    SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
 }
 
 std::string readText(const fs::path& path) {

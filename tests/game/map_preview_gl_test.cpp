@@ -1,5 +1,6 @@
 // Map preview textures and the loading screen on a real window: the cache,
-// its drop, the loading picture's single load, and whole loading frames.
+// its drop, the loading picture's single load, and whole loading frames, drawn
+// as a frame of the 2-D layer alone or over the world's targets.
 
 #include "game/game.h"
 
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bkn {
 namespace {
@@ -132,6 +134,54 @@ TEST_F(MapPreviewGl, LoadingFramesDrawWithoutAGlError) {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
     }
     EXPECT_EQ(game.mapPreviews.size(), 1u);
+}
+
+// The window's pixels of the frame just ended, before it is presented.
+std::vector<uint8_t> windowPixels() {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_F(MapPreviewGl, AnOverlayFrameShowsTheLoadingScreenOfAWorldFrameExactly) {
+    map.picture = test::writePng("loading_backdrop.png", 16, 9, 3);
+    map.description = "Rolling fields with a ford in the south.";
+    struct Case {
+        const char* name;
+        float       scale;
+        int32_t     samples;
+        bool        taa;
+        float       bloom;
+    };
+    // The world's targets in each of their forms, and none.
+    const Case cases[] = {
+        {"bloom over four samples", 1.0f, 4, false, 0.35f},
+        {"half scale without samples", 0.5f, 0, false, 0.35f},
+        {"temporal anti-aliasing", 1.0f, 2, true, 0.35f},
+        {"straight into the window", 1.0f, 4, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Renderer& r = game.renderer;
+        r.renderScale = c.scale;
+        r.msaaSamples = c.samples;
+        r.taaAllowed = c.taa;
+        r.bloomAmount = c.bloom;
+        beginFrame();
+        game.drawLoadingScreen(&map, 0.42f, "Where units can go");
+        r.endFrame();
+        const std::vector<uint8_t> world = windowPixels();
+        game.window.swapBuffers();
+
+        r.beginOverlayFrame(kWidth, kHeight);
+        EXPECT_FALSE(r.aaTargetActive) << c.name;
+        game.drawLoadingScreen(&map, 0.42f, "Where units can go");
+        r.endFrame();
+        const std::vector<uint8_t> overlay = windowPixels();
+        game.window.swapBuffers();
+        EXPECT_TRUE(world == overlay) << c.name;
+        EXPECT_FALSE(r.historyValid) << c.name << ": a loading screen is no history for the world";
+    }
 }
 
 }  // namespace

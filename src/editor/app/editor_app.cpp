@@ -19,6 +19,7 @@
 #include <imgui_impl_sdl3.h>
 
 #include "base/numbers.h"
+#include "base/stage_marks.h"
 #include "data/rules.h"
 #include "editor/app/panel_helpers.h"
 #include "editor/tools/tools_table.h"
@@ -38,6 +39,7 @@ bool MapEditorApp::init(const Options& startOptions) {
     gameOptions.mainMenuAtStart = false;
     gameOptions.revealAll = true;
     if (!game.init(gameOptions)) return false;
+    markStage("Editor UI");
 
     SDL_SetWindowTitle(game.window.sdlWindow, "Quillmoor Map Editor");
     if (game.window.isFullscreen()) game.window.toggleFullscreen();
@@ -74,6 +76,7 @@ bool MapEditorApp::init(const Options& startOptions) {
         if (map == nullptr) SDL_Log("Map editor: no map '%s' (opening a new one)", options.mapName.c_str());
     }
     game.openEditor(map, options.newMapSize);
+    markStage("Editor options");
     if (!screenshotMode && !options.selftest && !options.buildShowcase) offerAutosaveRecovery();
 
     startScreenPending = options.noMapNamed;
