@@ -1,9 +1,15 @@
 #pragma once
 // Small helpers the benchmark programs share.
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <type_traits>
 
 namespace bkn::bench {
 
@@ -14,6 +20,61 @@ inline double peakMiB() {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0.0;
+}
+
+// The system's load averages over 1, 5 and 15 minutes, as "/proc/loadavg" gives them.
+inline std::string loadAverageText() {
+    std::ifstream file("/proc/loadavg");
+    std::string   one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// Keeps the calling process on the first `cores` CPUs it may use.
+inline void pinToCores(int cores) {
+    cpu_set_t allowed, pinned;
+    CPU_ZERO(&pinned);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return;
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &pinned);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof(pinned), &pinned);
+}
+
+// Runs work() in a child process of its own, so that its peak memory and its
+// state are its own, and copies the plain record it returns back through a
+// pipe; false when the child failed or died.
+template <class Result, class Work>
+bool runInChildProcess(Work&& work, Result& result) {
+    static_assert(std::is_trivially_copyable_v<Result>, "the result crosses a pipe byte for byte");
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const Result  r       = work();
+        const ssize_t written = write(fds[1], &r, sizeof(r));
+        _exit(written == static_cast<ssize_t>(sizeof(r)) ? 0 : 1);
+    }
+    close(fds[1]);
+    size_t got = 0;
+    char*  dst = reinterpret_cast<char*>(&result);
+    while (got < sizeof(result)) {
+        const ssize_t n = read(fds[0], dst + got, sizeof(result) - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got == sizeof(result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace bkn::bench

@@ -18,10 +18,6 @@
 // Times run from the child's start after fork, so the program's exec and
 // dynamic linking (a few tens of milliseconds) are not in them.
 
-#include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -34,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+#include "base/parallel.h"
 #include "base/stage_marks.h"
 #include "data/folders.h"
 #include "data/rules.h"
@@ -166,37 +164,21 @@ StartResult startEditor(const std::string& dataFolder, const std::string& mapId,
 
 bool runInChild(const std::string& dataFolder, const std::string& mapId, const std::filesystem::path& root,
                 bool coldDriverCache, bool showLog, StartResult& result) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        close(fds[0]);
-        // The folders of a new user, kept between the two starts of a map.
-        setenv("XDG_DATA_HOME", (root / "data-home").c_str(), 1);
-        setenv("BKN_USERDIR", (root / "user").c_str(), 1);
-        if (coldDriverCache) setenv("XDG_CACHE_HOME", (root / "cache-home").c_str(), 1);
-        std::filesystem::create_directories(root / "user");
-        if (!showLog) {
-            std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
-            (void)quiet;
-        }
-        const StartResult r = startEditor(dataFolder, mapId, (root / "first-frame.png").string());
-        const ssize_t written = write(fds[1], &r, sizeof(r));
-        _exit(written == static_cast<ssize_t>(sizeof(r)) ? 0 : 1);
-    }
-    close(fds[1]);
-    size_t got = 0;
-    char*  dst = reinterpret_cast<char*>(&result);
-    while (got < sizeof(result)) {
-        const ssize_t n = read(fds[0], dst + got, sizeof(result) - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return got == sizeof(result) && WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.ok;
+    const bool ran = bkn::bench::runInChildProcess(
+        [&] {
+            // The folders of a new user, kept between the two starts of a map.
+            setenv("XDG_DATA_HOME", (root / "data-home").c_str(), 1);
+            setenv("BKN_USERDIR", (root / "user").c_str(), 1);
+            if (coldDriverCache) setenv("XDG_CACHE_HOME", (root / "cache-home").c_str(), 1);
+            std::filesystem::create_directories(root / "user");
+            if (!showLog) {
+                std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
+                (void)quiet;
+            }
+            return startEditor(dataFolder, mapId, (root / "first-frame.png").string());
+        },
+        result);
+    return ran && result.ok;
 }
 
 std::string stageLabel(const Stage& s) {
@@ -231,18 +213,6 @@ void printStages(const StartResult& first, const StartResult& second) {
                 second.openToFirstFrame / std::max(second.worldBuild, 1e-9));
 }
 
-int usableCores() {
-    cpu_set_t set;
-    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
-}
-
-std::string loadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string   one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,7 +241,7 @@ int main(int argc, char** argv) {
         for (const bkn::MapDef* map : bkn::rules().mapOrder) ids.push_back(map->id);
 
     std::printf("Opening each map in the editor at 1280 x 720, one frame, on %d cores (load %s); driver cache %s\n",
-                usableCores(), loadAverage().c_str(), coldDriverCache ? "fresh per map" : "as the environment has it");
+                bkn::hardwareThreads(), bkn::bench::loadAverageText().c_str(), coldDriverCache ? "fresh per map" : "as the environment has it");
     int  failures = 0;
     bool goalMet  = true, goalSeen = false;
     for (const std::string& id : ids) {

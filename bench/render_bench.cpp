@@ -30,6 +30,7 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 
+#include "bench_support.h"
 #include "data/rules.h"
 #include "data/scenery_defs.h"
 #include "frontend/screenshot.h"
@@ -313,8 +314,7 @@ int main(int argc, char** argv) {
     SDL_GL_SetSwapInterval(0);
     std::printf("OpenGL: %s, %s\n", reinterpret_cast<const char*>(bkn::glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(bkn::glGetString(GL_VERSION)));
-    double load[3] = {};
-    if (getloadavg(load, 3) == 3) std::printf("Load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    std::printf("Load average: %s\n", bkn::bench::loadAverageText().c_str());
 
     bkn::Renderer r;
     if (!r.init()) return 1;

@@ -12,10 +12,6 @@
 
 #include "bench_support.h"
 
-#include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -148,45 +144,15 @@ RunResult runOnce(int32_t metres, int threads) {
     return out;
 }
 
-// Keeps the calling process on the first `cores` CPUs it may use.
-void pinToCores(int cores) {
-    cpu_set_t allowed, pinned;
-    CPU_ZERO(&pinned);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return;
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &pinned);
-            ++taken;
-        }
-    sched_setaffinity(0, sizeof(pinned), &pinned);
-}
-
 // One run in a child process, on the first `cores` CPUs when cores > 0; false
 // when the child failed.
 bool runInChild(int32_t metres, int threads, RunResult& result, int cores = 0) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        close(fds[0]);
-        if (cores > 0) pinToCores(cores);
-        const RunResult r = runOnce(metres, threads);
-        const ssize_t written = write(fds[1], &r, sizeof(r));
-        _exit(written == ssize_t(sizeof(r)) ? 0 : 1);
-    }
-    close(fds[1]);
-    size_t got = 0;
-    char* dst = reinterpret_cast<char*>(&result);
-    while (got < sizeof(result)) {
-        const ssize_t n = read(fds[0], dst + got, sizeof(result) - got);
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return got == sizeof(result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return bkn::bench::runInChildProcess(
+        [&] {
+            if (cores > 0) bkn::bench::pinToCores(cores);
+            return runOnce(metres, threads);
+        },
+        result);
 }
 
 void benchSize(int32_t metres) {

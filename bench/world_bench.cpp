@@ -17,10 +17,6 @@
 
 #include "bench_support.h"
 
-#include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -197,41 +193,14 @@ void openInEditor(const bkn::MapDef& map, RunResult& out) {
 }
 
 bool runInChild(const bkn::Rules& rules, const bkn::MapDef& map, bool oneCore, RunResult& result) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        close(fds[0]);
-        if (oneCore) {
-            cpu_set_t current, one;
-            CPU_ZERO(&one);
-            if (sched_getaffinity(0, sizeof(current), &current) == 0) {
-                for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-                    if (CPU_ISSET(cpu, &current)) {
-                        CPU_SET(cpu, &one);
-                        break;
-                    }
-                sched_setaffinity(0, sizeof(one), &one);
-            }
-        }
-        RunResult r = runOnce(rules, map);
-        openInEditor(map, r);
-        const ssize_t   written = write(fds[1], &r, sizeof(r));
-        _exit(written == static_cast<ssize_t>(sizeof(r)) ? 0 : 1);
-    }
-    close(fds[1]);
-    size_t got = 0;
-    char*  dst = reinterpret_cast<char*>(&result);
-    while (got < sizeof(result)) {
-        const ssize_t n = read(fds[0], dst + got, sizeof(result) - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return got == sizeof(result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return bkn::bench::runInChildProcess(
+        [&] {
+            if (oneCore) bkn::bench::pinToCores(1);
+            RunResult r = runOnce(rules, map);
+            openInEditor(map, r);
+            return r;
+        },
+        result);
 }
 
 }  // namespace
