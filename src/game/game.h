@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,7 @@ struct BuildTabDef;
 struct MapDef;
 struct ModelDef;
 struct SkyDef;
+struct UnitDef;
 struct WeatherDef;
 
 inline constexpr const char* kBuildLabel   = "0.22a";
@@ -76,12 +78,20 @@ struct InfantryWalk {
 };
 
 // Per-entity motion of wheeled and tracked units, kept by the unit-motion service.
-struct UnitMotionRecord {
-    glm::vec3 lastPosition{0.0f};
-    float     rolled = 0.0f;
-    float     turn = 0.0f;
-    float     steer = 0.0f;
+struct MotionRecord {
+    glm::vec3      lastPosition{0.0f};
+    float          lastHeading = 0.0f;  // radians
+    float          rolled = 0.0f;       // metres along the heading, signed
+    float          turn = 0.0f;         // radians turned in total
+    float          steer = 0.0f;        // radians, -0.6..0.6
+    float          work = 0.0f;         // 0..1 before easing
+    float          workClock = 0.0f;    // seconds
+    glm::vec2      markFrom{0.0f};      // where the present track-mark segment starts
+    ModelFootprint footprint;
 };
+
+// The parts a model queues at the identity, captured once and replayed per clutter item.
+using CapturedParts = std::unordered_map<const ModelDef*, std::vector<CapturedInstance>>;
 
 struct ClickMarker {
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -179,6 +189,21 @@ public:
     void drawDebugViews();
     void refreshLevelledGround(const MatchEvent& event);
     bool groundUnderCursor(float& x, float& z) const;
+    // The clutter near the camera's focus, then livestock and wildlife.
+    void drawClutter();
+    // The town props near the camera's focus.
+    void drawTownProps();
+    // Every train's cars and carried vehicles, alpha of the way between ticks.
+    void drawTrains(float alpha);
+    // Rolling, turning, steering and work of a drawn vehicle into its pose; lays track marks.
+    void updateUnitMotionState(Entity entity, const UnitDef& def, glm::vec3 position, float heading,
+                               ModelPose& pose);
+    // The local player may see the entity now.
+    bool isSeenByLocalPlayer(Entity entity) const;
+    // Every model file the match can be expected to show, loaded ahead.
+    void preloadModels();
+    // The local seat's whole arsenal lined up on a showcase's ground.
+    void lineUpShowcase();
 
     //-----------------------------------------------------------------------------
     // [SECTION] Scenery
@@ -311,7 +336,23 @@ public:
     std::vector<TownBuildingMesh> townBuildingMeshes;
 
     std::unordered_map<uint32_t, InfantryWalk>     infantryWalk;   // by entity bits
-    std::unordered_map<uint32_t, UnitMotionRecord> motionRecords;  // by entity bits
+    std::unordered_map<uint32_t, MotionRecord>     motionRecords;  // by entity bits
+
+    // The clutter draw: 32 m buckets of clutter indices, the largest draw range,
+    // the near and far part caches and the model generation they were filled in.
+    std::vector<std::vector<uint32_t>> clutterBuckets;
+    int32_t                            clutterBucketSide = 0;
+    float                              clutterReach = 0.0f;
+    CapturedParts                      clutterNearParts;
+    CapturedParts                      clutterFarParts;
+    int32_t                            clutterPartsGeneration = -1;
+    // Town props in 32 m cells (a square grid); empty until the town build fills it.
+    std::vector<std::vector<uint32_t>> townPropCells;
+    // One byte per height vertex: 1 where a navigation cell around it is occupied;
+    // empty until the frame keeps it.
+    std::vector<uint8_t> occupiedGroundMask;
+    // One byte per height vertex: town buildings and lots; empty until the town build fills it.
+    std::vector<uint8_t> townMask;
 
     WearMap wearMap;
 
@@ -447,6 +488,11 @@ public:
 private:
     bool ended_ = false;
 };
+
+// Adds a model definition's File, then each Variant file; nothing for none or an empty File.
+void collectModelNames(std::set<std::string>& names, const ModelDef* model);
+// Dry ground at least 0.05 m above the water, outside the occupied-ground mask.
+bool dryGroundOutsideMask(const Terrain& terrain, const Game& game, float x, float z);
 
 // The angle t of the way from a to b along the shorter way, radians.
 float lerpAngle(float a, float b, float t);

@@ -15,9 +15,12 @@ struct GpuPrimitive {
     uint32_t layerArm = 0;
     uint32_t normalMap = 0;
     uint32_t armMap = 0;          // R occlusion, G roughness, B metallic
+    float    tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // the material's base colour factor
     float    normalStrength = 1.0f;
-    float    roughness = 1.0f;
+    float    roughness = 0.8f;
     float    metallic = 0.0f;
+    bool     team = false;        // "Team" materials take the team colour
+    bool     glow = false;        // "Glow" materials draw additive
     bool     glass = false;       // "Glass" materials
     bool     lamp = false;        // "Lit" materials
     int32_t  windows = 0;         // 0 none, 1 "GlassWindow", 2 "GlassShop"

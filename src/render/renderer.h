@@ -23,9 +23,11 @@
 
 #include "render/gl_api.h"
 #include "render/gpu_primitive.h"
+#include "render/gpu_model.h"
 #include "render/gpu_timers.h"
 #include "render/ground_looks.h"
 #include "render/lights.h"
+#include "render/model_draw.h"
 #include "render/overlay.h"
 #include "render/program_variants.h"
 #include "render/shader_program.h"
@@ -44,6 +46,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +57,11 @@
 #include "terrain/terrain_mesh.h"
 
 namespace bkn {
+
+struct BuildingDef;
+struct FactionDef;
+struct ModelDef;
+struct UnitDef;
 
 void setRepeatSampling();  // on the bound 2-D texture: mipmapped linear, repeat, anisotropy 8
 
@@ -313,8 +321,42 @@ public:
     InstanceMap staticInstances;   // scenery, kept across frames
     InstanceMap shadowInstances;   // the frame's shadow casters
     InstanceMap pendingInstances;  // the frame's still ground clutter
-    std::vector<MeshInstance>* captureList = nullptr;  // while set, queued instances go there
+    std::vector<CapturedInstance>* captureList = nullptr;  // while set, queued instances go there
     int32_t modelGeneration = 0;  // incremented whenever the model cache is emptied
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Model cache and model drawing
+    //-----------------------------------------------------------------------------
+
+    // The cached model of a file, loaded on first use; never null, test loaded.
+    GpuModel& modelFor(const std::string& path);
+    // Texture of a model's image (index, kind), made once per load through table.
+    uint32_t modelImageTexture(GpuModel& model, int32_t image, TextureKind kind,
+                               std::unordered_map<uint64_t, uint32_t>& table);
+    // A model texture file through texturesByName; 0 for an empty or missing path.
+    uint32_t loadModelTexture(const std::string& modelPath, const std::string& path, TextureKind kind);
+
+    // Instance queue.
+    void queueInstance(int32_t primitive, int32_t category, const glm::mat4& matrix, const glm::vec4& colour);
+    void queueTransform(const glm::mat4& matrix, const glm::vec4& colour);
+    void queueInstanceWithParams(GpuPrimitive* part, int32_t category, const glm::mat4& matrix,
+                                 const glm::vec4& colour, const glm::vec4& params);
+    // One instance of a model: its file posed, else the definition's own shapes.
+    void drawModel(const ModelDef& def, const glm::mat4& matrix, const glm::vec4& team, const ModelPose& pose,
+                   int32_t mode, const glm::vec4& flat);
+    // A structure with its ghost, plinth, growth and scaffold.
+    void drawStructure(const BuildingDef& def, const glm::vec3& position, const glm::vec4& team, float fraction,
+                       const glm::vec4* ghost, float plinth, const ModelPose* pose, float heading,
+                       const FactionDef* faction);
+    // A model standing at a point with a stock fill; the procedural supply cache without one.
+    void drawModelAt(const ModelDef* def, const glm::vec3& position, float fill);
+    void drawRubble(const glm::vec3& position, glm::vec2 size, uint32_t seed, float angle);
+    // A unit or building type at a point, turned by heading; a ghost colour
+    // first queues a flat box of the type's footprint.
+    void drawUnit(const UnitDef* unit, const BuildingDef* building, const glm::vec3& position,
+                  const glm::vec4& colour, float scale, const glm::vec4* ghost, float tilt, float heading);
+
+    std::unordered_map<std::string, std::unique_ptr<GpuModel>> models;  // by path as given
 
     //-----------------------------------------------------------------------------
     // [SECTION] Textures by name

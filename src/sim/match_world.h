@@ -167,6 +167,12 @@ public:
     // The prop is a road tile's model: it stands within 0.01 m of a road tile's centre.
     bool isRoadTileProp(const MapObject& prop) const;
     void buildRailways(const MapDef* map);     // lines, the map's stations with their towns, supply trains
+    // The ground point at a distance along the train's line, moved sideways by the train's side.
+    glm::vec3 pointBesideTrain(const Train& train, float distance) const;
+
+    // ---- superweapons
+    // A finished structure whose superweapon charge has reached its ChargeTime.
+    bool isSuperweaponCharged(Entity entity) const;
 
 private:
     void runPhase(const char* name);

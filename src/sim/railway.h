@@ -55,6 +55,16 @@ struct Train {
     uint8_t                     state            = 0;  // mission trains: running, standing, leaving, gone
     std::vector<TrainPassenger> aboard;
     std::vector<TrainPassenger> cargo;
+
+    // The sum of the car lengths and the couplings between them, at least 1 m.
+    float length() const;
+    // Distance along the line of car i's middle; past the last car, position.
+    float carPosition(int32_t car) const;
 };
+
+struct RailCar;
+// The cars from the front: a supply train's [Railway] cars, or a mission
+// train's locomotive, coach and flatcars.
+std::vector<RailCar> trainCarList(const Train& train);
 
 }  // namespace bkn

@@ -88,6 +88,9 @@ struct CityState {
     float                        cellSize   = 2.0f;
     const ArmorDef*              armor      = nullptr;  // of every town building
     std::vector<int32_t>         fallen;                // fell during this tick
+
+    // The standing town building whose grid cell holds the point; -1 none or outside.
+    int32_t buildingAt(float x, float z) const;
 };
 
 // A building's hit points: Health x width x depth / 100 x max(eaves / 6, 1);

@@ -100,7 +100,7 @@ TEST(WorldDraw, PrunesRecordsOfGoneEntities) {
     const Entity reused = registry.create();  // the removed one's index with a new version
     for (const Entity e : {kept, removed}) {
         game.infantryWalk[entityBits(e)] = InfantryWalk{.prone = 1.0f};
-        game.motionRecords[entityBits(e)] = UnitMotionRecord{};
+        game.motionRecords[entityBits(e)] = MotionRecord{};
     }
     game.infantryWalk[entityBits(makeEntity(4000, 0))] = InfantryWalk{};
     game.drawWorld(1.0f);
