@@ -76,7 +76,10 @@ void Renderer::drawCategory(int32_t category, bool draw) {
     GpuMesh* const primitives[3] = {&boxMesh, &cylinderMesh, &wedgeMesh};
     for (int32_t p = 0; p < 3; ++p) {
         std::vector<MeshInstance>& list = primitiveInstances[p][category];
-        if (draw) primitives[p]->drawInstanced(list.data(), list.size());
+        if (draw && !list.empty()) {
+            primitives[p]->drawInstanced(list.data(), list.size());
+            ++modelDrawCalls;
+        }
         list.clear();
     }
     InstanceMap& map = meshInstances[category];
@@ -116,6 +119,7 @@ void Renderer::drawCategory(int32_t category, bool draw) {
         }
         glActiveTexture(GL_TEXTURE0);
         part->mesh.drawInstanced(instances.data(), instances.size());
+        ++modelDrawCalls;
         if (layered) lit.setInt("u_layered", 0);
         if (part->glass) lit.setInt("u_glass", 0);
         if (part->lamp) lit.setInt("u_lamp", 0);

@@ -323,6 +323,7 @@ public:
     InstanceMap pendingInstances;  // the frame's still ground clutter
     std::vector<CapturedInstance>* captureList = nullptr;  // while set, queued instances go there
     int32_t modelGeneration = 0;  // incremented whenever the model cache is emptied
+    int64_t modelDrawCalls = 0;   // instanced draws of the category passes, counted up; callers reset it
 
     //-----------------------------------------------------------------------------
     // [SECTION] Model cache and model drawing
