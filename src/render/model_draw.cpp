@@ -8,11 +8,20 @@
 
 #include "render/renderer.h"
 
+#include <glm/common.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
+#include "data/building_def.h"
 #include "data/model_def.h"
+#include "data/unit_def.h"
 
 namespace bkn {
 
@@ -71,21 +80,154 @@ void Renderer::queueInstanceWithParams(GpuPrimitive* part, int32_t category, con
 // [SECTION] Model drawing
 //-----------------------------------------------------------------------------
 
-void Renderer::drawModel(const ModelDef&, const glm::mat4&, const glm::vec4&, const ModelPose&, int32_t,
-                         const glm::vec4&) {}
+namespace {
 
-void Renderer::drawUnit(const UnitDef*, const BuildingDef*, const glm::vec3&, const glm::vec4&, float,
-                        const glm::vec4*, float, float) {}
+constexpr glm::vec4 kFallbackGlow{0.4f, 0.9f, 1.0f, 0.8f};
+
+// The file a pose draws: the far file when asked and given, else the main
+// file or a variant chosen by the seed (the main file counts as choice 0).
+const std::string& modelFileFor(const ModelDef& def, const ModelPose& pose) {
+    if (pose.far && !def.farFile.empty()) return def.farFile;
+    if (def.variants.empty()) return def.file;
+    const uint32_t k = pose.variantSeed % static_cast<uint32_t>(def.variants.size() + 1);
+    return k == 0 ? def.file : def.variants[k - 1];
+}
+
+glm::vec4 fallbackPartColour(const ModelPart& part, const glm::vec4& team, int32_t mode) {
+    glm::vec4 c = part.colour;
+    switch (part.colourMode) {
+        case PartColour::Team: c = team; break;
+        case PartColour::TeamDark: c = glm::vec4(glm::vec3(team) * 0.7f + 0.1f, 1.0f); break;
+        case PartColour::TeamLight: c = glm::vec4(glm::vec3(team) * 0.65f + 0.35f, 1.0f); break;
+        default: break;
+    }
+    if (mode == kDrawCharred) c = glm::vec4(glm::vec3(c) * 0.15f + 0.06f, 1.0f);
+    return c;
+}
+
+}  // namespace
+
+void Renderer::drawModel(const ModelDef& def, const glm::mat4& matrix, const glm::vec4& team, const ModelPose& pose,
+                         int32_t mode, const glm::vec4& flat) {
+    const std::string& path = modelFileFor(def, pose);
+    if (!path.empty()) {
+        const GpuModel& model = modelFor(path);
+        if (model.loaded) {
+            poseModelNodes(*this, def, model, matrix, team, pose, mode, flat);
+            return;
+        }
+    }
+
+    // The definition's own shapes. Parents come before their children, which
+    // the game data guarantees; a node that breaks it hangs from the model.
+    thread_local std::vector<glm::mat4> nodes;  // kept between calls to spare the allocation
+    nodes.assign(def.nodes.size(), glm::mat4(1.0f));
+    for (size_t i = 0; i < def.nodes.size(); ++i) {
+        const ModelNode& node = def.nodes[i];
+        const bool hasParent = node.parent >= 0 && static_cast<size_t>(node.parent) < i;
+        glm::mat4 n = glm::translate(hasParent ? nodes[static_cast<size_t>(node.parent)] : matrix, node.pivot);
+        if (node.drive == NodeDrive::Turret) {
+            n = glm::rotate(n, pose.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
+        } else if (node.drive == NodeDrive::Recoil) {
+            n = glm::translate(n, glm::vec3(0.0f, 0.0f, -pose.recoil * pose.recoil * node.recoilDistance));
+        }
+        nodes[i] = n;
+    }
+
+    for (const ModelPart& part : def.parts) {
+        if (part.when == PartWhen::Loaded && !pose.loaded) continue;
+        if (part.when == PartWhen::Complete && !pose.complete) continue;
+        const bool onNode = part.node >= 0 && static_cast<size_t>(part.node) < nodes.size();
+        const glm::mat4 world = (onNode ? nodes[static_cast<size_t>(part.node)] : matrix) * part.transform;
+        const int32_t shape = static_cast<int32_t>(part.shape);
+        if (mode == kDrawFlat) {
+            queueInstance(shape, kCategoryBlended, world, flat);
+        } else if (part.colourMode == PartColour::Glow) {
+            if (mode == kDrawNormal) queueInstance(shape, kCategoryAdditive, world, kFallbackGlow);
+        } else {
+            queueInstance(shape, kCategoryOpaque, world, fallbackPartColour(part, team, mode));
+        }
+    }
+}
+
+void Renderer::drawUnit(const UnitDef* unit, const BuildingDef* building, const glm::vec3& position,
+                        const glm::vec4& colour, float scale, const glm::vec4* ghost, float tilt, float heading) {
+    const ModelDef* model = nullptr;
+    glm::vec2 footprint(0.0f);  // width along x, depth along z
+    if (unit != nullptr) {
+        model = unit->Model;
+        footprint = glm::vec2(unit->Width, unit->Length);
+    } else if (building != nullptr) {
+        model = building->Model;
+        footprint = building->Size;
+    } else {
+        return;
+    }
+
+    const glm::mat4 placed =
+        glm::rotate(glm::translate(glm::mat4(1.0f), position), heading, glm::vec3(0.0f, 1.0f, 0.0f));
+    if (ghost != nullptr) {
+        const glm::mat4 slab = glm::scale(glm::translate(placed, glm::vec3(0.0f, 0.1f, 0.0f)),
+                                          glm::vec3(footprint.x, 0.2f, footprint.y));
+        queueInstance(kPrimitiveBox, kCategoryBlended, slab, *ghost);
+    }
+    if (model == nullptr) return;
+    const glm::mat4 matrix = glm::scale(glm::rotate(placed, tilt, glm::vec3(1.0f, 0.0f, 0.0f)), glm::vec3(scale));
+    ModelPose pose;
+    pose.reset();
+    drawModel(*model, matrix, colour, pose, kDrawNormal, glm::vec4(1.0f));
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Fit and footprint
 //-----------------------------------------------------------------------------
 
-glm::mat4 modelFitTransform(const ModelDef&, const GpuModel&, float& scale) {
-    scale = 1.0f;
-    return glm::mat4(1.0f);
+glm::mat4 modelFitTransform(const ModelDef& def, const GpuModel& model, float& scale) {
+    constexpr float kDegrees = 0.017453292f;
+    const glm::mat4 rotation = glm::rotate(glm::mat4(1.0f), def.rotate.y * kDegrees, glm::vec3(0.0f, 1.0f, 0.0f)) *
+                               glm::rotate(glm::mat4(1.0f), def.rotate.x * kDegrees, glm::vec3(1.0f, 0.0f, 0.0f)) *
+                               glm::rotate(glm::mat4(1.0f), def.rotate.z * kDegrees, glm::vec3(0.0f, 0.0f, 1.0f));
+
+    float s = def.scale;
+    glm::vec3 shift(0.0f);
+    if (def.fit > 0.0f) {
+        const glm::vec3& a = model.asset.boundsMin;
+        const glm::vec3& b = model.asset.boundsMax;
+        glm::vec3 low(std::numeric_limits<float>::max());
+        glm::vec3 high(-std::numeric_limits<float>::max());
+        for (int32_t corner = 0; corner < 8; ++corner) {
+            const glm::vec3 p((corner & 1) != 0 ? b.x : a.x, (corner & 2) != 0 ? b.y : a.y,
+                              (corner & 4) != 0 ? b.z : a.z);
+            const glm::vec3 q = glm::vec3(rotation * glm::vec4(p, 1.0f));
+            low = glm::min(low, q);
+            high = glm::max(high, q);
+        }
+        const float widest = std::max(high.x - low.x, high.z - low.z);
+        s = widest > 0.000001f ? def.fit / widest : 1.0f;
+        shift = glm::vec3(-(low.x + high.x) * 0.5f, -low.y, -(low.z + high.z) * 0.5f);
+    }
+    scale = s;
+    return glm::translate(glm::mat4(1.0f), def.offset) * glm::scale(glm::mat4(1.0f), glm::vec3(s)) *
+           glm::translate(glm::mat4(1.0f), shift) * rotation;
 }
 
-ModelFootprint modelFootprint(Renderer&, const ModelDef&) { return {}; }
+ModelFootprint modelFootprint(Renderer& renderer, const ModelDef& def) {
+    ModelFootprint footprint;
+    if (def.file.empty()) return footprint;
+    const GpuModel& model = renderer.modelFor(def.file);
+    if (!model.loaded) return footprint;
+    float s = 1.0f;
+    modelFitTransform(def, model, s);
+    if (model.trackLNode >= 0 && model.trackRNode >= 0) {
+        footprint.tracked = true;
+        footprint.halfGauge = std::fabs(model.trackLX - model.trackRX) * 0.5f * s;
+        footprint.width = model.trackWidth * s;
+    } else if (model.wheelCount > 0) {
+        footprint.wheeled = true;
+        footprint.halfGauge = model.wheelHalfTrack * s;
+        footprint.width = 0.4f * s;
+    }
+    return footprint;
+}
 
 }  // namespace bkn
