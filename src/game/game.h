@@ -39,6 +39,7 @@ namespace bkn {
 
 struct BuildingDef;
 struct BuildTabDef;
+struct FactionDef;
 struct MapDef;
 struct ModelDef;
 struct SkyDef;
@@ -92,6 +93,13 @@ struct MotionRecord {
 
 // The parts a model queues at the identity, captured once and replayed per clutter item.
 using CapturedParts = std::unordered_map<const ModelDef*, std::vector<CapturedInstance>>;
+
+// One model of a drawn train: a car, or a vehicle riding on a flatcar.
+struct TrainModelPlacement {
+    const ModelDef* model = nullptr;
+    glm::mat4       matrix{1.0f};
+    glm::vec4       team{1.0f};
+};
 
 struct ClickMarker {
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -195,6 +203,8 @@ public:
     void drawTownProps();
     // Every train's cars and carried vehicles, alpha of the way between ticks.
     void drawTrains(float alpha);
+    // What drawTrains draws, in its order: the seen cars, each followed by its vehicle.
+    void placeTrainModels(float alpha, std::vector<TrainModelPlacement>& placements) const;
     // Rolling, turning, steering and work of a drawn vehicle into its pose; lays track marks.
     void updateUnitMotionState(Entity entity, const UnitDef& def, glm::vec3 position, float heading,
                                ModelPose& pose);
@@ -353,6 +363,8 @@ public:
     std::vector<uint8_t> occupiedGroundMask;
     // One byte per height vertex: town buildings and lots; empty until the town build fills it.
     std::vector<uint8_t> townMask;
+    // Sees every track mark a vehicle lays (segment ends, and whether the effects had one too); for tests.
+    std::function<void(glm::vec2 from, glm::vec2 to, bool nearCamera)> trackMarkProbe;
 
     WearMap wearMap;
 
@@ -491,6 +503,9 @@ private:
 
 // Adds a model definition's File, then each Variant file; nothing for none or an empty File.
 void collectModelNames(std::set<std::string>& names, const ModelDef* model);
+// The model of the first per-faction entry of the faction, else the definition's own (may be none).
+const ModelDef* modelForFaction(const UnitDef& def, const FactionDef* faction);
+const ModelDef* modelForFaction(const BuildingDef& def, const FactionDef* faction);
 // Dry ground at least 0.05 m above the water, outside the occupied-ground mask.
 bool dryGroundOutsideMask(const Terrain& terrain, const Game& game, float x, float z);
 

@@ -18,6 +18,7 @@
 #include "base/numbers.h"
 #include "data/building_def.h"
 #include "render/font.h"
+#include "render/team_colours.h"
 #include "sim/footprint.h"
 
 namespace bkn {
@@ -166,11 +167,22 @@ void Game::updatePlacementGhost() {
         if (!groundUnderCursor(x, z)) return;
         point = {x, z};
     }
-    glm::vec2 snapped(0.0f);
-    resolvePlacement(snapped, point, nullptr);
+    glm::vec2     snapped(0.0f);
+    const int32_t rotation = resolvePlacement(snapped, point, nullptr);
     ghostShown = true;
     ghostPosition = snapped;
-    // The ghost itself (its tint, height and turn) is drawn with the structure drawing.
+
+    const BuildingDef& def = *placing;
+    const glm::vec4    tint = rotation >= 0 ? glm::vec4(0.3f, 1.0f, 0.4f, 0.45f) : glm::vec4(1.0f, 0.25f, 0.2f, 0.45f);
+    constexpr float    kShoreGhostHeight = -1.2f;  // the sea level: a shore structure floats on it
+    const float        height = def.Shore ? kShoreGhostHeight : world->terrain.heightAt(snapped.x, snapped.y);
+    // Structures that choose their own turn show the one found; the others the player's.
+    const int32_t      steps = def.Shore || def.SupplyDepot ? std::max(rotation, 0)
+                                                            : (def.FreeTurn ? placeDegrees : placeQuarterTurns);
+    const FactionDef*  faction =
+        localSeat >= 0 && localSeat < kSeatCount ? world->seats[static_cast<size_t>(localSeat)].faction : nullptr;
+    renderer.drawStructure(def, {snapped.x, height, snapped.y}, teamColour(localSeat), 1.0f, &tint, 0.0f, nullptr,
+                           rotationToYaw(def, steps), faction);
 }
 
 int32_t Game::resolvePlacement(glm::vec2& snapped, glm::vec2 point, std::string* message) {

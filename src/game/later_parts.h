@@ -4,10 +4,22 @@
 // the Game's frame and start-up read of it now, and does nothing yet.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 namespace bkn {
+
+class Renderer;
+struct ModelDef;
+
+// Receives one animal to draw: its model, its matrix, its gait and its stride phase.
+using AnimalInstanceCallback = std::function<void(const ModelDef& model, const glm::mat4& matrix, float gait,
+                                                  float cycle)>;
 
 struct Audio {
     bool  open       = false;  // an output stream exists
@@ -17,11 +29,21 @@ struct Audio {
 
 struct Effects {
     float eyeX = 0.0f, eyeY = 0.0f, eyeZ = 0.0f;
+
+    // A short-lived mark of treads or wheels moved straight from one point to another; the effects system fills it in.
+    void addTrackMark(glm::vec2 /*from*/, glm::vec2 /*to*/, float /*halfSpan*/, float /*treadWidth*/,
+                      bool /*tracked*/) {}
+    // The trail behind a projectile in flight of a weapon's projectile kind; the effects system fills it in.
+    void emitProjectileTrail(glm::vec3 /*point*/, int32_t /*kind*/, float /*dt*/) {}
 };
 
 // Tyre and track wear over the map; its texture goes to the renderer.
 struct WearMap {
     int32_t size = 0;
+
+    // Ruts of one vehicle moved straight from one point to another; the wear map fills it in.
+    void stampTrack(glm::vec2 /*from*/, glm::vec2 /*to*/, float /*halfSpan*/, float /*treadWidth*/,
+                    bool /*tracked*/) {}
 };
 
 struct VideoRecorder {
@@ -39,8 +61,15 @@ struct MatchStats {
 
 struct NetSession {};
 struct LockstepState {};
-struct LivestockHerds {};
-struct WildlifeGroups {};
+struct LivestockHerds {
+    // Every animal within range of the target, handed to the callback; the herds fill it in.
+    void emitInstances(Renderer& /*renderer*/, glm::vec2 /*target*/, float /*range*/,
+                       const AnimalInstanceCallback& /*callback*/) {}
+};
+struct WildlifeGroups {
+    // Every wild animal and bird within its own range of the target; the wildlife fills it in.
+    void emitInstances(glm::vec2 /*target*/, const AnimalInstanceCallback& /*callback*/) {}
+};
 
 // Fields and farms of the match; the editor can bake them.
 struct FarmlandLayout {};

@@ -1,5 +1,6 @@
 // The railway built with the world: rail lines along the railway roads, the
-// map's stations beside them as towns of their own, and the supply trains.
+// map's stations beside them as towns of their own, and the supply trains;
+// the cars of a train and where they stand along its line.
 
 #include "sim/match_world.h"
 
@@ -22,13 +23,54 @@ constexpr float kMinTrainLength = 1.0f;
 // Double tracks lie 2 m either side of the line; a platform stands beyond the outer rail.
 constexpr float kTrackOffset = 2.0f;
 
-float supplyTrainLength(const RailwaySettings& railway) {
+// The cars end to end with a coupling gap between neighbours, at least 1 m.
+float carsLength(const std::vector<RailCar>& cars, float coupling) {
     float length = 0.0f;
-    for (size_t i = 0; i < railway.cars.size(); ++i) length += railway.cars[i].length + (i > 0 ? railway.Coupling : 0.0f);
+    for (size_t i = 0; i < cars.size(); ++i) length += cars[i].length + (i > 0 ? coupling : 0.0f);
     return std::max(length, kMinTrainLength);
 }
 
+float supplyTrainLength(const RailwaySettings& railway) { return carsLength(railway.cars, railway.Coupling); }
+
 }  // namespace
+
+std::vector<RailCar> trainCarList(const Train& train, const RailwaySettings& railway) {
+    if (train.owner < 0) return railway.cars;
+    std::vector<RailCar> cars = {railway.MissionLoco, railway.MissionCoach};
+    for (int32_t i = 0; i < train.flats; ++i) cars.push_back(railway.MissionFlat);
+    return cars;
+}
+
+std::vector<RailCar> trainCarList(const Train& train) { return trainCarList(train, rules().railway); }
+
+float Train::length(const RailwaySettings& railway) const {
+    return carsLength(trainCarList(*this, railway), railway.Coupling);
+}
+
+float Train::length() const { return length(rules().railway); }
+
+float Train::carPosition(int32_t car, const RailwaySettings& railway) const {
+    const std::vector<RailCar> cars = trainCarList(*this, railway);
+    if (car < 0 || static_cast<size_t>(car) >= cars.size()) return position;
+    float before = 0.0f;  // the cars ahead of this one with their couplings
+    for (int32_t i = 0; i < car; ++i) before += cars[static_cast<size_t>(i)].length + railway.Coupling;
+    const float own    = cars[static_cast<size_t>(car)].length;
+    const float offset = carsLength(cars, railway.Coupling) / 2.0f - before - own / 2.0f;
+    // A supply train keeps its first car towards the line's end whichever way it runs.
+    const float sign = owner >= 0 ? static_cast<float>(direction) : 1.0f;
+    return position + offset * sign;
+}
+
+float Train::carPosition(int32_t car) const { return carPosition(car, rules().railway); }
+
+glm::vec3 MatchWorld::pointBesideTrain(const Train& train, float distance) const {
+    glm::vec2 point(0.0f);
+    if (train.line >= 0 && static_cast<size_t>(train.line) < railLines.size()) {
+        const auto [p, dir] = railLines[static_cast<size_t>(train.line)].pointAt(distance);
+        point               = p + train.side * glm::vec2(dir.y, -dir.x);
+    }
+    return {point.x, terrain.heightAt(point.x, point.y), point.y};
+}
 
 std::pair<glm::vec2, glm::vec2> RailLine::pointAt(float distance) const {
     if (points.empty()) return {glm::vec2(0.0f), glm::vec2(1.0f, 0.0f)};

@@ -10,6 +10,8 @@
 
 namespace bkn {
 
+struct RailCar;
+struct RailwaySettings;
 struct UnitDef;
 
 struct RailLine {
@@ -56,15 +58,18 @@ struct Train {
     std::vector<TrainPassenger> aboard;
     std::vector<TrainPassenger> cargo;
 
-    // The sum of the car lengths and the couplings between them, at least 1 m.
+    // The sum of the car lengths and the couplings between them, at least 1 m
+    // (the game data's [Railway] cars, or the given ones).
     float length() const;
+    float length(const RailwaySettings& railway) const;
     // Distance along the line of car i's middle; past the last car, position.
     float carPosition(int32_t car) const;
+    float carPosition(int32_t car, const RailwaySettings& railway) const;
 };
 
-struct RailCar;
 // The cars from the front: a supply train's [Railway] cars, or a mission
-// train's locomotive, coach and flatcars.
+// train's locomotive, coach and flatcars (the game data's, or the given ones).
 std::vector<RailCar> trainCarList(const Train& train);
+std::vector<RailCar> trainCarList(const Train& train, const RailwaySettings& railway);
 
 }  // namespace bkn

@@ -1,11 +1,13 @@
 // Installing a town layout in the world: the building list, the navigation
-// occupancy of the footprints and the destructible-building state.
+// occupancy of the footprints and the destructible-building state, and the
+// standing building at a point.
 
 #include "data/rules.h"
 #include "data/town_defs.h"
 #include "sim/match_world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace bkn {
@@ -63,6 +65,17 @@ void MatchWorld::storeTownBuildings(TownBuildings layout, bool addToNavigation) 
         }
     }
     registry.ctx().insertOrAssign(std::move(city));
+}
+
+int32_t CityState::buildingAt(float x, float z) const {
+    if (!(cellSize > 0.0f) || !std::isfinite(x) || !std::isfinite(z) || x < 0.0f || z < 0.0f) return -1;
+    const float col = std::floor(x / cellSize), row = std::floor(z / cellSize);
+    if (col >= static_cast<float>(gridWidth) || row >= static_cast<float>(gridHeight)) return -1;
+    const size_t cell = static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(gridWidth);
+    if (cell >= cellBuilding.size()) return -1;
+    const int32_t building = cellBuilding[cell];
+    if (building < 0 || static_cast<size_t>(building) >= hitPoints.size()) return -1;
+    return hitPoints[static_cast<size_t>(building)] > 0.0f ? building : -1;
 }
 
 std::vector<WorldRect> MatchWorld::townSquares() const {

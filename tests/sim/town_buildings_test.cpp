@@ -1,5 +1,5 @@
 // Installing a town layout: the world's building list, its navigation
-// occupancy and the destructible-building state.
+// occupancy and the destructible-building state; the standing building at a point.
 
 #include "sim_fixture.h"
 
@@ -66,6 +66,39 @@ TEST(TownBuildingStore, WorthAndHitPointsWithoutAPlot) {
     const TownBuilding b = townBuilding(0.0f, 0.0f, 10.0f, 8.0f, 3.0f, nullptr);
     EXPECT_FLOAT_EQ(townBuildingHitPoints(b), 160.0f);
     EXPECT_FLOAT_EQ(townBuildingWorth(b), 0.8f);
+}
+
+TEST(TownBuildingStore, StandingBuildingAtAPoint) {
+    // 2 m cells: the first building owns cell 10 (x 20..22, z 0..2), the second cells 11 and 12.
+    test::SimWorld sim;
+    MatchWorld&    world = *sim.world;
+    world.storeTownBuildings(twoBuildings(nullptr), true);
+    CityState& city = *world.registry.ctx().find<CityState>();
+    struct Case {
+        const char* name;
+        float       x, z;
+        int32_t     building;
+    };
+    const Case standing[] = {
+        {"inside the first building's cell", 21.0f, 1.0f, 0},
+        {"on its cell's lower edge", 20.0f, 0.0f, 0},
+        {"a cell taken by the later building", 22.0f, 1.9f, 1},
+        {"the later building's own cell", 25.9f, 0.5f, 1},
+        {"open ground", 27.0f, 1.0f, -1},
+        {"the row above", 21.0f, 2.0f, -1},
+        {"left of the map", -0.5f, 1.0f, -1},
+        {"below the map", 21.0f, -0.5f, -1},
+        {"right of the map", 128.5f, 1.0f, -1},
+        {"past the map's far side", 1.0f, 128.0f, -1},
+    };
+    for (const Case& c : standing) EXPECT_EQ(city.buildingAt(c.x, c.z), c.building) << c.name;
+
+    // A building that has fallen stands nowhere.
+    city.hitPoints[1] = 0.0f;
+    EXPECT_EQ(city.buildingAt(25.0f, 1.0f), -1);
+    EXPECT_EQ(city.buildingAt(21.0f, 1.0f), 0);
+    city.hitPoints.pop_back();  // a cell naming a building past the list
+    EXPECT_EQ(city.buildingAt(25.0f, 1.0f), -1);
 }
 
 }  // namespace
