@@ -1,25 +1,849 @@
-// glTF and GLB model files read into GltfAsset.
+// glTF and GLB model files read into GltfAsset. tinygltf parses the file; the
+// pictures, the accessors, the node walk and every bound check are ours.
+//
+// Index
+//   [SECTION] Files, paths and parsing
+//   [SECTION] Telling why a parse failed
+//   [SECTION] References
+//   [SECTION] Accessors
+//   [SECTION] Images
+//   [SECTION] Materials
+//   [SECTION] Nodes and primitives
+//   [SECTION] Loading
 
 #include "render/gltf_model.h"
 
+#include "base/file_read.h"
+#include "render/tiny_gltf_setup.h"
+
+#include <nlohmann/json.hpp>
+#include <stb_image.h>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <string_view>
+#include <utility>
 
 namespace bkn {
 
-bool loadGltf(const std::string& path, GltfAsset& asset, std::string& error, bool) {
-    asset = GltfAsset{};
-    error = "not a readable glTF/GLB file: " + path;
+namespace {
+
+constexpr const char* kUnreadable = "not a readable glTF/GLB file: ";
+
+bool beginsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t c = 0; c < prefix.size(); ++c) {
+        if (std::tolower(static_cast<unsigned char>(text[c])) != std::tolower(static_cast<unsigned char>(prefix[c])))
+            return false;
+    }
+    return true;
+}
+
+bool beginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Files, paths and parsing
+//-----------------------------------------------------------------------------
+
+// The model file's folder with its closing slash, empty for a bare file name.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// %XX sequences become their byte; a stray % stays. A decoded NUL ends the
+// name, as it would end it for the system.
+std::string percentDecoded(const std::string& uri) {
+    std::string out;
+    out.reserve(uri.size());
+    for (size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size()) {
+            const int high = hexValue(uri[i + 1]);
+            const int low = hexValue(uri[i + 2]);
+            if (high >= 0 && low >= 0) {
+                const char byte = static_cast<char>(high * 16 + low);
+                if (byte == '\0') break;
+                out.push_back(byte);
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(uri[i]);
+    }
+    return out;
+}
+
+bool isGlb(std::string_view bytes) { return bytes.size() >= 4 && bytes.substr(0, 4) == "glTF"; }
+
+uint32_t littleEndian32(std::string_view bytes, size_t at) {
+    uint32_t value = 0;
+    for (int b = 3; b >= 0; --b) value = (value << 8) | static_cast<unsigned char>(bytes[at + size_t(b)]);
+    return value;
+}
+
+// The JSON chunk of a GLB; empty when the header does not describe one.
+std::string_view glbJson(std::string_view bytes) {
+    constexpr uint32_t kJsonChunk = 0x4E4F534Au;
+    if (bytes.size() < 20) return {};
+    const uint64_t length = littleEndian32(bytes, 12);
+    if (littleEndian32(bytes, 16) != kJsonChunk || 20 + length > bytes.size()) return {};
+    return bytes.substr(20, size_t(length));
+}
+
+struct ExternalBuffer {
+    std::string uri;
+    uint64_t    byteLength = 0;
+};
+
+// What tinygltf's callbacks need and leave behind during one parse.
+struct ParseContext {
+    std::string_view            json;    // the JSON text, of the GLB's JSON chunk for a GLB
+    std::string                 folder;  // the model's folder, see folderOf
+    bool                        scanned = false;
+    std::vector<ExternalBuffer> externals;  // the buffers tinygltf asks for as files, in its order
+    size_t                      nextExternal = 0;
+    bool                        bufferFailed = false;
+    int                         refusedImage = -1;  // an image given as a data URI
+};
+
+const nlohmann::json* member(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+size_t arrayLength(const nlohmann::json& root, const char* key) {
+    const nlohmann::json* array = member(root, key);
+    return array != nullptr && array->is_array() ? array->size() : 0;
+}
+
+std::string stringMember(const nlohmann::json& object, const char* key) {
+    const nlohmann::json* value = member(object, key);
+    return value != nullptr && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+// tinygltf asks for a buffer file by a path it has already decoded its own
+// way ('+' as a space); the file named by the buffer's own URI and its length
+// come from the JSON instead, read once and only for models with buffer files.
+void scanExternalBuffers(ParseContext& context) {
+    context.scanned = true;
+    const nlohmann::json root = nlohmann::json::parse(context.json.begin(), context.json.end(), nullptr, false);
+    const nlohmann::json* buffers = member(root, "buffers");
+    if (buffers == nullptr || !buffers->is_array()) return;
+    for (const nlohmann::json& buffer : *buffers) {
+        const std::string uri = stringMember(buffer, "uri");
+        if (uri.empty() || tinygltf::IsDataURI(uri)) continue;
+        const nlohmann::json* length = member(buffer, "byteLength");
+        const uint64_t byteLength = length != nullptr && length->is_number_unsigned() ? length->get<uint64_t>() : 0;
+        context.externals.push_back({uri, byteLength});
+    }
+}
+
+bool readBufferFile(std::vector<unsigned char>* out, std::string*, const std::string&, void* user) {
+    ParseContext& context = *static_cast<ParseContext*>(user);
+    if (!context.scanned) scanExternalBuffers(context);
+    if (context.nextExternal >= context.externals.size()) {
+        context.bufferFailed = true;
+        return false;
+    }
+    const ExternalBuffer& buffer = context.externals[context.nextExternal++];
+    // Only files beside the model: neither other kinds of data URI nor addresses.
+    std::string bytes, error;
+    if (beginsWith(buffer.uri, "data:") || buffer.uri.find("://") != std::string::npos ||
+        !readRegularFile(context.folder + percentDecoded(buffer.uri), bytes, error) ||
+        bytes.size() < buffer.byteLength) {
+        context.bufferFailed = true;
+        return false;
+    }
+    out->assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(buffer.byteLength));
+    return true;
+}
+
+// Every path tinygltf makes is taken as it is; readBufferFile does the reading.
+bool anyFileExists(const std::string&, void*) { return true; }
+std::string samePath(const std::string& path, void*) { return path; }
+
+// Pixels held in a buffer view are decoded after the parse; a data URI image is refused.
+bool takeImage(tinygltf::Image* image, const int index, std::string*, std::string*, int, int, const unsigned char*, int,
+               void* user) {
+    if (image->bufferView >= 0) return true;
+    static_cast<ParseContext*>(user)->refusedImage = index;
     return false;
+}
+
+bool parseModel(const std::string& bytes, ParseContext& context, tinygltf::Model& model) {
+    tinygltf::TinyGLTF parser;
+    parser.SetImageLoader(takeImage, &context);
+    parser.SetFsCallbacks({anyFileExists, samePath, readBufferFile, nullptr, &context});
+    std::string error, warning;
+    // tinygltf reports a few malformed files by throwing (a GLB buffer of
+    // length 0 reaches vector::at); they fail like every other broken file.
+    try {
+        if (isGlb(bytes)) {
+            return parser.LoadBinaryFromMemory(&model, &error, &warning,
+                                               reinterpret_cast<const unsigned char*>(bytes.data()),
+                                               static_cast<unsigned int>(bytes.size()), context.folder);
+        }
+        return parser.LoadASCIIFromString(&model, &error, &warning, bytes.data(),
+                                          static_cast<unsigned int>(bytes.size()), context.folder);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Telling why a parse failed
+//-----------------------------------------------------------------------------
+
+enum class FailedStep { File, Buffers, Image };
+
+struct ParseFailure {
+    FailedStep  step = FailedStep::File;
+    size_t      image = 0;  // for Image: the image that failed
+    std::string label;      // for Image: its name, else its URI
+};
+
+// tinygltf fills the model's lists in a fixed order (buffers, buffer views,
+// accessors, meshes, nodes, scenes, materials, images), so the lists it left
+// short show where it stopped; only then is the JSON read a second time.
+ParseFailure whyParseFailed(const ParseContext& context, const tinygltf::Model& model) {
+    ParseFailure failure;
+    if (context.bufferFailed) {
+        failure.step = FailedStep::Buffers;
+        return failure;
+    }
+    const nlohmann::json root = nlohmann::json::parse(context.json.begin(), context.json.end(), nullptr, false);
+    if (!root.is_object()) return failure;
+    const size_t bufferCount = arrayLength(root, "buffers");
+    if (model.buffers.size() < bufferCount) {
+        // A buffer that states its length failed to load; one that does not is a broken file.
+        const nlohmann::json& buffer = (*member(root, "buffers"))[model.buffers.size()];
+        const nlohmann::json* length = member(buffer, "byteLength");
+        if (length != nullptr && length->is_number_unsigned()) failure.step = FailedStep::Buffers;
+        return failure;
+    }
+    size_t image = context.refusedImage >= 0 ? size_t(context.refusedImage) : std::numeric_limits<size_t>::max();
+    const bool beforeImagesRead =
+        model.bufferViews.size() == arrayLength(root, "bufferViews") &&
+        model.accessors.size() == arrayLength(root, "accessors") && model.meshes.size() == arrayLength(root, "meshes") &&
+        model.nodes.size() == arrayLength(root, "nodes") && model.scenes.size() == arrayLength(root, "scenes") &&
+        model.materials.size() == arrayLength(root, "materials");
+    if (context.refusedImage < 0 && beforeImagesRead && model.images.size() < arrayLength(root, "images"))
+        image = model.images.size();
+    if (image >= arrayLength(root, "images")) return failure;
+    const nlohmann::json& entry = (*member(root, "images"))[image];
+    const std::string uri = stringMember(entry, "uri");
+    if (!beginsWith(uri, "data:") || member(entry, "bufferView") != nullptr) return failure;
+    const std::string name = stringMember(entry, "name");
+    failure.step = FailedStep::Image;
+    failure.image = image;
+    failure.label = name.empty() ? uri : name;
+    return failure;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] References
+//-----------------------------------------------------------------------------
+
+bool within(int index, size_t count) { return index >= 0 && size_t(index) < count; }
+bool absentOrWithin(int index, size_t count) { return index == -1 || within(index, count); }
+
+// Every index the file holds names an entry of its list; tinygltf checks few.
+bool referencesHold(const tinygltf::Model& m) {
+    for (const tinygltf::BufferView& view : m.bufferViews) {
+        if (!within(view.buffer, m.buffers.size())) return false;
+    }
+    for (const tinygltf::Accessor& accessor : m.accessors) {
+        if (!absentOrWithin(accessor.bufferView, m.bufferViews.size())) return false;
+    }
+    for (const tinygltf::Image& image : m.images) {
+        if (!absentOrWithin(image.bufferView, m.bufferViews.size())) return false;
+    }
+    for (const tinygltf::Texture& texture : m.textures) {
+        if (!absentOrWithin(texture.source, m.images.size())) return false;
+    }
+    for (const tinygltf::Material& material : m.materials) {
+        const int textures[] = {material.pbrMetallicRoughness.baseColorTexture.index,
+                                material.pbrMetallicRoughness.metallicRoughnessTexture.index,
+                                material.normalTexture.index, material.occlusionTexture.index,
+                                material.emissiveTexture.index};
+        for (const int texture : textures) {
+            if (!absentOrWithin(texture, m.textures.size())) return false;
+        }
+    }
+    for (const tinygltf::Mesh& mesh : m.meshes) {
+        for (const tinygltf::Primitive& primitive : mesh.primitives) {
+            if (!absentOrWithin(primitive.indices, m.accessors.size()) ||
+                !absentOrWithin(primitive.material, m.materials.size()))
+                return false;
+            for (const auto& [semantic, accessor] : primitive.attributes) {
+                if (!within(accessor, m.accessors.size())) return false;
+            }
+        }
+    }
+    for (const tinygltf::Node& node : m.nodes) {
+        if (!absentOrWithin(node.mesh, m.meshes.size())) return false;
+        for (const int child : node.children) {
+            if (!within(child, m.nodes.size())) return false;
+        }
+    }
+    for (const tinygltf::Scene& scene : m.scenes) {
+        for (const int node : scene.nodes) {
+            if (!within(node, m.nodes.size())) return false;
+        }
+    }
+    return absentOrWithin(m.defaultScene, m.scenes.size());
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Accessors
+//-----------------------------------------------------------------------------
+
+size_t componentBytes(int type) {
+    switch (type) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+    case TINYGLTF_COMPONENT_TYPE_SHORT:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+    case TINYGLTF_COMPONENT_TYPE_INT:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
+    case TINYGLTF_COMPONENT_TYPE_DOUBLE: return 8;
+    default: return 0;
+    }
+}
+
+// Component types whose values are read; the others read as 0.
+bool readableComponent(int type) {
+    return type != TINYGLTF_COMPONENT_TYPE_INT && type != TINYGLTF_COMPONENT_TYPE_DOUBLE && componentBytes(type) != 0;
+}
+
+int componentCount(int type) {
+    switch (type) {
+    case TINYGLTF_TYPE_SCALAR: return 1;
+    case TINYGLTF_TYPE_VEC2: return 2;
+    case TINYGLTF_TYPE_VEC3: return 3;
+    case TINYGLTF_TYPE_VEC4:
+    case TINYGLTF_TYPE_MAT2: return 4;
+    case TINYGLTF_TYPE_MAT3: return 9;
+    case TINYGLTF_TYPE_MAT4: return 16;
+    default: return 0;
+    }
+}
+
+// Bytes of one element; matrix columns of 1- and 2-byte components are padded to 4 bytes.
+size_t elementBytes(const tinygltf::Accessor& accessor) {
+    const size_t component = componentBytes(accessor.componentType);
+    if (accessor.type == TINYGLTF_TYPE_MAT2 && component == 1) return 8;
+    if (accessor.type == TINYGLTF_TYPE_MAT3 && (component == 1 || component == 2)) return 12 * component;
+    return component * size_t(componentCount(accessor.type));
+}
+
+// The bytes of a buffer view, when the view lies inside its buffer.
+bool viewBytes(const tinygltf::Model& model, int viewIndex, const unsigned char*& data, size_t& length) {
+    if (!within(viewIndex, model.bufferViews.size())) return false;
+    const tinygltf::BufferView& view = model.bufferViews[size_t(viewIndex)];
+    if (!within(view.buffer, model.buffers.size())) return false;
+    const std::vector<unsigned char>& buffer = model.buffers[size_t(view.buffer)].data;
+    if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) return false;
+    data = buffer.data() + view.byteOffset;
+    length = view.byteLength;
+    return true;
+}
+
+// An accessor checked once, then read element by element.
+struct AccessorReader {
+    const unsigned char* data = nullptr;  // null: every element reads as 0
+    size_t               stride = 0;
+    size_t               count = 0;
+    int                  components = 0;  // 0 for matrices, which are not read
+    int                  componentType = 0;
+    bool                 normalized = false;
+};
+
+// The data of a sparse accessor, of one without a buffer view or of an
+// unread component type read as 0; their count is held to what the file
+// could have stored, so that a count alone cannot size the vertex lists.
+bool zeroReader(const tinygltf::Accessor& accessor, size_t fileBytes, AccessorReader& reader) {
+    if (accessor.count > fileBytes / std::max<size_t>(elementBytes(accessor), 1)) return false;
+    reader = {};
+    reader.count = accessor.count;
+    return true;
+}
+
+// Fails when the accessor's elements, with the view's stride, pass the end
+// of its view or the view passes the end of its buffer.
+bool openAccessor(const tinygltf::Model& model, int index, size_t fileBytes, AccessorReader& reader) {
+    const tinygltf::Accessor& accessor = model.accessors[size_t(index)];
+    if (accessor.sparse.isSparse || accessor.bufferView < 0 || !readableComponent(accessor.componentType))
+        return zeroReader(accessor, fileBytes, reader);
+    const unsigned char* data = nullptr;
+    size_t length = 0;
+    if (!viewBytes(model, accessor.bufferView, data, length)) return false;
+    const size_t element = elementBytes(accessor);
+    const size_t viewStride = model.bufferViews[size_t(accessor.bufferView)].byteStride;
+    const size_t stride = viewStride != 0 ? viewStride : element;
+    if (accessor.count > 0) {
+        // Every element takes at least a byte, so a count past the view's length fails before any product.
+        if (accessor.count > length || accessor.byteOffset > length) return false;
+        if (stride * (accessor.count - 1) + element > length - accessor.byteOffset) return false;
+    }
+    reader.data = data + std::min(accessor.byteOffset, length);
+    reader.stride = stride;
+    reader.count = accessor.count;
+    const bool matrix = accessor.type == TINYGLTF_TYPE_MAT2 || accessor.type == TINYGLTF_TYPE_MAT3 ||
+                        accessor.type == TINYGLTF_TYPE_MAT4;
+    reader.components = matrix ? 0 : componentCount(accessor.type);
+    reader.componentType = accessor.componentType;
+    reader.normalized = accessor.normalized;
+    return true;
+}
+
+template <class T>
+T loadUnaligned(const unsigned char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+float componentValue(const unsigned char* at, int type, bool normalized) {
+    switch (type) {
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: return loadUnaligned<float>(at);
+    case TINYGLTF_COMPONENT_TYPE_BYTE: {
+        const float v = float(loadUnaligned<int8_t>(at));
+        return normalized ? v / 127.0f : v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
+        const float v = float(loadUnaligned<uint8_t>(at));
+        return normalized ? v / 255.0f : v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_SHORT: {
+        const float v = float(loadUnaligned<int16_t>(at));
+        return normalized ? v / 32767.0f : v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+        const float v = float(loadUnaligned<uint16_t>(at));
+        return normalized ? v / 65535.0f : v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return normalized ? 0.0f : float(loadUnaligned<uint32_t>(at));
+    default: return 0.0f;
+    }
+}
+
+// Element i into out[0..wanted): as many components as the accessor has, when
+// they fit; nothing when the accessor has more than wanted.
+void readElement(const AccessorReader& reader, size_t i, float* out, int wanted) {
+    if (reader.data == nullptr) {
+        std::fill(out, out + wanted, 0.0f);
+        return;
+    }
+    if (reader.components == 0 || reader.components > wanted) return;
+    const unsigned char* at = reader.data + i * reader.stride;
+    if (reader.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+        std::memcpy(out, at, sizeof(float) * size_t(reader.components));
+        return;
+    }
+    const size_t bytes = componentBytes(reader.componentType);
+    for (int c = 0; c < reader.components; ++c)
+        out[c] = componentValue(at + size_t(c) * bytes, reader.componentType, reader.normalized);
+}
+
+// Indices lie packed in their view; 8-, 16- and 32-bit ones are read, any other
+// kind reads as 0.
+bool readIndices(const tinygltf::Model& model, int index, size_t fileBytes, std::vector<uint32_t>& indices) {
+    const tinygltf::Accessor& accessor = model.accessors[size_t(index)];
+    const int type = accessor.componentType;
+    const bool unsignedType = type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                              type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ||
+                              type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    if (accessor.sparse.isSparse || accessor.bufferView < 0 || !unsignedType) {
+        AccessorReader zeros;
+        if (!zeroReader(accessor, fileBytes, zeros)) return false;
+        indices.assign(accessor.count, 0u);
+        return true;
+    }
+    const unsigned char* data = nullptr;
+    size_t length = 0;
+    if (!viewBytes(model, accessor.bufferView, data, length)) return false;
+    const size_t bytes = componentBytes(type);
+    if (accessor.byteOffset > length || accessor.count > (length - accessor.byteOffset) / bytes) return false;
+    indices.resize(accessor.count);
+    const unsigned char* at = data + accessor.byteOffset;
+    for (size_t i = 0; i < accessor.count; ++i, at += bytes) {
+        indices[i] = type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? loadUnaligned<uint8_t>(at)
+                     : type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? loadUnaligned<uint16_t>(at)
+                                                                      : loadUnaligned<uint32_t>(at);
+    }
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Images
+//-----------------------------------------------------------------------------
+
+bool decodePixels(const unsigned char* bytes, size_t length, RgbaImage& image, std::string& reason) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* const pixels = length > size_t(std::numeric_limits<int>::max())
+                                ? nullptr
+                                : stbi_load_from_memory(bytes, int(length), &width, &height, &channels, 4);
+    if (pixels == nullptr) {
+        const char* const failure = stbi_failure_reason();
+        reason = failure != nullptr ? failure : "unsupported";
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(pixels, pixels + size_t(width) * size_t(height) * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+std::string imageLabel(const tinygltf::Image& image) {
+    if (!image.name.empty()) return image.name;
+    if (!image.uri.empty()) return image.uri;
+    return "(embedded)";
+}
+
+// The first count images of the model, in file order.
+bool readImages(const tinygltf::Model& model, size_t count, const std::string& path, const std::string& folder,
+                bool decodeFiles, GltfAsset& asset, std::string& error) {
+    for (size_t i = 0; i < count; ++i) {
+        const tinygltf::Image& source = model.images[i];
+        RgbaImage image;
+        std::string reason;
+        bool decoded = true;
+        if (source.bufferView >= 0) {
+            const unsigned char* data = nullptr;
+            size_t length = 0;
+            if (!viewBytes(model, source.bufferView, data, length)) {
+                error = kUnreadable + path;
+                return false;
+            }
+            decoded = decodePixels(data, length, image, reason);
+        } else if (beginsWith(source.uri, "data:")) {
+            // Data URIs of kinds tinygltf does not know reach here; the others were refused in the parse.
+            decoded = false;
+            reason = "unsupported";
+        } else {
+            image.path = folder + percentDecoded(source.uri);
+            std::string bytes;
+            if (decodeFiles) {
+                decoded = readRegularFile(image.path, bytes, reason) &&
+                          decodePixels(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image,
+                                       reason);
+            }
+        }
+        if (!decoded) {
+            error = "could not decode texture " + imageLabel(source) + ": " + reason;
+            return false;
+        }
+        asset.images.push_back(std::move(image));
+    }
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Materials
+//-----------------------------------------------------------------------------
+
+int32_t imageOfTexture(const tinygltf::Model& model, int texture) {
+    return texture < 0 ? -1 : model.textures[size_t(texture)].source;
+}
+
+GltfMaterial readMaterial(const tinygltf::Model& model, const tinygltf::Material& source) {
+    GltfMaterial material;
+    material.name = source.name;
+    // tinygltf keeps the metallic-roughness block's entries in values; without
+    // the block the factors keep GltfMaterial's own defaults.
+    const tinygltf::PbrMetallicRoughness& pbr = source.pbrMetallicRoughness;
+    if (!source.values.empty()) {
+        if (pbr.baseColorFactor.size() == 4) {
+            for (int c = 0; c < 4; ++c) material.baseColor[c] = float(pbr.baseColorFactor[size_t(c)]);
+        }
+        material.roughness = float(pbr.roughnessFactor);
+        material.metallic = float(pbr.metallicFactor);
+    }
+    material.baseColorImage = imageOfTexture(model, pbr.baseColorTexture.index);
+    material.armImage = imageOfTexture(model, pbr.metallicRoughnessTexture.index);
+    material.normalImage = imageOfTexture(model, source.normalTexture.index);
+    if (source.normalTexture.index >= 0) material.normalScale = float(source.normalTexture.scale);
+    material.occlusionInArm =
+        material.armImage >= 0 && imageOfTexture(model, source.occlusionTexture.index) == material.armImage;
+    const std::string_view name = material.name;
+    material.team = beginsWithNoCase(name, "team");
+    material.glow = beginsWithNoCase(name, "glow");
+    material.glass = beginsWithNoCase(name, "glass");
+    material.lit = beginsWithNoCase(name, "lit");
+    material.glassKind = beginsWithNoCase(name, "glasswindow") ? 1 : beginsWithNoCase(name, "glassshop") ? 2 : 0;
+    if (source.alphaMode == "MASK")
+        material.alphaCutoff = source.alphaCutoff > 0.0 ? float(source.alphaCutoff) : 0.5f;
+    else
+        material.alphaCutoff = beginsWithNoCase(name, "cutout") ? 0.5f : 0.0f;
+    return material;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Nodes and primitives
+//-----------------------------------------------------------------------------
+
+// The node's matrix, else its translation x rotation x scale; false for a
+// list of the wrong length.
+bool localTransform(const tinygltf::Node& node, glm::mat4& local) {
+    if (!node.matrix.empty()) {
+        if (node.matrix.size() != 16) return false;
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) local[column][row] = float(node.matrix[size_t(column * 4 + row)]);
+        }
+        return true;
+    }
+    if ((!node.translation.empty() && node.translation.size() != 3) ||
+        (!node.rotation.empty() && node.rotation.size() != 4) || (!node.scale.empty() && node.scale.size() != 3))
+        return false;
+    float t[3] = {0.0f, 0.0f, 0.0f};
+    float r[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float s[3] = {1.0f, 1.0f, 1.0f};
+    for (size_t i = 0; i < node.translation.size(); ++i) t[i] = float(node.translation[i]);
+    for (size_t i = 0; i < node.rotation.size(); ++i) r[i] = float(node.rotation[i]);
+    for (size_t i = 0; i < node.scale.size(); ++i) s[i] = float(node.scale[i]);
+    const float x = r[0], y = r[1], z = r[2], w = r[3];
+    // The rotation's quaternion is used as the file gives it, not normalised.
+    local = glm::mat4(1.0f);
+    local[0][0] = (1 - 2 * y * y - 2 * z * z) * s[0];
+    local[0][1] = (2 * x * y + 2 * z * w) * s[0];
+    local[0][2] = (2 * x * z - 2 * y * w) * s[0];
+    local[1][0] = (2 * x * y - 2 * z * w) * s[1];
+    local[1][1] = (1 - 2 * x * x - 2 * z * z) * s[1];
+    local[1][2] = (2 * y * z + 2 * x * w) * s[1];
+    local[2][0] = (2 * x * z + 2 * y * w) * s[2];
+    local[2][1] = (2 * y * z - 2 * x * w) * s[2];
+    local[2][2] = (1 - 2 * x * x - 2 * y * y) * s[2];
+    local[3] = glm::vec4(t[0], t[1], t[2], 1.0f);
+    return true;
+}
+
+int attributeAccessor(const tinygltf::Primitive& primitive, const char* semantic) {
+    const auto found = primitive.attributes.find(semantic);
+    return found == primitive.attributes.end() ? -1 : found->second;
+}
+
+// Display value of a linear colour channel.
+float displayValue(float linear) { return std::pow(std::max(0.0f, linear), 0.45454544f); }
+
+// One triangle primitive into mesh; false when an accessor fails its checks,
+// an attribute holds fewer elements than POSITION or an index passes the vertices.
+bool readPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, size_t fileBytes,
+                   GltfMesh& mesh) {
+    AccessorReader positions, normals, uvs, colours;
+    if (!openAccessor(model, attributeAccessor(primitive, "POSITION"), fileBytes, positions)) return false;
+    const size_t vertexCount = positions.count;
+    struct Optional {
+        const char*     semantic;
+        AccessorReader* reader;
+        bool            present = false;
+    };
+    Optional optional[] = {{"NORMAL", &normals}, {"TEXCOORD_0", &uvs}, {"COLOR_0", &colours}};
+    for (Optional& attribute : optional) {
+        const int accessor = attributeAccessor(primitive, attribute.semantic);
+        if (accessor < 0) continue;
+        if (!openAccessor(model, accessor, fileBytes, *attribute.reader) || attribute.reader->count < vertexCount)
+            return false;
+        attribute.present = true;
+    }
+    const bool hasNormals = optional[0].present, hasUvs = optional[1].present, hasColours = optional[2].present;
+
+    if (primitive.indices >= 0) {
+        if (!readIndices(model, primitive.indices, fileBytes, mesh.indices)) return false;
+        for (const uint32_t index : mesh.indices) {
+            if (index >= vertexCount) return false;
+        }
+    } else {
+        mesh.indices.resize(vertexCount);
+        for (size_t i = 0; i < vertexCount; ++i) mesh.indices[i] = uint32_t(i);
+    }
+
+    mesh.vertices.resize(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        Vertex& v = mesh.vertices[i];
+        readElement(positions, i, v.pos, 3);
+        if (hasNormals) readElement(normals, i, v.normal, 3);
+        if (hasUvs) readElement(uvs, i, v.uv, 2);
+        if (hasColours) {
+            readElement(colours, i, v.color, 4);
+            for (int c = 0; c < 3; ++c) v.color[c] = displayValue(v.color[c]);
+        }
+    }
+    if (!hasNormals) {
+        // Unnormalised face normals: a larger face weighs more in its corners' normal.
+        for (Vertex& v : mesh.vertices) v.normal[0] = v.normal[1] = v.normal[2] = 0.0f;
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            Vertex* corner[3] = {&mesh.vertices[mesh.indices[t]], &mesh.vertices[mesh.indices[t + 1]],
+                                 &mesh.vertices[mesh.indices[t + 2]]};
+            const glm::vec3 p0(corner[0]->pos[0], corner[0]->pos[1], corner[0]->pos[2]);
+            const glm::vec3 p1(corner[1]->pos[0], corner[1]->pos[1], corner[1]->pos[2]);
+            const glm::vec3 p2(corner[2]->pos[0], corner[2]->pos[1], corner[2]->pos[2]);
+            const glm::vec3 face = glm::cross(p1 - p0, p2 - p0);
+            for (Vertex* v : corner) {
+                for (int c = 0; c < 3; ++c) v->normal[c] += face[c];
+            }
+        }
+        for (Vertex& v : mesh.vertices) {
+            const glm::vec3 n(v.normal[0], v.normal[1], v.normal[2]);
+            const float length = glm::length(n);
+            const glm::vec3 unit = length > 0.0f ? n / length : glm::vec3(0.0f, 1.0f, 0.0f);
+            for (int c = 0; c < 3; ++c) v.normal[c] = unit[c];
+        }
+    }
+    mesh.material = primitive.material;
+    return true;
+}
+
+struct BoundsBox {
+    glm::vec3 low{std::numeric_limits<float>::max()};
+    glm::vec3 high{std::numeric_limits<float>::lowest()};
+    bool      any = false;
+};
+
+struct PendingNode {
+    int32_t   source = 0;  // index into the file's nodes
+    int32_t   parent = -1;
+    glm::mat4 parentWorld{1.0f};
+};
+
+// Depth first from the roots, with a stack of its own: every node after its
+// parent, children in order. A node reached a second time (listed twice, or
+// in a cycle) fails the load.
+bool walkNodes(const tinygltf::Model& model, size_t fileBytes, GltfAsset& asset, BoundsBox& bounds) {
+    std::vector<int> roots;
+    if (model.defaultScene >= 0) {
+        roots = model.scenes[size_t(model.defaultScene)].nodes;
+    } else if (!model.scenes.empty()) {
+        roots = model.scenes[0].nodes;
+    } else {
+        std::vector<uint8_t> hasParent(model.nodes.size(), 0);
+        for (const tinygltf::Node& node : model.nodes) {
+            for (const int child : node.children) hasParent[size_t(child)] = 1;
+        }
+        for (size_t i = 0; i < model.nodes.size(); ++i) {
+            if (hasParent[i] == 0) roots.push_back(int(i));
+        }
+    }
+
+    std::vector<uint8_t> reached(model.nodes.size(), 0);
+    std::vector<PendingNode> stack;
+    auto push = [&](int source, int32_t parent, const glm::mat4& parentWorld) {
+        if (reached[size_t(source)] != 0) return false;
+        reached[size_t(source)] = 1;
+        stack.push_back({source, parent, parentWorld});
+        return true;
+    };
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
+        if (!push(*root, -1, glm::mat4(1.0f))) return false;
+    }
+    while (!stack.empty()) {
+        const PendingNode pending = stack.back();
+        stack.pop_back();
+        const tinygltf::Node& source = model.nodes[size_t(pending.source)];
+        GltfNode node;
+        node.name = source.name;
+        node.parent = pending.parent;
+        if (!localTransform(source, node.local)) return false;
+        const glm::mat4 world = pending.parentWorld * node.local;
+        if (source.mesh >= 0) {
+            for (const tinygltf::Primitive& primitive : model.meshes[size_t(source.mesh)].primitives) {
+                if (primitive.mode != TINYGLTF_MODE_TRIANGLES || attributeAccessor(primitive, "POSITION") < 0) continue;
+                GltfMesh mesh;
+                if (!readPrimitive(model, primitive, fileBytes, mesh)) return false;
+                for (const Vertex& v : mesh.vertices) {
+                    const glm::vec3 p = glm::vec3(world * glm::vec4(v.pos[0], v.pos[1], v.pos[2], 1.0f));
+                    bounds.low = glm::min(bounds.low, p);
+                    bounds.high = glm::max(bounds.high, p);
+                    bounds.any = true;
+                }
+                asset.triangleCount += mesh.indices.size() / 3;
+                node.meshIndices.push_back(int32_t(asset.meshes.size()));
+                asset.meshes.push_back(std::move(mesh));
+            }
+        }
+        const int32_t index = int32_t(asset.nodes.size());
+        asset.nodes.push_back(std::move(node));
+        for (auto child = source.children.rbegin(); child != source.children.rend(); ++child) {
+            if (!push(*child, index, world)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Loading
+//-----------------------------------------------------------------------------
+
+bool loadGltf(const std::string& path, GltfAsset& asset, std::string& error, bool decodeImages) {
+    asset = GltfAsset{};
+    std::string bytes, readError;
+    if (!readRegularFile(path, bytes, readError)) {
+        error = kUnreadable + path;
+        return false;
+    }
+    ParseContext context;
+    context.json = isGlb(bytes) ? glbJson(bytes) : std::string_view(bytes);
+    context.folder = folderOf(path);
+    tinygltf::Model model;
+    if (!parseModel(bytes, context, model)) {
+        const ParseFailure failure = whyParseFailed(context, model);
+        if (failure.step == FailedStep::Buffers) {
+            error = "could not load the buffers of " + path;
+        } else if (failure.step == FailedStep::Image) {
+            // The images before it are read first: one of them may fail before it.
+            if (readImages(model, failure.image, path, context.folder, decodeImages, asset, error))
+                error = "could not decode texture " + failure.label + ": unsupported";
+        } else {
+            error = kUnreadable + path;
+        }
+        return false;
+    }
+    if (!referencesHold(model)) {
+        error = kUnreadable + path;
+        return false;
+    }
+    if (!readImages(model, model.images.size(), path, context.folder, decodeImages, asset, error)) return false;
+    asset.materials.reserve(model.materials.size());
+    for (const tinygltf::Material& material : model.materials) asset.materials.push_back(readMaterial(model, material));
+
+    BoundsBox bounds;
+    if (!walkNodes(model, bytes.size(), asset, bounds)) {
+        error = kUnreadable + path;
+        return false;
+    }
+    if (asset.meshes.empty()) {
+        error = "no triangle meshes in " + path;
+        return false;
+    }
+    if (bounds.any) {
+        asset.boundsMin = bounds.low;
+        asset.boundsMax = bounds.high;
+    }
+    return true;
 }
 
 int32_t findNodeByPrefix(const std::vector<GltfNode>& nodes, std::string_view prefix) {
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const std::string& name = nodes[i].name;
-        if (name.size() < prefix.size()) continue;
-        bool same = true;
-        for (size_t c = 0; c < prefix.size() && same; ++c)
-            same = std::tolower(static_cast<unsigned char>(name[c])) == std::tolower(static_cast<unsigned char>(prefix[c]));
-        if (same) return static_cast<int32_t>(i);
+        if (beginsWithNoCase(nodes[i].name, prefix)) return static_cast<int32_t>(i);
     }
     return -1;
 }

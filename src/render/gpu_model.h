@@ -16,6 +16,7 @@ namespace bkn {
 struct GpuModel {
     bool        loaded = false;
     std::string error;  // the load's message when it failed
+    std::string path;   // the file, as modelFor was given it; names the model in texture messages
     GltfAsset   asset;  // vertex, index and pixel lists emptied after upload
     std::vector<std::unique_ptr<GpuPrimitive>> parts;  // part i draws asset mesh i
     std::vector<uint32_t> textures;  // made from embedded images; owned by the model
@@ -56,6 +57,9 @@ struct GpuModel {
 // Finds the tracks and folds wheel and steering nodes into their parents;
 // run on the asset before any upload.
 void prepareModelParts(GpuModel& model);
+
+// The node roles, the stock slots and the infantry skeleton, from the node names.
+void assignNodeRoles(GpuModel& model);
 
 // The file beside P named P's stem, then suffix, then P's extension.
 std::string companionTexturePath(const std::string& path, const std::string& suffix);

@@ -201,12 +201,14 @@ void Renderer::releaseWorld() {
     if (minimapBuffer != 0) glDeleteBuffers(1, &minimapBuffer);
     minimapVao = minimapBuffer = 0;
 
-    // Emptying the model cache: the frame's and the kept instance lists, then
-    // every texture loaded by name.
+    // Emptying the model cache: the frame's and the kept instance lists, the
+    // models with their meshes and embedded textures, then every texture loaded by name.
     for (InstanceMap& map : meshInstances) map.clear();
     staticInstances.clear();
     shadowInstances.clear();
     pendingInstances.clear();
+    for (auto& [path, model] : models) model->release();
+    models.clear();
     ++modelGeneration;
     for (auto& [name, texture] : texturesByName) deleteTexture(texture);
     texturesByName.clear();
