@@ -180,6 +180,23 @@ void Game::drawClutter() {
 // [SECTION] Town props
 //-----------------------------------------------------------------------------
 
+namespace {
+
+// The cells a town building stood on keep its index after it falls, so its
+// lot props can tell a fallen building from open ground.
+bool onFallenTownBuilding(const CityState* city, float x, float z) {
+    if (city == nullptr || !(city->cellSize > 0.0f) || !std::isfinite(x) || !std::isfinite(z) || x < 0.0f ||
+        z < 0.0f)
+        return false;
+    const float col = std::floor(x / city->cellSize), row = std::floor(z / city->cellSize);
+    if (col >= static_cast<float>(city->gridWidth) || row >= static_cast<float>(city->gridHeight)) return false;
+    const size_t cell = static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(city->gridWidth);
+    if (cell >= city->cellBuilding.size() || city->cellBuilding[cell] < 0) return false;
+    return city->buildingAt(x, z) < 0;
+}
+
+}  // namespace
+
 void Game::drawTownProps() {
     if (townProps.empty() || townPropCells.empty()) return;
     const int32_t side = static_cast<int32_t>(std::lround(std::sqrt(static_cast<double>(townPropCells.size()))));
@@ -197,12 +214,7 @@ void Game::drawTownProps() {
                 const ClutterInstance& prop = townProps[index];
                 if (prop.model == nullptr || !horizontallyWithin(target, prop.x, prop.z, prop.range)) continue;
                 // A prop on the ground of a town building that has fallen went down with it.
-                if (world != nullptr && world->navGrid.width > 0 && world->navGrid.depth > 0 &&
-                    world->navGrid.occupancy.size() ==
-                        static_cast<size_t>(world->navGrid.width) * static_cast<size_t>(world->navGrid.depth) &&
-                    world->navGrid.isCellOccupied(world->navGrid.cellOf({prop.x, prop.z})) &&
-                    (city == nullptr || city->buildingAt(prop.x, prop.z) < 0))
-                    continue;
+                if (onFallenTownBuilding(city, prop.x, prop.z)) continue;
                 ModelPose pose;
                 pose.reset();
                 renderer.drawModel(*prop.model, placedMatrix({prop.x, prop.y, prop.z}, prop.yaw, prop.scale), kUntinted,

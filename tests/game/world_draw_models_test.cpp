@@ -285,9 +285,11 @@ TEST(WorldDrawModels, TownPropsByDrawDistanceAndStandingBuildings) {
     game.drawWorld(1.0f);
     EXPECT_EQ(solidBoxes(game).size(), 3u);
 
-    // The house falls: its lot prop goes with it, the one on open ground stays.
+    // The house falls and frees its cells: its lot prop goes with it, the one on open ground stays.
     game.renderer.primitiveInstances[kPrimitiveBox][kCategoryOpaque].clear();
     game.world->registry.ctx().find<CityState>()->hitPoints[0] = 0.0f;
+    for (const int32_t cell : {10 + 10 * 64, 11 + 10 * 64, 10 + 11 * 64, 11 + 11 * 64})
+        game.world->navGrid.occupancy[static_cast<size_t>(cell)] = 0;
     game.drawWorld(1.0f);
     ASSERT_EQ(solidBoxes(game).size(), 2u);
     for (const MeshInstance& box : solidBoxes(game)) EXPECT_NE(placeOf(box), glm::vec3(21.0f, 1.0f, 21.0f));
