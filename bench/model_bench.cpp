@@ -1,9 +1,11 @@
 // Models: per shipped model file (data/models, *.glb and *.gltf), loadGltf
 // beside a bare tinygltf parse of the same file, and Renderer::modelFor with
-// its uploads and texture loads, each a median of repeated cold loads. Run it
-// under an X server:
+// its uploads and texture loads, each a median of repeated cold loads; then a
+// shipped map's Game frame at the lowest preset (1280 x 720) with 2,000 units
+// of four kinds on two seats beside the same frame with none, with the model
+// pass's time and its draw calls. Run it under an X server:
 //
-//   tests/with_xvfb.sh build/bench/bkn_model_bench [samples, default 30]
+//   tests/with_xvfb.sh build/bench/bkn_model_bench [samples, default 30] [map, default Proving]
 //
 // main runs the sections in order; each opens with its title and prints its
 // own table and goals.
@@ -12,25 +14,33 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "data/rules.h"
+#include "data/unit_def.h"
+#include "game/game.h"
 #include "render/gl_api.h"
 #include "render/gltf_model.h"
 #include "render/renderer.h"
 #include "render/tiny_gltf_setup.h"
+#include "sim/match_world.h"
+#include "world/world_build.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-    int samples = 30;  // medians over this many samples
+    int         samples = 30;  // medians over this many samples
+    std::string map = "Proving";
 };
 
 double msSince(Clock::time_point start) {
@@ -156,12 +166,135 @@ bool modelLoadingSection(const Options& options) {
     return true;
 }
 
+
+//-----------------------------------------------------------------------------
+// Section: a Game frame with 2,000 units
+//-----------------------------------------------------------------------------
+
+constexpr int32_t kFrameWidth = 1280, kFrameHeight = 720;
+constexpr int     kWarmFrames = 2, kMeasuredFrames = 6;
+constexpr int32_t kUnitCount = 2000;
+
+struct FrameResult {
+    double  frameMs = 0.0;   // wall clock per finished frame
+    double  modelsMs = 0.0;  // the model pass's GPU time
+    int64_t drawCalls = 0;   // instanced draws of the category passes per frame
+};
+
+// Frames of the Game as the editor draws them, each finished before the next.
+FrameResult measureFrames(bkn::Game& game) {
+    bkn::Renderer& r = game.renderer;
+    for (float& ms : r.timers.passMs) ms = 0.0f;
+    FrameResult out;
+    for (int f = 0; f < kWarmFrames + kMeasuredFrames; ++f) {
+        r.modelDrawCalls = 0;
+        const Clock::time_point start = Clock::now();
+        game.window.pumpEvents(game.input);
+        game.updateAndDraw(1.0f, 1.0f / 30.0f);
+        uint8_t pixel[4];
+        bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the frame
+        game.window.swapBuffers();
+        if (f >= kWarmFrames) {
+            out.frameMs += msSince(start);
+            out.drawCalls += r.modelDrawCalls;
+        }
+    }
+    out.frameMs /= kMeasuredFrames;
+    out.drawCalls /= kMeasuredFrames;
+    // The pass timers are smoothed from 0: undo the part of the start they still hold.
+    const double settled = 1.0 - std::pow(0.95, kWarmFrames + kMeasuredFrames - 1);
+    out.modelsMs = double(r.timers.passMs[static_cast<int>(bkn::GpuPass::Models)]) / settled;
+    return out;
+}
+
+bool unitFrameSection(const Options& options) {
+    std::printf("== A Game frame of %s at the lowest preset, %d x %d: %d units of four kinds on two seats "
+                "beside none (%d frames after %d)\n\n",
+                options.map.c_str(), kFrameWidth, kFrameHeight, kUnitCount, kMeasuredFrames, kWarmFrames);
+    std::string error;
+    if (!bkn::Rules::loadAll(bkn::rules(), BKN_DATA_DIR, error)) {
+        std::fprintf(stderr, "game data: %s\n", error.c_str());
+        return false;
+    }
+    const bkn::MapDef* map = bkn::rules().findMap(options.map);
+    const char* const  kinds[] = {"RifleInfantry", "M1A2", "T72B", "SupplyTruck"};
+    std::vector<const bkn::UnitDef*> units;
+    for (const char* id : kinds) {
+        if (const bkn::UnitDef* def = bkn::rules().findUnit(id)) units.push_back(def);
+    }
+    if (map == nullptr || units.size() != std::size(kinds)) {
+        std::fprintf(stderr, "no map %s or a unit kind missing\n", options.map.c_str());
+        return false;
+    }
+
+    bkn::Game game;
+    if (!game.window.open("model bench", kFrameWidth, kFrameHeight) || !game.renderer.init()) {
+        std::fprintf(stderr, "no window or renderer\n");
+        return false;
+    }
+    game.applyGroundLooks();
+    // The lowest preset; the pass timing is on while the render panel is asked for.
+    game.settings.highDetail = false;
+    game.settings.temporalAA = false;
+    game.settings.renderScale = 50;
+    game.settings.antialiasing = 0;
+    game.settings.shadows = 0;
+    game.settings.grassOn = false;
+    game.settings.graphicsChosen = true;
+    game.showRenderPanel = true;
+    game.revealAll = true;
+
+    // The editor's document load of the map.
+    game.editor.active = true;
+    game.editor.doc = *map;
+    game.world = std::make_unique<bkn::MatchWorld>(bkn::rules());
+    game.world->fogEnabled = false;
+    game.world->playerCount = 2;
+    bkn::buildMatchWorld(*game.world, map->seed, false, map->widthCells, map);
+    const bkn::Terrain& t = game.world->terrain;
+    game.renderer.mapSize = {float(t.width) * t.cellSize, float(t.depth) * t.cellSize};
+    game.buildScenery();
+    game.rebuildWater();
+    game.applySky(&game.editor.doc);
+    game.camera.viewportWidth = kFrameWidth;
+    game.camera.viewportHeight = kFrameHeight;
+    game.input.pixelWidth = kFrameWidth;
+    game.input.pixelHeight = kFrameHeight;
+    game.camera.focus = game.renderer.mapSize * 0.5f;
+    game.camera.distance = game.camera.distanceTarget = 160.0f;
+    game.camera.update(game.input, t, 2.0f, bkn::rules().game.RangeScale);
+
+    const FrameResult none = measureFrames(game);
+
+    // A block of 50 x 40 units 4 m apart round the focus, kinds and seats mixed.
+    constexpr int32_t kColumns = 50;
+    for (int32_t i = 0; i < kUnitCount; ++i) {
+        const glm::vec2 at = game.camera.focus + glm::vec2(float(i % kColumns) - 24.5f,
+                                                             float(i / kColumns) - 19.5f) * 4.0f;
+        game.world->createUnit(*units[size_t(i) % units.size()], i % 2, at, float(i % 7) * 0.9f);
+    }
+    const FrameResult many = measureFrames(game);
+
+    std::printf("%-22s %10s %8s %12s %12s\n", "frame", "ms", "vs none", "models ms", "draw calls");
+    std::printf("%-22s %10.2f %7.2fx %12.2f %12lld\n", "no units", none.frameMs, 1.0, none.modelsMs,
+                static_cast<long long>(none.drawCalls));
+    std::printf("%-22s %10.2f %7.2fx %12.2f %12lld\n", "2,000 units", many.frameMs, many.frameMs / none.frameMs,
+                many.modelsMs, static_cast<long long>(many.drawCalls));
+    const double ratio = many.frameMs / none.frameMs;
+    std::printf("\nGoal: 2,000 units within 1.5x the frame with none: %.2fx, %s\n", ratio,
+                ratio <= 1.5 ? "met" : "missed");
+    std::printf("Goal: draw calls by mesh part, not by unit: %lld calls for %d units, %s\n\n",
+                static_cast<long long>(many.drawCalls), kUnitCount, many.drawCalls < kUnitCount / 10 ? "met" : "missed");
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (argc > 1) options.samples = std::max(1, std::atoi(argv[1]));
+    if (argc > 2) options.map = argv[2];
 
     // Model uploads need a GL context: a hidden window's, GL 3.3 core.
     if (!SDL_Init(SDL_INIT_VIDEO)) {
@@ -184,11 +317,11 @@ int main(int argc, char** argv) {
                 reinterpret_cast<const char*>(bkn::glGetString(GL_VERSION)));
     std::printf("Load average: %s\n\n", bkn::bench::loadAverageText().c_str());
 
-    // Sections, in order.
-    const bool ok = modelLoadingSection(options);
-
+    // Sections, in order; the Game opens a window of its own.
+    bool ok = modelLoadingSection(options);
     SDL_GL_DestroyContext(context);
     SDL_DestroyWindow(window);
+    ok = unitFrameSection(options) && ok;
     SDL_Quit();
     return ok ? 0 : 1;
 }
