@@ -86,7 +86,8 @@ TEST_F(PropsData, ModelsSortIntoTheirLists) {
         ASSERT_NE(model, nullptr) << c.id;
         EXPECT_EQ(model->id, c.id);
         EXPECT_FALSE(model->parts.empty()) << c.id;
-        EXPECT_TRUE(model->file.empty()) << c.id;
+        // The supply cache is a GLB with its shapes as the fallback; the others are shapes only.
+        EXPECT_EQ(model->file.empty(), std::string(c.id) != "SupplyCache") << c.id;
         EXPECT_EQ(isProp(r, *model), c.prop) << c.id;
         EXPECT_EQ(model->theme, c.themeText) << c.id;
     }
