@@ -207,6 +207,7 @@ struct RoadPath {
     float   halfWidth() const;
     int32_t laneCount() const;   // 1..3
     float   lanesWidth() const;  // lanes x 3.4 + 0.8 m
+    float   kerbHalfWidth() const;  // centre line to the kerb line, where junction pieces meet it
     // Shortest horizontal distance from a point to the curve; 1e30 without points.
     float   distanceTo(MapPoint point) const;
 

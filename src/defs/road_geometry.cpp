@@ -62,6 +62,19 @@ float RoadPath::halfWidth() const {
     return 3.4f;  // a kind this program does not know measures like a country road
 }
 
+float RoadPath::kerbHalfWidth() const {
+    // The lane roads keep 0.4 m of their width outside the kerb line.
+    switch (kind) {
+        case RoadKind::Track:      return 1.9f;
+        case RoadKind::Street:     return 3.7f;
+        case RoadKind::OneWay:     return lanesWidth() * 0.5f - 0.4f;
+        case RoadKind::Roundabout: return lanesWidth() * 0.5f - 0.4f;
+        case RoadKind::Dual:       return halfWidth() - 0.4f;
+        default:                   break;
+    }
+    return 3.3f;
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Lengths, rings and distances
 // ---------------------------------------------------------------------------

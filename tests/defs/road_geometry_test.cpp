@@ -38,6 +38,23 @@ TEST(RoadGeometry, WidthsByKindAndLanes) {
     EXPECT_FLOAT_EQ(road(RoadKind::Dual, {}).lanesWidth(), 7.6f);
 }
 
+TEST(RoadGeometry, KerbHalfWidthsByKind) {
+    struct Case {
+        RoadKind kind;
+        int32_t  lanes;
+        float    kerbHalfWidth;
+    };
+    const Case cases[] = {
+        {RoadKind::Country, 0, 3.3f},    {RoadKind::Track, 0, 1.9f},         {RoadKind::Rail, 0, 3.3f},
+        {RoadKind::RailDouble, 0, 3.3f}, {RoadKind::Street, 0, 3.7f},        {RoadKind::OneWay, 0, 1.7f},
+        {RoadKind::OneWay, 3, 5.1f},     {RoadKind::Roundabout, 1, 1.7f},    {RoadKind::Roundabout, 2, 3.4f},
+        {RoadKind::Dual, 0, 8.2f},       {RoadKind::Dual, 3, 11.6f},         {static_cast<RoadKind>(42), 0, 3.3f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(road(c.kind, {}, c.lanes).kerbHalfWidth(), c.kerbHalfWidth, 1e-5f)
+            << static_cast<int>(c.kind) << " lanes " << c.lanes;
+}
+
 TEST(RoadGeometry, LengthsAndRings) {
     EXPECT_EQ(cumulativeLengths({}), std::vector<float>{});
     EXPECT_EQ(cumulativeLengths({{3.0f, 4.0f}}), std::vector<float>{0.0f});
