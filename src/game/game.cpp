@@ -33,6 +33,7 @@ void Game::endMatch(bool shutdown) {
         loadingPicturePath.clear();
         terrainMesh.gpu.release();
         outerRing.mesh.release();
+        releaseRoadMeshes();
         renderer.releaseWorld();
         window.close();
     }

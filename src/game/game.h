@@ -33,6 +33,8 @@
 #include "terrain/ground_cover.h"
 #include "terrain/rivers.h"
 #include "terrain/terrain_mesh.h"
+#include "town/road_build_steps.h"
+#include "town/road_mesh_set.h"
 #include "world/clutter_scatter.h"
 
 namespace bkn {
@@ -55,10 +57,13 @@ struct SceneryProp {
     glm::mat4       matrix{1.0f};
 };
 
+// One chunk of one road mesh kind. The road build makes the primitive and
+// frees it at its next run and when the Game releases its GPU objects.
 struct RoadMesh {
     GpuPrimitive* mesh = nullptr;
     glm::vec3     boxMin{0.0f};
     glm::vec3     boxMax{0.0f};
+    float         groundRibbon = 0.0f;  // material value: 0.5 on kinds laid on the ground, else 0
 };
 
 struct TownBuildingMesh {
@@ -224,9 +229,14 @@ public:
     void rebuildWater();
     void buildFarmland();
     void buildWildlife();
+    // Rebuilds the road meshes, the roadside props and the wires from the world's roads.
     void buildRoadMeshes();
     void buildTownMeshes(int32_t buildingIndex, int32_t tileIndex);
-    void buildRoadsideProps();
+    // Refills roadsideProps with the lamps and poles; returns the wires between the poles.
+    std::vector<OverheadWire> buildRoadsideProps();
+    // Frees every road mesh item, then uploads the chunks as new ones (with a GL context only).
+    void uploadRoadChunks(const std::vector<RoadKindChunks>& kinds);
+    void releaseRoadMeshes();
     // The map being drawn: the editor's document while editing, else the match's map.
     const MapDef* sceneryMap() const;
 
@@ -343,6 +353,8 @@ public:
     std::vector<SceneryProp> sceneryProps;
     std::vector<SceneryProp> roadsideProps;
     std::vector<RoadMesh>         roadMeshes;
+    // Tells the gathering of lamp lights that the placed models changed; the road build sets all ones.
+    uint64_t                      nightLightStamp = 0;
     std::vector<TownBuildingMesh> townBuildingMeshes;
 
     std::unordered_map<uint32_t, InfantryWalk>     infantryWalk;   // by entity bits

@@ -1,5 +1,6 @@
 // The scenery build: relief, ground maps, woods, fields, streets, the
-// outskirts ring and the water, handed to the renderer.
+// outskirts ring and the water, handed to the renderer (the road meshes are
+// in game_roads.cpp).
 //
 // Index
 //   [SECTION] Helpers
@@ -310,8 +311,6 @@ void Game::buildFarmland() {
 
 void Game::rebuildScenery() {}
 void Game::buildWildlife() {}
-void Game::buildRoadMeshes() {}
 void Game::buildTownMeshes(int32_t, int32_t) {}
-void Game::buildRoadsideProps() {}
 
 }  // namespace bkn

@@ -1,0 +1,130 @@
+// The road build in a Game with a window: chunks uploaded with their kind's
+// texture and ground-ribbon value, replaced at every build and freed at release.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document_load.h"
+#include <SDL3/SDL_video.h>
+
+#include "render/gl_api.h"
+#include "render/texture_loading.h"
+#include "road_map.h"
+
+namespace bkn {
+namespace {
+
+class RoadBuildGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(test::loadShippedRules());
+        game = new Game;
+        ASSERT_TRUE(game->window.open("roads", 64, 64));
+        ASSERT_TRUE(game->renderer.init());
+    }
+    static void TearDownTestSuite() {
+        delete game;  // releases the GL objects and closes the window
+        game = nullptr;
+    }
+
+    // The road textures the renderer has loaded by name.
+    static std::set<std::string> roadTexturesLoaded() {
+        std::set<std::string> names;
+        const std::string folder = rules().dataFolder + "/";
+        for (int32_t kind = 0; kind < kRoadMeshKinds; ++kind) {
+            const std::string file = roadTextureFile(kind);
+            if (!file.empty() && game->renderer.texturesByName.count(folder + file) != 0) names.insert(file);
+        }
+        return names;
+    }
+
+    static Game* game;
+};
+
+Game* RoadBuildGl::game = nullptr;
+
+void addQuad(RoadMeshSet& set, int32_t kind, float x, float z) {
+    emitQuad(set, kind, {glm::vec3(x, 1, z), glm::vec3(x + 4, 1, z), glm::vec3(x + 4, 1, z + 4), glm::vec3(x, 1, z + 4)},
+             {0, 1, 0}, {0, 0}, {1, 1}, glm::vec4(1.0f));
+}
+
+// Every road texture is shipped and loads (outside the renderer's cache, which the next test reads).
+TEST_F(RoadBuildGl, EveryRoadTextureLoads) {
+    for (int32_t kind = 0; kind < kRoadMeshKinds; ++kind) {
+        const std::string file = roadTextureFile(kind);
+        if (file.empty()) continue;
+        std::string    error;
+        const uint32_t texture = game->renderer.loadTexture(rules().dataFolder + "/" + file, TextureKind::Colour, error);
+        EXPECT_NE(texture, 0u) << file << ": " << error;
+        deleteTexture(texture);
+    }
+}
+
+// Kinds with triangles become one item per chunk; a kind without vertices loads
+// no texture, kind 3 never has one.
+TEST_F(RoadBuildGl, ChunksUploadWithTheirKindsLook) {
+    test::loadDocument(*game, test::litRoadMap());
+    ASSERT_TRUE(roadTexturesLoaded().empty());
+
+    RoadMeshSet set;
+    addQuad(set, kRoadOneWay2, 10.0f, 10.0f);
+    addQuad(set, kRoadOneWay2, 256.0f, 256.0f);  // 256 m: chunk (0, 0) and, at the far corner, (1, 1) of 2 x 2
+    addQuad(set, kRoadColourOnly, 100.0f, 10.0f);
+    game->uploadRoadChunks(chunkRoadMeshes(set, roadChunksPerSide(game->world->terrain)));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    ASSERT_EQ(game->roadMeshes.size(), 3u);
+    EXPECT_EQ(roadTexturesLoaded(), (std::set<std::string>{"textures/road_oneway2.png"}));
+    // By kind, then by chunk.
+    const RoadMesh& wire = game->roadMeshes[0];
+    const RoadMesh& first = game->roadMeshes[1];
+    const RoadMesh& second = game->roadMeshes[2];
+    EXPECT_NE(first.mesh->albedo, 0u);
+    EXPECT_EQ(second.mesh->albedo, first.mesh->albedo);
+    EXPECT_EQ(first.groundRibbon, 0.5f);
+    EXPECT_EQ(first.boxMin, glm::vec3(10, 1, 10));
+    EXPECT_EQ(first.boxMax, glm::vec3(14, 1, 14));
+    EXPECT_EQ(second.boxMin, glm::vec3(256, 1, 256));
+    EXPECT_EQ(wire.mesh->albedo, 0u);
+    EXPECT_EQ(wire.groundRibbon, 0.0f);
+    for (const RoadMesh& item : game->roadMeshes) {
+        EXPECT_EQ(item.mesh->mesh.indexCount, 6);
+        EXPECT_NE(item.mesh->mesh.vertexArray, 0u);
+    }
+}
+
+// The map's power line hangs its wires in kind 3; a second build replaces the
+// items, and a release leaves no live GL object behind.
+TEST_F(RoadBuildGl, RebuildsReplaceAndReleaseFrees) {
+    test::loadDocument(*game, test::litRoadMap());
+    ASSERT_EQ(game->roadMeshes.size(), 1u);  // the wires, all in the first chunk
+    EXPECT_EQ(game->roadMeshes[0].mesh->albedo, 0u);
+    EXPECT_EQ(game->roadsideProps.size(), 6u);
+    const int32_t indices = game->roadMeshes[0].mesh->mesh.indexCount;
+    EXPECT_GT(indices, 0);
+
+    game->buildRoadMeshes();
+    ASSERT_EQ(game->roadMeshes.size(), 1u);
+    EXPECT_EQ(game->roadMeshes[0].mesh->mesh.indexCount, indices);
+    EXPECT_EQ(game->roadsideProps.size(), 6u);
+
+    // Straight from the driver: the renderer does not load these.
+    const auto isVertexArray =
+        reinterpret_cast<PFNGLISVERTEXARRAYPROC>(SDL_GL_GetProcAddress("glIsVertexArray"));
+    const auto isBuffer = reinterpret_cast<PFNGLISBUFFERPROC>(SDL_GL_GetProcAddress("glIsBuffer"));
+    ASSERT_TRUE(isVertexArray && isBuffer);
+    const GpuMesh live = game->roadMeshes[0].mesh->mesh;
+    EXPECT_TRUE(isVertexArray(live.vertexArray));
+    game->releaseRoadMeshes();
+    EXPECT_TRUE(game->roadMeshes.empty());
+    EXPECT_FALSE(isVertexArray(live.vertexArray));
+    EXPECT_FALSE(isBuffer(live.vertexBuffer));
+    EXPECT_FALSE(isBuffer(live.indexBuffer));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace
+}  // namespace bkn
