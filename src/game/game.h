@@ -231,6 +231,8 @@ public:
     void buildWildlife();
     // Rebuilds the road meshes, the roadside props and the wires from the world's roads.
     void buildRoadMeshes();
+    // The road meshes with the wires, the roadside props refilled; an empty set without a world.
+    RoadMeshSet buildRoadMeshSet();
     void buildTownMeshes(int32_t buildingIndex, int32_t tileIndex);
     // Refills roadsideProps with the lamps and poles; returns the wires between the poles.
     std::vector<OverheadWire> buildRoadsideProps();

@@ -10,8 +10,13 @@
 
 #include "data/rules.h"
 #include "render/gpu_primitive.h"
+#include "town/road_junctions.h"
 #include "town/road_mesh_build.h"
 #include "town/roadside_props.h"
+
+#include <cstdlib>
+
+#include <SDL3/SDL_log.h>
 
 namespace bkn {
 
@@ -25,18 +30,28 @@ void Game::buildRoadMeshes() {
         releaseRoadMeshes();
         return;
     }
-    // The junction log (BKN_ROADLOG) is written here once the junction search is in.
-    const Terrain&               terrain = world->terrain;
-    const std::vector<MapPoint>  towns = townBuildingPoints(world->townBuildings);
-    const std::vector<RoadPiece> pieces = roadPiecesForMeshing(world->roads);
-
-    RoadMeshSet set;
-    bkn::buildRoadMeshes(set, terrain, reliefLayer, pieces, towns);
-    const std::vector<OverheadWire> wires = buildRoadsideProps();
-    addOverheadWires(set, wires);
+    const RoadMeshSet set = buildRoadMeshSet();
     // The lamps may have changed: the lights are gathered again.
     nightLightStamp = ~uint64_t(0);
-    uploadRoadChunks(chunkRoadMeshes(set, roadChunksPerSide(terrain)));
+    uploadRoadChunks(chunkRoadMeshes(set, roadChunksPerSide(world->terrain)));
+}
+
+RoadMeshSet Game::buildRoadMeshSet() {
+    RoadMeshSet set;
+    if (!world) {
+        roadsideProps.clear();
+        return set;
+    }
+    // The junctions of the world's own roads, before any welding.
+    if (std::getenv("BKN_ROADLOG") != nullptr)
+        for (const RoadJunction& junction : classifyJunctions(world->roads))
+            SDL_Log("%s", roadNodeLogLine(junction).c_str());
+    const std::vector<MapPoint>  towns = townBuildingPoints(world->townBuildings);
+    const std::vector<RoadPiece> pieces = roadPiecesForMeshing(world->roads);
+    bkn::buildRoadMeshes(set, world->terrain, reliefLayer, pieces, towns);
+    const std::vector<OverheadWire> wires = buildRoadsideProps();
+    addOverheadWires(set, wires);
+    return set;
 }
 
 //-----------------------------------------------------------------------------

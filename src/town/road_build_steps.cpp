@@ -1,23 +1,49 @@
-// The road build's own steps around the mesh build: road pieces round fallen
-// bridges, town building points and the chunking of the mesh set.
+// The road build's own steps around the mesh build: the junction log, road
+// pieces round fallen bridges, town building points and the chunking of the
+// mesh set.
 //
 // Index of this file:
+// [SECTION] Junction log
 // [SECTION] Road pieces
 // [SECTION] Town building points
 // [SECTION] Chunks
 
 #include "town/road_build_steps.h"
 
+#include "base/det_math.h"
 #include "base/numbers.h"
 #include "base/polyline.h"
 #include "defs/road_geometry.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <glm/common.hpp>
 
 namespace bkn {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Junction log
+// ---------------------------------------------------------------------------
+
+std::string roadNodeLogLine(const RoadJunction& junction) {
+    // Room for two positions of any float and the kind's name.
+    char text[160];
+    std::snprintf(text, sizeof(text), "Road node %s at %.0f %.0f:", junctionKindName(junction.kind),
+                  double(junction.position.x), double(junction.position.y));
+    std::string line = text;
+    for (const JunctionLeg& leg : junction.legs) {
+        const char    end = leg.end == 0 ? 's' : leg.end == 1 ? 'e' : 'p';
+        const int32_t heading = roundToInt(detAtan2(leg.direction.y, leg.direction.x) * 57.2958f);
+        std::snprintf(text, sizeof(text), " %zu%c@%d", leg.road, end, int(heading));
+        line += text;
+    }
+    std::snprintf(text, sizeof(text), " (major %d %d)", int(junction.majorA), int(junction.majorB));
+    line += text;
+    if (junction.seamless) line += " seamless";
+    return line;
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] Road pieces

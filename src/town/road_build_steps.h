@@ -1,15 +1,17 @@
 #pragma once
 // What the road build hands the mesh build and what it makes of the result:
-// the roads cut round their fallen bridges, the town building points, and the
-// mesh set cut into map chunks ready to upload.
+// the junction log, the roads cut round their fallen bridges, the town
+// building points, and the mesh set cut into map chunks ready to upload.
 
 #include "base/geometry.h"
 #include "defs/map_def.h"
 #include "sim/town_records.h"
+#include "town/road_junctions.h"
 #include "town/road_mesh_build.h"
 #include "town/road_mesh_set.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -36,6 +38,11 @@ struct RoadKindChunks {
     int32_t                kind = 0;
     std::vector<RoadChunk> chunks;
 };
+
+// One junction as the road log writes it, e.g.
+// "Road node tee at 120 80: 3e@-90 5p@0 5p@180 (major 1 2)": per leg its road,
+// s(tart), e(nd) or p(assing) and its heading in whole degrees.
+std::string roadNodeLogLine(const RoadJunction& junction);
 
 // Every road as it is meshed: whole without a fallen span, else the stretches
 // between its fallen spans, each reaching 2 m into the gap; stretches of 3 m or less are dropped.
