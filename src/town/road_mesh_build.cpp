@@ -387,16 +387,19 @@ PieceProfile profileOfLine(const RoadPath& piece, const RoadGround& ground, cons
     const float        length = line.length();
     const float        a = std::min(startTrim, kLongestTrimShare * length);
     const float        b = std::min(endTrim, kLongestTrimShare * length);
-    if (a > 0.0f) appendSampleAt(profile, line, surface, a);
+    // An untrimmed end keeps its own point, so that ribbons meet where their pieces do.
+    if (a > 0.0f)
+        appendSampleAt(profile, line, surface, a);
+    else
+        appendPoint(profile, line, surface, 0);
     for (size_t i = 0; i < n; ++i) {
         const float d = line.distances[i];
         if (d > a + kTrimClearance && d < length - b - kTrimClearance) appendPoint(profile, line, surface, i);
     }
-    if (b > 0.0f) appendSampleAt(profile, line, surface, length - b);
-    if (profile.points.size() < 2) {
-        profile = {};
-        for (size_t i = 0; i < n; ++i) appendPoint(profile, line, surface, i);
-    }
+    if (b > 0.0f)
+        appendSampleAt(profile, line, surface, length - b);
+    else
+        appendPoint(profile, line, surface, n - 1);
     return profile;
 }
 

@@ -1,5 +1,6 @@
-// The road build's steps around the mesh build: roads cut round fallen
-// bridges, the town building points, and the mesh set cut into map chunks.
+// The road build's steps around the mesh build: the junction log, roads cut
+// round fallen bridges, the town building points, and the mesh set cut into
+// map chunks.
 
 #include "town/road_build_steps.h"
 
@@ -108,6 +109,50 @@ TEST(RoadPieces, CutKeepsSpansAndSpacesItsPoints) {
         }
     }
     EXPECT_TRUE(cutRoadPiece(road, 0.0f, 40.0f).spans.empty());
+}
+
+RoadPath logTestRoad(RoadKind kind, std::vector<MapPoint> points) {
+    RoadPath road;
+    road.kind = kind;
+    road.points = std::move(points);
+    return road;
+}
+
+TEST(RoadBuildSteps, JunctionLogLines) {
+    using K = RoadKind;
+    struct Case {
+        std::string              what;
+        std::vector<RoadPath>    roads;
+        std::vector<std::string> lines;
+    };
+    const std::vector<RoadPath> apart = {logTestRoad(K::Country, {{10.0f, 10.0f}, {40.0f, 10.0f}}),
+                                         logTestRoad(K::Track, {{10.0f, 30.0f}, {40.0f, 30.0f}}),
+                                         logTestRoad(K::Street, {{10.0f, 50.0f}, {40.0f, 50.0f}})};
+    std::vector<RoadPath> tee = apart;
+    tee.push_back(logTestRoad(K::Country, {{100.0f, 40.0f}, {100.0f, 100.0f}}));
+    tee.push_back(logTestRoad(K::Rail, {{10.0f, 180.0f}, {190.0f, 180.0f}}));
+    tee.push_back(logTestRoad(K::Country, {{0.0f, 100.0f}, {200.0f, 100.0f}}));
+    const Case cases[] = {
+        {"road 3 ends on road 5's middle", tee, {"Road node tee at 100 100: 3e@-90 5p@0 5p@180 (major 1 2)"}},
+        {"a seamless join",
+         {logTestRoad(K::Country, {{0.0f, 50.0f}, {100.0f, 50.0f}}),
+          logTestRoad(K::Country, {{100.0f, 50.0f}, {150.0f, 100.0f}})},
+         {"Road node join at 100 50: 1s@45 0e@180 (major 0 1) seamless"}},
+        {"a street joining a country road",
+         {logTestRoad(K::Country, {{0.0f, 50.0f}, {100.0f, 50.0f}}),
+          logTestRoad(K::Street, {{100.0f, 50.0f}, {100.0f, 150.0f}})},
+         {"Road node join at 100 50: 1s@90 0e@180 (major 0 1)"}},
+        {"a crossing",
+         {logTestRoad(K::Track, {{50.0f, 0.0f}, {50.0f, 100.0f}}),
+          logTestRoad(K::Track, {{0.0f, 50.0f}, {100.0f, 50.0f}})},
+         {"Road node cross at 50 50: 0p@-90 1p@0 0p@90 1p@180 (major 0 2)"}},
+        {"roads apart", apart, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        for (const RoadJunction& j : classifyJunctions(c.roads)) lines.push_back(roadNodeLogLine(j));
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
 }
 
 TEST(RoadBuildSteps, TownBuildingPoints) {

@@ -1,0 +1,144 @@
+// The road meshes a Game builds: the junction log when BKN_ROADLOG is set, and
+// every shipped map's road meshes the same at every build, held by golden hashes.
+
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL_log.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document_load.h"
+#include "road_map.h"
+
+namespace bkn {
+namespace {
+
+// Keeps the road log's lines written while it lives.
+class RoadLogLines {
+public:
+    RoadLogLines() {
+        SDL_GetLogOutputFunction(&previous_, &previousData_);
+        SDL_SetLogOutputFunction(&RoadLogLines::keep, this);
+    }
+    ~RoadLogLines() { SDL_SetLogOutputFunction(previous_, previousData_); }
+    RoadLogLines(const RoadLogLines&) = delete;
+    RoadLogLines& operator=(const RoadLogLines&) = delete;
+
+    std::vector<std::string> lines;
+
+private:
+    static void keep(void* self, int, SDL_LogPriority, const char* message) {
+        if (std::strncmp(message, "Road node", 9) == 0) static_cast<RoadLogLines*>(self)->lines.emplace_back(message);
+    }
+    SDL_LogOutputFunction previous_ = nullptr;
+    void*                 previousData_ = nullptr;
+};
+
+RoadPath roadLogRoad(RoadKind kind, std::vector<MapPoint> points) {
+    RoadPath road;
+    road.kind = kind;
+    road.points = std::move(points);
+    return road;
+}
+
+TEST(RoadMeshes, JunctionsAreLoggedWhenAsked) {
+    ASSERT_TRUE(test::loadShippedRules());
+    MapDef map = test::litRoadMap();
+    using K = RoadKind;
+    // Road 3 ends on road 5's middle; road 6 carries on from road 5's end.
+    map.roadPaths = {
+        map.roadPaths[0],
+        roadLogRoad(K::Track, {{20.0f, 20.0f}, {60.0f, 20.0f}}),
+        roadLogRoad(K::Rail, {{20.0f, 240.0f}, {236.0f, 240.0f}}),
+        roadLogRoad(K::Country, {{200.0f, 40.0f}, {200.0f, 100.0f}}),
+        roadLogRoad(K::Country, {{20.0f, 60.0f}, {20.0f, 100.0f}}),
+        roadLogRoad(K::Country, {{150.0f, 100.0f}, {230.0f, 100.0f}}),
+        roadLogRoad(K::Country, {{230.0f, 100.0f}, {230.0f, 160.0f}}),
+    };
+    const std::vector<std::string> expected = {
+        "Road node tee at 200 100: 3e@-90 5p@0 5p@180 (major 1 2)",
+        // Road 5's curve runs a hair below z = 100 at its end: its leg reads -180 and sorts first.
+        "Road node join at 230 100: 5e@-180 6s@90 (major 0 1) seamless",
+    };
+
+    Game game;
+    {
+        RoadLogLines log;
+        ASSERT_EQ(setenv("BKN_ROADLOG", "1", 1), 0);
+        test::loadDocument(game, map);  // the scenery build runs the road build
+        game.buildRoadMeshes();
+        ASSERT_EQ(unsetenv("BKN_ROADLOG"), 0);
+        EXPECT_EQ(log.lines.size(), 2 * expected.size());
+        for (size_t i = 0; i < log.lines.size(); ++i) EXPECT_EQ(log.lines[i], expected[i % expected.size()]);
+    }
+    RoadLogLines quiet;
+    game.buildRoadMeshes();
+    EXPECT_TRUE(quiet.lines.empty());
+}
+
+// FNV-1a over every kind's vertex and index bytes with their counts.
+uint64_t roadMeshHash(const RoadMeshSet& set) {
+    uint64_t h = 14695981039346656037ull;
+    auto     bytes = [&h](const void* data, size_t size) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (int32_t k = 0; k < kRoadMeshKinds; ++k) {
+        const std::vector<MeshVertex>& vertices = set.vertices[size_t(k)];
+        const std::vector<uint32_t>&   indices = set.indices[size_t(k)];
+        const uint64_t                 counts[2] = {vertices.size(), indices.size()};
+        bytes(counts, sizeof(counts));
+        bytes(vertices.data(), vertices.size() * sizeof(MeshVertex));
+        bytes(indices.data(), indices.size() * sizeof(uint32_t));
+    }
+    return h;
+}
+
+TEST(RoadMeshes, ShippedMapsGiveTheSameRoadMeshesAtEveryBuild) {
+    ASSERT_TRUE(test::loadShippedRules());
+    struct Golden {
+        std::string id;
+        uint64_t    hash;
+    };
+    const Golden golden[] = {
+        {"Proving", 15183674171804590415ull},
+        {"Sandbox", 12820045184218878821ull},
+        {"Hamlet", 8887623652405792202ull},
+        {"Kessel", 7675035525457750450ull},
+    };
+    ASSERT_FALSE(rules().mapOrder.empty());
+    for (const MapDef* map : rules().mapOrder) {
+        Game game;
+        test::loadDocument(game, *map);
+        const RoadMeshSet first = game.buildRoadMeshSet();
+        const RoadMeshSet second = game.buildRoadMeshSet();
+        size_t            vertices = 0;
+        for (int32_t k = 0; k < kRoadMeshKinds; ++k) {
+            const size_t kind = size_t(k);
+            vertices += first.vertices[kind].size();
+            ASSERT_EQ(first.vertices[kind].size(), second.vertices[kind].size()) << map->id << " kind " << k;
+            EXPECT_EQ(std::memcmp(first.vertices[kind].data(), second.vertices[kind].data(),
+                                  first.vertices[kind].size() * sizeof(MeshVertex)),
+                      0)
+                << map->id << " kind " << k;
+            EXPECT_EQ(first.indices[kind], second.indices[kind]) << map->id << " kind " << k;
+        }
+        EXPECT_EQ(vertices > 0, !map->roadPaths.empty() || !map->powerLines.empty()) << map->id;
+        const uint64_t hash = roadMeshHash(first);
+        const Golden*  want = nullptr;
+        for (const Golden& g : golden)
+            if (g.id == map->id) want = &g;
+        if (want == nullptr) {
+            ADD_FAILURE() << "no golden hash for " << map->id << ": " << hash << "ull";
+            continue;
+        }
+        EXPECT_EQ(hash, want->hash) << map->id;
+    }
+}
+
+}  // namespace
+}  // namespace bkn
