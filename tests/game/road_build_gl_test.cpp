@@ -66,7 +66,9 @@ TEST_F(RoadBuildGl, EveryRoadTextureLoads) {
 // Kinds with triangles become one item per chunk; a kind without vertices loads
 // no texture, kind 3 never has one.
 TEST_F(RoadBuildGl, ChunksUploadWithTheirKindsLook) {
-    test::loadDocument(*game, test::litRoadMap());
+    MapDef wiresOnly = test::litRoadMap();
+    wiresOnly.roadPaths.clear();
+    test::loadDocument(*game, wiresOnly);
     ASSERT_TRUE(roadTexturesLoaded().empty());
 
     RoadMeshSet set;
@@ -96,19 +98,25 @@ TEST_F(RoadBuildGl, ChunksUploadWithTheirKindsLook) {
     }
 }
 
-// The map's power line hangs its wires in kind 3; a second build replaces the
-// items, and a release leaves no live GL object behind.
+// The map's street is a country road in kind 0 and its power line hangs its
+// wires in kind 3, each in the first chunk; a second build replaces the items,
+// and a release leaves no live GL object behind.
 TEST_F(RoadBuildGl, RebuildsReplaceAndReleaseFrees) {
     test::loadDocument(*game, test::litRoadMap());
-    ASSERT_EQ(game->roadMeshes.size(), 1u);  // the wires, all in the first chunk
-    EXPECT_EQ(game->roadMeshes[0].mesh->albedo, 0u);
+    ASSERT_EQ(game->roadMeshes.size(), 2u);
+    EXPECT_NE(game->roadMeshes[0].mesh->albedo, 0u);
+    EXPECT_EQ(game->roadMeshes[1].mesh->albedo, 0u);
+    EXPECT_TRUE(roadTexturesLoaded().count("textures/road_country.png"));
     EXPECT_EQ(game->roadsideProps.size(), 6u);
-    const int32_t indices = game->roadMeshes[0].mesh->mesh.indexCount;
-    EXPECT_GT(indices, 0);
+    const int32_t street = game->roadMeshes[0].mesh->mesh.indexCount;
+    const int32_t wires = game->roadMeshes[1].mesh->mesh.indexCount;
+    EXPECT_GT(street, 0);
+    EXPECT_GT(wires, 0);
 
     game->buildRoadMeshes();
-    ASSERT_EQ(game->roadMeshes.size(), 1u);
-    EXPECT_EQ(game->roadMeshes[0].mesh->mesh.indexCount, indices);
+    ASSERT_EQ(game->roadMeshes.size(), 2u);
+    EXPECT_EQ(game->roadMeshes[0].mesh->mesh.indexCount, street);
+    EXPECT_EQ(game->roadMeshes[1].mesh->mesh.indexCount, wires);
     EXPECT_EQ(game->roadsideProps.size(), 6u);
 
     // Straight from the driver: the renderer does not load these.
@@ -116,13 +124,18 @@ TEST_F(RoadBuildGl, RebuildsReplaceAndReleaseFrees) {
         reinterpret_cast<PFNGLISVERTEXARRAYPROC>(SDL_GL_GetProcAddress("glIsVertexArray"));
     const auto isBuffer = reinterpret_cast<PFNGLISBUFFERPROC>(SDL_GL_GetProcAddress("glIsBuffer"));
     ASSERT_TRUE(isVertexArray && isBuffer);
-    const GpuMesh live = game->roadMeshes[0].mesh->mesh;
-    EXPECT_TRUE(isVertexArray(live.vertexArray));
+    std::vector<GpuMesh> live;
+    for (const RoadMesh& item : game->roadMeshes) {
+        live.push_back(item.mesh->mesh);
+        EXPECT_TRUE(isVertexArray(live.back().vertexArray));
+    }
     game->releaseRoadMeshes();
     EXPECT_TRUE(game->roadMeshes.empty());
-    EXPECT_FALSE(isVertexArray(live.vertexArray));
-    EXPECT_FALSE(isBuffer(live.vertexBuffer));
-    EXPECT_FALSE(isBuffer(live.indexBuffer));
+    for (const GpuMesh& mesh : live) {
+        EXPECT_FALSE(isVertexArray(mesh.vertexArray));
+        EXPECT_FALSE(isBuffer(mesh.vertexBuffer));
+        EXPECT_FALSE(isBuffer(mesh.indexBuffer));
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
