@@ -389,6 +389,44 @@ TEST(RoadMeshBuild, SideRoadsStopInsideTheJunctionPieceAndTheThroughRoadRunsOn) 
     EXPECT_NEAR(sideEnd, 150.0f + 10.3f - 0.6f, 0.01f);
     EXPECT_NEAR(throughFrom, 50.0f, 0.01f);
     EXPECT_NEAR(throughTo, 250.0f, 0.01f);
+
+    // Across the side road's mouth (10.3 m either way) the through road's verge on
+    // its side is cut back to 2.95 m, a centimetre above the full ribbon; the far verge stays.
+    size_t cut = 0;
+    for (const MeshVertex& v : set.vertices[kRoadCountry]) {
+        if (std::fabs(v.pos[1] - (kMeshBuildRelief + 0.11f)) > 1e-4f) continue;
+        ++cut;
+        EXPECT_GT(v.pos[0], 150.0f - 10.3f - 1.6f);
+        EXPECT_LT(v.pos[0], 150.0f + 10.3f + 1.6f);
+        EXPECT_TRUE(std::fabs(v.pos[2] - 152.95f) < 1e-3f || std::fabs(v.pos[2] - 145.7f) < 1e-3f) << v.pos[2];
+    }
+    EXPECT_GE(cut, 28u);
+}
+
+TEST(RoadMeshBuild, RoundaboutRoadsEndAtTheirRing) {
+    MeshBuildGround g;
+    const glm::vec2 centre(150.0f, 150.0f);
+    const std::vector<RoadPath> roads = fiveRoadsFrom(centre, std::vector<RoadKind>(5, RoadKind::Country));
+    RoadMeshSet set;
+    buildRoadMeshes(set, g.terrain, g.relief, roads, {{-10000.0f, -10000.0f}});
+    // The ring of radius 14.6: one lane 4.2 m wide with 0.3 m over, and its island's kerb.
+    ASSERT_FALSE(set.vertices[kRoadOneWay1].empty());
+    ASSERT_FALSE(set.vertices[kRoadConcrete].empty());
+    for (const MeshVertex& v : set.vertices[kRoadOneWay1]) {
+        if (v.pos[1] < kMeshBuildRelief + 0.09f) continue;  // the ring's look in the entries' verge strips
+        const float r = glm::length(glm::vec2(v.pos[0], v.pos[2]) - centre);
+        EXPECT_GT(r, 14.6f - 2.4f - 0.05f);
+        EXPECT_LT(r, 14.6f + 2.4f + 0.05f);
+    }
+    // Every entry has its junction piece, and the roads stop outside the ring's reach.
+    EXPECT_FALSE(set.vertices[kRoadPlain].empty());
+    size_t ribbon = 0;
+    for (const MeshVertex& v : set.vertices[kRoadCountry]) {
+        if (v.pos[1] < kMeshBuildRelief + 0.09f) continue;  // verge strips
+        ++ribbon;
+        EXPECT_GT(glm::length(glm::vec2(v.pos[0], v.pos[2]) - centre), 14.6f + 2.6f);
+    }
+    EXPECT_GT(ribbon, 5u * 2u * 40u);
 }
 
 TEST(RoadMeshBuild, BridgesAreDrawnOnTheSpansOfEveryPiece) {
