@@ -16,7 +16,7 @@
 #include "defs/road_geometry.h"
 #include "terrain/terrain.h"
 #include "town/bridge_spans.h"
-#include "town/junction_pieces.h"
+#include "town/junction_surfaces.h"
 #include "town/road_junctions.h"
 #include "town/road_ribbons.h"
 #include "town/road_welding.h"

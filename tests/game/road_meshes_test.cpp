@@ -122,11 +122,12 @@ TEST(RoadMeshes, ShippedMapsGiveTheSameRoadMeshesAtEveryBuild) {
             vertices += first.vertices[kind].size();
             ASSERT_EQ(first.vertices[kind].size(), second.vertices[kind].size()) << map->id << " kind " << k;
             // An empty list may have no storage at all, which memcmp must not be given.
-            if (!first.vertices[kind].empty())
+            if (!first.vertices[kind].empty()) {
                 EXPECT_EQ(std::memcmp(first.vertices[kind].data(), second.vertices[kind].data(),
                                       first.vertices[kind].size() * sizeof(MeshVertex)),
                           0)
                     << map->id << " kind " << k;
+            }
             EXPECT_EQ(first.indices[kind], second.indices[kind]) << map->id << " kind " << k;
         }
         EXPECT_EQ(vertices > 0, !map->roadPaths.empty() || !map->powerLines.empty()) << map->id;

@@ -4,7 +4,7 @@
 
 #include "town/road_mesh_build.h"
 
-#include "town/junction_pieces.h"
+#include "town/junction_surfaces.h"
 #include "town/road_junctions.h"
 #include "town_fixture.h"
 

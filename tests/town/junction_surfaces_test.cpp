@@ -2,7 +2,7 @@
 // surface and its fallback fan, verge strips, edge and give-way lines, the
 // line painter and the ear clipping.
 
-#include "town/junction_pieces.h"
+#include "town/junction_surfaces.h"
 
 #include "base/numbers.h"
 #include "town_fixture.h"

@@ -8,7 +8,7 @@
 // [SECTION] Painted lines
 // [SECTION] Ear clipping
 
-#include "town/junction_pieces.h"
+#include "town/junction_surfaces.h"
 
 #include "base/det_math.h"
 #include "base/numbers.h"
