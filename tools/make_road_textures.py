@@ -16,26 +16,11 @@ import struct
 import sys
 import zlib
 
+# The tiling value noise of the ground textures (this folder is on the path when run).
+from make_ground_textures import lattice, value_noise  # noqa: E402
+
 SIZE = 128
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "textures")
-
-
-def lattice(x, y, seed, period):
-    """Hash of a lattice point in [0, 1], wrapping at period."""
-    k = ((x % period) * 374761393 + (y % period) * 668265263 + seed * 1442695041) & 0xFFFFFFFF
-    w = ((k ^ (k >> 13)) * 1274126177) & 0xFFFFFFFF
-    return ((w ^ (w >> 16)) & 0xFFFFFF) / 16777215.0
-
-
-def value_noise(u, v, seed, period):
-    x0, y0 = int(math.floor(u)), int(math.floor(v))
-    fx, fy = u - x0, v - y0
-    sx, sy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
-    a = lattice(x0, y0, seed, period)
-    b = lattice(x0 + 1, y0, seed, period)
-    c = lattice(x0, y0 + 1, seed, period)
-    d = lattice(x0 + 1, y0 + 1, seed, period)
-    return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy
 
 
 def noise_field(seed, base=4, octaves=4):
