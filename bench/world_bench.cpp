@@ -16,6 +16,7 @@
 // that map's build and nothing of the others.
 
 #include "bench_support.h"
+#include "generated_map.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,8 +32,6 @@
 #include "game/game.h"
 #include "game/heartbeat.h"
 #include "sim/match_world.h"
-#include "terrain/rivers.h"
-#include "terrain/terrain_build.h"
 #include "world/world_build.h"
 
 namespace {
@@ -62,61 +61,6 @@ struct RunResult {
 };
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-// 4096 m of generated hills with a river across the middle, two roads over it,
-// a street grid of land use along them and four seats.
-bkn::MapDef generatedMap() {
-    bkn::MapDef map;
-    map.id         = "Generated";
-    map.name       = "Generated 4096 m";
-    map.seed       = 90210u;
-    map.widthCells = 2048;
-    map.players    = 4;
-    map.border     = true;
-    const float side = 4096.0f;
-
-    bkn::RiverDef river;
-    river.width = 24.0f;
-    for (int32_t i = 0; i <= 16; ++i) {
-        const float x = side * static_cast<float>(i) / 16.0f;
-        river.points.push_back({x, 3.0f - 0.1f * static_cast<float>(i), side * 0.5f + 180.0f * ((i % 4) - 1.5f)});
-    }
-    bkn::Terrain ground;
-    bkn::buildTerrainFromMap(ground, map);
-    bkn::carveRiverChannel(ground, river, 2.5f, 8.0f);
-    map.heights = ground.heights;
-    map.rivers.push_back(river);
-
-    const auto road = [](bkn::RoadKind kind, std::vector<bkn::MapPoint> points) {
-        bkn::RoadPath r;
-        r.kind   = kind;
-        r.points = std::move(points);
-        return r;
-    };
-    map.roadPaths.push_back(road(bkn::RoadKind::Country, {{1200.0f, 40.0f}, {1250.0f, 2048.0f}, {1200.0f, 4056.0f}}));
-    map.roadPaths.push_back(road(bkn::RoadKind::Street, {{2800.0f, 40.0f}, {2850.0f, 2048.0f}, {2800.0f, 4056.0f}}));
-    map.roadPaths.push_back(road(bkn::RoadKind::Country, {{40.0f, 1000.0f}, {4056.0f, 1000.0f}}));
-    map.roadPaths.push_back(road(bkn::RoadKind::RailDouble, {{40.0f, 3100.0f}, {4056.0f, 3150.0f}}));
-    map.stations.push_back({.name = "Junction", .x = 2000.0f, .z = 3140.0f});
-    map.towns.push_back({.name = "Westbridge", .x = 1250.0f, .z = 1000.0f, .radius = 200.0f, .income = 150});
-
-    // Land use: residential and commercial squares along the north-south roads.
-    const int32_t columns = map.gridColumns(), rows = map.gridRows();
-    map.paint1.assign(static_cast<size_t>(columns) * rows, 0u);
-    map.paint2.assign(static_cast<size_t>(columns) * rows, 0u);
-    map.paint3.assign(static_cast<size_t>(columns) * rows, 0u);
-    for (int32_t row = 0; row < rows; ++row) {
-        for (int32_t col = 0; col < columns; ++col) {
-            const float x = static_cast<float>(col) * 2.0f, z = static_cast<float>(row) * 2.0f;
-            const bool  nearWest = x > 900.0f && x < 1600.0f, nearEast = x > 2500.0f && x < 3200.0f;
-            const bool  band = (z > 500.0f && z < 1700.0f) || (z > 2400.0f && z < 3600.0f);
-            if (!band || !(nearWest || nearEast)) continue;
-            const uint32_t zone = nearWest ? 1u : 2u;
-            map.paint2[static_cast<size_t>(row) * columns + col] = zone << 24;
-        }
-    }
-    return map;
-}
 
 RunResult runOnce(const bkn::Rules& rules, const bkn::MapDef& map) {
     RunResult out;
@@ -224,7 +168,7 @@ int main(int argc, char** argv) {
     std::printf("Data load: %.3f s\n\n", secondsSince(loadStart));
     const bkn::Rules& rules = bkn::rules();
     std::vector<const bkn::MapDef*> maps(rules.mapOrder.begin(), rules.mapOrder.end());
-    const bkn::MapDef generated = generatedMap();
+    const bkn::MapDef generated = bkn::bench::generatedMap();
     maps.push_back(&generated);
 
     std::vector<RunResult> results;

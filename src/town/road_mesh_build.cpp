@@ -260,9 +260,10 @@ VergeCut majorLegVergeCut(const RoadJunction& junction, size_t legIndex, float c
 // Links the seamless joins and lays a junction piece at every other junction
 // but a straight Join, trimming side roads back into it.
 PieceEnds buildJunctions(RoadMeshSet& set, const RoadGround& ground, const RoadGrid& grid,
-                         const std::vector<RoadPiece>& pieces, const std::vector<PieceLine>& lines) {
+                         const std::vector<RoadJunction>& junctions, const std::vector<RoadPiece>& pieces,
+                         const std::vector<PieceLine>& lines) {
     PieceEnds ends(pieces.size());
-    for (const RoadJunction& junction : classifyJunctions(pieces)) {
+    for (const RoadJunction& junction : junctions) {
         const std::vector<JunctionLeg>& legs = junction.legs;
         if (legs.size() < 2) continue;
         const JunctionLeg& first = legs[0];
@@ -497,23 +498,36 @@ void drawChains(RoadMeshSet& set, const std::vector<RoadPiece>& pieces, const st
 // ---------------------------------------------------------------------------
 
 void buildRoadMeshes(RoadMeshSet& set, const Terrain& terrain, const std::vector<float>& relief,
-                     const std::vector<RoadPiece>& roads, const std::vector<MapPoint>& townPoints) {
+                     const std::vector<RoadPiece>& roads, const std::vector<MapPoint>& townPoints,
+                     const RoadStageHook& stageDone) {
+    const auto done = [&](const char* stage) {
+        if (stageDone) stageDone(stage);
+    };
     set.clear();
-    const RoadGround             ground{terrain, relief};
-    const std::vector<RoadPath>  net = weldRoadEnds(roads, kMeshWeldTolerance);
-    const RoadGrid               grid = townGroundGrid(terrain, townPoints);
-    const std::vector<RoadPiece> pieces = roundaboutPieces(net);
+    const RoadGround            ground{terrain, relief};
+    const std::vector<RoadPath> net = weldRoadEnds(roads, kMeshWeldTolerance);
+    const RoadGrid              grid = townGroundGrid(terrain, townPoints);
+    done("welding");
 
-    std::vector<PieceLine> lines;
+    const std::vector<RoadPiece> pieces = roundaboutPieces(net);
+    std::vector<PieceLine>       lines;
     lines.reserve(pieces.size());
     for (const RoadPiece& piece : pieces) lines.push_back(pieceLineOf(piece, kProfileStep));
+    done("pieces");
 
-    const PieceEnds ends = buildJunctions(set, ground, grid, pieces, lines);
+    const std::vector<RoadJunction> junctions = classifyJunctions(pieces);
+    done("junctions");
+
+    const PieceEnds ends = buildJunctions(set, ground, grid, junctions, pieces, lines);
+    done("junction pieces");
 
     std::vector<PieceProfile> profiles(pieces.size());
     for (size_t p = 0; p < pieces.size(); ++p)
         profiles[p] = profileOfLine(pieces[p], ground, lines[p], ends.trims[p][0], ends.trims[p][1]);
+    done("profiles");
+
     drawChains(set, pieces, profiles, ends, grid);
+    done("ribbons");
 
     for (const RoadPiece& piece : pieces) {
         if (piece.spans.empty()) continue;
@@ -521,6 +535,7 @@ void buildRoadMeshes(RoadMeshSet& set, const Terrain& terrain, const std::vector
         const std::vector<float>    distances = cumulativeLengths(points);
         for (const SpanProfile& span : piece.spans) buildSpanMesh(set, terrain, piece, span, points, distances);
     }
+    done("bridges");
 }
 
 // ---------------------------------------------------------------------------

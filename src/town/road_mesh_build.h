@@ -8,6 +8,7 @@
 #include "town/road_grid.h"
 #include "town/road_mesh_set.h"
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -38,10 +39,15 @@ struct PieceProfile {
     std::vector<float>     slopes;     // cross-falls, rise per metre towards (dz, -dx)
 };
 
+// Called with a stage's name as each stage of the mesh build ends: "welding",
+// "pieces", "junctions", "junction pieces", "profiles", "ribbons", "bridges".
+using RoadStageHook = std::function<void(const char* stage)>;
+
 // Empties the set and fills it with the meshes of the pieces; the relief is the
 // per-vertex drawn ground, town points the (x, z) centres of the town buildings.
 void buildRoadMeshes(RoadMeshSet& set, const Terrain& terrain, const std::vector<float>& relief,
-                     const std::vector<RoadPiece>& roads, const std::vector<MapPoint>& townPoints);
+                     const std::vector<RoadPiece>& roads, const std::vector<MapPoint>& townPoints,
+                     const RoadStageHook& stageDone = {});
 
 // 16 m cells over the map; those that the 50 m square round a town point
 // reaches are town ground, all of them when there is no town point.

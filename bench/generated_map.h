@@ -1,0 +1,70 @@
+#pragma once
+// The generated map the world and road benchmarks build beside the shipped ones.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "defs/map_def.h"
+#include "terrain/rivers.h"
+#include "terrain/terrain.h"
+#include "terrain/terrain_build.h"
+
+namespace bkn::bench {
+
+// 4096 m of generated hills with a river across the middle, two roads over it,
+// a street grid of land use along them and four seats.
+inline MapDef generatedMap() {
+    MapDef map;
+    map.id         = "Generated";
+    map.name       = "Generated 4096 m";
+    map.seed       = 90210u;
+    map.widthCells = 2048;
+    map.players    = 4;
+    map.border     = true;
+    const float side = 4096.0f;
+
+    RiverDef river;
+    river.width = 24.0f;
+    for (int32_t i = 0; i <= 16; ++i) {
+        const float x = side * static_cast<float>(i) / 16.0f;
+        river.points.push_back({x, 3.0f - 0.1f * static_cast<float>(i), side * 0.5f + 180.0f * ((i % 4) - 1.5f)});
+    }
+    Terrain ground;
+    buildTerrainFromMap(ground, map);
+    carveRiverChannel(ground, river, 2.5f, 8.0f);
+    map.heights = ground.heights;
+    map.rivers.push_back(river);
+
+    const auto road = [](RoadKind kind, std::vector<MapPoint> points) {
+        RoadPath r;
+        r.kind   = kind;
+        r.points = std::move(points);
+        return r;
+    };
+    map.roadPaths.push_back(road(RoadKind::Country, {{1200.0f, 40.0f}, {1250.0f, 2048.0f}, {1200.0f, 4056.0f}}));
+    map.roadPaths.push_back(road(RoadKind::Street, {{2800.0f, 40.0f}, {2850.0f, 2048.0f}, {2800.0f, 4056.0f}}));
+    map.roadPaths.push_back(road(RoadKind::Country, {{40.0f, 1000.0f}, {4056.0f, 1000.0f}}));
+    map.roadPaths.push_back(road(RoadKind::RailDouble, {{40.0f, 3100.0f}, {4056.0f, 3150.0f}}));
+    map.stations.push_back({.name = "Junction", .x = 2000.0f, .z = 3140.0f});
+    map.towns.push_back({.name = "Westbridge", .x = 1250.0f, .z = 1000.0f, .radius = 200.0f, .income = 150});
+
+    // Land use: residential and commercial squares along the north-south roads.
+    const int32_t columns = map.gridColumns(), rows = map.gridRows();
+    map.paint1.assign(static_cast<size_t>(columns) * rows, 0u);
+    map.paint2.assign(static_cast<size_t>(columns) * rows, 0u);
+    map.paint3.assign(static_cast<size_t>(columns) * rows, 0u);
+    for (int32_t row = 0; row < rows; ++row) {
+        for (int32_t col = 0; col < columns; ++col) {
+            const float x = static_cast<float>(col) * 2.0f, z = static_cast<float>(row) * 2.0f;
+            const bool  nearWest = x > 900.0f && x < 1600.0f, nearEast = x > 2500.0f && x < 3200.0f;
+            const bool  band = (z > 500.0f && z < 1700.0f) || (z > 2400.0f && z < 3600.0f);
+            if (!band || !(nearWest || nearEast)) continue;
+            const uint32_t zone = nearWest ? 1u : 2u;
+            map.paint2[static_cast<size_t>(row) * columns + col] = zone << 24;
+        }
+    }
+    return map;
+}
+
+}  // namespace bkn::bench
