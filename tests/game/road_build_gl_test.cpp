@@ -1,5 +1,6 @@
 // The road build in a Game with a window: chunks uploaded with their kind's
-// texture and ground-ribbon value, replaced at every build and freed at release.
+// texture and ground-ribbon value, replaced at every build and freed at release,
+// leaking nothing under the leak checker.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,13 @@
 #include "document_load.h"
 #include <SDL3/SDL_video.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "render/gl_api.h"
 #include "render/texture_loading.h"
+#include "render/flat_looks.h"
 #include "road_map.h"
 
 namespace bkn {
@@ -24,6 +30,10 @@ protected:
         game = new Game;
         ASSERT_TRUE(game->window.open("roads", 64, 64));
         ASSERT_TRUE(game->renderer.init());
+        game->renderer.bloomAmount = 0.0f;
+        game->renderer.grassOn = false;
+        game->renderer.detail = false;  // software rasterising of the anisotropic ground is slow
+        test::loadFlatLooks(game->renderer);
     }
     static void TearDownTestSuite() {
         delete game;  // releases the GL objects and closes the window
@@ -39,6 +49,20 @@ protected:
             if (!file.empty() && game->renderer.texturesByName.count(folder + file) != 0) names.insert(file);
         }
         return names;
+    }
+
+    // One frame of the world as the Game queues it.
+    static void drawFrame() {
+        Game& g = *game;
+        g.input.pixelWidth = 64;
+        g.input.pixelHeight = 64;
+        g.camera.update(g.input, g.world->terrain, 2.0f, 1.0f);
+        g.renderer.beginFrame(64, 64, g.camera.viewProj, g.camera.eye);
+        g.renderer.terrainMesh = &g.terrainMesh;
+        g.drawWorld(1.0f);
+        g.renderer.drawWorld();
+        g.renderer.endFrame();
+        g.window.swapBuffers();
     }
 
     static Game* game;
@@ -137,6 +161,35 @@ TEST_F(RoadBuildGl, RebuildsReplaceAndReleaseFrees) {
         EXPECT_FALSE(isBuffer(mesh.indexBuffer));
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Two builds with a frame after each, then a release: no GL object of either
+// build stays alive, and (in sanitizer builds, whose test run turns the leak
+// checker on for this program) nothing allocated since is left unreachable.
+TEST_F(RoadBuildGl, TwoBuildsWithFramesThenAReleaseLeakNothing) {
+    test::loadDocument(*game, *rules().findMap("Proving"));
+    const auto isVertexArray =
+        reinterpret_cast<PFNGLISVERTEXARRAYPROC>(SDL_GL_GetProcAddress("glIsVertexArray"));
+    const auto isBuffer = reinterpret_cast<PFNGLISBUFFERPROC>(SDL_GL_GetProcAddress("glIsBuffer"));
+    ASSERT_TRUE(isVertexArray && isBuffer);
+    std::vector<GpuMesh> built;
+    for (int32_t build = 0; build < 2; ++build) {
+        game->buildRoadMeshes();
+        ASSERT_FALSE(game->roadMeshes.empty());
+        for (const RoadMesh& item : game->roadMeshes) built.push_back(item.mesh->mesh);
+        drawFrame();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    game->releaseRoadMeshes();
+    EXPECT_TRUE(game->roadMeshes.empty());
+    for (const GpuMesh& mesh : built) {
+        EXPECT_FALSE(isVertexArray(mesh.vertexArray));
+        EXPECT_FALSE(isBuffer(mesh.vertexBuffer));
+        EXPECT_FALSE(isBuffer(mesh.indexBuffer));
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak report is above";
+#endif
 }
 
 }  // namespace
