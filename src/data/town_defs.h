@@ -116,7 +116,36 @@ struct TownStyleDef {
     float                     CopperSpires = -1.0f;
 };
 
-struct TownSettings {
+// The [TownKit] values. A town build works on a copy with its [TownStyle]'s
+// overrides applied.
+struct TownKitDef {
+    // Facade slots (facade indexes)
+    int32_t Trim = -1, Concrete = -1, Hedge = -1, Fence = -1, Wall = -1, Drive = -1, Path = -1,
+            Asphalt = -1, Bays = -1, Yard = -1, Lawn = -1, Garage = -1, Plant = -1, Signs = -1,
+            FireDoors = -1, MetalRoof = -1, Church = -1, ChurchPlain = -1, CivicWall = -1,
+            CivicPlain = -1, SchoolWall = -1, ChurchRoof = -1;
+    // Models
+    std::vector<ModelDef*> Trees, Cars, Vans;
+    ModelDef *Lamp = nullptr, *PoliceCar = nullptr, *Gate = nullptr, *Shed = nullptr, *Swing = nullptr,
+             *WashingLine = nullptr, *Greenhouse = nullptr, *Bench = nullptr, *Bins = nullptr,
+             *Planter = nullptr, *Barrier = nullptr, *ParkingSign = nullptr, *ShopSign = nullptr,
+             *TrolleyBay = nullptr, *TicketMachine = nullptr, *Bollard = nullptr;
+    float    TreeScale     = 0.6f;
+    float    PropRange     = 380.0f;
+    float    ChurchEvery   = 450.0f;  // civic spacings, each at least 100 m
+    float    SchoolEvery   = 650.0f;
+    float    HospitalEvery = 1600.0f;
+    float    StationEvery  = 900.0f;
+    float    PetrolEvery   = 900.0f;
+    SignCell SchoolSign    = {0, 2};
+    SignCell PoliceSign    = {1, 0};
+    SignCell FireSign      = {5, 0};
+    float    CopperSpires  = 0.4f;
+};
+
+// The town settings: [Districts], [Zoning], the zones, plots, facades and
+// styles, and (as its base) the [TownKit].
+struct TownSettings : TownKitDef {
     // [Districts]
     FloatRange Size            = {140.0f, 280.0f};
     float      SizeShare       = 0.25f;
@@ -146,29 +175,6 @@ struct TownSettings {
     RecordList<PlotDef>   plots;
     RecordList<FacadeDef> facades;
     int32_t                flatRoof = -1;  // facade index
-
-    // [TownKit] facade slots (facade indexes)
-    int32_t Trim = -1, Concrete = -1, Hedge = -1, Fence = -1, Wall = -1, Drive = -1, Path = -1,
-            Asphalt = -1, Bays = -1, Yard = -1, Lawn = -1, Garage = -1, Plant = -1, Signs = -1,
-            FireDoors = -1, MetalRoof = -1, Church = -1, ChurchPlain = -1, CivicWall = -1,
-            CivicPlain = -1, SchoolWall = -1, ChurchRoof = -1;
-    // [TownKit] models
-    std::vector<ModelDef*> Trees, Cars, Vans;
-    ModelDef *Lamp = nullptr, *PoliceCar = nullptr, *Gate = nullptr, *Shed = nullptr, *Swing = nullptr,
-             *WashingLine = nullptr, *Greenhouse = nullptr, *Bench = nullptr, *Bins = nullptr,
-             *Planter = nullptr, *Barrier = nullptr, *ParkingSign = nullptr, *ShopSign = nullptr,
-             *TrolleyBay = nullptr, *TicketMachine = nullptr, *Bollard = nullptr;
-    float    TreeScale     = 0.6f;
-    float    PropRange     = 380.0f;
-    float    ChurchEvery   = 450.0f;  // civic spacings, each at least 100 m
-    float    SchoolEvery   = 650.0f;
-    float    HospitalEvery = 1600.0f;
-    float    StationEvery  = 900.0f;
-    float    PetrolEvery   = 900.0f;
-    SignCell SchoolSign    = {0, 2};
-    SignCell PoliceSign    = {1, 0};
-    SignCell FireSign      = {5, 0};
-    float    CopperSpires  = 0.4f;
 
     RecordList<TownStyleDef>  townStyles;
     ArmorDef*                 armor = nullptr;

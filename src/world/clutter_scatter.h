@@ -11,6 +11,7 @@
 
 #include "data/record_list.h"
 #include "data/scenery_defs.h"
+#include "terrain/clutter_instance.h"
 #include "terrain/rivers.h"
 
 namespace bkn {
@@ -18,19 +19,6 @@ namespace bkn {
 struct CoverWeights;
 struct ModelDef;
 struct Terrain;
-
-// One static scenery model of the woods, field or town prop lists.
-struct ClutterInstance {
-    const ModelDef* model = nullptr;
-    float           x     = 0.0f;
-    float           y     = 0.0f;  // the drawn ground's height
-    float           z     = 0.0f;
-    float           yaw   = 0.0f;  // radians
-    float           scale = 1.0f;
-    float           tilt  = 0.0f;
-    float           range = 160.0f;  // draw range, metres
-    uint16_t        kind  = 0;       // index in the [Clutter] list
-};
 
 struct ClutterScatterSpec {
     std::span<const WorldRect> keepOut{};        // strictly inside one: no clutter
