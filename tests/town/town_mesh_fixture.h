@@ -1,0 +1,86 @@
+#pragma once
+// A town body rig for the tests: one tile's mesh lists, a mesh builder and a
+// build context for one building on flat or sampled ground, with small town
+// settings the test fills in.
+
+#include "data/town_defs.h"
+#include "sim/town_records.h"
+#include "town/town_build_context.h"
+#include "town/town_mesh_builder.h"
+
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+namespace bkn::test {
+
+struct TownMeshRig {
+    TownTileMesh           tile;
+    std::vector<glm::vec3> positions;
+    std::vector<uint32_t>  mainIndices;
+    std::vector<uint32_t>  detailIndices;
+    TownMeshBuilder        builder;
+
+    // 65 x 65 samples of 2 m: 128 m of ground at `groundHeight` unless a test changes them.
+    std::vector<float> heights = std::vector<float>(65u * 65u, 0.0f);
+    TownHeightSampler  sampler;
+
+    TownSettings                 settings;
+    TownKitDef                   kit;
+    PlotDef                      plot;
+    TownBuilding                 building;
+    std::vector<ClutterInstance> props;
+    std::vector<int32_t>         propOwners;
+    TownBuildContext             context;
+
+    TownMeshRig() {
+        sampler = {heights, 65, 65, 2.0f};
+        builder.mesh = &tile;
+        builder.positions = &positions;
+        builder.mainIndices = &mainIndices;
+        builder.detailIndices = &detailIndices;
+        plot.colours = {{0.8f, 0.7f, 0.6f}};
+        building.x = 64.0f;
+        building.z = 64.0f;
+        building.width = 10.0f;
+        building.depth = 8.0f;
+        building.eaves = 6.0f;
+        building.plot = &plot;
+        place();
+    }
+
+    // A facade of the settings, its index returned.
+    int32_t addFacade(const std::string& id, std::vector<glm::vec3> colours = {glm::vec3(1.0f)}) {
+        FacadeDef& facade = settings.facades.add(id);
+        facade.colours = std::move(colours);
+        return int32_t(settings.facades.size() - 1);
+    }
+
+    // Points the builder and the context at the building as it now stands.
+    void place() {
+        builder.originX = building.x;
+        builder.originZ = building.z;
+        builder.baseHeight = building.base;
+        builder.cosYaw = std::cos(building.yaw);
+        builder.sinYaw = std::sin(building.yaw);
+        context.builder = &builder;
+        context.sampler = &sampler;
+        context.settings = &settings;
+        context.kit = &kit;
+        context.building = &building;
+        context.plot = &plot;
+        context.W = building.width / 2.0f;
+        context.D = building.depth / 2.0f;
+        context.E = building.eaves;
+        context.L = 1.0f;
+        context.props = &props;
+        context.propOwners = &propOwners;
+        context.index = 0;
+    }
+
+    // Every triangle's indices, main then detail.
+    size_t triangles() const { return (mainIndices.size() + detailIndices.size()) / 3; }
+};
+
+}  // namespace bkn::test
