@@ -459,6 +459,10 @@ void MapReader::readCities() {
         city.heading = number(w[5], *e) * kDegreesToRadians;
         city.eaves = std::max(number(w[6], *e), 1.0f);
         city.roof = std::max(number(w[7], *e), 0.0f);
+        if (city.eaves > kMaxCityHeight || city.roof > kMaxCityHeight) {
+            reader.entryError(*e, "a building's eaves and roof are m, at most " + formatMapNumber(kMaxCityHeight));
+            continue;
+        }
         city.color = uint8_t(std::clamp(whole(w[8], *e), 0, 255));
         city.roofColor = uint8_t(std::clamp(whole(w[9], *e), 0, 255));
         if (styled) city.style = leadingInt(w[11]);

@@ -285,8 +285,8 @@ void writeFarmsFieldsCities(std::ostream& out, const MapDef& map, const Extent& 
         out << key("City") << plot << " " << num(p.x) << " " << num(p.z) << " "
             << num(std::clamp(finiteOr(c.frontage, defaults.frontage), kMinCitySide, kMaxCitySide)) << " "
             << num(std::clamp(finiteOr(c.depth, defaults.depth), kMinCitySide, kMaxCitySide)) << " " << deg(c.heading) << " "
-            << num(std::max(finiteOr(c.eaves, defaults.eaves), 1.0f)) << " "
-            << num(std::max(finiteOr(c.roof, defaults.roof), 0.0f)) << " " << int(c.color) << " " << int(c.roofColor);
+            << num(std::clamp(finiteOr(c.eaves, defaults.eaves), 1.0f, kMaxCityHeight)) << " "
+            << num(std::clamp(finiteOr(c.roof, defaults.roof), 0.0f, kMaxCityHeight)) << " " << int(c.color) << " " << int(c.roofColor);
         if (c.style != 0) out << " style " << c.style;
         out << "\n";
     }

@@ -98,6 +98,10 @@ TEST(MapElements, MessagesAndWhatIsKept) {
         {"City", "Shop 600 10 1 1 0 0.5 -2 300 -7", "off the map", 1},
         {"City", "Shop 10 10 500.01 8 0 6 0 1 2", "a building's frontage and depth are m, at most 500", 0},
         {"City", "Shop 10 10 10 1e30 0 6 0 1 2", "a building's frontage and depth are m, at most 500", 0},
+        {"City", "Shop 10 10 10 8 0 1e6 0 1 2", "a building's eaves and roof are m, at most 500", 0},
+        {"City", "Shop 10 10 10 8 0 1e9 0 1 2", "a building's eaves and roof are m, at most 500", 0},
+        {"City", "Shop 10 10 10 8 0 6 1e38 1 2", "a building's eaves and roof are m, at most 500", 0},
+        {"City", "Shop 10 10 10 8 0 500.01 0 1 2", "a building's eaves and roof are m, at most 500", 0},
         {"Town", "10 20 300 50", "expected 'x z radius income Name'", 0},
         {"Station", "10 20 100", "expected 'x z income Name [delivery N]'", 0},
     };

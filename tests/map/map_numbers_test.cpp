@@ -115,7 +115,7 @@ TEST(MapNumbers, EdgesOfTheRanges) {
                        "Lot = -500 1012\n"
                        "Area = CarPark Gate=999999 -500 -500 10 0 10 10\n"
                        "Field = Wheat 10 10 20 10 0 0 0 -500 -500 1012 1012\n"
-                       "City = Shop 10 10 500 500 0 6 0 1 2\n",
+                       "City = Shop 10 10 500 500 0 500 500 1 2\n",
                        map),
               "");
     ASSERT_EQ(map.roadPaths[0].spans.size(), 1u);
@@ -128,6 +128,8 @@ TEST(MapNumbers, EdgesOfTheRanges) {
     EXPECT_FLOAT_EQ(map.fields[0].cut[2], 1012.0f);
     ASSERT_EQ(map.cities.size(), 1u);
     EXPECT_FLOAT_EQ(map.cities[0].frontage, 500.0f);
+    EXPECT_FLOAT_EQ(map.cities[0].eaves, 500.0f);
+    EXPECT_FLOAT_EQ(map.cities[0].roof, 500.0f);
 
     EXPECT_NE(run.read("Town = 256 256 -5 100 A\n", map), "");
     EXPECT_FLOAT_EQ(map.towns[0].radius, 1.0f);

@@ -110,7 +110,10 @@ MapDef richMap() {
     MapCity city;
     city.plot = "Shops", city.x = 90, city.z = 90, city.heading = 1.5f, city.roof = 2.5f, city.color = 7,
     city.roofColor = 200, city.style = -3;
-    m.cities = {city};
+    // A tower beyond the reader's range is written at its edge, so the line reads back.
+    MapCity tower = city;
+    tower.eaves = 1e6f, tower.roof = 1e38f;
+    m.cities = {city, tower};
     MapLot lot;
     lot.x = 90, lot.z = 90, lot.garden = 1, lot.left = 3, lot.without = 1u << 15;
     m.lots = {lot};
@@ -233,6 +236,9 @@ TEST(MapWriter, RoundTripKeepsEverything) {
     EXPECT_EQ(r.cities[0].roofColor, 200);
     EXPECT_NEAR(r.cities[0].heading, 1.5f, kAngle);
     EXPECT_FLOAT_EQ(r.cities[0].roof, 2.5f);
+    ASSERT_EQ(r.cities.size(), 2u);
+    EXPECT_FLOAT_EQ(r.cities[1].eaves, 500.0f);
+    EXPECT_FLOAT_EQ(r.cities[1].roof, 500.0f);
     ASSERT_EQ(r.lots.size(), 1u);
     EXPECT_TRUE(r.lots[0].equals(m.lots[0]));
     ASSERT_EQ(r.areas.size(), 1u);
