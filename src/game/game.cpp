@@ -34,6 +34,12 @@ void Game::endMatch(bool shutdown) {
         terrainMesh.gpu.release();
         outerRing.mesh.release();
         releaseRoadMeshes();
+        releaseTownMeshes();
+        for (uint32_t* array : {&facadeAlbedo, &facadeNormal, &facadeArm}) {
+            deleteTexture(*array);
+            *array = 0;
+        }
+        facadeTexturePaths.clear();
         renderer.releaseWorld();
         window.close();
     }

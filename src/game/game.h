@@ -35,6 +35,7 @@
 #include "terrain/terrain_mesh.h"
 #include "town/road_build_steps.h"
 #include "town/road_mesh_set.h"
+#include "town/town_tiles.h"
 #include "world/clutter_scatter.h"
 
 namespace bkn {
@@ -233,7 +234,20 @@ public:
     void buildRoadMeshes();
     // The road meshes with the wires, the roadside props refilled; an empty set without a world.
     RoadMeshSet buildRoadMeshSet();
+    // The town's tiles, props, cover mask and easter-egg window; -1, -1 builds
+    // everything, a building index or a tile index rebuilds that one tile.
     void buildTownMeshes(int32_t buildingIndex, int32_t tileIndex);
+    // The town tiles as the town build makes them, without upload: `tile`, or
+    // every tile for -1 (with the props, owners, mask and barriers in extras).
+    // Reads the civic plan and the footprints of the last full build.
+    std::vector<TownTileMesh> buildTownTiles(int32_t tile, TownTileExtras* extras);
+    // The [TownStyle] the town build applies: BKN_TOWNSTYLE's, else the map's, matched exactly.
+    const TownStyleDef* townStyle() const;
+    // The boxes of the match's structures, sorted by min x.
+    std::vector<WorldRect> buildingFootprints() const;
+    // The free ground round every town building at the last full build.
+    const std::vector<LotClearance>& buildingLots() const { return civicPlan.clearances; }
+    void releaseTownMeshes();
     // Refills roadsideProps with the lamps and poles; returns the wires between the poles.
     std::vector<OverheadWire> buildRoadsideProps();
     // Frees every road mesh item, then uploads the chunks as new ones (with a GL context only).
@@ -357,7 +371,23 @@ public:
     std::vector<RoadMesh>         roadMeshes;
     // Tells the gathering of lamp lights that the placed models changed; the road build sets all ones.
     uint64_t                      nightLightStamp = 0;
-    std::vector<TownBuildingMesh> townBuildingMeshes;
+    std::vector<TownBuildingMesh> townBuildingMeshes;  // one per 256 m town tile
+
+    // The town build's state, replaced whole by a full build; a tile rebuild keeps it.
+    CivicPlan                          civicPlan;
+    std::vector<WorldRect>             townFootprints;  // the structures at the last full build
+    std::vector<std::string>           facadeTexturePaths;
+    uint32_t                           facadeAlbedo = 0;  // texture arrays, 0 not loaded
+    uint32_t                           facadeNormal = 0;
+    uint32_t                           facadeArm = 0;
+    std::vector<int32_t>               lotPropOwners;     // per town prop: building index, or ~area index
+    std::vector<std::vector<uint32_t>> townPropGrid;      // 32 m cells of town prop indices
+    int32_t                            townPropGridSide = 0;
+    std::vector<uint8_t>               townCoverMask;     // per terrain vertex
+    std::vector<BarrierSegment>        lotBoundarySegments;
+    glm::vec3                          easterEggPosition{0.0f};
+    glm::vec3                          easterEggFacing{0.0f};  // zero: no window
+    bool                               furnishTownLots = true;  // off: no lots, areas or boundaries
 
     std::unordered_map<uint32_t, InfantryWalk>     infantryWalk;   // by entity bits
     std::unordered_map<uint32_t, MotionRecord>     motionRecords;  // by entity bits

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numbers.h"
 #include "data/rules.h"
 #include "terrain/erosion.h"
 #include "terrain/ground_maps.h"
@@ -241,7 +242,22 @@ bool Game::rebuildSceneryForEditor(glm::ivec2 a, glm::ivec2 b) {
     farmlandCache.dirtyMaxZ = emptyBox.dirtyMaxZ;
 
     buildRoadMeshes();
-    // The town tiles within 80 m of the box are built again here (buildTownMeshes by tile) with the town meshes.
+    // The town tiles within 80 m of the box that hold a mesh.
+    const int32_t tiles = townTilesPerSide(float(std::max(t.width, t.depth)) * t.cellSize);
+    if (!townBuildingMeshes.empty()) {
+        const auto tileRange = [&](float lo, float hi, int32_t& first, int32_t& last) {
+            first = std::max(0, truncateToInt((lo - kTownReach) / kTownTileSide));
+            last = std::min(tiles - 1, truncateToInt((hi + kTownReach) / kTownTileSide));
+        };
+        int32_t row0 = 0, row1 = 0, col0 = 0, col1 = 0;
+        tileRange(box.minZ, box.maxZ, row0, row1);
+        tileRange(box.minX, box.maxX, col0, col1);
+        for (int32_t row = row0; row <= row1; ++row)
+            for (int32_t col = col0; col <= col1; ++col)
+                if (const size_t at = size_t(row) * size_t(tiles) + size_t(col);
+                    at < townBuildingMeshes.size() && townBuildingMeshes[at].mesh != nullptr)
+                    buildTownMeshes(-1, row * tiles + col);
+    }
 
     for (ClutterInstance& prop : townProps)
         if (prop.x >= box.minX - kTownReach && prop.z >= box.minZ - kTownReach && prop.x < box.maxX + kTownReach &&
@@ -311,6 +327,5 @@ void Game::buildFarmland() {
 
 void Game::rebuildScenery() {}
 void Game::buildWildlife() {}
-void Game::buildTownMeshes(int32_t, int32_t) {}
 
 }  // namespace bkn

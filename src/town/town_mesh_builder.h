@@ -36,7 +36,6 @@ struct TownTileMesh {
     glm::vec3               centre{0.0f};
     float                   scale = 1.0f;
 
-    bool operator==(const TownTileMesh&) const = default;
 };
 
 // Faces of TownMeshBuilder::addBox.

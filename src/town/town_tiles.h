@@ -54,6 +54,13 @@ int32_t townTilesPerSide(float mapSide);
 // The tile of a point.
 int32_t townTileOf(float x, float z, int32_t tilesPerSide);
 
+// Every plot, in the settings' order, and the kit with the style's changes:
+// lists the style gives replace the plot's, shares of 0 or more and a Pitch
+// above 0 replace its values; facade slots and shares of 0 or more and sign
+// cells with a column replace the kit's.
+std::vector<PlotDef> styledPlots(const TownSettings& settings, const TownStyleDef* style);
+TownKitDef           styledKit(const TownSettings& settings, const TownStyleDef* style);
+
 // Rebuilds the requested tile (or all, after sizing the list to n x n);
 // extras are filled on a full build only and may be null.
 void buildTownTileMeshes(const TownTileSources& sources, std::vector<TownTileMesh>& tiles, TownTileExtras* extras);

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL3/SDL_log.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,31 +10,11 @@
 #include <vector>
 
 #include "document_load.h"
+#include "log_lines.h"
 #include "road_map.h"
 
 namespace bkn {
 namespace {
-
-// Keeps the road log's lines written while it lives.
-class RoadLogLines {
-public:
-    RoadLogLines() {
-        SDL_GetLogOutputFunction(&previous_, &previousData_);
-        SDL_SetLogOutputFunction(&RoadLogLines::keep, this);
-    }
-    ~RoadLogLines() { SDL_SetLogOutputFunction(previous_, previousData_); }
-    RoadLogLines(const RoadLogLines&) = delete;
-    RoadLogLines& operator=(const RoadLogLines&) = delete;
-
-    std::vector<std::string> lines;
-
-private:
-    static void keep(void* self, int, SDL_LogPriority, const char* message) {
-        if (std::strncmp(message, "Road node", 9) == 0) static_cast<RoadLogLines*>(self)->lines.emplace_back(message);
-    }
-    SDL_LogOutputFunction previous_ = nullptr;
-    void*                 previousData_ = nullptr;
-};
 
 RoadPath roadLogRoad(RoadKind kind, std::vector<MapPoint> points) {
     RoadPath road;
@@ -67,7 +45,7 @@ TEST(RoadMeshes, JunctionsAreLoggedWhenAsked) {
 
     Game game;
     {
-        RoadLogLines log;
+        test::LogLines log("Road node");
         ASSERT_EQ(setenv("BKN_ROADLOG", "1", 1), 0);
         test::loadDocument(game, map);  // the scenery build runs the road build
         game.buildRoadMeshes();
@@ -75,7 +53,7 @@ TEST(RoadMeshes, JunctionsAreLoggedWhenAsked) {
         EXPECT_EQ(log.lines.size(), 2 * expected.size());
         for (size_t i = 0; i < log.lines.size(); ++i) EXPECT_EQ(log.lines[i], expected[i % expected.size()]);
     }
-    RoadLogLines quiet;
+    test::LogLines quiet("Road node");
     game.buildRoadMeshes();
     EXPECT_TRUE(quiet.lines.empty());
 }

@@ -1,0 +1,215 @@
+// The town build in a Game with a window: Proving's buildings drawn over
+// Aldbury, a fallen building drawn as rubble after its tile's rebuild, the
+// facade arrays, and builds and a release that leave no GL object and, under
+// the leak checker, no leak.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <SDL3/SDL_video.h>
+#include <glm/vec4.hpp>
+
+#include "document_load.h"
+#include "render/flat_looks.h"
+#include "render/gl_api.h"
+#include "render/gpu_primitive.h"
+#include "sim/town_records.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace bkn {
+namespace {
+
+constexpr int32_t kWidth = 480;
+constexpr int32_t kHeight = 270;
+
+using Frame = std::vector<uint8_t>;  // RGBA rows from the bottom
+
+class TownMeshesGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(test::loadShippedRules());
+        game = new Game;
+        ASSERT_TRUE(game->window.open("town", kWidth, kHeight));
+        ASSERT_TRUE(game->renderer.init());
+        Renderer& r = game->renderer;
+        r.bloomAmount = 0.0f;  // the frame goes straight to the window
+        r.setShadowMapSize(1024);
+        r.grassOn = false;
+        r.detail = false;  // software rasterising of the anisotropic ground is slow
+        test::loadFlatLooks(r);
+        test::loadDocument(*game, *rules().findMap("Proving"));
+    }
+    static void TearDownTestSuite() {
+        delete game;  // releases the GL objects and closes the window
+        game = nullptr;
+    }
+
+    static void lookAt(float x, float z, float distance) {
+        Game& g = *game;
+        g.camera.focus = {x, z};
+        g.camera.distance = distance;
+        g.camera.distanceTarget = distance;
+        g.input.pixelWidth = kWidth;
+        g.input.pixelHeight = kHeight;
+        g.camera.update(g.input, g.world->terrain, 2.0f, 1.0f);
+    }
+
+    // One frame of the world as the Game queues it, read back.
+    static Frame frame(bool buildings = true) {
+        Game& g = *game;
+        g.showTownBuildings = buildings;
+        g.renderer.beginFrame(kWidth, kHeight, g.camera.viewProj, g.camera.eye);
+        g.renderer.terrainMesh = &g.terrainMesh;
+        g.drawWorld(1.0f);
+        g.renderer.drawWorld();
+        g.renderer.endFrame();
+        g.showTownBuildings = true;
+        Frame pixels(size_t(kWidth) * kHeight * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return pixels;
+    }
+
+    // The pixel a world point falls on, or false off the screen.
+    static bool pixelOf(const glm::vec3& p, int32_t& x, int32_t& y) {
+        const glm::vec4 clip = game->camera.viewProj * glm::vec4(p, 1.0f);
+        if (clip.w <= 0.01f) return false;
+        x = int32_t((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        y = int32_t((clip.y / clip.w * 0.5f + 0.5f) * kHeight);
+        return x >= 2 && y >= 2 && x < kWidth - 2 && y < kHeight - 2;
+    }
+
+    static Game* game;
+};
+
+Game* TownMeshesGl::game = nullptr;
+
+bool differsAt(const Frame& a, const Frame& b, int32_t x, int32_t y) {
+    const size_t i = (size_t(y) * kWidth + size_t(x)) * 4;
+    return std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 12;
+}
+
+// The middle of a building's walls.
+glm::vec3 wallMiddle(const TownBuilding& b) { return {b.x, b.base + b.eaves * 0.5f, b.z}; }
+
+TEST_F(TownMeshesGl, AldburyShowsItsBuildingsWhereTheGroundShowsWithoutThem) {
+    ASSERT_FALSE(game->townBuildingMeshes.empty());
+    lookAt(250.0f, 760.0f, 170.0f);
+    const Frame town = frame(true);
+    const Frame ground = frame(false);
+    int32_t seen = 0, shown = 0;
+    for (const TownBuilding& b : game->world->townBuildings) {
+        int32_t x = 0, y = 0;
+        if (b.plot == nullptr || std::min(b.width, b.depth) < 6.0f || !pixelOf(wallMiddle(b), x, y)) continue;
+        ++seen;
+        shown += differsAt(town, ground, x, y) ? 1 : 0;
+    }
+    ASSERT_GT(seen, 20) << "Aldbury's buildings are in view";
+    EXPECT_GT(double(shown) / double(seen), 0.8) << shown << " of " << seen;
+}
+
+TEST_F(TownMeshesGl, AFallenBuildingIsDrawnAsRubbleAfterItsTilesRebuild) {
+    const std::vector<TownBuilding>& buildings = game->world->townBuildings;
+    // The tallest building in Aldbury, so that its walls stand well above its rubble.
+    int32_t chosen = -1;
+    for (size_t i = 0; i < buildings.size(); ++i) {
+        const TownBuilding& b = buildings[i];
+        if (b.plot == nullptr || std::abs(b.x - 250.0f) > 80.0f || std::abs(b.z - 760.0f) > 80.0f) continue;
+        if (chosen < 0 || b.eaves > buildings[size_t(chosen)].eaves) chosen = int32_t(i);
+    }
+    ASSERT_GE(chosen, 0);
+    const TownBuilding& building = buildings[size_t(chosen)];
+    lookAt(building.x, building.z, 60.0f);
+    const Frame standing = frame();
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(pixelOf({building.x, building.base + building.eaves * 0.8f, building.z}, x, y));
+
+    CityState* city = game->world->registry.ctx().find<CityState>();
+    ASSERT_NE(city, nullptr);
+    const float hitPoints = city->hitPoints[size_t(chosen)];
+    city->hitPoints[size_t(chosen)] = 0.0f;
+    const int32_t tile = townTileOf(building.x, building.z, 5);
+    const int32_t indicesBefore = game->townBuildingMeshes[size_t(tile)].mesh->mesh.indexCount;
+    game->buildTownMeshes(chosen, -1);
+    EXPECT_NE(game->townBuildingMeshes[size_t(tile)].mesh->mesh.indexCount, indicesBefore);
+    const Frame fallen = frame();
+    EXPECT_TRUE(differsAt(standing, fallen, x, y)) << "the upper walls are gone";
+
+    city->hitPoints[size_t(chosen)] = hitPoints;
+    game->buildTownMeshes(chosen, -1);
+    EXPECT_EQ(game->townBuildingMeshes[size_t(tile)].mesh->mesh.indexCount, indicesBefore);
+}
+
+TEST_F(TownMeshesGl, FacadeArraysLoadWholeOrWithoutTheirMaps) {
+    EXPECT_NE(game->facadeAlbedo, 0u);
+    EXPECT_NE(game->facadeNormal, 0u);
+    EXPECT_NE(game->facadeArm, 0u);
+    for (const TownBuildingMesh& tile : game->townBuildingMeshes) {
+        if (tile.mesh != nullptr) {
+            EXPECT_EQ(tile.mesh->layerAlbedo, game->facadeAlbedo);
+            EXPECT_EQ(tile.mesh->layerNormal, game->facadeNormal);
+        }
+    }
+
+    // One facade without its normal map leaves every facade without.
+    FacadeDef&        facade = *rules().town.facades.begin();
+    const std::string normal = facade.normalMap;
+    facade.normalMap.clear();
+    game->facadeTexturePaths.clear();  // the list is compared by colour paths: load again
+    game->buildTownMeshes(-1, -1);
+    EXPECT_NE(game->facadeAlbedo, 0u);
+    EXPECT_EQ(game->facadeNormal, 0u);
+    EXPECT_NE(game->facadeArm, 0u);
+    for (const TownBuildingMesh& tile : game->townBuildingMeshes) {
+        if (tile.mesh != nullptr) {
+            EXPECT_EQ(tile.mesh->layerNormal, 0u);
+        }
+    }
+    facade.normalMap = normal;
+    game->facadeTexturePaths.clear();
+    game->buildTownMeshes(-1, -1);
+    EXPECT_NE(game->facadeNormal, 0u);
+}
+
+// Two full builds with a frame after each, then a release: no GL object of
+// either build stays alive, and (in sanitizer builds, whose test run turns the
+// leak checker on for this program) nothing allocated since is left unreachable.
+TEST_F(TownMeshesGl, TwoBuildsWithFramesThenAReleaseLeakNothing) {
+    const auto isVertexArray =
+        reinterpret_cast<PFNGLISVERTEXARRAYPROC>(SDL_GL_GetProcAddress("glIsVertexArray"));
+    const auto isBuffer = reinterpret_cast<PFNGLISBUFFERPROC>(SDL_GL_GetProcAddress("glIsBuffer"));
+    ASSERT_TRUE(isVertexArray && isBuffer);
+    lookAt(250.0f, 760.0f, 170.0f);
+    std::vector<GpuMesh> built;
+    for (int32_t build = 0; build < 2; ++build) {
+        game->buildTownMeshes(-1, -1);
+        for (const TownBuildingMesh& tile : game->townBuildingMeshes)
+            if (tile.mesh != nullptr) built.push_back(tile.mesh->mesh);
+        frame();
+    }
+    ASSERT_FALSE(built.empty());
+    game->releaseTownMeshes();
+    EXPECT_TRUE(game->townBuildingMeshes.empty());
+    for (const GpuMesh& mesh : built) {
+        EXPECT_FALSE(isVertexArray(mesh.vertexArray));
+        EXPECT_FALSE(isBuffer(mesh.vertexBuffer));
+        EXPECT_FALSE(isBuffer(mesh.indexBuffer));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak report is above";
+#endif
+}
+
+}  // namespace
+}  // namespace bkn

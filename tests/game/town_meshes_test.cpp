@@ -1,0 +1,190 @@
+// The town build a Game runs without a window: its state, its log line, its
+// style, its tile rebuilds and every shipped map's tiles the same at every
+// build, held by golden hashes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "document_load.h"
+#include "log_lines.h"
+#include "road_map.h"
+#include "sim/town_records.h"
+
+namespace bkn {
+namespace {
+
+// FNV-1a over a tile's vertices, indices, main count, bounds and quantisation.
+uint64_t townTileHash(const std::vector<TownTileMesh>& tiles) {
+    uint64_t h = 14695981039346656037ull;
+    auto     bytes = [&h](const void* data, size_t size) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const TownTileMesh& tile : tiles) {
+        const uint64_t counts[2] = {tile.vertices.size(), tile.indices.size()};
+        bytes(counts, sizeof(counts));
+        if (!tile.vertices.empty()) bytes(tile.vertices.data(), tile.vertices.size() * sizeof(TownVertex));
+        if (!tile.indices.empty()) bytes(tile.indices.data(), tile.indices.size() * sizeof(uint32_t));
+        const float numbers[8] = {tile.boundsMin.x, tile.boundsMin.y, tile.boundsMin.z, tile.boundsMax.x,
+                                  tile.boundsMax.y, tile.boundsMax.z, tile.scale,       float(tile.mainCount)};
+        bytes(numbers, sizeof(numbers));
+        bytes(&tile.centre, sizeof(tile.centre));
+    }
+    return h;
+}
+
+uint64_t propHash(const std::vector<ClutterInstance>& props, const std::vector<int32_t>& owners) {
+    uint64_t h = 14695981039346656037ull;
+    auto     mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const ClutterInstance& p : props) {
+        for (const float f : {p.x, p.y, p.z, p.yaw, p.scale, p.tilt, p.range}) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &f, sizeof(bits));
+            mix(bits);
+        }
+        mix(p.kind);
+    }
+    for (const int32_t owner : owners) mix(uint32_t(owner));
+    return h;
+}
+
+TEST(TownMeshes, MapWithoutTownsLeavesTheStateEmpty) {
+    ASSERT_TRUE(test::loadShippedRules());
+    Game game;
+    test::loadDocument(game, test::litRoadMap());
+    ASSERT_TRUE(game.world->townBuildings.empty());
+    EXPECT_TRUE(game.townBuildingMeshes.empty());
+    EXPECT_TRUE(game.townProps.empty());
+    EXPECT_TRUE(game.townPropGrid.empty());
+    EXPECT_TRUE(game.townCoverMask.empty());
+    EXPECT_EQ(game.easterEggFacing, glm::vec3(0.0f));
+}
+
+TEST(TownMeshes, StyleIsTheMapsNamedExactly) {
+    ASSERT_TRUE(test::loadShippedRules());
+    ASSERT_NE(rules().findTownStyle("Northern"), nullptr);
+    Game    game;
+    MapDef  map = test::litRoadMap();
+    map.townStyle = "Northern";
+    test::loadDocument(game, map);
+    ASSERT_NE(game.townStyle(), nullptr);
+    EXPECT_EQ(game.townStyle()->id, "Northern");
+    game.editor.doc.townStyle = "northern";
+    EXPECT_EQ(game.townStyle(), nullptr) << "another letter case is another name";
+    ASSERT_EQ(setenv("BKN_TOWNSTYLE", "Eastern", 1), 0);
+    const TownStyleDef* forced = game.townStyle();
+    ASSERT_EQ(unsetenv("BKN_TOWNSTYLE"), 0);
+    ASSERT_NE(forced, nullptr);
+    EXPECT_EQ(forced->id, "Eastern");
+}
+
+TEST(TownMeshes, FullBuildsLogTheirLineAndRebuildsKeepTheRest) {
+    ASSERT_TRUE(test::loadShippedRules());
+    const MapDef* proving = rules().findMap("Proving");
+    ASSERT_NE(proving, nullptr);
+    Game game;
+    {
+        test::LogLines log("Town: ");
+        test::loadDocument(game, *proving);
+        game.buildTownMeshes(-1, -1);
+        const std::regex line(
+            "Town: [0-9]+ buildings, [0-9]+ triangles \\([0-9]+ far\\), [0-9]+\\.[0-9] MB, [0-9]+ props; [0-9]+ churches, "
+            "[0-9]+ schools, [0-9]+ hospitals, [0-9]+ fire and [0-9]+ police stations, [0-9]+ petrol stations; [0-9]+ ms");
+        std::vector<std::string> full;
+        for (const std::string& l : log.lines)
+            if (std::regex_match(l, line)) full.push_back(l);
+        EXPECT_EQ(full.size(), 2u) << "one line at every full build";
+    }
+    const std::vector<TownBuilding>& buildings = game.world->townBuildings;
+    ASSERT_FALSE(buildings.empty());
+    ASSERT_EQ(game.townBuildingMeshes.size(), 25u) << "1024 m: 5 x 5 tiles of 256 m";
+    EXPECT_EQ(game.civicPlan.kinds.size(), buildings.size());
+    EXPECT_EQ(game.townPropGridSide, 32);
+
+    // Indices past the lists rebuild nothing; a partial build keeps the props and the other tiles.
+    const std::vector<TownBuildingMesh> before = game.townBuildingMeshes;
+    const size_t                        props = game.townProps.size();
+    const auto                          sameTiles = [&](int32_t except) {
+        for (size_t t = 0; t < before.size(); ++t) {
+            if (int32_t(t) == except) continue;
+            EXPECT_EQ(game.townBuildingMeshes[t].boxMin, before[t].boxMin) << "tile " << t;
+            EXPECT_EQ(game.townBuildingMeshes[t].farIndexCount, before[t].farIndexCount) << "tile " << t;
+        }
+    };
+    game.buildTownMeshes(int32_t(buildings.size()) + 5, -1);
+    game.buildTownMeshes(-1, 25);
+    game.buildTownMeshes(-1, 1 << 30);
+    sameTiles(-1);
+    const int32_t tile = townTileOf(buildings[0].x, buildings[0].z, 5);
+    game.buildTownMeshes(0, -1);
+    sameTiles(-1);
+    EXPECT_EQ(game.townProps.size(), props);
+
+    // A list of another size (as after a new map size) turns the next tile build into a full one.
+    game.townBuildingMeshes.resize(3);
+    game.buildTownMeshes(-1, tile);
+    EXPECT_EQ(game.townBuildingMeshes.size(), 25u);
+    sameTiles(-1);
+}
+
+TEST(TownMeshes, AFallenBuildingIsRubbleAfterItsTilesRebuild) {
+    ASSERT_TRUE(test::loadShippedRules());
+    Game game;
+    test::loadDocument(game, *rules().findMap("Proving"));
+    CityState* city = game.world->registry.ctx().find<CityState>();
+    ASSERT_NE(city, nullptr);
+    ASSERT_FALSE(city->hitPoints.empty());
+    const TownBuilding& building = game.world->townBuildings[0];
+    const int32_t       tile = townTileOf(building.x, building.z, 5);
+    const uint64_t      standing = townTileHash(game.buildTownTiles(tile, nullptr));
+    city->hitPoints[0] = 0.0f;
+    const std::vector<TownTileMesh> fallen = game.buildTownTiles(tile, nullptr);
+    EXPECT_NE(townTileHash(fallen), standing);
+    EXPECT_EQ(townTileHash(game.buildTownTiles(tile, nullptr)), townTileHash(fallen)) << "the same heap every time";
+}
+
+TEST(TownMeshes, ShippedMapsGiveTheSameTilesAtEveryBuild) {
+    ASSERT_TRUE(test::loadShippedRules());
+    struct Golden {
+        std::string id;
+        uint64_t    tiles;
+    };
+    // The tiles with the lots switch off, as the lots add their own.
+    const Golden golden[] = {
+        {"Proving", 0ull},
+        {"Sandbox", 0ull},
+        {"Hamlet", 0ull},
+        {"Kessel", 0ull},
+    };
+    ASSERT_FALSE(rules().mapOrder.empty());
+    for (const MapDef* map : rules().mapOrder) {
+        Game game;
+        test::loadDocument(game, *map);
+        TownTileExtras first, second;
+        const uint64_t whole = townTileHash(game.buildTownTiles(-1, &first));
+        EXPECT_EQ(townTileHash(game.buildTownTiles(-1, &second)), whole) << map->id;
+        EXPECT_EQ(propHash(first.props, first.propOwners), propHash(second.props, second.propOwners)) << map->id;
+        EXPECT_EQ(first.mask, second.mask) << map->id;
+        EXPECT_EQ(first.barriers, second.barriers) << map->id;
+
+        game.furnishTownLots = false;
+        const uint64_t hash = townTileHash(game.buildTownTiles(-1, nullptr));
+        const Golden*  want = nullptr;
+        for (const Golden& g : golden)
+            if (g.id == map->id) want = &g;
+        if (want == nullptr) {
+            ADD_FAILURE() << "no golden hash for " << map->id << ": " << hash << "ull";
+            continue;
+        }
+        EXPECT_EQ(hash, want->tiles) << map->id;
+    }
+}
+
+}  // namespace
+}  // namespace bkn
