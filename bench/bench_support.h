@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the benchmark programs share.
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,22 @@ inline double peakMiB() {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0.0;
+}
+
+// Resident memory now, in MiB.
+inline double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string   line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+// Hands freed memory back to the system and starts the peak resident count
+// (peakMiB) again from what is resident now.
+inline void resetPeakResident() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The system's load averages over 1, 5 and 15 minutes, as "/proc/loadavg" gives them.

@@ -1,6 +1,7 @@
 #pragma once
 // The generated map the world and road benchmarks build beside the shipped ones.
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -64,6 +65,48 @@ inline MapDef generatedMap() {
             map.paint2[static_cast<size_t>(row) * columns + col] = zone << 24;
         }
     }
+    return map;
+}
+
+// 2048 m of gentle ground with a street grid every 110 m across its middle
+// 1540 m, painted residential with a commercial centre: a dense town of some
+// thousands of buildings.
+inline MapDef denseTownMap() {
+    MapDef map;
+    map.id         = "DenseTown";
+    map.name       = "Dense town 2048 m";
+    map.seed       = 4242u;
+    map.widthCells = 1024;
+    map.players    = 2;
+    map.border     = true;
+    map.starts     = {{60.0f, 60.0f}, {1988.0f, 1988.0f}};
+    const int32_t columns = map.gridColumns(), rows = map.gridRows();
+    map.heights.resize(static_cast<size_t>(columns) * rows);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t col = 0; col < columns; ++col)
+            map.heights[static_cast<size_t>(row) * columns + col] =
+                4.0f + 0.8f * std::sin(static_cast<float>(col) * 0.01f) * std::cos(static_cast<float>(row) * 0.013f);
+
+    const float from = 254.0f, to = 1794.0f, step = 110.0f;
+    for (float at = from; at <= to + 1.0f; at += step) {
+        RoadPath across, down;
+        across.kind = down.kind = RoadKind::Street;
+        across.points = {{from, at}, {to, at}};
+        down.points   = {{at, from}, {at, to}};
+        map.roadPaths.push_back(std::move(across));
+        map.roadPaths.push_back(std::move(down));
+    }
+    map.paint1.assign(static_cast<size_t>(columns) * rows, 0u);
+    map.paint2.assign(static_cast<size_t>(columns) * rows, 0u);
+    map.paint3.assign(static_cast<size_t>(columns) * rows, 0u);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t col = 0; col < columns; ++col) {
+            const float x = static_cast<float>(col) * 2.0f, z = static_cast<float>(row) * 2.0f;
+            if (x < from || x > to || z < from || z > to) continue;
+            const bool     centre = std::abs(x - 1024.0f) < 300.0f && std::abs(z - 1024.0f) < 300.0f;
+            const uint32_t zone   = centre ? 2u : 1u;
+            map.paint2[static_cast<size_t>(row) * columns + col] = zone << 24;
+        }
     return map;
 }
 

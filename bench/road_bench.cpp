@@ -15,8 +15,6 @@
 #include "bench_support.h"
 #include "generated_map.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -35,25 +33,6 @@
 #include "town/road_build_steps.h"
 #include "town/road_mesh_build.h"
 #include "town/roadside_props.h"
-
-namespace {
-
-// Resident memory now, in MiB.
-double residentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string   line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0.0;
-}
-
-// Hands freed memory back to the system and starts the peak resident count again from now.
-void resetPeakResident() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-}  // namespace
 
 namespace {
 
@@ -153,8 +132,8 @@ RunResult runMap(const bkn::MapDef& map) {
     for (int run = 0; run < kRuns; ++run) {
         double residentBefore = 0.0;
         if (run == 0) {
-            resetPeakResident();
-            residentBefore = residentMiB();
+            bkn::bench::resetPeakResident();
+            residentBefore = bkn::bench::residentMiB();
         }
         double            stageMs[kStages] = {};
         Clock::time_point start = Clock::now();

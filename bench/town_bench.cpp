@@ -1,0 +1,188 @@
+// Builds the world of Proving and of a generated map with a dense town as the
+// editor opens them (no window), then times on one core the full town build
+// (the civic plan, every tile with its quantisation; no GL upload) and the
+// rebuild of the busiest tile. Beside them, in the same process, a plain
+// baseline: every building one five-faced box through the same packed-vertex
+// writer and quantisation. Prints ms, triangles (all and far), bytes, the
+// first build's peak resident memory above what was resident before it, and
+// the process's peak.
+//
+//   bkn_town_bench [data folder]
+//
+// Each map runs in a child process of its own; each build runs five times and
+// the fastest counts.
+
+#include "bench_support.h"
+#include "generated_map.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/det_math.h"
+#include "data/rules.h"
+#include "game/game.h"
+#include "sim/match_world.h"
+#include "town/civic_buildings.h"
+#include "town/town_tiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 5;
+
+struct RunResult {
+    int32_t buildings = 0;
+    int32_t tiles = 0;
+    int32_t busiestTileBuildings = 0;
+    double  civicMs = 0.0;
+    double  tilesMs = 0.0;
+    double  tileMs = 0.0;
+    double  baselineMs = 0.0;
+    int64_t triangles = 0;
+    int64_t farTriangles = 0;
+    int64_t bytes = 0;
+    int64_t baselineTriangles = 0;
+    int64_t props = 0;
+    double  buildPeakMiB = 0.0;
+    double  processPeakMiB = 0.0;
+    bool    ok = false;
+};
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// Every building as one box of its walls and roof, no bottom face, tile by tile.
+int64_t baselineBuild(const bkn::Game& game, int32_t tilesPerSide) {
+    const std::vector<bkn::TownBuilding>& buildings = game.world->townBuildings;
+    const size_t                          count = size_t(tilesPerSide) * size_t(tilesPerSide);
+    std::vector<bkn::TownTileMesh>        tiles(count);
+    std::vector<std::vector<glm::vec3>>   positions(count);
+    std::vector<std::vector<uint32_t>>    main(count), detail(count);
+    bkn::TownMeshBuilder                  builder;
+    for (const bkn::TownBuilding& b : buildings) {
+        if (b.plot == nullptr) continue;
+        const size_t t = size_t(bkn::townTileOf(b.x, b.z, tilesPerSide));
+        builder.mesh = &tiles[t];
+        builder.positions = &positions[t];
+        builder.mainIndices = &main[t];
+        builder.detailIndices = &detail[t];
+        builder.originX = b.x;
+        builder.originZ = b.z;
+        builder.baseHeight = b.base;
+        builder.cosYaw = bkn::detCos(b.yaw);
+        builder.sinYaw = bkn::detSin(b.yaw);
+        const float w = b.width / 2.0f, d = b.depth / 2.0f;
+        builder.addBox({-w, 0.0f, -d}, {w, b.eaves + b.roof, d}, {}, bkn::kAllFaces & ~uint32_t(bkn::kFaceBottom));
+    }
+    int64_t triangles = 0;
+    for (size_t t = 0; t < count; ++t) {
+        bkn::finishTownTile(tiles[t], positions[t], main[t], detail[t]);
+        triangles += int64_t(tiles[t].indices.size() / 3);
+    }
+    return triangles;
+}
+
+RunResult runMap(const bkn::MapDef& map) {
+    RunResult r;
+    bkn::Game game;
+    game.openEditor(&map, 0);
+    if (!game.world) return r;
+    const bkn::MatchWorld& world = *game.world;
+    const bkn::Terrain&    terrain = world.terrain;
+    const int32_t          n = bkn::townTilesPerSide(float(std::max(terrain.width, terrain.depth)) * terrain.cellSize);
+    r.buildings = int32_t(world.townBuildings.size());
+    r.tiles = n * n;
+    // The tile that holds the most buildings.
+    std::vector<int32_t> perTile(size_t(n) * size_t(n), 0);
+    for (const bkn::TownBuilding& b : world.townBuildings) ++perTile[size_t(bkn::townTileOf(b.x, b.z, n))];
+    const auto    busiest = std::max_element(perTile.begin(), perTile.end());
+    const int32_t tile = int32_t(busiest - perTile.begin());
+    r.busiestTileBuildings = *busiest;
+
+    r.processPeakMiB = bkn::bench::peakMiB();
+    const bkn::TownHeightSampler heights{terrain.heights, terrain.width + 1, terrain.depth + 1, terrain.cellSize};
+    r.civicMs = r.tilesMs = r.tileMs = r.baselineMs = 1e30;
+    for (int run = 0; run < kRuns; ++run) {
+        double residentBefore = 0.0;
+        if (run == 0) {
+            bkn::bench::resetPeakResident();
+            residentBefore = bkn::bench::residentMiB();
+        }
+        Clock::time_point start = Clock::now();
+        game.civicPlan = bkn::placeCivicBuildings(terrain, heights, world.townBuildings, world.rules.town, map.lots);
+        r.civicMs = std::min(r.civicMs, msSince(start));
+
+        start = Clock::now();
+        bkn::TownTileExtras                  extras;
+        const std::vector<bkn::TownTileMesh> tiles = game.buildTownTiles(-1, &extras);
+        r.tilesMs = std::min(r.tilesMs, msSince(start));
+        if (run == 0) r.buildPeakMiB = bkn::bench::peakMiB() - residentBefore;
+        r.triangles = r.farTriangles = r.bytes = 0;
+        for (const bkn::TownTileMesh& t : tiles) {
+            r.triangles += int64_t(t.indices.size() / 3);
+            r.farTriangles += int64_t(t.mainCount / 3);
+            r.bytes += int64_t(t.indices.size() * 4 + t.vertices.size() * sizeof(bkn::TownVertex));
+        }
+        r.props = int64_t(extras.props.size());
+
+        start = Clock::now();
+        const std::vector<bkn::TownTileMesh> one = game.buildTownTiles(tile, nullptr);
+        r.tileMs = std::min(r.tileMs, msSince(start));
+
+        start = Clock::now();
+        r.baselineTriangles = baselineBuild(game, n);
+        r.baselineMs = std::min(r.baselineMs, msSince(start));
+    }
+    r.processPeakMiB = std::max(r.processPeakMiB, bkn::bench::peakMiB());
+    r.ok = true;
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
+    std::string       error;
+    if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {
+        std::fprintf(stderr, "Town bench: %s\n", error.c_str());
+        return 1;
+    }
+    const bkn::MapDef* proving = bkn::rules().findMap("Proving");
+    const bkn::MapDef  dense = bkn::bench::denseTownMap();
+    std::vector<const bkn::MapDef*> maps;
+    if (proving != nullptr) maps.push_back(proving);
+    maps.push_back(&dense);
+
+    std::printf("Town build, one core, fastest of %d runs (load %s)\n", kRuns, bkn::bench::loadAverageText().c_str());
+    std::printf("%-10s %9s %6s %9s %9s %10s %9s %9s %7s %10s %10s %9s %8s %9s %8s\n", "map", "buildings", "tiles",
+                "civic ms", "tiles ms", "whole ms", "plain ms", "ratio", "tile ms", "triangles", "far", "MiB",
+                "props", "build MiB", "peak MiB");
+    int failures = 0;
+    for (const bkn::MapDef* map : maps) {
+        RunResult  r;
+        const bool ran = bkn::bench::runInChildProcess(
+            [&] {
+                bkn::bench::pinToCores(1);
+                return runMap(*map);
+            },
+            r);
+        if (!ran || !r.ok) {
+            std::printf("%-10s failed\n", map->id.c_str());
+            ++failures;
+            continue;
+        }
+        const double whole = r.civicMs + r.tilesMs;
+        std::printf("%-10s %9d %6d %9.2f %9.2f %10.2f %9.2f %9.1f %7.2f %10lld %10lld %9.2f %8lld %9.1f %8.1f\n",
+                    map->id.c_str(), r.buildings, r.tiles, r.civicMs, r.tilesMs, whole, r.baselineMs,
+                    whole / std::max(r.baselineMs, 1e-6), r.tileMs, static_cast<long long>(r.triangles),
+                    static_cast<long long>(r.farTriangles), double(r.bytes) / (1024.0 * 1024.0),
+                    static_cast<long long>(r.props), r.buildPeakMiB, r.processPeakMiB);
+        std::printf("%-10s the busiest tile holds %d buildings; the plain baseline: %lld triangles\n", "",
+                    r.busiestTileBuildings, static_cast<long long>(r.baselineTriangles));
+    }
+    std::printf("Goals: the full build under 1000 ms and a tile rebuild under 50 ms on one core.\n");
+    return failures == 0 ? 0 : 1;
+}
