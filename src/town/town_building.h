@@ -3,11 +3,14 @@
 // walls, front details, roof and lot, or rubble when it has fallen.
 
 #include "town/civic_buildings.h"
+#include "town/flat_roofs.h"
+#include "town/pitched_roofs.h"
 #include "town/town_build_context.h"
 
 #include <cstdint>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 namespace bkn {
@@ -48,8 +51,19 @@ struct BuildingParts {
     std::vector<float> doors;  // local x of the front doors
 };
 
+// The roof a building gets: pitched (the low metal roof of a building
+// without one is built the same way) or flat.
+struct RoofPlan {
+    bool        pitched = false;  // buildPitchedRoof with `pitchedRoof`, else buildFlatRoof with `flatRoof`
+    bool        metal = false;    // the pitched roof is the low metal one
+    PitchedRoof pitchedRoof;
+    FlatRoof    flatRoof;
+};
+
 // The colours and facades of a building from its plot and civic kind (steps of the generator).
 BuildingLook buildingLook(const TownBuildContext& context, uint32_t hash, CivicKind kind);
+// The roof decision, with its draws from the state; the walls and fronts are drawn before it.
+RoofPlan roofPlan(const TownBuildContext& context, const BuildingParts& parts, uint32_t& state);
 
 // Builds building `index` through the context, which the tile build has set up for it.
 void buildTownBuilding(TownBuildContext& context, int32_t index, const CivicPlan& plan, bool standing);
