@@ -83,13 +83,15 @@ int32_t plainFacade(const TownSettings& settings, int32_t facade) {
 
 std::vector<float> doorPositions(const TownSettings& settings, int32_t facade, float halfWidth) {
     std::vector<float> doors;
-    if (facade < 0 || size_t(facade) >= settings.facades.size()) return doors;
+    if (facade < 0 || size_t(facade) >= settings.facades.size() || !std::isfinite(halfWidth)) return doors;
     const std::vector<float>& entries = settings.facades[size_t(facade)].Doors;
-    const float               B = float(std::max(1, roundToInt(2.0f * halfWidth / 3.0f)) * 3);
-    const float               stretch = 2.0f * halfWidth / B;
-    for (float c = 0.0f; c < B; c += 12.0f)
+    // Whole bays of 3 m; a wall is at most 500 m, a few hundred bays.
+    const int32_t bays = std::clamp(roundToInt(2.0f * halfWidth / 3.0f), 1, 1000);
+    const float   B = float(bays * 3);
+    const float   stretch = 2.0f * halfWidth / B;
+    for (int32_t repeat = 0; float(repeat) * 12.0f < B; ++repeat)
         for (const float d : entries)
-            if (c + d < B) doors.push_back(stretch * (c + d) - halfWidth);
+            if (float(repeat) * 12.0f + d < B) doors.push_back(stretch * (float(repeat) * 12.0f + d) - halfWidth);
     return doors;
 }
 
