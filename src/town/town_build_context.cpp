@@ -22,8 +22,9 @@ namespace bkn {
 
 float TownHeightSampler::heightAt(float x, float z) const {
     if (samplesPerRow < 2 || rows < 2 || heights.size() < size_t(samplesPerRow) * size_t(rows)) return 0.0f;
-    const float   gx = std::clamp(x / cell, 0.0f, float(samplesPerRow) - 1.001f);
-    const float   gz = std::clamp(z / cell, 0.0f, float(rows) - 1.001f);
+    // NaN reads as the first sample.
+    const float   gx = std::clamp(x / cell >= 0.0f ? x / cell : 0.0f, 0.0f, float(samplesPerRow) - 1.001f);
+    const float   gz = std::clamp(z / cell >= 0.0f ? z / cell : 0.0f, 0.0f, float(rows) - 1.001f);
     const int32_t i = int32_t(gx), j = int32_t(gz);
     const float   fx = gx - float(i), fz = gz - float(j);
     const size_t  row = size_t(j) * size_t(samplesPerRow), next = row + size_t(samplesPerRow);

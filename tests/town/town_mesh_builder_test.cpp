@@ -330,6 +330,7 @@ TEST(TownBuildServices, GroundSamplerIsBilinearAndHeld) {
     EXPECT_FLOAT_EQ(rig.sampler.heightAt(1.0f, 1.0f), 6.0f);
     EXPECT_FLOAT_EQ(rig.sampler.heightAt(-50.0f, 0.0f), 0.0f);
     EXPECT_EQ(rig.sampler.heightAt(1e9f, 1e9f), 0.0f);
+    EXPECT_EQ(rig.sampler.heightAt(NAN, NAN), 0.0f);
     EXPECT_EQ(TownHeightSampler{}.heightAt(1.0f, 1.0f), 0.0f);
 }
 
