@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -50,11 +51,24 @@ struct CivicPlan {
     bool operator==(const CivicPlan&) const = default;
 };
 
+// A building's rectangle as the neighbourhood questions read it, and the
+// block of grid cells that list it.
+struct BuildingFrame {
+    float   x = 0.0f;
+    float   z = 0.0f;
+    float   cosYaw = 1.0f;
+    float   sinYaw = 0.0f;
+    float   halfWidth = 0.0f;
+    float   halfDepth = 0.0f;
+    int32_t cellX0 = 0, cellX1 = -1, cellZ0 = 0, cellZ1 = -1;
+};
+
 // 32 m cells listing the buildings whose centre circle of half diagonal + 40 m reaches them.
 struct BuildingGrid {
     int32_t                           side = 0;  // cells a side
     std::vector<std::vector<int32_t>> cells;
     std::span<const TownBuilding>     buildings;
+    std::vector<BuildingFrame>        frames;  // one per building
 
     BuildingGrid(std::span<const TownBuilding> buildings, float mapSide);
 };
@@ -74,6 +88,9 @@ struct LotSide {
 // The side's direction is local (x, z); halfExtent is the building's half size along it.
 LotSide measureLotSide(const Terrain& terrain, const TownHeightSampler& heights, const BuildingGrid& grid,
                        int32_t building, glm::vec2 direction, float halfExtent, float length, float limit);
+
+// The BKN_TOWNLOG line of a building chosen as `kind`.
+std::string civicLogLine(int32_t kind, const TownBuilding& building, const LotClearance& clearance);
 
 CivicPlan placeCivicBuildings(const Terrain& terrain, const TownHeightSampler& heights,
                               std::span<const TownBuilding> buildings, const TownSettings& settings,

@@ -5,6 +5,7 @@
 #include "terrain/clutter_instance.h"
 
 #include <span>
+#include <string>
 
 #include <glm/vec3.hpp>
 
@@ -21,5 +22,8 @@ struct EasterEggWindow {
 // Deterministic in its inputs: the same town always gives the same window.
 EasterEggWindow pickEasterEgg(std::span<const TownBuilding> buildings, const CivicPlan& plan,
                               std::span<const ClutterInstance> props);
+
+// The BKN_TOWNLOG line of a found window.
+std::string easterEggLogLine(const EasterEggWindow& window);
 
 }  // namespace bkn
