@@ -222,9 +222,7 @@ void Game::buildTownMeshes(int32_t buildingIndex, int32_t tileIndex) {
         easterEggPosition = egg.position;
         easterEggFacing = egg.normal;
         renderer.setEasterEgg(egg.position, egg.normal);
-        if (egg.found && std::getenv("BKN_TOWNLOG") != nullptr)
-            SDL_Log("Town: the easter-egg window at %.0f %.0f (%.1f m up), facing %.0f deg", egg.position.x,
-                    egg.position.z, egg.position.y, std::atan2(egg.normal.x, egg.normal.z) * 57.29578f);
+        if (egg.found && std::getenv("BKN_TOWNLOG") != nullptr) SDL_Log("%s", easterEggLogLine(egg).c_str());
     }
 
     size_t triangles = 0, farTriangles = 0, bytes = 0;

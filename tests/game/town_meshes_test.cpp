@@ -157,10 +157,10 @@ TEST(TownMeshes, ShippedMapsGiveTheSameTilesAtEveryBuild) {
     };
     // The tiles with the lots switch off, as the lots add their own.
     const Golden golden[] = {
-        {"Proving", 0ull},
-        {"Sandbox", 0ull},
-        {"Hamlet", 0ull},
-        {"Kessel", 0ull},
+        {"Proving", 2605289244470323418ull},
+        {"Sandbox", 4815597561676122965ull},
+        {"Hamlet", 2165943547783130876ull},
+        {"Kessel", 10344863350194871423ull},
     };
     ASSERT_FALSE(rules().mapOrder.empty());
     for (const MapDef* map : rules().mapOrder) {
