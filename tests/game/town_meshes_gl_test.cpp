@@ -17,6 +17,7 @@
 #include "render/flat_looks.h"
 #include "render/gl_api.h"
 #include "render/gpu_primitive.h"
+#include "defs/map_def.h"
 #include "sim/town_records.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -179,6 +180,40 @@ TEST_F(TownMeshesGl, FacadeArraysLoadWholeOrWithoutTheirMaps) {
     game->facadeTexturePaths.clear();
     game->buildTownMeshes(-1, -1);
     EXPECT_NE(game->facadeNormal, 0u);
+}
+
+// An editor edit on a map too large to rebuild whole rebuilds the town tiles
+// within 80 m of its box, and only those.
+TEST_F(TownMeshesGl, AnEditorEditRebuildsTheTownTilesNearIt) {
+    MapDef map;
+    map.id = "Outskirts";
+    map.seed = 3;
+    map.widthCells = 640;  // 1280 m: past the whole-rebuild size
+    map.border = false;
+    map.starts = {{100.0f, 100.0f}, {1180.0f, 1180.0f}};
+    map.heights.assign(641u * 641u, 3.0f);
+    for (const float x : {600.0f, 620.0f, 1100.0f})
+        map.cities.push_back({.plot = "HouseDetached", .x = x, .z = 600.0f, .frontage = 10.0f, .depth = 9.0f,
+                              .heading = 0.0f, .eaves = 6.0f, .roof = 3.0f});
+    Game& g = *game;
+    test::loadDocument(g, map);
+    ASSERT_EQ(g.world->townBuildings.size(), 3u);
+    ASSERT_EQ(g.townBuildingMeshes.size(), 36u);
+    const int32_t near = townTileOf(600.0f, 600.0f, 6), far = townTileOf(1100.0f, 600.0f, 6);
+    ASSERT_NE(g.townBuildingMeshes[size_t(near)].mesh, nullptr);
+    ASSERT_NE(g.townBuildingMeshes[size_t(far)].mesh, nullptr);
+    const GpuPrimitive* farMesh = g.townBuildingMeshes[size_t(far)].mesh;
+    const int32_t       standing = g.townBuildingMeshes[size_t(near)].mesh->mesh.indexCount;
+
+    CityState* city = g.world->registry.ctx().find<CityState>();
+    ASSERT_NE(city, nullptr);
+    city->hitPoints[0] = 0.0f;
+    // A box of ground 40 m from the first house: its tile lies within 80 m.
+    ASSERT_TRUE(g.rebuildSceneryForEditor({310, 290}, {315, 295}));
+    EXPECT_NE(g.townBuildingMeshes[size_t(near)].mesh->mesh.indexCount, standing) << "the fallen house is rubble";
+    EXPECT_EQ(g.townBuildingMeshes[size_t(far)].mesh, farMesh) << "a tile far from the box is kept";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    test::loadDocument(g, *rules().findMap("Proving"));
 }
 
 // Two full builds with a frame after each, then a release: no GL object of
