@@ -11,7 +11,5 @@ void buildCourtyard(TownBuildContext&, const LotClearance&, uint32_t&, std::span
 void buildYard(TownBuildContext&, const LotClearance&, uint32_t&, bool, bool) {}
 void buildSchoolGrounds(TownBuildContext&, const LotClearance&, uint32_t&) {}
 void buildChurchyard(TownBuildContext&, const LotClearance&, uint32_t&) {}
-void buildLotArea(TownBuildContext&, const MapArea&) {}
-void buildBoundary(TownBuildContext&, const MapBoundary&) {}
 
 }  // namespace bkn

@@ -1,8 +1,7 @@
 #pragma once
-// The lots round the town buildings and the map's drawn areas and boundaries:
-// gardens, courtyards, yards, car parks, school grounds, churchyards, kerbside
-// cars, lot areas and boundary lines. Each is called where the town build
-// furnishes a lot and draws nothing until the lots are built.
+// The lots round the town buildings: gardens, courtyards, yards, car parks,
+// school grounds, churchyards and kerbside cars. Each is called where the
+// town build furnishes a lot and draws nothing until the lots are built.
 
 #include "defs/map_def.h"
 #include "town/civic_buildings.h"
@@ -22,7 +21,5 @@ void buildCourtyard(TownBuildContext& context, const LotClearance& lot, uint32_t
 void buildYard(TownBuildContext& context, const LotClearance& lot, uint32_t& state, bool fireStation, bool petrol);
 void buildSchoolGrounds(TownBuildContext& context, const LotClearance& lot, uint32_t& state);
 void buildChurchyard(TownBuildContext& context, const LotClearance& lot, uint32_t& state);
-void buildLotArea(TownBuildContext& context, const MapArea& area);
-void buildBoundary(TownBuildContext& context, const MapBoundary& boundary);
 
 }  // namespace bkn

@@ -10,6 +10,7 @@
 
 #include "base/det_math.h"
 #include "base/numbers.h"
+#include "town/ground_surfaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,7 +211,12 @@ void TownBuildContext::maskCoveredCells(float x0, float z0, float x1, float z1) 
         }
 }
 
-// The lot polygon and its triangles come with the ground surfaces' triangulation.
-void TownBuildContext::setLotPolygon(const std::vector<MapPoint>*) {}
+void TownBuildContext::setLotPolygon(const std::vector<MapPoint>* polygon) {
+    lotPolygon.clear();
+    lotTriangles.clear();
+    if (polygon == nullptr) return;
+    lotPolygon = *polygon;
+    lotTriangles = triangulatePolygon(*polygon);
+}
 
 }  // namespace bkn

@@ -10,8 +10,10 @@
 #include "terrain/clutter_instance.h"
 #include "town/town_mesh_builder.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -69,8 +71,8 @@ struct TownBuildContext {
     std::vector<uint8_t>*  mask = nullptr;  // ground cover, one byte per terrain vertex
     int32_t                maskColumns = 0;  // terrain cells across; a row of the mask holds one more
     int32_t                maskRows = 0;     // terrain cells down
-    std::vector<MapPoint>  lotPolygon;       // local corners; empty for none
-    std::vector<uint32_t>  lotTriangles;     // three indices into lotPolygon each
+    std::vector<MapPoint>                lotPolygon;    // local corners; empty for none
+    std::vector<std::array<MapPoint, 3>> lotTriangles;  // the lot polygon's triangulation
 
     const TownBuilding* building = nullptr;
     const PlotDef*      plot = nullptr;  // with the style's [PlotStyle] overrides
@@ -99,6 +101,19 @@ struct TownBuildContext {
     void            plantLotTree(float x, float z, uint32_t& state, float factor);
     void            maskCoveredCells(float x0, float z0, float x1, float z1);
     void            setLotPolygon(const std::vector<MapPoint>* polygon);
+
+    // Lot edges along a local line (lot_edges.cpp): a run of an edge kind, one
+    // piece of a boundary kind, and an axis-aligned run with gaps (pairs of
+    // from and to along its axis, in any order, overlapping or not).
+    void buildEdgeRun(float x0, float z0, float x1, float z1, EdgeKind kind, bool tall, uint32_t& state);
+    void buildEdgePiece(float x0, float z0, float x1, float z1, BoundaryKind kind, float height);
+    void buildGappedEdge(float x0, float z0, float x1, float z1, std::vector<std::pair<float, float>> gaps,
+                         EdgeKind kind, bool tall, uint32_t& state);
+
+    // A car park over a local rectangle and its props (lot_areas.cpp).
+    void layCarPark(float x0, float z0, float x1, float z1, uint32_t& state, float carShare, bool lamps,
+                    bool farSide);
+    void placeCarParkProps(float x0, float z0, float x1, float z1, int32_t propsLevel, uint32_t without, bool shop);
 
     // A bay window at local x = c (building_fronts.cpp).
     void buildBayWindow(float c, bool twoStoreys, float raisedFloor, float groundStorey, const TownMaterial& ground,

@@ -12,7 +12,8 @@
 #include "base/det_math.h"
 #include "base/numbers.h"
 #include "terrain/terrain.h"
-#include "town/lot_furnishing.h"
+#include "town/lot_areas.h"
+#include "town/lot_edges.h"
 #include "town/town_building.h"
 
 #include <algorithm>
