@@ -26,20 +26,23 @@ namespace {
 
 // Fixed-step runs along a car park (bays, lamps, bollards) stop here whatever
 // the rectangle: 8 km of 2 m bays, far beyond any area or lot that is built.
-constexpr int32_t kMaxStepsAlong = 4096;
+constexpr int32_t kMaxCarParkSteps = 4096;
 // Strips across a car park come in passes of at least 6 m; this bound keeps a
 // pass that no longer moves a huge float from running on.
 constexpr int32_t kMaxCarParkPasses = 1024;
 
-bool hasBit(uint32_t mask, PropKind kind) { return (mask & (1u << uint32_t(kind))) != 0; }
+bool areaWithoutHas(uint32_t mask, PropKind kind) { return (mask & (1u << uint32_t(kind))) != 0; }
 
-bool realEdge(EdgeKind kind) { return kind == EdgeKind::Hedge || kind == EdgeKind::Fence || kind == EdgeKind::Wall; }
+bool areaEdgeIsBuilt(EdgeKind kind) {
+    return kind == EdgeKind::Hedge || kind == EdgeKind::Fence || kind == EdgeKind::Wall;
+}
 
-constexpr PropKind kCourtyardProps[] = {PropKind::Bench, PropKind::Planter, PropKind::Planter, PropKind::Trees,
+constexpr PropKind kAreaCourtyardProps[] = {PropKind::Bench, PropKind::Planter, PropKind::Planter, PropKind::Trees,
                                         PropKind::Bins};
-constexpr PropKind kBackGardenProps[] = {PropKind::Shed,  PropKind::Swing, PropKind::WashingLine, PropKind::Greenhouse,
-                                         PropKind::Bench, PropKind::Trees, PropKind::Trees};
-constexpr PropKind kFrontGardenProps[] = {PropKind::Planter, PropKind::Bins, PropKind::Bench, PropKind::Trees};
+constexpr PropKind kAreaBackGardenProps[] = {PropKind::Shed,       PropKind::Swing, PropKind::WashingLine,
+                                             PropKind::Greenhouse, PropKind::Bench, PropKind::Trees,
+                                             PropKind::Trees};
+constexpr PropKind kAreaFrontGardenProps[] = {PropKind::Planter, PropKind::Bins, PropKind::Bench, PropKind::Trees};
 
 }  // namespace
 
@@ -54,9 +57,11 @@ LotAreaPlan planLotArea(const MapArea& area, const TownHeightSampler& sampler, c
     if (n < 3) return plan;
 
     uint32_t h = 0x811C9DC5u;
-    for (const MapPoint& p : points)
-        h = (h ^ (uint32_t(truncateToInt(8.0f * p.z)) * 19349663u) ^ (uint32_t(truncateToInt(8.0f * p.x)) * 73856093u)) *
-            16777619u;
+    for (const MapPoint& p : points) {
+        const uint32_t z = uint32_t(truncateToInt(8.0f * p.z)) * 19349663u;
+        const uint32_t x = uint32_t(truncateToInt(8.0f * p.x)) * 73856093u;
+        h = (h ^ z ^ x) * 16777619u;
+    }
     plan.state = townRandomState(h);
 
     // The mean is summed as the tile build sums it, so both agree on the area's tile.
@@ -105,27 +110,27 @@ LotAreaPlan planLotArea(const MapArea& area, const TownHeightSampler& sampler, c
     switch (area.kind) {
         case AreaKind::Courtyard:
             plan.surface = LotSurface{.lift = 0.06f, .material = {kit.Path, glm::vec3(1.0f)}};
-            plan.propKinds.assign(std::begin(kCourtyardProps), std::end(kCourtyardProps));
+            plan.propKinds.assign(std::begin(kAreaCourtyardProps), std::end(kAreaCourtyardProps));
             plan.propCount = props * 3;
             break;
         case AreaKind::BackGarden:
             plan.surface = LotSurface{.lift = 0.05f, .material = {kit.Lawn, glm::vec3(1.0f)}};
-            plan.propKinds.assign(std::begin(kBackGardenProps), std::end(kBackGardenProps));
+            plan.propKinds.assign(std::begin(kAreaBackGardenProps), std::end(kAreaBackGardenProps));
             plan.propCount = props * 3;
             break;
         case AreaKind::FrontGarden:
             plan.surface = LotSurface{.lift = 0.05f, .material = {kit.Lawn, glm::vec3(1.0f)}};
-            plan.propKinds.assign(std::begin(kFrontGardenProps), std::end(kFrontGardenProps));
+            plan.propKinds.assign(std::begin(kAreaFrontGardenProps), std::end(kAreaFrontGardenProps));
             plan.propCount = props * 2;
             break;
         case AreaKind::CarPark:
         default:
             plan.carPark = true;
-            plan.carShare = hasBit(area.without, PropKind::Cars) ? 0.0f
+            plan.carShare = areaWithoutHas(area.without, PropKind::Cars) ? 0.0f
                             : area.props == 2                    ? 0.75f
                             : area.props == 1                    ? 0.45f
                                                                  : 0.0f;
-            plan.lamps = !hasBit(area.without, PropKind::Lamps) && (area.props == 1 || area.props == 2);
+            plan.lamps = !areaWithoutHas(area.without, PropKind::Lamps) && (area.props == 1 || area.props == 2);
             break;
     }
     if (plan.surface) {
@@ -149,12 +154,12 @@ LotAreaPlan planLotArea(const MapArea& area, const TownHeightSampler& sampler, c
             const float     g = (length - area.gateWidth) / 2.0f;
             const glm::vec2 start = glm::vec2(a.x, a.z) + g * d;
             const glm::vec2 end = glm::vec2(a.x, a.z) + (g + area.gateWidth) * d;
-            if (realEdge(side.kind)) {
+            if (areaEdgeIsBuilt(side.kind)) {
                 side.runs.push_back({{a.x, a.z, start.x, start.y}, side.kind, tall});
                 side.runs.push_back({{end.x, end.y, b.x, b.z}, side.kind, tall});
             }
             side.gap = LotAreaGap{start, (start + end) * 0.5f, detAtan2(-d.y, d.x)};
-        } else if (realEdge(side.kind)) {
+        } else if (areaEdgeIsBuilt(side.kind)) {
             side.runs.push_back({{a.x, a.z, b.x, b.z}, side.kind, tall});
         }
     }
@@ -209,15 +214,18 @@ void buildLotArea(TownBuildContext& context, const MapArea& area) {
     context.setLotPolygon(nullptr);
 
     const bool garden = area.kind == AreaKind::FrontGarden || area.kind == AreaKind::BackGarden;
+    const bool gates = garden && kit.Gate != nullptr && !areaWithoutHas(area.without, PropKind::Gate);
+    const bool barriers =
+        area.kind == AreaKind::CarPark && kit.Barrier != nullptr && !areaWithoutHas(area.without, PropKind::Barrier);
     for (const LotAreaSide& side : plan.sides) {
         for (const LotEdgeRun& run : side.runs)
             context.buildEdgeRun(run.line.x0, run.line.z0, run.line.x1, run.line.z1, run.kind, run.tall, state);
         if (!side.gap) continue;
         const LotAreaGap& gap = *side.gap;
-        if (garden && realEdge(side.kind) && kit.Gate != nullptr && !hasBit(area.without, PropKind::Gate))
+        if (gates && areaEdgeIsBuilt(side.kind))
             context.addProp(kit.Gate, gap.middle.x, gap.middle.y, gap.yaw, std::min(area.gateWidth, 1.6f),
                             0.7f * kit.PropRange);
-        if (area.kind == AreaKind::CarPark && kit.Barrier != nullptr && !hasBit(area.without, PropKind::Barrier))
+        if (barriers)
             context.addProp(kit.Barrier, gap.start.x, gap.start.y, gap.yaw, 1.0f, kit.PropRange);
     }
     context.building = nullptr;
@@ -237,7 +245,7 @@ void scatterLotProps(TownBuildContext& context, float x0, float z0, float x1, fl
         const float    r = nextDraw(state);
         const int32_t  at = std::min(int32_t(kinds.size()) - 1, truncateToInt(r * float(kinds.size())));
         const PropKind kind = kinds[size_t(at)];
-        if (hasBit(without, kind)) continue;
+        if (areaWithoutHas(without, kind)) continue;
         const float c = kind == PropKind::WashingLine ? 1.2f
                         : kind == PropKind::Shed || kind == PropKind::Swing || kind == PropKind::Greenhouse ? 1.8f
                                                                                                             : 0.8f;
@@ -327,7 +335,7 @@ CarParkLayout planCarPark(const TownBuildContext& context, float x0, float z0, f
 
 std::vector<float> carParkLampPositions(const CarParkLayout& layout) {
     std::vector<float> positions;
-    for (int32_t k = 0; k < kMaxStepsAlong; ++k) {
+    for (int32_t k = 0; k < kMaxCarParkSteps; ++k) {
         const float p = layout.alongStart + 6.0f + 18.0f * float(k);
         if (!(p < layout.alongEnd - 4.0f)) break;
         positions.push_back(p);
@@ -380,7 +388,7 @@ void layParkingRow(CarParkRows& rows, float a, float b, float c, bool cars) {
 
     // Cars reach from the reference line across the row.
     const float side = c > a + 0.01f ? -1.0f : 1.0f;
-    for (int32_t k = 0; k < kMaxStepsAlong; ++k) {
+    for (int32_t k = 0; k < kMaxCarParkSteps; ++k) {
         const float o = layout.bayOrigin + 2.0f * float(k);
         if (!(o + 2.0f <= layout.alongEnd + 0.01f)) break;
         if (!(nextDraw(rows.state) < rows.carShare)) continue;
@@ -429,23 +437,23 @@ void TownBuildContext::layCarPark(float x0, float z0, float x1, float z1, uint32
 void TownBuildContext::placeCarParkProps(float x0, float z0, float x1, float z1, int32_t propsLevel, uint32_t without,
                                          bool shop) {
     if (propsLevel <= 0) return;
-    if (!hasBit(without, PropKind::Signs)) {
+    if (!areaWithoutHas(without, PropKind::Signs)) {
         if (shop && kit->ShopSign != nullptr)
             addProp(kit->ShopSign, x1 - 1.5f, z1 - 0.8f, 0.0f, 1.0f, 1.4f * kit->PropRange);
         if (kit->ParkingSign != nullptr)
             addProp(kit->ParkingSign, (x0 + x1) / 2.0f + 4.0f, z1 - 0.5f, 0.0f, 1.0f, kit->PropRange);
     }
-    if (!hasBit(without, PropKind::Bollards) && kit->Bollard != nullptr) {
+    if (!areaWithoutHas(without, PropKind::Bollards) && kit->Bollard != nullptr) {
         const float step = propsLevel == 2 ? 1.6f : 3.2f;
-        for (int32_t k = 0; k < kMaxStepsAlong; ++k) {
+        for (int32_t k = 0; k < kMaxCarParkSteps; ++k) {
             const float x = x0 + 1.0f + step * float(k);
             if (!(x < x1 - 0.5f)) break;
             addProp(kit->Bollard, x, z0 - 0.4f, 0.0f, 1.0f, 0.7f * kit->PropRange);
         }
     }
-    if (!hasBit(without, PropKind::TrolleyBay) && kit->TrolleyBay != nullptr && shop && x1 - x0 > 24.0f)
+    if (!areaWithoutHas(without, PropKind::TrolleyBay) && kit->TrolleyBay != nullptr && shop && x1 - x0 > 24.0f)
         addProp(kit->TrolleyBay, x0 + 0.3f * (x1 - x0), z0 + 7.0f, 0.0f, 1.0f, kit->PropRange);
-    if (!hasBit(without, PropKind::TicketMachine) && kit->TicketMachine != nullptr && !shop)
+    if (!areaWithoutHas(without, PropKind::TicketMachine) && kit->TicketMachine != nullptr && !shop)
         addProp(kit->TicketMachine, x0 + 1.0f, z0 + 0.5f, 0.0f, 1.0f, 0.7f * kit->PropRange);
 }
 

@@ -19,11 +19,11 @@ namespace bkn {
 namespace {
 
 // A rig for one drawn area, with a model for every kit slot an area uses.
-struct AreaRig : test::TownMeshRig {
+struct LotAreaRig : test::TownMeshRig {
     ModelDef car, lamp, gate, barrier, parkingSign, shopSign, bollard, trolley, ticket;
     ModelDef shed, swing, washing, greenhouse, bench, bins, planter, tree;
 
-    AreaRig() {
+    LotAreaRig() {
         kit.Cars = {&car};
         kit.Lamp = &lamp;
         kit.Gate = &gate;
@@ -53,7 +53,8 @@ struct AreaRig : test::TownMeshRig {
     }
 
     size_t count(const ModelDef& model) const {
-        return size_t(std::count_if(props.begin(), props.end(), [&](const ClutterInstance& p) { return p.model == &model; }));
+        const auto same = [&](const ClutterInstance& p) { return p.model == &model; };
+        return size_t(std::count_if(props.begin(), props.end(), same));
     }
     std::vector<ClutterInstance> of(const ModelDef& model) const {
         std::vector<ClutterInstance> list;
@@ -64,7 +65,7 @@ struct AreaRig : test::TownMeshRig {
 };
 
 // An area of the kind over the world corners, every side of the edge kind.
-MapArea areaOf(AreaKind kind, std::vector<MapPoint> points, EdgeKind edge, int8_t propsLevel, int32_t gate = -1) {
+MapArea lotAreaOf(AreaKind kind, std::vector<MapPoint> points, EdgeKind edge, int8_t propsLevel, int32_t gate = -1) {
     MapArea area;
     area.kind = kind;
     area.edges.assign(points.size(), edge);
@@ -75,18 +76,18 @@ MapArea areaOf(AreaKind kind, std::vector<MapPoint> points, EdgeKind edge, int8_
 }
 
 // An axis-aligned rectangle of the given size with its first corner at (x, z), counter-clockwise.
-std::vector<MapPoint> boxCorners(float x, float z, float wide, float deep) {
+std::vector<MapPoint> lotBoxCorners(float x, float z, float wide, float deep) {
     return {{x, z}, {x + wide, z}, {x + wide, z + deep}, {x, z + deep}};
 }
 
-size_t runCount(const LotAreaPlan& plan) {
+size_t lotRunCount(const LotAreaPlan& plan) {
     size_t runs = 0;
     for (const LotAreaSide& side : plan.sides) runs += side.runs.size();
     return runs;
 }
 
 // Draws the state would make in n steps.
-uint32_t afterDraws(uint32_t state, int n) {
+uint32_t lotDrawsAfter(uint32_t state, int n) {
     for (int i = 0; i < n; ++i) nextDraw(state);
     return state;
 }
@@ -94,8 +95,8 @@ uint32_t afterDraws(uint32_t state, int n) {
 // ---------------------------------------------------------------------------
 
 TEST(LotAreas, AnAreaOfTwoCornersBuildsNothing) {
-    AreaRig rig;
-    MapArea area = areaOf(AreaKind::CarPark, {{40, 40}, {80, 40}}, EdgeKind::Wall, 2, 0);
+    LotAreaRig rig;
+    MapArea area = lotAreaOf(AreaKind::CarPark, {{40, 40}, {80, 40}}, EdgeKind::Wall, 2, 0);
     const float before = rig.builder.originX;
     buildLotArea(rig.context, area);
     EXPECT_TRUE(rig.props.empty());
@@ -122,8 +123,8 @@ TEST(LotAreas, GardensAndCourtyardsGetTheirSurfaceEdgesAndProps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         for (const int8_t level : {int8_t(0), int8_t(2), int8_t(-1)}) {
-            AreaRig       rig;
-            const MapArea area = areaOf(c.kind, boxCorners(40, 40, 30, 24), EdgeKind::Fence, level);
+            LotAreaRig       rig;
+            const MapArea area = lotAreaOf(c.kind, lotBoxCorners(40, 40, 30, 24), EdgeKind::Fence, level);
             const LotAreaPlan plan = planLotArea(area, rig.sampler, rig.kit);
             ASSERT_TRUE(plan.surface.has_value());
             EXPECT_EQ(plan.surface->material.layer, c.lawn ? rig.kit.Lawn : rig.kit.Path);
@@ -136,7 +137,7 @@ TEST(LotAreas, GardensAndCourtyardsGetTheirSurfaceEdgesAndProps) {
             EXPECT_NEAR(plan.surface->z1 - plan.surface->z0, 24.0f, 1e-4f);
             EXPECT_FALSE(plan.carPark);
             EXPECT_EQ(plan.propCount, std::max(0, int32_t(level)) * c.perLevel);
-            ASSERT_EQ(runCount(plan), 4u) << "every side's fence";
+            ASSERT_EQ(lotRunCount(plan), 4u) << "every side's fence";
             for (const LotAreaSide& side : plan.sides) EXPECT_EQ(side.runs[0].tall, c.tall);
 
             buildLotArea(rig.context, area);
@@ -155,9 +156,9 @@ TEST(LotAreas, GardensAndCourtyardsGetTheirSurfaceEdgesAndProps) {
 }
 
 TEST(LotAreas, GardenPropsStayInsideTheDrawnOutline) {
-    AreaRig rig;
+    LotAreaRig rig;
     // A triangle: half of its bounding rectangle lies outside it.
-    const MapArea area = areaOf(AreaKind::BackGarden, {{30, 30}, {90, 30}, {30, 90}}, EdgeKind::None, 100);
+    const MapArea area = lotAreaOf(AreaKind::BackGarden, {{30, 30}, {90, 30}, {30, 90}}, EdgeKind::None, 100);
     buildLotArea(rig.context, area);
     const LotAreaPlan plan = planLotArea(area, rig.sampler, rig.kit);
     ASSERT_GT(rig.props.size(), 20u);
@@ -168,8 +169,8 @@ TEST(LotAreas, GardenPropsStayInsideTheDrawnOutline) {
 }
 
 TEST(LotAreas, CarParkWithPropsNoneGetsBaysAndAislesButNoCarsLampsOrSigns) {
-    AreaRig       rig;
-    const MapArea area = areaOf(AreaKind::CarPark, boxCorners(40, 40, 40, 24), EdgeKind::Wall, 0);
+    LotAreaRig       rig;
+    const MapArea area = lotAreaOf(AreaKind::CarPark, lotBoxCorners(40, 40, 40, 24), EdgeKind::Wall, 0);
     const LotAreaPlan plan = planLotArea(area, rig.sampler, rig.kit);
     EXPECT_TRUE(plan.carPark);
     EXPECT_FALSE(plan.surface.has_value());
@@ -190,7 +191,7 @@ TEST(LotAreas, CarParkWithPropsNoneGetsBaysAndAislesButNoCarsLampsOrSigns) {
     EXPECT_TRUE(rig.props.empty());
 
     // The same park with Props Many has all of them.
-    AreaRig many;
+    LotAreaRig many;
     MapArea full = area;
     full.props = 2;
     buildLotArea(many.context, full);
@@ -213,9 +214,9 @@ TEST(LotAreas, CarShareAndLampsFollowPropsAndWithout) {
         {2, 0, 0.75f, true}, {1, 0, 0.45f, true},         {0, 0, 0.0f, false},         {-1, 0, 0.0f, false},
         {2, noCars, 0.0f, true}, {2, noLamps, 0.75f, false}, {1, noCars | noLamps, 0.0f, false},
     };
-    AreaRig rig;
+    LotAreaRig rig;
     for (const Case& c : cases) {
-        MapArea area = areaOf(AreaKind::CarPark, boxCorners(40, 40, 30, 20), EdgeKind::None, c.level);
+        MapArea area = lotAreaOf(AreaKind::CarPark, lotBoxCorners(40, 40, 30, 20), EdgeKind::None, c.level);
         area.without = c.without;
         const LotAreaPlan plan = planLotArea(area, rig.sampler, rig.kit);
         EXPECT_EQ(plan.carShare, c.share) << int(c.level) << " " << c.without;
@@ -242,9 +243,9 @@ TEST(LotAreas, AGateSideIsSplitOnlyWhenMoreThan0Point6LongerThanTheGate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.kind)) + " " + std::to_string(c.side));
-        AreaRig rig;
+        LotAreaRig rig;
         // Side 0 is the longest, so local x runs along it from its first corner.
-        MapArea area = areaOf(c.kind, boxCorners(50, 50, c.side, 2.0f), c.edge, 0, 0);
+        MapArea area = lotAreaOf(c.kind, lotBoxCorners(50, 50, c.side, 2.0f), c.edge, 0, 0);
         area.gateWidth = c.gateWidth;
         const LotAreaPlan  plan = planLotArea(area, rig.sampler, rig.kit);
         const LotAreaSide& side = plan.sides[0];
@@ -289,9 +290,9 @@ TEST(LotAreas, AGateSideIsSplitOnlyWhenMoreThan0Point6LongerThanTheGate) {
 }
 
 TEST(LotAreas, GateAndBarrierFaceAlongTheirSideAndHonourWithout) {
-    AreaRig rig;
+    LotAreaRig rig;
     // Side 1 (world +z) carries the gate; side 0 is the longest.
-    MapArea area = areaOf(AreaKind::FrontGarden, {{40, 40}, {70, 40}, {70, 60}, {40, 60}}, EdgeKind::Hedge, 0, 1);
+    MapArea area = lotAreaOf(AreaKind::FrontGarden, {{40, 40}, {70, 40}, {70, 60}, {40, 60}}, EdgeKind::Hedge, 0, 1);
     area.gateWidth = 1.0f;
     LotAreaPlan plan = planLotArea(area, rig.sampler, rig.kit);
     ASSERT_TRUE(plan.sides[1].gap.has_value());
@@ -305,13 +306,13 @@ TEST(LotAreas, GateAndBarrierFaceAlongTheirSideAndHonourWithout) {
     EXPECT_NEAR(gates[0].yaw, -kPi / 2.0f, 1e-5f);
     EXPECT_EQ(gates[0].scale, 1.0f);
 
-    AreaRig without;
+    LotAreaRig without;
     area.without = 1u << uint32_t(PropKind::Gate);
     without.context.without = area.without;
     buildLotArea(without.context, area);
     EXPECT_EQ(without.count(without.gate), 0u);
 
-    AreaRig park;
+    LotAreaRig park;
     area.kind = AreaKind::CarPark;
     area.without = 1u << uint32_t(PropKind::Barrier);
     park.context.without = area.without;
@@ -338,8 +339,8 @@ TEST(LotAreas, TheFirstLongestSideSetsTheAxisAndZeroLengthSidesNone) {
         {{{40, 40}, {40, 40}, {40, 60}, {35, 60}, {35, 40}}, 0.0f, -1.0f},
     };
     for (const Case& c : cases) {
-        AreaRig rig;
-        buildLotArea(rig.context, areaOf(AreaKind::Courtyard, c.points, EdgeKind::Wall, 2));
+        LotAreaRig rig;
+        buildLotArea(rig.context, lotAreaOf(AreaKind::Courtyard, c.points, EdgeKind::Wall, 2));
         EXPECT_NEAR(rig.builder.cosYaw, c.cosYaw, 1e-6f) << c.points[1].x << " " << c.points[1].z;
         EXPECT_NEAR(rig.builder.sinYaw, c.sinYaw, 1e-6f) << c.points[1].x << " " << c.points[1].z;
         EXPECT_FALSE(rig.builder.detail);
@@ -347,7 +348,7 @@ TEST(LotAreas, TheFirstLongestSideSetsTheAxisAndZeroLengthSidesNone) {
 }
 
 TEST(LotAreas, FrameStandsAtTheMeanOnTheLowestGroundAlongATurnedSide) {
-    AreaRig rig;
+    LotAreaRig rig;
     // Ground rising 0.1 m per metre along world x, 1 m up everywhere.
     for (int32_t j = 0; j < 65; ++j)
         for (int32_t i = 0; i < 65; ++i) rig.heights[size_t(j) * 65u + size_t(i)] = 1.0f + 0.2f * float(i);
@@ -357,7 +358,7 @@ TEST(LotAreas, FrameStandsAtTheMeanOnTheLowestGroundAlongATurnedSide) {
     const glm::vec2       p[4] = {o, o + 30.0f * u, o + 30.0f * u + 12.0f * v, o + 12.0f * v};
     std::vector<MapPoint> corners;
     for (const glm::vec2& q : p) corners.push_back({q.x, q.y});
-    const MapArea     area = areaOf(AreaKind::CarPark, corners, EdgeKind::Wall, 2);
+    const MapArea     area = lotAreaOf(AreaKind::CarPark, corners, EdgeKind::Wall, 2);
     const LotAreaPlan plan = planLotArea(area, rig.sampler, rig.kit);
     EXPECT_NEAR(plan.originX, (p[0].x + p[1].x + p[2].x + p[3].x) / 4.0f, 1e-4f);
     EXPECT_NEAR(plan.originZ, (p[0].y + p[1].y + p[2].y + p[3].y) / 4.0f, 1e-4f);
@@ -418,7 +419,7 @@ TEST(LotAreas, CarParkWidthsGiveRowsAislesAndFacingRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.across);
-        AreaRig             rig;
+        LotAreaRig             rig;
         const CarParkLayout layout = planCarPark(rig.context, 0.0f, 0.0f, 40.0f, c.across, false);
         ASSERT_EQ(layout.strips.size(), c.strips.size());
         for (size_t i = 0; i < c.strips.size(); ++i) {
@@ -440,7 +441,8 @@ TEST(LotAreas, CarParkWidthsGiveRowsAislesAndFacingRows) {
         rig.context.layCarPark(0.0f, 0.0f, 40.0f, c.across, state, 1.0f, true, false);
         EXPECT_EQ(rig.count(rig.car), c.cars);
         // Lamps at along 6 and 24 (42 is past 40 - 4) on the lamp line.
-        const size_t lampLines = size_t(std::count_if(c.strips.begin(), c.strips.end(), [](const Strip& s) { return s.lamps; }));
+        const auto   lit = [](const Strip& s) { return s.lamps; };
+        const size_t lampLines = size_t(std::count_if(c.strips.begin(), c.strips.end(), lit));
         EXPECT_EQ(rig.count(rig.lamp), 2u * lampLines);
         for (const ClutterInstance& lamp : rig.of(rig.lamp)) {
             const glm::vec2 at = rig.builder.toLocal(lamp.x, lamp.z);
@@ -452,7 +454,7 @@ TEST(LotAreas, CarParkWidthsGiveRowsAislesAndFacingRows) {
 }
 
 TEST(LotAreas, FarSideParksFromTheRectanglesFarEdge) {
-    AreaRig             rig;
+    LotAreaRig             rig;
     const CarParkLayout layout = planCarPark(rig.context, 0.0f, 0.0f, 40.0f, 16.0f, true);
     ASSERT_EQ(layout.strips.size(), 4u);
     EXPECT_EQ(layout.strips[0].a, 12.0f);
@@ -469,7 +471,7 @@ TEST(LotAreas, FarSideParksFromTheRectanglesFarEdge) {
 }
 
 TEST(LotAreas, RowSurfacesAreMarkedFromTheirReferenceLineAndCarsFaceAlongTheRows) {
-    AreaRig rig;
+    LotAreaRig rig;
     // Deeper than wide: the rows run along z from z = 3, 41 m long, so the bays start at 3.5.
     const CarParkLayout layout = planCarPark(rig.context, 10.0f, 3.0f, 24.0f, 44.0f, false);
     ASSERT_TRUE(layout.alongZ);
@@ -512,22 +514,22 @@ TEST(LotAreas, RowSurfacesAreMarkedFromTheirReferenceLineAndCarsFaceAlongTheRows
 }
 
 TEST(LotAreas, CarDrawsAreOnePerBayAndTwoMoreForEachCar) {
-    AreaRig rig;
+    LotAreaRig rig;
     // One row of 10 bays. Share 0: one draw per bay; share 1: three per bay.
     for (const auto& [share, draws] : {std::pair{0.0f, 10}, std::pair{1.0f, 30}}) {
         uint32_t state = 1234567u;
         rig.context.layCarPark(0.0f, 0.0f, 20.0f, 4.0f, state, share, true, false);
-        EXPECT_EQ(state, afterDraws(1234567u, draws)) << share;
+        EXPECT_EQ(state, lotDrawsAfter(1234567u, draws)) << share;
     }
     // Without car models the yaw is still drawn, the pick is not.
     rig.kit.Cars.clear();
     uint32_t state = 99u;
     rig.context.layCarPark(0.0f, 0.0f, 20.0f, 4.0f, state, 1.0f, true, false);
-    EXPECT_EQ(state, afterDraws(99u, 20));
+    EXPECT_EQ(state, lotDrawsAfter(99u, 20));
 }
 
 TEST(LotAreas, ABayWhoseCarWouldPokeOutOfThePolygonStaysEmpty) {
-    AreaRig rig;
+    LotAreaRig rig;
     // A 20 x 4 m row with its top left corner cut off from (-0.5, 1) to (3, 4.5).
     const std::vector<MapPoint> polygon = {{-0.5f, -0.5f}, {20.5f, -0.5f}, {20.5f, 4.5f}, {3.0f, 4.5f}, {-0.5f, 1.0f}};
     rig.context.setLotPolygon(&polygon);
@@ -537,12 +539,12 @@ TEST(LotAreas, ABayWhoseCarWouldPokeOutOfThePolygonStaysEmpty) {
     ASSERT_EQ(cars.size(), 8u) << "bays 0 and 1 stay empty although every draw lands";
     for (const ClutterInstance& car : cars) EXPECT_GT(rig.builder.toLocal(car.x, car.z).x, 4.0f);
     // The rejected bays made their one draw and no more: 2 + 3 x 8.
-    EXPECT_EQ(state, afterDraws(5u, 26));
+    EXPECT_EQ(state, lotDrawsAfter(5u, 26));
     rig.context.setLotPolygon(nullptr);
 
     // A drawn car park whose outline cuts the rectangle: every car stands wholly inside.
-    AreaRig             drawn;
-    const MapArea       area = areaOf(AreaKind::CarPark, {{30, 30}, {90, 30}, {90, 50}, {45, 50}}, EdgeKind::None, 2);
+    LotAreaRig             drawn;
+    const MapArea area = lotAreaOf(AreaKind::CarPark, {{30, 30}, {90, 30}, {90, 50}, {45, 50}}, EdgeKind::None, 2);
     const LotAreaPlan   plan = planLotArea(area, drawn.sampler, drawn.kit);
     buildLotArea(drawn.context, area);
     ASSERT_GT(drawn.count(drawn.car), 0u);
@@ -558,7 +560,7 @@ TEST(LotAreas, ABayWhoseCarWouldPokeOutOfThePolygonStaysEmpty) {
 }
 
 TEST(LotAreas, ADrawnCarParkNeverGetsKerbsABuildingsDoes) {
-    AreaRig rig;
+    LotAreaRig rig;
     // A building's lot: no lot polygon.
     CarParkLayout layout = planCarPark(rig.context, -8.0f, 2.0f, 12.0f, 16.0f, false);
     ASSERT_EQ(layout.kerbs.size(), 4u);
@@ -576,7 +578,7 @@ TEST(LotAreas, ADrawnCarParkNeverGetsKerbsABuildingsDoes) {
     EXPECT_FALSE(rig.builder.detail) << "the kerbs' detail switch is turned off after them";
 
     // A drawn area: buildLotArea sets its outline as the lot polygon first.
-    const MapArea     area = areaOf(AreaKind::CarPark, boxCorners(40, 40, 20, 14), EdgeKind::Wall, 2);
+    const MapArea     area = lotAreaOf(AreaKind::CarPark, lotBoxCorners(40, 40, 20, 14), EdgeKind::Wall, 2);
     const LotAreaPlan plan = planLotArea(area, rig.sampler, rig.kit);
     rig.context.setLotPolygon(&plan.corners);
     EXPECT_TRUE(planCarPark(rig.context, plan.x0, plan.z0, plan.x1, plan.z1, false).kerbs.empty());
@@ -608,7 +610,7 @@ TEST(LotAreas, CarParkPropsByLevelShopAndWithout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.level) + (c.shop ? " shop " : " ") + std::to_string(c.without));
-        AreaRig rig;
+        LotAreaRig rig;
         rig.context.placeCarParkProps(0.0f, 0.0f, c.x1, 20.0f, c.level, c.without, c.shop);
         EXPECT_EQ(rig.count(rig.shopSign), c.shopSigns);
         EXPECT_EQ(rig.count(rig.parkingSign), c.parkingSigns);
@@ -640,18 +642,18 @@ TEST(LotAreas, AnAreaOver1000MetresBuildsItsEdgesOnlyAndLogsOnce) {
     // The diagonal strip is 1001 m long in its own frame, 708 m on the world axes.
     const float d = 1001.0f / std::sqrt(2.0f);
     const Case  cases[] = {
-        {AreaKind::CarPark, boxCorners(-400, 40, 1001, 20), true},
-        {AreaKind::CarPark, boxCorners(-400, 40, 1000, 20), false},
-        {AreaKind::BackGarden, boxCorners(40, -400, 20, 1001), true},
+        {AreaKind::CarPark, lotBoxCorners(-400, 40, 1001, 20), true},
+        {AreaKind::CarPark, lotBoxCorners(-400, 40, 1000, 20), false},
+        {AreaKind::BackGarden, lotBoxCorners(40, -400, 20, 1001), true},
         {AreaKind::CarPark, {{-300, -300}, {-300 + d, -300 + d}, {-300 + d - 10, -300 + d + 10}, {-310, -290}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.kind)) + " " + std::to_string(c.points[1].x));
-        AreaRig       rig;
-        const MapArea area = areaOf(c.kind, c.points, EdgeKind::Wall, 2, 0);
+        LotAreaRig       rig;
+        const MapArea area = lotAreaOf(c.kind, c.points, EdgeKind::Wall, 2, 0);
         const LotAreaPlan plan = planLotArea(area, rig.sampler, rig.kit);
         EXPECT_EQ(plan.edgesOnly, c.edgesOnly);
-        EXPECT_EQ(runCount(plan), 5u) << "three whole sides and the gate side's two pieces";
+        EXPECT_EQ(lotRunCount(plan), 5u) << "three whole sides and the gate side's two pieces";
         {
             test::LogLines log("Town: area");
             buildLotArea(rig.context, area);
@@ -693,9 +695,9 @@ TEST(LotAreas, DegenerateOutlinesBuildWithinBounds) {
     for (const Case& c : cases) {
         for (const AreaKind kind : {AreaKind::CarPark, AreaKind::BackGarden, AreaKind::Courtyard}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(kind)));
-            AreaRig           rig;
+            LotAreaRig           rig;
             test::LogLines    log("Town: area");
-            const MapArea     area = areaOf(kind, c.points, EdgeKind::Hedge, 2, c.gate);
+            const MapArea     area = lotAreaOf(kind, c.points, EdgeKind::Hedge, 2, c.gate);
             const LotAreaPlan plan = planLotArea(area, rig.sampler, rig.kit);
             EXPECT_TRUE(std::isfinite(plan.cosYaw) && std::isfinite(plan.sinYaw));
             EXPECT_NEAR(plan.cosYaw * plan.cosYaw + plan.sinYaw * plan.sinYaw, 1.0f, 1e-5f);
@@ -718,7 +720,7 @@ TEST(LotAreas, DegenerateOutlinesBuildWithinBounds) {
 }
 
 TEST(LotAreas, ScatterMakesAtMostEightAttemptsPerProp) {
-    AreaRig rig;
+    LotAreaRig rig;
     const PropKind bench[] = {PropKind::Bench};
     // 2 x 2 m holds one bench (clearance 0.8); every later attempt is crowded out.
     std::vector<LotDisc> discs;
@@ -728,7 +730,7 @@ TEST(LotAreas, ScatterMakesAtMostEightAttemptsPerProp) {
     ASSERT_EQ(discs.size(), 1u);
     EXPECT_EQ(discs[0].radius, 0.8f);
     // 32 attempts: the first draws kind, x, z and yaw, the 31 others kind, x and z.
-    EXPECT_EQ(state, afterDraws(42u, 4 + 31 * 3));
+    EXPECT_EQ(state, lotDrawsAfter(42u, 4 + 31 * 3));
 
     // Too narrow for a shed, a kind left out, a kind without a model: one draw an attempt.
     struct Case {
@@ -745,7 +747,7 @@ TEST(LotAreas, ScatterMakesAtMostEightAttemptsPerProp) {
         uint32_t             s = 7;
         const PropKind       kinds[] = {c.kind};
         scatterLotProps(rig.context, 0.0f, 0.0f, c.wide, 10.0f, 3, kinds, c.without, s, none);
-        EXPECT_EQ(s, afterDraws(7u, 24)) << int(c.kind);
+        EXPECT_EQ(s, lotDrawsAfter(7u, 24)) << int(c.kind);
         EXPECT_TRUE(none.empty());
     }
 
@@ -759,14 +761,14 @@ TEST(LotAreas, ScatterMakesAtMostEightAttemptsPerProp) {
 }
 
 TEST(LotAreas, CarParkRunsStopOnHugeRectangles) {
-    AreaRig rig;
+    LotAreaRig rig;
     // Runs step by fixed lengths; each is capped so no rectangle can keep them going.
     const CarParkLayout layout = planCarPark(rig.context, 0.0f, 0.0f, 3e9f, 2e9f, false);
     EXPECT_LE(layout.strips.size(), size_t(1 + 3 * 1024 + 1));
     EXPECT_LE(carParkLampPositions(layout).size(), 4096u);
     uint32_t state = 1;
     rig.context.layCarPark(0.0f, 0.0f, 9000.0f, 4.0f, state, 0.0f, false, false);
-    EXPECT_EQ(state, afterDraws(1u, 4096)) << "one draw per bay, at most 4096 bays";
+    EXPECT_EQ(state, lotDrawsAfter(1u, 4096)) << "one draw per bay, at most 4096 bays";
     rig.context.placeCarParkProps(0.0f, 0.0f, 1e7f, 4.0f, 2, 0, false);
     EXPECT_LE(rig.count(rig.bollard), 4096u);
 }
