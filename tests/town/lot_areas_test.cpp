@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../game/log_lines.h"
+#include "game/log_lines.h"
 #include "base/numbers.h"
 #include "data/model_def.h"
 #include "town/lot_areas.h"
