@@ -549,10 +549,15 @@ TEST(LotEdges, ProvingBoundariesRecordHedgeFenceAndWallPieces) {
         {-1, uint8_t(BoundaryKind::Wall), 0.9f, 270, 640, 270, 650},
     };
     EXPECT_EQ(rig.barriers, expected);
-    // The chain link is built (four sides of 40 m, 14 panels each), the sea wall left to its builder.
-    EXPECT_EQ(edgesPostCount(rig, 0.0f), 4u * 15u);
-    EXPECT_TRUE(rig.detailIndices.empty());
+    // The strips draw in the detail range.
+    EXPECT_FALSE(rig.detailIndices.empty());
     EXPECT_TRUE(edgesAllFinite(rig));
+    // The chain link alone: four sides of 40 m, 14 panels each, in the main range.
+    EdgesRig chain;
+    chain.asBoundary();
+    buildBoundary(chain.context, edgesProvingLines()[4]);
+    EXPECT_EQ(edgesPostCount(chain, 0.0f), 4u * 15u);
+    EXPECT_TRUE(chain.detailIndices.empty());
     EXPECT_EQ(rig.context.building, nullptr);
 }
 
