@@ -17,8 +17,8 @@
 
 #include "render/gl_api.h"
 #include "render/texture_loading.h"
-#include "render/flat_looks.h"
 #include "road_map.h"
+#include "world_picture.h"
 
 namespace bkn {
 namespace {
@@ -28,12 +28,7 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(test::loadShippedRules());
         game = new Game;
-        ASSERT_TRUE(game->window.open("roads", 64, 64));
-        ASSERT_TRUE(game->renderer.init());
-        game->renderer.bloomAmount = 0.0f;
-        game->renderer.grassOn = false;
-        game->renderer.detail = false;  // software rasterising of the anisotropic ground is slow
-        test::loadFlatLooks(game->renderer);
+        ASSERT_TRUE(test::openPictureWindow(*game, "roads", 64, 64));
     }
     static void TearDownTestSuite() {
         delete game;  // releases the GL objects and closes the window
@@ -53,16 +48,11 @@ protected:
 
     // One frame of the world as the Game queues it.
     static void drawFrame() {
-        Game& g = *game;
-        g.input.pixelWidth = 64;
-        g.input.pixelHeight = 64;
-        g.camera.update(g.input, g.world->terrain, 2.0f, 1.0f);
-        g.renderer.beginFrame(64, 64, g.camera.viewProj, g.camera.eye);
-        g.renderer.terrainMesh = &g.terrainMesh;
-        g.drawWorld(1.0f);
-        g.renderer.drawWorld();
-        g.renderer.endFrame();
-        g.window.swapBuffers();
+        game->input.pixelWidth = 64;
+        game->input.pixelHeight = 64;
+        game->camera.update(game->input, game->world->terrain, 2.0f, 1.0f);
+        test::worldPicture(*game, 64, 64);
+        game->window.swapBuffers();
     }
 
     static Game* game;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_hash.h"
 #include "document_load.h"
 #include "log_lines.h"
 #include "road_map.h"
@@ -60,29 +61,21 @@ TEST(RoadMeshes, JunctionsAreLoggedWhenAsked) {
 
 // FNV-1a over every kind's vertex and index bytes with their counts.
 uint64_t roadMeshHash(const RoadMeshSet& set) {
-    uint64_t h = 14695981039346656037ull;
-    auto     bytes = [&h](const void* data, size_t size) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
+    test::ByteHash h;
     for (int32_t k = 0; k < kRoadMeshKinds; ++k) {
         const std::vector<MeshVertex>& vertices = set.vertices[size_t(k)];
         const std::vector<uint32_t>&   indices = set.indices[size_t(k)];
         const uint64_t                 counts[2] = {vertices.size(), indices.size()};
-        bytes(counts, sizeof(counts));
-        bytes(vertices.data(), vertices.size() * sizeof(MeshVertex));
-        bytes(indices.data(), indices.size() * sizeof(uint32_t));
+        h.add(counts);
+        h.bytes(vertices.data(), vertices.size() * sizeof(MeshVertex));
+        h.bytes(indices.data(), indices.size() * sizeof(uint32_t));
     }
-    return h;
+    return h.value;
 }
 
 TEST(RoadMeshes, ShippedMapsGiveTheSameRoadMeshesAtEveryBuild) {
     ASSERT_TRUE(test::loadShippedRules());
-    struct Golden {
-        std::string id;
-        uint64_t    hash;
-    };
-    const Golden golden[] = {
+    const test::GoldenHash golden[] = {
         {"Proving", 15183674171804590415ull},
         {"Sandbox", 12820045184218878821ull},
         {"Hamlet", 8887623652405792202ull},
@@ -110,14 +103,7 @@ TEST(RoadMeshes, ShippedMapsGiveTheSameRoadMeshesAtEveryBuild) {
         }
         EXPECT_EQ(vertices > 0, !map->roadPaths.empty() || !map->powerLines.empty()) << map->id;
         const uint64_t hash = roadMeshHash(first);
-        const Golden*  want = nullptr;
-        for (const Golden& g : golden)
-            if (g.id == map->id) want = &g;
-        if (want == nullptr) {
-            ADD_FAILURE() << "no golden hash for " << map->id << ": " << hash << "ull";
-            continue;
-        }
-        EXPECT_EQ(hash, want->hash) << map->id;
+        test::expectGoldenHash(golden, map->id, hash);
     }
 }
 

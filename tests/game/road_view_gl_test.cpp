@@ -13,9 +13,9 @@
 #include <glm/vec4.hpp>
 
 #include "document_load.h"
-#include "render/flat_looks.h"
 #include "render/gl_api.h"
 #include "town/road_mesh_set.h"
+#include "world_picture.h"
 
 namespace bkn {
 namespace {
@@ -31,14 +31,7 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(test::loadShippedRules());
         game = new Game;
-        ASSERT_TRUE(game->window.open("road view", kWidth, kHeight));
-        ASSERT_TRUE(game->renderer.init());
-        Renderer& r = game->renderer;
-        r.bloomAmount = 0.0f;  // the frame goes straight to the window
-        r.setShadowMapSize(1024);
-        r.grassOn = false;
-        r.detail = false;  // software rasterising of the anisotropic ground is slow
-        test::loadFlatLooks(r);
+        ASSERT_TRUE(test::openPictureWindow(*game, "road view", kWidth, kHeight));
         const MapDef* proving = rules().findMap("Proving");
         ASSERT_NE(proving, nullptr);
         test::loadDocument(*game, *proving);
@@ -49,31 +42,13 @@ protected:
         game = nullptr;
     }
 
-    static void lookAt(float x, float z, float distance) {
-        Game& g = *game;
-        g.camera.focus = {x, z};
-        g.camera.distance = distance;
-        g.camera.distanceTarget = distance;
-        g.input.pixelWidth = kWidth;
-        g.input.pixelHeight = kHeight;
-        g.camera.update(g.input, g.world->terrain, 2.0f, 1.0f);  // long enough to settle on the ground
-    }
+    static void lookAt(float x, float z, float distance) { test::placeCamera(*game, x, z, distance, kWidth, kHeight); }
 
-    // One frame of the world as the Game queues it, read back.
+    // One frame with the roads layer on or off.
     static Frame frame(bool roads) {
-        Game& g = *game;
-        g.showRoads = roads;
-        g.renderer.beginFrame(kWidth, kHeight, g.camera.viewProj, g.camera.eye);
-        g.renderer.terrainMesh = &g.terrainMesh;
-        g.drawWorld(1.0f);
-        g.renderer.drawWorld();
-        g.renderer.endFrame();
-        g.showRoads = true;
-        Frame pixels(size_t(kWidth) * kHeight * 4);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        game->showRoads = roads;
+        Frame pixels = test::worldPicture(*game, kWidth, kHeight);
+        game->showRoads = true;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return pixels;
     }

@@ -10,7 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "document_load.h"
-#include "render/flat_looks.h"
+#include "world_picture.h"
 #include "render/gl_api.h"
 #include "render/pixel_colours.h"
 #include "world/lake_surfaces.h"
@@ -45,14 +45,7 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(test::loadShippedRules());
         game = new Game;
-        ASSERT_TRUE(game->window.open("scenery", kWidth, kHeight));
-        ASSERT_TRUE(game->renderer.init());
-        Renderer& r = game->renderer;
-        r.bloomAmount = 0.0f;  // the frame goes straight to the window
-        r.setShadowMapSize(1024);
-        r.grassOn = false;
-        r.detail = false;  // software rasterising of the anisotropic ground is slow
-        test::loadFlatLooks(r);
+        ASSERT_TRUE(test::openPictureWindow(*game, "scenery", kWidth, kHeight));
     }
     static void TearDownTestSuite() {
         delete game;  // releases the GL objects and closes the window

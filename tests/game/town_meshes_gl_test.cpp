@@ -14,11 +14,11 @@
 #include <glm/vec4.hpp>
 
 #include "document_load.h"
-#include "render/flat_looks.h"
 #include "render/gl_api.h"
 #include "render/gpu_primitive.h"
 #include "defs/map_def.h"
 #include "sim/town_records.h"
+#include "world_picture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -37,14 +37,7 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(test::loadShippedRules());
         game = new Game;
-        ASSERT_TRUE(game->window.open("town", kWidth, kHeight));
-        ASSERT_TRUE(game->renderer.init());
-        Renderer& r = game->renderer;
-        r.bloomAmount = 0.0f;  // the frame goes straight to the window
-        r.setShadowMapSize(1024);
-        r.grassOn = false;
-        r.detail = false;  // software rasterising of the anisotropic ground is slow
-        test::loadFlatLooks(r);
+        ASSERT_TRUE(test::openPictureWindow(*game, "town", kWidth, kHeight));
         test::loadDocument(*game, *rules().findMap("Proving"));
     }
     static void TearDownTestSuite() {
@@ -52,31 +45,13 @@ protected:
         game = nullptr;
     }
 
-    static void lookAt(float x, float z, float distance) {
-        Game& g = *game;
-        g.camera.focus = {x, z};
-        g.camera.distance = distance;
-        g.camera.distanceTarget = distance;
-        g.input.pixelWidth = kWidth;
-        g.input.pixelHeight = kHeight;
-        g.camera.update(g.input, g.world->terrain, 2.0f, 1.0f);
-    }
+    static void lookAt(float x, float z, float distance) { test::placeCamera(*game, x, z, distance, kWidth, kHeight); }
 
-    // One frame of the world as the Game queues it, read back.
+    // One frame with the town buildings layer on or off.
     static Frame frame(bool buildings = true) {
-        Game& g = *game;
-        g.showTownBuildings = buildings;
-        g.renderer.beginFrame(kWidth, kHeight, g.camera.viewProj, g.camera.eye);
-        g.renderer.terrainMesh = &g.terrainMesh;
-        g.drawWorld(1.0f);
-        g.renderer.drawWorld();
-        g.renderer.endFrame();
-        g.showTownBuildings = true;
-        Frame pixels(size_t(kWidth) * kHeight * 4);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        game->showTownBuildings = buildings;
+        Frame pixels = test::worldPicture(*game, kWidth, kHeight);
+        game->showTownBuildings = true;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return pixels;
     }

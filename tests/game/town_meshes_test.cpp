@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_hash.h"
 #include "document_load.h"
 #include "log_lines.h"
 #include "road_map.h"
@@ -21,37 +22,29 @@ namespace {
 
 // FNV-1a over a tile's vertices, indices, main count, bounds and quantisation.
 uint64_t townTileHash(const std::vector<TownTileMesh>& tiles) {
-    uint64_t h = 14695981039346656037ull;
-    auto     bytes = [&h](const void* data, size_t size) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
+    test::ByteHash h;
     for (const TownTileMesh& tile : tiles) {
         const uint64_t counts[2] = {tile.vertices.size(), tile.indices.size()};
-        bytes(counts, sizeof(counts));
-        if (!tile.vertices.empty()) bytes(tile.vertices.data(), tile.vertices.size() * sizeof(TownVertex));
-        if (!tile.indices.empty()) bytes(tile.indices.data(), tile.indices.size() * sizeof(uint32_t));
+        h.add(counts);
+        if (!tile.vertices.empty()) h.bytes(tile.vertices.data(), tile.vertices.size() * sizeof(TownVertex));
+        if (!tile.indices.empty()) h.bytes(tile.indices.data(), tile.indices.size() * sizeof(uint32_t));
         const float numbers[8] = {tile.boundsMin.x, tile.boundsMin.y, tile.boundsMin.z, tile.boundsMax.x,
                                   tile.boundsMax.y, tile.boundsMax.z, tile.scale,       float(tile.mainCount)};
-        bytes(numbers, sizeof(numbers));
-        bytes(&tile.centre, sizeof(tile.centre));
+        h.add(numbers);
+        h.add(tile.centre);
     }
-    return h;
+    return h.value;
 }
 
 uint64_t propHash(const std::vector<ClutterInstance>& props, const std::vector<int32_t>& owners) {
-    uint64_t h = 14695981039346656037ull;
-    auto     mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    test::ByteHash h;
     for (const ClutterInstance& p : props) {
-        for (const float f : {p.x, p.y, p.z, p.yaw, p.scale, p.tilt, p.range}) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &f, sizeof(bits));
-            mix(bits);
-        }
-        mix(p.kind);
+        const float numbers[7] = {p.x, p.y, p.z, p.yaw, p.scale, p.tilt, p.range};
+        h.add(numbers);
+        h.add(p.kind);
     }
-    for (const int32_t owner : owners) mix(uint32_t(owner));
-    return h;
+    for (const int32_t owner : owners) h.add(owner);
+    return h.value;
 }
 
 TEST(TownMeshes, MapWithoutTownsLeavesTheStateEmpty) {
@@ -151,12 +144,8 @@ TEST(TownMeshes, AFallenBuildingIsRubbleAfterItsTilesRebuild) {
 
 TEST(TownMeshes, ShippedMapsGiveTheSameTilesAtEveryBuild) {
     ASSERT_TRUE(test::loadShippedRules());
-    struct Golden {
-        std::string id;
-        uint64_t    tiles;
-    };
     // The tiles with the lots switch off, as the lots add their own.
-    const Golden golden[] = {
+    const test::GoldenHash golden[] = {
         {"Proving", 2605289244470323418ull},
         {"Sandbox", 4815597561676122965ull},
         {"Hamlet", 2165943547783130876ull},
@@ -175,14 +164,7 @@ TEST(TownMeshes, ShippedMapsGiveTheSameTilesAtEveryBuild) {
 
         game.furnishTownLots = false;
         const uint64_t hash = townTileHash(game.buildTownTiles(-1, nullptr));
-        const Golden*  want = nullptr;
-        for (const Golden& g : golden)
-            if (g.id == map->id) want = &g;
-        if (want == nullptr) {
-            ADD_FAILURE() << "no golden hash for " << map->id << ": " << hash << "ull";
-            continue;
-        }
-        EXPECT_EQ(hash, want->tiles) << map->id;
+        test::expectGoldenHash(golden, map->id, hash);
     }
 }
 

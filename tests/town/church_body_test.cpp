@@ -26,28 +26,9 @@ const glm::vec3 kWallColour(0.9f, 0.85f, 0.75f);
 const glm::vec3 kRoofColour(0.3f, 0.3f, 0.35f);
 const glm::vec3 kCopper(0.45f, 0.62f, 0.55f);
 
-struct Face {
-    std::array<glm::vec3, 3> p;
-    std::array<uint32_t, 3>  index;
-
-    glm::vec3 normal() const { return glm::normalize(glm::cross(p[1] - p[0], p[2] - p[0])); }
-    glm::vec3 centre() const { return (p[0] + p[1] + p[2]) / 3.0f; }
-};
-
-struct Bounds {
-    glm::vec3 lo{std::numeric_limits<float>::max()};
-    glm::vec3 hi{-std::numeric_limits<float>::max()};
-};
-
-Bounds boundsOf(const std::vector<Face>& faces) {
-    Bounds b;
-    for (const Face& f : faces)
-        for (const glm::vec3& p : f.p) {
-            b.lo = glm::min(b.lo, p);
-            b.hi = glm::max(b.hi, p);
-        }
-    return b;
-}
+using Face = test::MeshFace;
+using test::boundsOf;
+using Bounds = test::FaceBounds;
 
 struct ChurchRig : TownMeshRig {
     ChurchRig(float width, float depth, float eaves, float copper) {
@@ -68,19 +49,6 @@ struct ChurchRig : TownMeshRig {
 
     void build(uint32_t& state) { buildChurch(context, state, kRoofLayer, kRoofColour, kWallColour); }
 
-    // Every triangle, or those whose first vertex has this colour and layer.
-    std::vector<Face> faces(const glm::vec3* colour = nullptr, int32_t layer = -1) const {
-        const uint32_t    word = colour ? packRgba8(colour->r, colour->g, colour->b, float(layer) / 255.0f) : 0u;
-        const glm::vec3   origin(building.x, building.base, building.z);
-        std::vector<Face> out;
-        for (size_t t = 0; t + 2 < mainIndices.size(); t += 3) {
-            const uint32_t a = mainIndices[t], b = mainIndices[t + 1], c = mainIndices[t + 2];
-            if (colour && tile.vertices[a].color != word) continue;
-            out.push_back({{positions[a] - origin, positions[b] - origin, positions[c] - origin}, {a, b, c}});
-        }
-        return out;
-    }
-    std::vector<Face> faces(glm::vec3 colour, int32_t layer) const { return faces(&colour, layer); }
 };
 
 // ---------------------------------------------------------------------------

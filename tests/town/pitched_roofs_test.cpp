@@ -31,13 +31,9 @@ const glm::vec3 kChimneyColour(0.6f, 0.5f, 0.4f);
 const glm::vec3 kDormerColour(0.9f, 0.85f, 0.7f);
 
 // A triangle read back in the building's frame.
-struct Face {
-    std::array<glm::vec3, 3> p;
-    std::array<uint32_t, 3>  index;
-    bool                     detail = false;
-
-    glm::vec3 normal() const { return glm::normalize(glm::cross(p[1] - p[0], p[2] - p[0])); }
-};
+using Face = test::MeshFace;
+using test::boundsOf;
+using Bounds = test::FaceBounds;
 
 // A rig of one building at (64, 64) on flat ground, yaw 0, with the roof facades.
 struct RoofRig : TownMeshRig {
@@ -65,43 +61,7 @@ struct RoofRig : TownMeshRig {
         r.clearance = {3.0f, 3.0f, 5.0f, 5.0f, 0};
         return r;
     }
-
-    glm::vec3 local(uint32_t i) const {
-        return positions[i] - glm::vec3(building.x, building.base, building.z);
-    }
-
-    // The triangles whose first vertex has this colour and layer.
-    std::vector<Face> faces(glm::vec3 colour, int32_t layer) const {
-        const uint32_t    word = packRgba8(colour.r, colour.g, colour.b, float(layer) / 255.0f);
-        std::vector<Face> out;
-        const auto        scan = [&](const std::vector<uint32_t>& list, bool detail) {
-            for (size_t t = 0; t + 2 < list.size(); t += 3) {
-                if (tile.vertices[list[t]].color != word) continue;
-                out.push_back({{local(list[t]), local(list[t + 1]), local(list[t + 2])},
-                               {list[t], list[t + 1], list[t + 2]},
-                               detail});
-            }
-        };
-        scan(mainIndices, false);
-        scan(detailIndices, true);
-        return out;
-    }
 };
-
-struct Bounds {
-    glm::vec3 lo{std::numeric_limits<float>::max()};
-    glm::vec3 hi{-std::numeric_limits<float>::max()};
-};
-
-Bounds boundsOf(const std::vector<Face>& faces) {
-    Bounds b;
-    for (const Face& f : faces)
-        for (const glm::vec3& p : f.p) {
-            b.lo = glm::min(b.lo, p);
-            b.hi = glm::max(b.hi, p);
-        }
-    return b;
-}
 
 size_t detailCount(const std::vector<Face>& faces) {
     return size_t(std::count_if(faces.begin(), faces.end(), [](const Face& f) { return f.detail; }));

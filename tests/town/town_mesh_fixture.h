@@ -8,12 +8,43 @@
 #include "town/town_build_context.h"
 #include "town/town_mesh_builder.h"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
 namespace bkn::test {
+
+// One triangle read back, in the building's frame (world less its origin and base).
+struct MeshFace {
+    std::array<glm::vec3, 3> p;
+    std::array<uint32_t, 3>  index;
+    bool                     detail = false;
+
+    glm::vec3 normal() const { return glm::normalize(glm::cross(p[1] - p[0], p[2] - p[0])); }
+    glm::vec3 centre() const { return (p[0] + p[1] + p[2]) / 3.0f; }
+};
+
+struct FaceBounds {
+    glm::vec3 lo{std::numeric_limits<float>::max()};
+    glm::vec3 hi{-std::numeric_limits<float>::max()};
+};
+
+inline FaceBounds boundsOf(const std::vector<MeshFace>& faces) {
+    FaceBounds b;
+    for (const MeshFace& f : faces)
+        for (const glm::vec3& p : f.p) {
+            b.lo = glm::min(b.lo, p);
+            b.hi = glm::max(b.hi, p);
+        }
+    return b;
+}
 
 struct TownMeshRig {
     TownTileMesh           tile;
@@ -81,6 +112,28 @@ struct TownMeshRig {
 
     // Every triangle's indices, main then detail.
     size_t triangles() const { return (mainIndices.size() + detailIndices.size()) / 3; }
+
+    // A vertex in the building's frame.
+    glm::vec3 local(uint32_t i) const { return positions[i] - glm::vec3(building.x, building.base, building.z); }
+
+    // The main triangles, then the detail ones; only those whose first vertex
+    // has this colour and layer (as a layered builder packs them) when one is given.
+    std::vector<MeshFace> faces(const glm::vec3* colour = nullptr, int32_t layer = -1) const {
+        const uint32_t        word = colour ? packRgba8(colour->r, colour->g, colour->b, float(layer) / 255.0f) : 0u;
+        std::vector<MeshFace> out;
+        const auto            scan = [&](const std::vector<uint32_t>& list, bool detail) {
+            for (size_t t = 0; t + 2 < list.size(); t += 3) {
+                if (colour != nullptr && tile.vertices[list[t]].color != word) continue;
+                out.push_back({{local(list[t]), local(list[t + 1]), local(list[t + 2])},
+                               {list[t], list[t + 1], list[t + 2]},
+                               detail});
+            }
+        };
+        scan(mainIndices, false);
+        scan(detailIndices, true);
+        return out;
+    }
+    std::vector<MeshFace> faces(glm::vec3 colour, int32_t layer) const { return faces(&colour, layer); }
 };
 
 }  // namespace bkn::test
