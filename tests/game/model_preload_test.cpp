@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL3/SDL_log.h>
-
 #include <algorithm>
 #include <set>
 #include <string>
@@ -14,31 +12,11 @@
 #include "data/faction_def.h"
 #include "data/unit_def.h"
 #include "drawn_world.h"
+#include "log_lines.h"
 #include "sim/footprint.h"
 
 namespace bkn {
 namespace {
-
-// Keeps the SDL log lines written while it lives.
-class LogLines {
-public:
-    LogLines() {
-        SDL_GetLogOutputFunction(&previous_, &previousData_);
-        SDL_SetLogOutputFunction(&LogLines::keep, this);
-    }
-    ~LogLines() { SDL_SetLogOutputFunction(previous_, previousData_); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-
-    std::vector<std::string> lines;
-
-private:
-    static void keep(void* self, int, SDL_LogPriority, const char* message) {
-        static_cast<LogLines*>(self)->lines.emplace_back(message);
-    }
-    SDL_LogOutputFunction previous_ = nullptr;
-    void*                 previousData_ = nullptr;
-};
 
 std::set<std::string> modelPaths(const Game& game) {
     std::set<std::string> paths;
@@ -121,7 +99,7 @@ struct ArmouryWorld {
 
 TEST(ModelPreload, EverySeatsArsenalTheMapsBuildingsAndScenery) {
     ArmouryWorld world;
-    LogLines     log;
+    test::LogLines log("");  // every line
     world.game.preloadModels();
     // The tank and the truck share a file: loaded and counted once.
     const std::set<std::string> expected = {
