@@ -13,7 +13,8 @@
 #include "base/numbers.h"
 #include "town/building_fronts.h"
 #include "town/church_body.h"
-#include "town/lot_furnishing.h"
+#include "town/lot_gardens.h"
+#include "town/lot_yards.h"
 
 #include <algorithm>
 #include <cmath>
