@@ -1,7 +1,7 @@
 // The town build in a Game with a window: Proving's buildings drawn over
-// Aldbury, a fallen building drawn as rubble after its tile's rebuild, the
-// facade arrays, and builds and a release that leave no GL object and, under
-// the leak checker, no leak.
+// Aldbury and its lots over its drawn areas, a fallen building drawn as rubble
+// after its tile's rebuild, the facade arrays, and builds and a release that
+// leave no GL object and, under the leak checker, no leak.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +92,36 @@ TEST_F(TownMeshesGl, AldburyShowsItsBuildingsWhereTheGroundShowsWithoutThem) {
     }
     ASSERT_GT(seen, 20) << "Aldbury's buildings are in view";
     EXPECT_GT(double(shown) / double(seen), 0.8) << shown << " of " << seen;
+}
+
+// Proving's drawn areas: their surfaces, edges and bays show where the same
+// view without the layer shows the bare ground.
+TEST_F(TownMeshesGl, ProvingsDrawnAreasShowTheirLotsWhereTheGroundShowsWithoutThem) {
+    const MapDef* map = rules().findMap("Proving");
+    ASSERT_EQ(map->areas.size(), 4u);
+    for (const MapArea& area : map->areas) {
+        glm::vec2 low(1e9f), high(-1e9f);
+        for (const MapPoint& p : area.points) {
+            low = glm::min(low, glm::vec2(p.x, p.z));
+            high = glm::max(high, glm::vec2(p.x, p.z));
+        }
+        lookAt((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, 60.0f);
+        const Frame lots = frame(true);
+        const Frame ground = frame(false);
+        // A grid of points 1 m inside the area's rectangle (every shipped area is one).
+        int32_t seen = 0, shown = 0;
+        for (int32_t i = 0; i < 8; ++i)
+            for (int32_t j = 0; j < 8; ++j) {
+                const float x = low.x + 1.0f + (high.x - low.x - 2.0f) * float(i) / 7.0f;
+                const float z = low.y + 1.0f + (high.y - low.y - 2.0f) * float(j) / 7.0f;
+                int32_t     px = 0, py = 0;
+                if (!pixelOf({x, game->world->terrain.heightAt(x, z) + 0.1f, z}, px, py)) continue;
+                ++seen;
+                shown += differsAt(lots, ground, px, py) ? 1 : 0;
+            }
+        ASSERT_GT(seen, 40) << int32_t(area.kind);
+        EXPECT_GT(double(shown) / double(seen), 0.6) << int32_t(area.kind) << ": " << shown << " of " << seen;
+    }
 }
 
 TEST_F(TownMeshesGl, AFallenBuildingIsDrawnAsRubbleAfterItsTilesRebuild) {
