@@ -1,11 +1,13 @@
 // Builds the world of Proving and of a generated map with a dense town as the
 // editor opens them (no window), then times on one core the full town build
 // (the civic plan, every tile with its quantisation; no GL upload) and the
-// rebuild of the busiest tile. Beside them, in the same process, a plain
-// baseline: every building one five-faced box through the same packed-vertex
-// writer and quantisation. Prints ms, triangles (all and far), bytes, the
-// first build's peak resident memory above what was resident before it, and
-// the process's peak.
+// rebuild of the busiest tile, with the lots switch off and on. Beside them,
+// in the same process, a plain baseline: every building one five-faced box
+// through the same packed-vertex writer and quantisation. The build without
+// lots is measured against the boxes, the build with them against the one
+// without. Prints ms, triangles (all and far), bytes, props, barriers and the
+// first build's peak resident memory above what was resident before it; last,
+// Proving with one drawn 1000 x 1000 m CarPark Area.
 //
 //   bkn_town_bench [data folder]
 //
@@ -34,22 +36,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 5;
 
-struct RunResult {
-    int32_t buildings = 0;
-    int32_t tiles = 0;
-    int32_t busiestTileBuildings = 0;
-    double  civicMs = 0.0;
-    double  tilesMs = 0.0;
-    double  tileMs = 0.0;
-    double  baselineMs = 0.0;
+// One switch setting of the town build.
+struct Measures {
+    double  civicMs = 1e30;
+    double  tilesMs = 1e30;
+    double  tileMs = 1e30;
     int64_t triangles = 0;
     int64_t farTriangles = 0;
     int64_t bytes = 0;
-    int64_t baselineTriangles = 0;
     int64_t props = 0;
+    int64_t barriers = 0;
     double  buildPeakMiB = 0.0;
-    double  processPeakMiB = 0.0;
-    bool    ok = false;
+};
+
+struct RunResult {
+    int32_t  buildings = 0;
+    int32_t  tiles = 0;
+    int32_t  busiestTileBuildings = 0;
+    Measures off;  // the lots switch off: the baseline of the lots
+    Measures on;
+    double   baselineMs = 1e30;
+    int64_t  baselineTriangles = 0;
+    double   processPeakMiB = 0.0;
+    bool     ok = false;
 };
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -85,6 +94,41 @@ int64_t baselineBuild(const bkn::Game& game, int32_t tilesPerSide) {
     return triangles;
 }
 
+// One full build and one tile build with the lots switch as given; the first
+// run also reads the full build's peak resident memory.
+void measureBuild(bkn::Game& game, const bkn::MapDef& map, int32_t tile, bool lots, int run, Measures& m) {
+    const bkn::MatchWorld&       world = *game.world;
+    const bkn::Terrain&          terrain = world.terrain;
+    const bkn::TownHeightSampler heights{terrain.heights, terrain.width + 1, terrain.depth + 1, terrain.cellSize};
+    game.furnishTownLots = lots;
+    double residentBefore = 0.0;
+    if (run == 0) {
+        bkn::bench::resetPeakResident();
+        residentBefore = bkn::bench::residentMiB();
+    }
+    Clock::time_point start = Clock::now();
+    game.civicPlan = bkn::placeCivicBuildings(terrain, heights, world.townBuildings, world.rules.town, map.lots);
+    m.civicMs = std::min(m.civicMs, msSince(start));
+
+    start = Clock::now();
+    bkn::TownTileExtras                  extras;
+    const std::vector<bkn::TownTileMesh> tiles = game.buildTownTiles(-1, &extras);
+    m.tilesMs = std::min(m.tilesMs, msSince(start));
+    if (run == 0) m.buildPeakMiB = bkn::bench::peakMiB() - residentBefore;
+    m.triangles = m.farTriangles = m.bytes = 0;
+    for (const bkn::TownTileMesh& t : tiles) {
+        m.triangles += int64_t(t.indices.size() / 3);
+        m.farTriangles += int64_t(t.mainCount / 3);
+        m.bytes += int64_t(t.indices.size() * 4 + t.vertices.size() * sizeof(bkn::TownVertex));
+    }
+    m.props = int64_t(extras.props.size());
+    m.barriers = int64_t(extras.barriers.size());
+
+    start = Clock::now();
+    const std::vector<bkn::TownTileMesh> one = game.buildTownTiles(tile, nullptr);
+    m.tileMs = std::min(m.tileMs, msSince(start));
+}
+
 RunResult runMap(const bkn::MapDef& map) {
     RunResult r;
     bkn::Game game;
@@ -103,42 +147,39 @@ RunResult runMap(const bkn::MapDef& map) {
     r.busiestTileBuildings = *busiest;
 
     r.processPeakMiB = bkn::bench::peakMiB();
-    const bkn::TownHeightSampler heights{terrain.heights, terrain.width + 1, terrain.depth + 1, terrain.cellSize};
-    r.civicMs = r.tilesMs = r.tileMs = r.baselineMs = 1e30;
     for (int run = 0; run < kRuns; ++run) {
-        double residentBefore = 0.0;
-        if (run == 0) {
-            bkn::bench::resetPeakResident();
-            residentBefore = bkn::bench::residentMiB();
-        }
-        Clock::time_point start = Clock::now();
-        game.civicPlan = bkn::placeCivicBuildings(terrain, heights, world.townBuildings, world.rules.town, map.lots);
-        r.civicMs = std::min(r.civicMs, msSince(start));
-
-        start = Clock::now();
-        bkn::TownTileExtras                  extras;
-        const std::vector<bkn::TownTileMesh> tiles = game.buildTownTiles(-1, &extras);
-        r.tilesMs = std::min(r.tilesMs, msSince(start));
-        if (run == 0) r.buildPeakMiB = bkn::bench::peakMiB() - residentBefore;
-        r.triangles = r.farTriangles = r.bytes = 0;
-        for (const bkn::TownTileMesh& t : tiles) {
-            r.triangles += int64_t(t.indices.size() / 3);
-            r.farTriangles += int64_t(t.mainCount / 3);
-            r.bytes += int64_t(t.indices.size() * 4 + t.vertices.size() * sizeof(bkn::TownVertex));
-        }
-        r.props = int64_t(extras.props.size());
-
-        start = Clock::now();
-        const std::vector<bkn::TownTileMesh> one = game.buildTownTiles(tile, nullptr);
-        r.tileMs = std::min(r.tileMs, msSince(start));
-
-        start = Clock::now();
+        measureBuild(game, map, tile, false, run, r.off);
+        measureBuild(game, map, tile, true, run, r.on);
+        const Clock::time_point start = Clock::now();
         r.baselineTriangles = baselineBuild(game, n);
         r.baselineMs = std::min(r.baselineMs, msSince(start));
     }
     r.processPeakMiB = std::max(r.processPeakMiB, bkn::bench::peakMiB());
     r.ok = true;
     return r;
+}
+
+// A map with one drawn CarPark Area of 1000 x 1000 m, the largest built whole,
+// over the given map.
+bkn::MapDef withBigCarPark(const bkn::MapDef& map) {
+    bkn::MapDef big = map;
+    bkn::MapArea area;
+    area.kind = bkn::AreaKind::CarPark;
+    area.points = {{12.0f, 12.0f}, {1012.0f, 12.0f}, {1012.0f, 1012.0f}, {12.0f, 1012.0f}};
+    area.edges = {bkn::EdgeKind::Fence};
+    area.gate = 0;
+    area.props = 2;
+    big.areas.push_back(area);
+    return big;
+}
+
+void printMeasures(const char* name, const char* lots, const RunResult& r, const Measures& m, double baselineMs) {
+    const double whole = m.civicMs + m.tilesMs;
+    std::printf("%-10s %-4s %9d %6d %9.2f %9.2f %10.2f %9.2f %7.2f %10lld %10lld %9.2f %8lld %8lld %9.1f\n", name, lots,
+                r.buildings, r.tiles, m.civicMs, m.tilesMs, whole, whole / std::max(baselineMs, 1e-6), m.tileMs,
+                static_cast<long long>(m.triangles), static_cast<long long>(m.farTriangles),
+                double(m.bytes) / (1024.0 * 1024.0), static_cast<long long>(m.props),
+                static_cast<long long>(m.barriers), m.buildPeakMiB);
 }
 
 }  // namespace
@@ -157,9 +198,9 @@ int main(int argc, char** argv) {
     maps.push_back(&dense);
 
     std::printf("Town build, one core, fastest of %d runs (load %s)\n", kRuns, bkn::bench::loadAverageText().c_str());
-    std::printf("%-10s %9s %6s %9s %9s %10s %9s %9s %7s %10s %10s %9s %8s %9s %8s\n", "map", "buildings", "tiles",
-                "civic ms", "tiles ms", "whole ms", "plain ms", "ratio", "tile ms", "triangles", "far", "MiB",
-                "props", "build MiB", "peak MiB");
+    std::printf("%-10s %-4s %9s %6s %9s %9s %10s %9s %7s %10s %10s %9s %8s %8s %9s\n", "map", "lots", "buildings",
+                "tiles", "civic ms", "tiles ms", "whole ms", "ratio", "tile ms", "triangles", "far", "MiB", "props",
+                "barriers", "build MiB");
     int failures = 0;
     for (const bkn::MapDef* map : maps) {
         RunResult  r;
@@ -174,15 +215,32 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        const double whole = r.civicMs + r.tilesMs;
-        std::printf("%-10s %9d %6d %9.2f %9.2f %10.2f %9.2f %9.1f %7.2f %10lld %10lld %9.2f %8lld %9.1f %8.1f\n",
-                    map->id.c_str(), r.buildings, r.tiles, r.civicMs, r.tilesMs, whole, r.baselineMs,
-                    whole / std::max(r.baselineMs, 1e-6), r.tileMs, static_cast<long long>(r.triangles),
-                    static_cast<long long>(r.farTriangles), double(r.bytes) / (1024.0 * 1024.0),
-                    static_cast<long long>(r.props), r.buildPeakMiB, r.processPeakMiB);
-        std::printf("%-10s the busiest tile holds %d buildings; the plain baseline: %lld triangles\n", "",
-                    r.busiestTileBuildings, static_cast<long long>(r.baselineTriangles));
+        // The ratio column: against the plain boxes, then the lots against the build without them.
+        printMeasures(map->id.c_str(), "off", r, r.off, r.baselineMs);
+        printMeasures("", "on", r, r.on, r.off.civicMs + r.off.tilesMs);
+        std::printf("%-10s the busiest tile holds %d buildings; the plain baseline: %.2f ms, %lld triangles; "
+                    "process peak %.1f MiB\n",
+                    "", r.busiestTileBuildings, r.baselineMs, static_cast<long long>(r.baselineTriangles),
+                    r.processPeakMiB);
     }
-    std::printf("Goals: the full build under 1000 ms and a tile rebuild under 50 ms on one core.\n");
+    if (proving != nullptr) {
+        const bkn::MapDef big = withBigCarPark(*proving);
+        RunResult         r;
+        const bool        ran = bkn::bench::runInChildProcess(
+            [&] {
+                bkn::bench::pinToCores(1);
+                return runMap(big);
+            },
+            r);
+        if (!ran || !r.ok) {
+            std::printf("CarPark area failed\n");
+            ++failures;
+        } else {
+            std::printf("Proving with one CarPark Area of 1000 x 1000 m (Props Many):\n");
+            printMeasures("Proving+", "on", r, r.on, r.off.civicMs + r.off.tilesMs);
+        }
+    }
+    std::printf("Goals: the full build under 1000 ms and a tile rebuild under 50 ms on one core; "
+                "with the lots, within 2x of the build without them.\n");
     return failures == 0 ? 0 : 1;
 }
