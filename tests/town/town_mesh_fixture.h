@@ -113,8 +113,11 @@ struct TownMeshRig {
     // Every triangle's indices, main then detail.
     size_t triangles() const { return (mainIndices.size() + detailIndices.size()) / 3; }
 
-    // A vertex in the building's frame.
-    glm::vec3 local(uint32_t i) const { return positions[i] - glm::vec3(building.x, building.base, building.z); }
+    // A vertex in the building's frame, its turn undone.
+    glm::vec3 local(uint32_t i) const {
+        const glm::vec2 p = builder.toLocal(positions[i].x, positions[i].z);
+        return {p.x, positions[i].y - building.base, p.y};
+    }
 
     // The main triangles, then the detail ones; only those whose first vertex
     // has this colour and layer (as a layered builder packs them) when one is given.
