@@ -427,11 +427,12 @@ void TownBuildContext::layCarPark(float x0, float z0, float x1, float z1, uint32
         }
     }
     if (layout.kerbs.empty()) return;
+    const bool detail = builder->detail;
     builder->detail = true;
     for (const LotLine& kerb : layout.kerbs)
         buildBoundaryStrip(*this, kerb.x0, kerb.z0, kerb.x1, kerb.z1, 0.12f, 0.2f, layout.kerbMaterial,
                            layout.kerbMaterial, 0.0f);
-    builder->detail = false;
+    builder->detail = detail;
 }
 
 void TownBuildContext::placeCarParkProps(float x0, float z0, float x1, float z1, int32_t propsLevel, uint32_t without,

@@ -47,6 +47,22 @@ uint64_t propHash(const std::vector<ClutterInstance>& props, const std::vector<i
     return h.value;
 }
 
+// The whole build: the tiles' hash, then the props, the ground-cover mask and
+// the barriers field by field.
+uint64_t wholeBuildHash(uint64_t tiles, const TownTileExtras& extras) {
+    test::ByteHash h;
+    h.add(tiles);
+    h.add(propHash(extras.props, extras.propOwners));
+    if (!extras.mask.empty()) h.bytes(extras.mask.data(), extras.mask.size());
+    for (const BarrierSegment& b : extras.barriers) {
+        const float numbers[5] = {b.height, b.x0, b.z0, b.x1, b.z1};
+        h.add(b.building);
+        h.add(b.kind);
+        h.add(numbers);
+    }
+    return h.value;
+}
+
 TEST(TownMeshes, MapWithoutTownsLeavesTheStateEmpty) {
     ASSERT_TRUE(test::loadShippedRules());
     Game game;
@@ -144,7 +160,14 @@ TEST(TownMeshes, AFallenBuildingIsRubbleAfterItsTilesRebuild) {
 
 TEST(TownMeshes, ShippedMapsGiveTheSameTilesAtEveryBuild) {
     ASSERT_TRUE(test::loadShippedRules());
-    // The tiles with the lots switch off, as the lots add their own.
+    // The whole build with its lots, props, mask and barriers.
+    const test::GoldenHash withLots[] = {
+        {"Proving", 16379305285639068282ull},
+        {"Sandbox", 10327772359218587516ull},
+        {"Hamlet", 9145253292920285820ull},
+        {"Kessel", 4442285757397967782ull},
+    };
+    // The tiles with the lots switch off: the buildings alone.
     const test::GoldenHash golden[] = {
         {"Proving", 2605289244470323418ull},
         {"Sandbox", 4815597561676122965ull},
@@ -161,6 +184,7 @@ TEST(TownMeshes, ShippedMapsGiveTheSameTilesAtEveryBuild) {
         EXPECT_EQ(propHash(first.props, first.propOwners), propHash(second.props, second.propOwners)) << map->id;
         EXPECT_EQ(first.mask, second.mask) << map->id;
         EXPECT_EQ(first.barriers, second.barriers) << map->id;
+        test::expectGoldenHash(withLots, map->id, wholeBuildHash(whole, first));
 
         game.furnishTownLots = false;
         const uint64_t hash = townTileHash(game.buildTownTiles(-1, nullptr));
