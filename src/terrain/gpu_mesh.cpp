@@ -36,10 +36,15 @@ void computeMeshBounds(const float* positions, size_t stride, size_t count, floa
 namespace {
 
 // Half away from zero, as the packed formats are specified (0.5 x 255 gives 128).
+// The scaled value lies within +-511, where truncation and the remainder are exact:
+// the same as std::round without the library call.
 int32_t scaledRound(float value, float lo, float hi, float scale) {
     const float clamped = std::clamp(value, lo, hi);  // NaN compares false and stays: give it 0
     if (std::isnan(clamped)) return 0;
-    return static_cast<int32_t>(std::round(clamped * scale));
+    const float   scaled = clamped * scale;
+    const int32_t whole = static_cast<int32_t>(scaled);
+    const float   rest = scaled - static_cast<float>(whole);
+    return whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0);
 }
 
 }  // namespace
