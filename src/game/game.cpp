@@ -32,7 +32,7 @@ void Game::endMatch(bool shutdown) {
         loadingPicture = 0;
         loadingPicturePath.clear();
         terrainMesh.gpu.release();
-        outerRing.mesh.release();
+        outerRingMesh.release();
         releaseRoadMeshes();
         releaseTownMeshes();
         for (uint32_t* array : {&facadeAlbedo, &facadeNormal, &facadeArm}) {

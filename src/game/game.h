@@ -33,6 +33,10 @@
 #include "terrain/ground_cover.h"
 #include "terrain/rivers.h"
 #include "terrain/terrain_mesh.h"
+#include "world/farmland.h"
+#include "world/livestock.h"
+#include "world/outer_ring.h"
+#include "world/wildlife.h"
 #include "town/road_build_steps.h"
 #include "town/road_mesh_set.h"
 #include "town/town_tiles.h"
@@ -133,12 +137,6 @@ struct SceneryBakeCache {
     std::vector<uint8_t> cover;
 };
 
-// Scenery pieces the renderer is handed by the build.
-struct OuterRing {
-    GpuMesh mesh;
-    size_t  triangles = 0;
-};
-
 class Game {
 public:
     Game();
@@ -227,9 +225,14 @@ public:
     void buildScenery();
     bool rebuildSceneryForEditor(glm::ivec2 a, glm::ivec2 b);
     void rebuildScenery();  // scenery props
+    // Up to count props of the models on ground whose normal's y lies within the bounds.
+    void scatterProps(const std::vector<ModelDef*>& models, int32_t count, float lowestNormalY,
+                      float highestNormalY);
     void rebuildWater();
     void buildFarmland();
     void buildWildlife();
+    // The outskirts ring with its trees and its ground, handed to the renderer, and its log line.
+    void buildOutskirts();
     // Rebuilds the road meshes, the roadside props and the wires from the world's roads.
     void buildRoadMeshes();
     // The road meshes with the wires, the roadside props refilled; an empty set without a world.
@@ -367,6 +370,7 @@ public:
     int32_t                   grassMaskStructures = -1;  // structure count behind the grass mask
 
     std::vector<SceneryProp> sceneryProps;
+    uint32_t                 sceneryScatterState = 0;
     std::vector<SceneryProp> roadsideProps;
     std::vector<RoadMesh>         roadMeshes;
     // Tells the gathering of lamp lights that the placed models changed; the road build sets all ones.
@@ -494,7 +498,7 @@ public:
 
     TerrainMesh   terrainMesh;
     GroundColours groundColours{};  // mean colour of each ground look, display-encoded, from applyGroundLooks; the minimap's
-    OuterRing   outerRing;
+    GpuMesh     outerRingMesh;
     float       outerExtent = 0.0f;
 
     Effects        effects;

@@ -172,7 +172,7 @@ void Game::drawClutter() {
         pose.walkPhase = cycle;
         renderer.drawModel(model, matrix, kUntinted, pose, kDrawNormal, kUntinted);
     };
-    livestock.emitInstances(renderer, target, kLivestockRange, drawAnimal);
+    livestock.emitInstances(target, kLivestockRange, drawAnimal);
     wildlife.emitInstances(target, drawAnimal);
 }
 

@@ -80,7 +80,7 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     renderer.cameraDistance = camera.distance;
     if (world != nullptr) renderer.terrainMesh = &terrainMesh;
     if (outerExtent > 0.0f) {
-        renderer.outerMesh = &outerRing.mesh;
+        renderer.outerMesh = &outerRingMesh;
         renderer.outerReach = outerExtent;
     }
 

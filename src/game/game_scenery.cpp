@@ -7,8 +7,6 @@
 //   [SECTION] Full build
 //   [SECTION] Partial rebuild after an editor edit
 //   [SECTION] Water
-//   [SECTION] Farmland and the drawn clutter
-//   [SECTION] Stages built with later systems
 
 #include "game/game.h"
 
@@ -143,15 +141,7 @@ void Game::buildScenery() {
     drawLoadingProgress(0.75f, "Streets and buildings");
     buildRoadMeshes();
     buildTownMeshes(-1, -1);
-    // The outskirts ring (buildOuterRing) fills the ring, its reach and its outer ground when it comes.
-    if (gl) outerRing.mesh.release();
-    outerRing.triangles = 0;
-    outerExtent = 0.0f;
-    renderer.staticInstances.clear();
-    // The ring's trees are queued here and made static (resetInstanceLists) with the ring.
-    const size_t ringTrees = 0;
-    SDL_Log("Outskirts: %zu triangles, %zu trees, %.0f m out", outerRing.triangles, ringTrees,
-            double(outerExtent));
+    buildOutskirts();
 
     if (editor.active) {
         bakeCache.erosion = std::move(erosion);
@@ -291,41 +281,5 @@ void Game::rebuildWater() {
     }
     waterfallTimers.assign(waterfalls.size(), 0.0);
 }
-
-//-----------------------------------------------------------------------------
-// [SECTION] Farmland and the drawn clutter
-//-----------------------------------------------------------------------------
-
-void Game::buildFarmland() {
-    // The fields, their furniture and the herds come with the farmland; until
-    // then no field takes ground from the woods, and the drawn clutter is theirs.
-    clutter = woods;
-
-    clutterReach = 0.0f;
-    for (const ClutterInstance& item : clutter) clutterReach = std::max(clutterReach, item.range);
-
-    constexpr float kBucketSide = 32.0f;  // metres: the cells the clutter draw visits round the camera
-    clutterBuckets.clear();
-    clutterBucketSide = 0;
-    if (!world) return;
-    const Terrain& t = world->terrain;
-    const float    extent = std::max(float(t.width), float(t.depth)) * t.cellSize;
-    const int32_t  n = std::max(0, int32_t(std::ceil(extent / kBucketSide)));
-    clutterBucketSide = n;
-    clutterBuckets.assign(size_t(n) * size_t(n), {});
-    if (n == 0) return;
-    for (size_t i = 0; i < clutter.size(); ++i) {
-        const int32_t col = std::min(n - 1, std::max(0, int32_t(clutter[i].x / kBucketSide)));
-        const int32_t row = std::min(n - 1, std::max(0, int32_t(clutter[i].z / kBucketSide)));
-        clutterBuckets[size_t(col) + size_t(row) * size_t(n)].push_back(uint32_t(i));
-    }
-}
-
-//-----------------------------------------------------------------------------
-// [SECTION] Stages built with later systems
-//-----------------------------------------------------------------------------
-
-void Game::rebuildScenery() {}
-void Game::buildWildlife() {}
 
 }  // namespace bkn

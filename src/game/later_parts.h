@@ -1,6 +1,6 @@
 #pragma once
 // Parts of the Game whose systems come later: audio, effects, the wear map,
-// records and reports, multiplayer, wildlife and farmland. Each holds what
+// records and reports and multiplayer. Each holds what
 // the Game's frame and start-up read of it now, and does nothing yet.
 
 #include <cstdint>
@@ -16,10 +16,6 @@ namespace bkn {
 
 class Renderer;
 struct ModelDef;
-
-// Receives one animal to draw: its model, its matrix, its gait and its stride phase.
-using AnimalInstanceCallback = std::function<void(const ModelDef& model, const glm::mat4& matrix, float gait,
-                                                  float cycle)>;
 
 struct Audio {
     bool  open       = false;  // an output stream exists
@@ -61,26 +57,6 @@ struct MatchStats {
 
 struct NetSession {};
 struct LockstepState {};
-struct LivestockHerds {
-    // Every animal within range of the target, handed to the callback; the herds fill it in.
-    void emitInstances(Renderer& /*renderer*/, glm::vec2 /*target*/, float /*range*/,
-                       const AnimalInstanceCallback& /*callback*/) {}
-};
-struct WildlifeGroups {
-    // Every wild animal and bird within its own range of the target; the wildlife fills it in.
-    void emitInstances(glm::vec2 /*target*/, const AnimalInstanceCallback& /*callback*/) {}
-};
-
-// Fields and farms of the match; the editor can bake them.
-struct FarmlandLayout {};
-
-// What the farmland build keeps between editor rebuilds.
-struct FarmlandCache {
-    bool  valid = false;
-    bool  gridsKept = false;
-    float dirtyMinX = 1e30f, dirtyMinZ = 1e30f, dirtyMaxX = -1e30f, dirtyMaxZ = -1e30f;
-};
-
 struct SavedGameEntry {
     std::string path;
     std::string title;
