@@ -97,6 +97,9 @@ inline constexpr float kMaxCitySide = 500.0f;
 // A City line's eaves and roof, metres: at most 500, so that a building's
 // storeys, balconies and roof stay a bounded amount of geometry.
 inline constexpr float kMaxCityHeight = 500.0f;
+// A Field line's length and width, metres: at most the largest map with its
+// margins, so that a field's cells and edges stay bounded.
+inline constexpr float kMaxFieldSide = 9000.0f;
 // How far a bridge's end may lie past its road's length, metres per road point:
 // the writer rounds every coordinate to 0.01 m, which can shorten each segment
 // by up to 0.0142 m.

@@ -366,6 +366,10 @@ void MapReader::readFields() {
         field.z = p.z;
         const float width = number(w[4], *e);
         const float length = number(w[3], *e);
+        if (length > kMaxFieldSide || width > kMaxFieldSide) {
+            reader.entryError(*e, "a field's length and width are m, at most " + formatMapNumber(kMaxFieldSide));
+            continue;
+        }
         field.halfLength = std::max(length * 0.5f, 1.0f);
         field.halfWidth = std::max(width * 0.5f, 1.0f);
         field.angle = number(w[5], *e) * kDegreesToRadians;

@@ -48,8 +48,8 @@ constexpr float kRadToDeg = 57.29578f;
 // Degrees beyond this are written as the same turn within one circle: their
 // hundredths would no longer be exact, and far out they overflow.
 constexpr float kMaxWrittenDegrees = 1.0e6f;
-// Half sizes of a field stay below this so that the written full size is finite.
-constexpr float kMaxFieldHalf = std::numeric_limits<float>::max() / 2.0f;
+// Half sizes of a field stay within what the reader takes back.
+constexpr float kMaxFieldHalf = kMaxFieldSide / 2.0f;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Safe values

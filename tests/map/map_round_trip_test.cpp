@@ -347,6 +347,8 @@ TEST(MapRoundTrip, WriterCleansWhatTheReaderRefuses) {
          [](const MapDef& m) { return m.towns.size() == 1 && m.towns[0].name == "Town"; }},
         {"crop with a blank", [](MapDef& m) { m.fields.push_back({.crop = "Winter wheat", .x = 10, .z = 10}); },
          [](const MapDef& m) { return m.fields.size() == 1 && m.fields[0].crop == "Winterwheat"; }},
+        {"field longer than a map", [](MapDef& m) { m.fields.push_back({.crop = "Wheat", .x = 10, .z = 10, .halfLength = 1e30f, .halfWidth = 4600.0f}); },
+         [](const MapDef& m) { return m.fields.size() == 1 && m.fields[0].halfLength == 4500.0f && m.fields[0].halfWidth == 4500.0f; }},
         {"name with a semicolon", [](MapDef& m) { m.name = "Fen; the low one"; },
          [](const MapDef& m) { return m.name == "Fen, the low one"; }},
         {"station named like a delivery", [](MapDef& m) { m.stations = {{"X delivery 5", 10, 10, 100, -1}}; },
