@@ -61,14 +61,26 @@ public:
     void setUp(std::vector<ClutterInstance>& instances, const std::deque<LivestockDef>& table, FieldTest inField,
                uint32_t seed);
     void adoptAnimals(std::vector<ClutterInstance>& instances, const std::deque<LivestockDef>& table);
+    // One frame (dt held to 0.1 s); ground and hit are required once an animal needs them.
     void update(float dt, std::span<const LivestockMover> movers, const GroundHeight& ground, const HitCallback& hit);
+    // Startles every living animal within strength x Startle of the point.
     void scareFrom(glm::vec2 point, float strength);
     // Every living animal within range of the point.
     void emitInstances(glm::vec2 point, float range, const AnimalInstanceCallback& sink) const;
+    // Graze, walk to a spot nearby, stand or lie, by one to five draws.
+    void chooseNextActivity(LivestockAnimal& animal);
+    // The angle within -pi..pi; one that is not finite becomes 0.
+    static float wrapHeading(float angle);
 
     std::vector<LivestockAnimal> animals;
-    FieldTest                    inField;
+    FieldTest                    inField;  // may be empty: then every point is in
     uint32_t                     state = 1;
+
+private:
+    float nextDraw();  // 0 <= u < 1
+    void  runFrom(LivestockAnimal& animal, float dt);
+    void  walkOn(LivestockAnimal& animal, float dt);
+    bool  accepts(float x, float z) const { return !inField || inField(x, z); }
 };
 
 }  // namespace bkn
