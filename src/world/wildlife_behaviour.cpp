@@ -88,23 +88,20 @@ void WildlifeGroups::update(float dt, glm::vec2 viewPoint, std::span<const Wildl
                             const HitCallback& hit) {
     if (animals.empty() || !(dt > 0.0f) || inputs.terrain == nullptr) return;
 
-    // Movers are few next to the animals: a short list of those near enough to matter.
-    constexpr size_t kNearMoversKept = 256;
-    const WildlifeMover* nearBuffer[kNearMoversKept];
-    std::vector<const WildlifeMover*> nearOverflow;
-    size_t nearCount = 0;
+    // Movers are few next to the animals: the positions of those near enough to
+    // matter, side by side, for the scan of every updated animal.
+    struct NearMover {
+        float                x, z;
+        const WildlifeMover* mover;
+    };
+    std::vector<NearMover> nearMovers;
+    float                  widestMover = 0.0f;
     for (const WildlifeMover& m : movers) {
         if (!(m.speed > 0.3f) || !(wildDistance({m.x, m.z}, viewPoint) < activeRange + kWildMoverReach)) continue;
-        if (nearCount < kNearMoversKept) {
-            nearBuffer[nearCount++] = &m;
-        } else {
-            if (nearOverflow.empty()) nearOverflow.assign(nearBuffer, nearBuffer + kNearMoversKept);
-            nearOverflow.push_back(&m);
-        }
+        if (nearMovers.empty()) nearMovers.reserve(movers.size());
+        nearMovers.push_back({m.x, m.z, &m});
+        widestMover = std::max(widestMover, m.radius);
     }
-    const std::span<const WildlifeMover* const> nearMovers =
-        nearOverflow.empty() ? std::span<const WildlifeMover* const>(nearBuffer, nearCount)
-                             : std::span<const WildlifeMover* const>(nearOverflow);
 
     dt = std::min(dt, 0.1f);
 
@@ -116,8 +113,15 @@ void WildlifeGroups::update(float dt, glm::vec2 viewPoint, std::span<const Wildl
         const glm::vec2 at = wildFlat(a);
         if (!(wildDistance(at, viewPoint) <= activeRange)) continue;
         const WildlifeDef& def = *a.def;
+        // Farther than this no mover can startle or hit the animal: most pairs end at a
+        // squared distance (the margin keeps every borderline pair for the exact test).
+        const float reachable = std::max({def.Shy * 1.5f, def.Shy, widestMover + def.Radius}) * 1.001f + 0.01f;
+        const float reachable2 = reachable * reachable;
 
-        for (const WildlifeMover* m : nearMovers) {
+        for (const NearMover& near : nearMovers) {
+            const float dx = at.x - near.x, dz = at.y - near.z;
+            if (dx * dx + dz * dz > reachable2) continue;
+            const WildlifeMover* m = near.mover;
             if (m->air != 0 && def.moves != MovesBird && !(m->height <= kWildHighFlight)) continue;
             const glm::vec2 from{m->x, m->z};
             const float     distance = wildDistance(at, from);
