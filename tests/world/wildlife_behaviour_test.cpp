@@ -663,5 +663,35 @@ TEST(WildlifeDraw, OnlyWithinDrawRangeAndNotRunOver) {
     EXPECT_EQ(drawnZ[0], view.y + p.deer().DrawRange);
 }
 
+// Numbers no loader should let through (NaN, infinite, huge) keep every frame finite in time and indices.
+TEST(WildlifeFrame, BrokenNumbersNeverStopTheFrame) {
+    for (const float bad : {std::nanf(""), INFINITY, -INFINITY, 3e38f}) {
+        SCOPED_TRACE(bad);
+        WildPond p;
+        for (size_t k = 0; k < 5; ++k) {
+            WildlifeDef& d = p.defs[k];
+            d.Walk = d.Run = d.FlySpeed = d.Spread = d.Shy = d.Startle = d.Radius = d.Hop = d.Aloft = d.Glide = bad;
+            d.Flap = d.DrawRange = bad;
+            d.Altitude = {bad, bad};
+        }
+        const glm::vec2 spots[] = {{150.0f, 150.0f}, {160.0f, 150.0f}, {360.0f, 250.0f}, {360.0f, 260.0f},
+                                   {294.0f, 250.0f}};
+        for (size_t k = 0; k < 5; ++k) p.add(p.defs[k], spots[k]).timer = 0.0f;
+        for (WildGroup& g : p.wild.groups) g.timer = 0.0f;
+        WildlifeMover m;
+        m.x = 200.0f;
+        m.z = 200.0f;
+        m.headingX = 1.0f;
+        m.speed = 5.0f;
+        m.radius = bad;
+        for (int32_t frame = 0; frame < 300; ++frame) {
+            if (frame % 50 == 0) p.wild.scareFrom({200.0f, 200.0f}, 1.3f, {256.0f, 256.0f});
+            p.wild.update(0.1f, {256.0f, 256.0f}, std::span(&m, 1), {});
+        }
+        p.wild.emitInstances({256.0f, 256.0f}, [](const ModelDef&, const glm::mat4&, float, float) {});
+        for (const WildAnimal& a : p.wild.animals) EXPECT_LE(a.state, kWildSubmerged);
+    }
+}
+
 }  // namespace
 }  // namespace bkn
