@@ -94,20 +94,47 @@ struct WildlifeMover {
     uint8_t air = 0;
 };
 
+// The states of a wild animal; which of them a kind uses depends on how it moves.
+enum WildState : uint8_t {
+    kWildGrazing = 0,    // grazing, pecking, floating or basking
+    kWildWalking = 1,    // walking, hopping or paddling to the walk target
+    kWildStanding = 2,   // standing or alert; also the startle pause
+    kWildFleeing = 3,    // fleeing, or a basking animal making for the water
+    kWildFlying = 4,
+    kWildSubmerged = 6,  // a basking animal under water: not drawn
+};
+
 class WildlifeGroups {
 public:
     using HitCallback = std::function<void(const glm::vec3& point)>;
     using GroupCallback = std::function<void(const WildlifeDef& def, glm::vec2 home, int32_t count)>;
 
+    // ---- the build (wildlife.cpp)
     void build(WildlifeInputs inputs, const std::deque<WildlifeDef>& definitions, const WildlifeSettings& rules,
                uint32_t seed);
     void forEachGroup(const GroupCallback& callback) const;
     bool isDryLand(glm::vec2 p) const;
     bool isWater(glm::vec2 p) const;
+    // isWater for a swimmer, isDryLand for every other kind.
+    bool suitsKind(const WildlifeDef& def, glm::vec2 p) const;
+    // The habitat byte of the cell under the point (indices held to the grid); 0 without a grid.
+    uint8_t habitatAt(glm::vec2 p) const;
+    // One draw of the random state: a value in [0, 1).
+    float nextDraw();
 
+    // ---- each frame (wildlife_behaviour.cpp)
     void update(float dt, glm::vec2 viewPoint, std::span<const WildlifeMover> movers, const HitCallback& hit);
     void scareFrom(glm::vec2 point, float strength, glm::vec2 viewPoint);
     void emitInstances(glm::vec2 viewPoint, const AnimalInstanceCallback& callback) const;
+
+    // ---- the steps of a frame
+    void startle(WildAnimal& animal, glm::vec2 from, float strength);
+    void takeOff(size_t group, glm::vec2 from, bool startled);
+    void updateFlock(size_t group, float dt);
+    void updateGroundAnimal(WildAnimal& animal, float dt);
+    void updateBird(WildAnimal& animal, WildGroup& group, float dt);
+    void updateSwimmer(WildAnimal& animal, WildGroup& group, float dt);
+    void updateBasker(WildAnimal& animal, float dt);
 
     WildlifeInputs          inputs;
     std::vector<uint8_t>    habitat;  // N x N cells of 8 m, row = z / 8
