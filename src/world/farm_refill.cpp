@@ -17,12 +17,12 @@ namespace {
 
 // No map is wider than this with its margins: an outline reaching farther
 // comes from a broken file, and filling it would make millions of cells.
-constexpr float kWidestFarm = 9000.0f;
+constexpr float kRefillWidestFarm = 9000.0f;
 // An inset outline narrower than this either way holds no field, metres.
-constexpr float kNarrowestFarm = 4.0f;
+constexpr float kRefillNarrowestFarm = 4.0f;
 
 // Twice the signed area; positive when the outline runs counter-clockwise in (x, z).
-float shoelaceSum(const std::vector<MapPoint>& points) {
+float refillShoelace(const std::vector<MapPoint>& points) {
     float sum = 0.0f;
     for (size_t i = 0; i < points.size(); ++i) {
         const MapPoint& a = points[i];
@@ -32,18 +32,18 @@ float shoelaceSum(const std::vector<MapPoint>& points) {
     return sum;
 }
 
-glm::vec2 unitOrSkew(glm::vec2 v) {
+glm::vec2 refillUnit(glm::vec2 v) {
     // The nudge keeps a repeated corner from dividing by zero.
     v += glm::vec2(0.000001f);
     return v / std::sqrt(v.x * v.x + v.y * v.y);
 }
 
-struct FrameExtent {
+struct RefillExtent {
     float alongMin = 1e30f, alongMax = -1e30f, acrossMin = 1e30f, acrossMax = -1e30f;
 };
 
-FrameExtent extentIn(const std::vector<MapPoint>& points, glm::vec2 along, glm::vec2 across) {
-    FrameExtent e;
+RefillExtent refillExtentIn(const std::vector<MapPoint>& points, glm::vec2 along, glm::vec2 across) {
+    RefillExtent e;
     for (const MapPoint& p : points) {
         const float g = along.x * p.x + along.y * p.z, h = across.x * p.x + across.y * p.z;
         e.alongMin = std::min(e.alongMin, g);
@@ -76,7 +76,7 @@ float refillDraw(uint32_t& state) {
 
 std::vector<MapPoint> insetPolygon(const std::vector<MapPoint>& points, float distance) {
     std::vector<MapPoint> ring = points;
-    if (shoelaceSum(ring) < 0.0f) std::reverse(ring.begin(), ring.end());
+    if (refillShoelace(ring) < 0.0f) std::reverse(ring.begin(), ring.end());
     const size_t n = ring.size();
     std::vector<MapPoint> out;
     out.reserve(n);
@@ -84,8 +84,8 @@ std::vector<MapPoint> insetPolygon(const std::vector<MapPoint>& points, float di
         const MapPoint& p = ring[(i + n - 1) % n];
         const MapPoint& e = ring[i];
         const MapPoint& q = ring[(i + 1) % n];
-        const glm::vec2 a = unitOrSkew({e.x - p.x, e.z - p.z});
-        const glm::vec2 b = unitOrSkew({q.x - e.x, q.z - e.z});
+        const glm::vec2 a = refillUnit({e.x - p.x, e.z - p.z});
+        const glm::vec2 b = refillUnit({q.x - e.x, q.z - e.z});
         const glm::vec2 left(-a.y, a.x);  // inwards on a counter-clockwise ring
         glm::vec2 bisector(-(a.y + b.y), a.x + b.x);
         const float length = std::sqrt(bisector.x * bisector.x + bisector.y * bisector.y);
@@ -160,16 +160,16 @@ std::vector<FarmlandField> layOutFarmFields(const std::vector<MapPoint>& outline
 
     const float margin = settings.Margin;
     const std::vector<MapPoint> inner = insetPolygon(outline, margin + 1.0f);
-    const FrameExtent whole = extentIn(inner, along, across);
+    const RefillExtent whole = refillExtentIn(inner, along, across);
     const float acrossExtent = whole.acrossMax - whole.acrossMin;
     const float alongExtent = whole.alongMax - whole.alongMin;
     // Written so that NaN refuses too.
-    if (!(acrossExtent >= kNarrowestFarm) || !(alongExtent >= kNarrowestFarm)) return fields;
-    if (!(acrossExtent <= kWidestFarm) || !(alongExtent <= kWidestFarm)) return fields;
+    if (!(acrossExtent >= kRefillNarrowestFarm) || !(alongExtent >= kRefillNarrowestFarm)) return fields;
+    if (!(acrossExtent <= kRefillWidestFarm) || !(alongExtent <= kRefillWidestFarm)) return fields;
 
     // Counts are held as floats first: settings of zero or NaN must not reach the integer conversion.
     const float rowWidthWanted = (settings.FieldWidth.min + settings.FieldWidth.max) / 2.0f * 1.4f;
-    const int32_t rows = roundToInt(std::clamp(acrossExtent / rowWidthWanted, 1.0f, kWidestFarm));
+    const int32_t rows = std::max(1, roundToInt(std::clamp(acrossExtent / rowWidthWanted, 1.0f, kRefillWidestFarm)));
     const float rowWidth = (acrossExtent - float(rows - 1) * margin) / float(rows);
     const float longestColumn = settings.FieldLength.max * 1.6f;
     const float smallestArea =
@@ -182,17 +182,18 @@ std::vector<FarmlandField> layOutFarmFields(const std::vector<MapPoint>& outline
         const float low = whole.acrossMin + float(j) * (rowWidth + margin);
         const std::vector<MapPoint> strip = clipPolygonSlab(inner, across, low, low + rowWidth);
         if (strip.empty()) continue;
-        const FrameExtent stripExtent = extentIn(strip, along, across);
+        const RefillExtent stripExtent = refillExtentIn(strip, along, across);
         const float stripLength = stripExtent.alongMax - stripExtent.alongMin;
-        const int32_t columns = truncateToInt(std::clamp(std::ceil(stripLength / longestColumn), 1.0f, kWidestFarm));
+        const float columnsWanted = std::ceil(stripLength / longestColumn);
+        const int32_t columns = std::max(1, truncateToInt(std::clamp(columnsWanted, 1.0f, kRefillWidestFarm)));
         const float columnLength = (stripLength - float(columns - 1) * margin) / float(columns);
 
         for (int32_t c = 0; c < columns; ++c) {
             const float start = stripExtent.alongMin + float(c) * (columnLength + margin);
             const std::vector<MapPoint> cell = clipPolygonSlab(strip, along, start, start + columnLength);
-            if (cell.empty() || std::fabs(shoelaceSum(cell)) / 2.0f < smallestArea) continue;
+            if (cell.empty() || std::fabs(refillShoelace(cell)) / 2.0f < smallestArea) continue;
 
-            const FrameExtent e = extentIn(cell, along, across);
+            const RefillExtent e = refillExtentIn(cell, along, across);
             const float midAlong = (e.alongMin + e.alongMax) / 2.0f, midAcross = (e.acrossMin + e.acrossMax) / 2.0f;
             FarmlandField field;
             field.x = along.x * midAlong + across.x * midAcross;

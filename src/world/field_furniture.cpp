@@ -48,8 +48,8 @@ constexpr float kFurnitureTrackPaint = 0.2f;
 constexpr float kFurnitureSteepest = 0.3f;
 // Panels follow the ground up to this rise per metre; tilts stay within these.
 constexpr float kFurnitureRisePerMetre = 0.4f;
-constexpr float kFieldPanelTilt = 0.3f;
-constexpr float kFarmPanelTilt = 0.35f;
+constexpr float kFurnitureFieldTilt = 0.3f;
+constexpr float kFurnitureFarmTilt = 0.35f;
 constexpr float kFurnitureTurn = 6.2831855f;
 
 // ---------------------------------------------------------------------------
@@ -76,7 +76,7 @@ const ModelDef* pickFurnitureModel(const std::vector<ModelDef*>& models, float u
 }
 
 // Panel length of a fence or wall list: six metres times its first model's scale.
-float panelLengthOf(const std::vector<ModelDef*>& models) {
+float furniturePanelLength(const std::vector<ModelDef*>& models) {
     const float scale = models.front() != nullptr ? models.front()->scale : 1.0f;
     return std::max(kFurnitureShortestPanel, kFurniturePanelLength * scale);
 }
@@ -117,7 +117,7 @@ struct FurnitureGround {
 };
 
 // Whether a point lies on the field's own texels: well covered, its crop and its shade.
-bool onOwnTexels(const FarmlandLayout& layout, const FarmlandField& field, glm::vec2 p) {
+bool onFurnitureTexels(const FarmlandLayout& layout, const FarmlandField& field, glm::vec2 p) {
     const int32_t n = layout.texels;
     const float size = float(n);
     if (n <= 0 || !(p.x >= 0.0f && p.x < size && p.y >= 0.0f && p.y < size)) return false;
@@ -132,7 +132,7 @@ bool onOwnTexels(const FarmlandLayout& layout, const FarmlandField& field, glm::
 // ---------------------------------------------------------------------------
 
 // One edge line of a field, half the margin outside it.
-struct FieldEdge {
+struct FurnitureEdge {
     glm::vec2 centre{0.0f};  // q
     glm::vec2 along{0.0f};   // t, the line's direction
     glm::vec2 out{0.0f};     // n, away from the field
@@ -140,17 +140,17 @@ struct FieldEdge {
     bool      trackSide = false;  // a farm track runs here: nothing is built
 };
 
-bool edgeWithinReach(const FieldEdge& edge) {
+bool furnitureEdgeInReach(const FurnitureEdge& edge) {
     return withinFurnitureReach(edge.centre) && std::fabs(edge.halfLength) <= kFurnitureFarthest;
 }
 
-bool fieldWithinReach(const FarmlandField& field) {
+bool furnitureFieldInReach(const FarmlandField& field) {
     return withinFurnitureReach({field.x, field.z}) && std::fabs(field.halfLength) <= kFurnitureFarthest &&
            std::fabs(field.halfWidth) <= kFurnitureFarthest && std::isfinite(field.angle);
 }
 
-std::vector<FieldEdge> fieldEdges(const FarmlandField& field, float margin) {
-    std::vector<FieldEdge> edges;
+std::vector<FurnitureEdge> furnitureEdges(const FarmlandField& field, float margin) {
+    std::vector<FurnitureEdge> edges;
     const float gap = margin / 2.0f;
     const glm::vec2 centre(field.x, field.z);
     if (field.shape.size() < 3) {
@@ -182,7 +182,7 @@ std::vector<FieldEdge> fieldEdges(const FarmlandField& field, float margin) {
 }
 
 // What one call shares across its fields.
-struct FieldFurnitureRun {
+struct FurnitureRun {
     const FarmlandLayout&   layout;
     const FarmlandSettings& settings;
     const FurnitureGround&  ground;
@@ -196,7 +196,7 @@ struct FieldFurnitureRun {
 // [SECTION] Hedges
 // ---------------------------------------------------------------------------
 
-void walkFieldHedge(FieldFurnitureRun& run, const FarmlandField& field, const FieldEdge& edge, float g,
+void walkFurnitureHedge(FurnitureRun& run, const FarmlandField& field, const FurnitureEdge& edge, float g,
                     uint32_t& state) {
     const FarmlandSettings& s = run.settings;
     const float halfLength = edge.halfLength;
@@ -207,7 +207,7 @@ void walkFieldHedge(FieldFurnitureRun& run, const FarmlandField& field, const Fi
         if (std::fabs(at - gate) < kFurnitureGateReach) continue;
         const float side = (furnitureDraw(state) - 0.5f) * 0.8f;
         const glm::vec2 onLine = edge.centre + edge.along * at;
-        if (!onOwnTexels(run.layout, field, onLine - edge.out * testDepth)) continue;
+        if (!onFurnitureTexels(run.layout, field, onLine - edge.out * testDepth)) continue;
         const glm::vec2 plant = onLine + edge.out * side;
         if (!run.hedgeCells.claim(plant.x, plant.y)) continue;
         if (!s.hedgeTrees.empty() && furnitureDraw(state) < s.HedgeTreeChance) {
@@ -228,8 +228,8 @@ void walkFieldHedge(FieldFurnitureRun& run, const FarmlandField& field, const Fi
 // ---------------------------------------------------------------------------
 
 // One fence or wall edge of a field while its panels are laid.
-struct PanelEdge {
-    const FieldEdge& edge;
+struct FurniturePanels {
+    const FurnitureEdge& edge;
     const ModelDef*  model = nullptr;
     float            yaw = 0.0f;
     float            panel = 0.0f;  // length
@@ -237,42 +237,42 @@ struct PanelEdge {
     bool             fence = false;  // only fences get gates
 };
 
-float panelTilt(const FurnitureGround& ground, glm::vec2 from, glm::vec2 to, float length, float limit) {
+float furniturePanelTilt(const FurnitureGround& ground, glm::vec2 from, glm::vec2 to, float length, float limit) {
     const float rise = ground.reliefAt(to) - ground.reliefAt(from);
     return std::clamp(detAtan(rise / length), -limit, limit);
 }
 
 // Builds a run of good panels and empties it; a fence run of more than three
 // panels gets the field's one gate when it has none yet.
-void emitFenceRun(std::vector<float>& offsets, const PanelEdge& panels, bool& fieldHasGate, FieldFurnitureRun& run) {
+void emitFenceRun(std::vector<float>& offsets, const FurniturePanels& panels, bool& fieldHasGate, FurnitureRun& run) {
     const size_t n = offsets.size();
     size_t gateIndex = n;
     if (panels.fence && !fieldHasGate && n > 3) {
         gateIndex = size_t(float(n - 2) * panels.gateDraw) + 1;
         fieldHasGate = true;
     }
-    const FieldEdge& e = panels.edge;
+    const FurnitureEdge& e = panels.edge;
     const glm::vec2 half = e.along * (panels.panel / 2.0f);
     for (size_t i = 0; i < n; ++i) {
         if (i == gateIndex) continue;
         const glm::vec2 p = e.centre + e.along * offsets[i];
         if (!run.panelCells.claim(p.x, p.y)) continue;
-        const float tilt = panelTilt(run.ground, p - half, p + half, panels.panel, kFieldPanelTilt);
+        const float tilt = furniturePanelTilt(run.ground, p - half, p + half, panels.panel, kFurnitureFieldTilt);
         run.ground.place(run.out, panels.model, p, panels.yaw, 1.0f, tilt);
     }
     offsets.clear();
 }
 
-void layFieldPanels(FieldFurnitureRun& run, const FarmlandField& field, const FieldEdge& edge,
+void layFurniturePanels(FurnitureRun& run, const FarmlandField& field, const FurnitureEdge& edge,
                     const std::vector<ModelDef*>& models, bool fence, float gateDraw, bool& fieldHasGate,
                     std::vector<float>& offsets) {
-    const float panel = panelLengthOf(models);
+    const float panel = furniturePanelLength(models);
     const float yaw = -detAtan2(edge.along.y, edge.along.x);
     // The model is hashed from the line, so that fields along one line agree.
     const int32_t a = roundToInt(20.0f * std::fmod(yaw + kFurnitureTurn, 3.1415925f));
     const int32_t b = roundToInt(0.5f * (edge.out.x * edge.centre.x + edge.out.y * edge.centre.y));
     uint32_t lineState = furnitureState(uint32_t(a) * 668265263u + uint32_t(b) * 374761393u - 248986207u);
-    const PanelEdge panels{.edge = edge,
+    const FurniturePanels panels{.edge = edge,
                            .model = pickFurnitureModel(models, furnitureDraw(lineState)),
                            .yaw = yaw,
                            .panel = panel,
@@ -292,9 +292,9 @@ void layFieldPanels(FieldFurnitureRun& run, const FarmlandField& field, const Fi
         if (!(o <= last)) break;
         const glm::vec2 onLine = edge.centre + edge.along * o;
         const glm::vec2 test = onLine - edge.out * testDepth;
-        const bool onField = onOwnTexels(run.layout, field, test) ||
-                             (onOwnTexels(run.layout, field, test + nudge) &&
-                              onOwnTexels(run.layout, field, test - nudge));
+        const bool onField = onFurnitureTexels(run.layout, field, test) ||
+                             (onFurnitureTexels(run.layout, field, test + nudge) &&
+                              onFurnitureTexels(run.layout, field, test - nudge));
         const glm::vec2 half = edge.along * (panel / 2.0f);
         const bool level = std::fabs(run.ground.reliefAt(onLine + half) - run.ground.reliefAt(onLine - half)) <
                            kFurnitureRisePerMetre * panel;
@@ -308,7 +308,7 @@ void layFieldPanels(FieldFurnitureRun& run, const FarmlandField& field, const Fi
 // [SECTION] Field props
 // ---------------------------------------------------------------------------
 
-void scatterFieldProps(FieldFurnitureRun& run, const FarmlandField& field, const FieldTypeDef& type, uint32_t index,
+void scatterFurnitureProps(FurnitureRun& run, const FarmlandField& field, const FieldTypeDef& type, uint32_t index,
                        uint32_t seed, uint32_t& state) {
     const float density = type.PropDensity * (4.0f * field.halfLength * field.halfWidth) / 10000.0f;
     const float wanted = std::clamp(density, 0.0f, kFurnitureMostProps);  // NaN stays NaN: no props
@@ -345,7 +345,7 @@ void scatterFieldProps(FieldFurnitureRun& run, const FarmlandField& field, const
         }
         const ModelDef* model = pickFurnitureModel(type.props, furnitureDraw(state));
         const glm::vec2 p = centre + along * du + across * dv;
-        if (!onOwnTexels(run.layout, field, p)) continue;
+        if (!onFurnitureTexels(run.layout, field, p)) continue;
         run.ground.place(run.out, model, p, yaw, 1.0f, 0.0f);
     }
 }
@@ -378,7 +378,7 @@ std::vector<ClutterInstance> placeFieldFurniture(const Terrain& terrain, const s
                                  .painted = !terrain.paintLayers[0].empty(),
                                  .slopeTest = true};
     const float spacing = std::max(kFurnitureLeastSpacing, settings.HedgeSpacing);
-    FieldFurnitureRun run{.layout = layout,
+    FurnitureRun run{.layout = layout,
                           .settings = settings,
                           .ground = ground,
                           .out = out,
@@ -389,24 +389,24 @@ std::vector<ClutterInstance> placeFieldFurniture(const Terrain& terrain, const s
 
     for (size_t i = 0; i < layout.fields.size(); ++i) {
         const FarmlandField& field = layout.fields[i];
-        if (!fieldWithinReach(field)) continue;
+        if (!furnitureFieldInReach(field)) continue;
         const FieldTypeDef* type = field.crop < fieldTypes.size() ? &fieldTypes[field.crop] : nullptr;
         uint32_t state = furnitureState(uint32_t(i) * 374761393u - seedTerm + 382889545u);
         bool hasGate = false;
 
-        for (const FieldEdge& edge : fieldEdges(field, settings.Margin)) {
+        for (const FurnitureEdge& edge : furnitureEdges(field, settings.Margin)) {
             const float k = furnitureDraw(state);
             const float g = furnitureDraw(state);
-            if (edge.trackSide || !edgeWithinReach(edge)) continue;
+            if (edge.trackSide || !furnitureEdgeInReach(edge)) continue;
             if (type != nullptr && type->Fenced && !settings.fences.empty() && k < settings.FenceChance)
-                layFieldPanels(run, field, edge, settings.fences, true, g, hasGate, offsets);
+                layFurniturePanels(run, field, edge, settings.fences, true, g, hasGate, offsets);
             else if (!settings.walls.empty() && k < settings.WallChance)
-                layFieldPanels(run, field, edge, settings.walls, false, g, hasGate, offsets);
+                layFurniturePanels(run, field, edge, settings.walls, false, g, hasGate, offsets);
             else if (!settings.hedges.empty() && k < settings.WallChance + settings.HedgeChance)
-                walkFieldHedge(run, field, edge, g, state);
+                walkFurnitureHedge(run, field, edge, g, state);
         }
         if (type != nullptr && !type->props.empty() && type->PropDensity > 0.0f)
-            scatterFieldProps(run, field, *type, uint32_t(i), uint32_t(seed), state);
+            scatterFurnitureProps(run, field, *type, uint32_t(i), uint32_t(seed), state);
     }
     return out;
 }
@@ -432,8 +432,8 @@ std::vector<ClutterInstance> placeFarmBoundaries(const Terrain& terrain, const s
         const std::vector<MapPoint>& outline = farm.outline;
         const size_t count = outline.size();
         if (count < 3 || farm.edge == EdgeKind::None) continue;
-        if (!std::all_of(outline.begin(), outline.end(), [](const MapPoint& p) { return withinFurnitureReach({p.x, p.z}); }))
-            continue;
+        const auto inReach = [](const MapPoint& p) { return withinFurnitureReach({p.x, p.z}); };
+        if (!std::all_of(outline.begin(), outline.end(), inReach)) continue;
         const uint32_t index = uint32_t(j);
         uint32_t state = furnitureState(index * 374761393u - seedTerm + 97513827u);
 
@@ -459,7 +459,7 @@ std::vector<ClutterInstance> placeFarmBoundaries(const Terrain& terrain, const s
         if (panelled) {
             uint32_t modelState = furnitureState(index * 374761393u + 1380085800u);
             panelModel = pickFurnitureModel(panelModels, furnitureDraw(modelState));
-            panelWanted = panelLengthOf(panelModels);
+            panelWanted = furniturePanelLength(panelModels);
         }
 
         for (size_t e = 0; e < count; ++e) {
@@ -480,7 +480,8 @@ std::vector<ClutterInstance> placeFarmBoundaries(const Terrain& terrain, const s
                 for (int32_t k = 0; k < n; ++k) {
                     if (k == gatePanel) continue;
                     const glm::vec2 c = a + d * ((float(k) + 0.5f) * p);
-                    const float tilt = panelTilt(ground, c - d * (p / 2.0f), c + d * (p / 2.0f), p, kFarmPanelTilt);
+                    const glm::vec2 half = d * (p / 2.0f);
+                    const float tilt = furniturePanelTilt(ground, c - half, c + half, p, kFurnitureFarmTilt);
                     ground.place(out, panelModel, c, yaw, 1.0f, tilt);
                 }
                 continue;
@@ -497,10 +498,11 @@ std::vector<ClutterInstance> placeFarmBoundaries(const Terrain& terrain, const s
                     ground.place(out, pickFurnitureModel(settings.hedgeTrees, furnitureDraw(state)), plant, yaw, scale,
                                  0.0f);
                 } else {
+                    const FloatRange& sizes = settings.HedgeScale;
                     const float yaw = kFurnitureTurn * furnitureDraw(state);
-                    const float u = furnitureDraw(state);
-                    const float scale = settings.HedgeScale.min + (settings.HedgeScale.max - settings.HedgeScale.min) * u;
-                    ground.place(out, pickFurnitureModel(settings.hedges, furnitureDraw(state)), plant, yaw, scale, 0.0f);
+                    const float scale = sizes.min + (sizes.max - sizes.min) * furnitureDraw(state);
+                    const ModelDef* bush = pickFurnitureModel(settings.hedges, furnitureDraw(state));
+                    ground.place(out, bush, plant, yaw, scale, 0.0f);
                 }
             }
         }

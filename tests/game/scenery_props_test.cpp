@@ -13,10 +13,10 @@
 namespace bkn {
 namespace {
 
-constexpr uint32_t kScatterStart = 0x5EED1994u;
+constexpr uint32_t kPropScatterStart = 0x5EED1994u;
 
-uint32_t scatterStateAfter(int64_t steps) {
-    uint32_t s = kScatterStart;
+uint32_t propScatterStateAfter(int64_t steps) {
+    uint32_t s = kPropScatterStart;
     for (int64_t i = 0; i < steps; ++i) {
         s ^= s << 13;
         s ^= s >> 17;
@@ -26,9 +26,9 @@ uint32_t scatterStateAfter(int64_t steps) {
 }
 
 // The shipped-free data of these tests: a crate, a station, two trees and a rock.
-struct PropData {
+struct ScenePropData {
     Rules data;
-    PropData() {
+    ScenePropData() {
         for (const char* id : {"Crate", "Station", "Oak", "Birch", "Boulder"}) data.models.findOrAdd(id).id = id;
         data.scenery.trees = {data.findModel("Oak"), data.findModel("Birch")};
         data.scenery.rocks = {data.findModel("Boulder")};
@@ -37,7 +37,7 @@ struct PropData {
 };
 
 // The ground rises 0.9 m per metre eastwards: its normal's y, 0.74, suits trees and rocks.
-void tiltGround(Game& game) {
+void tiltPropGround(Game& game) {
     Terrain& t = game.world->terrain;
     t.surfaceHeights.clear();
     t.deckMask.clear();
@@ -48,14 +48,14 @@ void tiltGround(Game& game) {
     for (float& h : game.reliefLayer) h += 0.25f;
 }
 
-bool sameProps(const std::vector<SceneryProp>& a, const std::vector<SceneryProp>& b) {
+bool propsAlike(const std::vector<SceneryProp>& a, const std::vector<SceneryProp>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].model != b[i].model || a[i].matrix != b[i].matrix) return false;
     return true;
 }
 
-void expectNear(const glm::mat4& got, const glm::mat4& want) {
+void expectPropMatrix(const glm::mat4& got, const glm::mat4& want) {
     for (int32_t c = 0; c < 4; ++c)
         for (int32_t r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-5f) << c << "," << r;
 }
@@ -78,7 +78,7 @@ TEST(SceneryProps, ScatterTriesFortyTimesPerPropAndNothingWhenNotAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.trees << " " << c.treeCount << " " << c.rockCount);
-        PropData d;
+        ScenePropData d;
         if (!c.trees) d.data.scenery.trees.clear();
         d.data.scenery.TreeCount = c.treeCount;
         d.data.scenery.RockCount = c.rockCount;
@@ -86,17 +86,17 @@ TEST(SceneryProps, ScatterTriesFortyTimesPerPropAndNothingWhenNotAsked) {
         test::layDrawnWorld(game, d.data, 64);
         game.rebuildScenery();
         EXPECT_TRUE(game.sceneryProps.empty());
-        EXPECT_EQ(game.sceneryScatterState, scatterStateAfter(c.draws));
+        EXPECT_EQ(game.sceneryScatterState, propScatterStateAfter(c.draws));
     }
 }
 
 TEST(SceneryProps, ScatteredPropsStandOnTheReliefInsideTheMapAndRepeat) {
-    PropData d;
+    ScenePropData d;
     d.data.scenery.TreeCount = 12;
     d.data.scenery.RockCount = 5;
     Game game;
     test::layDrawnWorld(game, d.data, 64);
-    tiltGround(game);
+    tiltPropGround(game);
     game.rebuildScenery();
     ASSERT_EQ(game.sceneryProps.size(), 17u);
     const Terrain& t = game.world->terrain;
@@ -124,15 +124,15 @@ TEST(SceneryProps, ScatteredPropsStandOnTheReliefInsideTheMapAndRepeat) {
     const std::vector<SceneryProp> first = game.sceneryProps;
     game.sceneryScatterState = 7;
     game.rebuildScenery();
-    EXPECT_TRUE(sameProps(first, game.sceneryProps));
+    EXPECT_TRUE(propsAlike(first, game.sceneryProps));
 }
 
 TEST(SceneryProps, TheScatterKeepsClearOfKeepClearRectanglesStationsAndWater) {
-    PropData d;
+    ScenePropData d;
     d.data.scenery.TreeCount = 40;
     Game game;
     test::layDrawnWorld(game, d.data, 64);
-    tiltGround(game);
+    tiltPropGround(game);
     MatchWorld& w = *game.world;
     w.decorClearances = {{30.0f, 30.0f, 10.0f, 20.0f}};
     RailStation used, unused;
@@ -162,7 +162,7 @@ TEST(SceneryProps, TheScatterKeepsClearOfKeepClearRectanglesStationsAndWater) {
 }
 
 TEST(SceneryProps, MapPropsAndStationsComeFirstWithTheirTurnsAndScale) {
-    PropData d;
+    ScenePropData d;
     Game game;
     test::layDrawnWorld(game, d.data, 64);
     MatchWorld& w = *game.world;
@@ -182,18 +182,18 @@ TEST(SceneryProps, MapPropsAndStationsComeFirstWithTheirTurnsAndScale) {
     const glm::vec3 up(0.0f, 1.0f, 0.0f), east(1.0f, 0.0f, 0.0f);
 
     EXPECT_EQ(game.sceneryProps[0].model, d.data.findModel("Crate"));
-    expectNear(game.sceneryProps[0].matrix,
+    expectPropMatrix(game.sceneryProps[0].matrix,
                glm::rotate(glm::translate(glm::mat4(1.0f), {50.0f, t.heightAt(50.0f, 60.0f) + 0.3f, 60.0f}), 0.5f, up));
     EXPECT_EQ(game.sceneryProps[1].model, d.data.findModel("Crate"));
     glm::mat4 pitched = glm::translate(glm::mat4(1.0f), {70.0f, t.heightAt(70.0f, 20.0f), 20.0f});
     pitched = glm::scale(glm::rotate(glm::rotate(pitched, 0.2f, up), 0.1f, east), glm::vec3(2.0f));
-    expectNear(game.sceneryProps[1].matrix, pitched);
+    expectPropMatrix(game.sceneryProps[1].matrix, pitched);
     EXPECT_EQ(game.sceneryProps[2].model, d.data.findModel("Station"));
-    expectNear(game.sceneryProps[2].matrix,
+    expectPropMatrix(game.sceneryProps[2].matrix,
                glm::rotate(glm::translate(glm::mat4(1.0f), {100.0f, t.heightAt(100.0f, 40.0f), 40.0f}), 1.0f, up));
 
     // Without the station model the stations get nothing; without a world nothing at all.
-    PropData bare;
+    ScenePropData bare;
     bare.data.models.beginLoad();
     bare.data.models.findOrAdd("Crate");
     Game other;

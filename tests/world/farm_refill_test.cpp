@@ -42,7 +42,7 @@ struct RefillData {
     }
 };
 
-bool sameFields(const std::vector<FarmlandField>& a, const std::vector<FarmlandField>& b) {
+bool sameRefilledFields(const std::vector<FarmlandField>& a, const std::vector<FarmlandField>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].x != b[i].x || a[i].z != b[i].z || a[i].halfLength != b[i].halfLength ||
@@ -177,10 +177,10 @@ TEST(FarmRefill, TheSameOutlineDataAndSeedGiveTheSameFieldsAndCropsFollowTheWeig
     const std::vector<FarmlandField> a = layOutFarmFields(outline, data.types, data.settings, 12345u);
     const std::vector<FarmlandField> b = layOutFarmFields(outline, data.types, data.settings, 12345u);
     ASSERT_GT(a.size(), 10u);
-    EXPECT_TRUE(sameFields(a, b));
+    EXPECT_TRUE(sameRefilledFields(a, b));
     const std::vector<FarmlandField> other = layOutFarmFields(outline, data.types, data.settings, 54321u);
     ASSERT_EQ(other.size(), a.size());
-    EXPECT_FALSE(sameFields(a, other));  // same cells, other crops and shades
+    EXPECT_FALSE(sameRefilledFields(a, other));  // same cells, other crops and shades
 
     // A weight of zero or below is never chosen.
     RefillData weighted;
@@ -213,7 +213,8 @@ TEST(PolygonCuts, InsetMovesEveryCornerInwardsWhicheverTheWinding) {
     // A sharp spike moves at most three times the distance.
     const std::vector<MapPoint> spike = {{0.0f, 0.0f}, {100.0f, 0.0f}, {0.0f, 1.0f}};
     for (const MapPoint& p : insetPolygon(spike, 1.0f)) {
-        const float moved = std::min({std::hypot(p.x, p.z), std::hypot(p.x - 100.0f, p.z), std::hypot(p.x, p.z - 1.0f)});
+        const float moved =
+            std::min({std::hypot(p.x, p.z), std::hypot(p.x - 100.0f, p.z), std::hypot(p.x, p.z - 1.0f)});
         EXPECT_LE(moved, 3.0001f);
     }
 }

@@ -23,7 +23,7 @@ namespace {
 
 ModelDef gFurnitureBush, gFurnitureTree, gFurniturePanel, gFurnitureWall, gFurnitureCow, gFurnitureTrough;
 
-constexpr uint8_t kPlainCrop = 0, kFencedCrop = 1, kGrazedCrop = 2;
+constexpr uint8_t kFurniturePlainCrop = 0, kFurnitureFencedCrop = 1, kFurnitureGrazedCrop = 2;
 
 // 200 m of flat dry ground 2 m high with 1 m field grids over it; fields are
 // painted into the grids as whole rectangles or outlines.
@@ -104,8 +104,8 @@ FarmlandField furnitureField(float x, float z, float halfLength, float halfWidth
 }
 
 // Instances within `across` of the line z = at (or x = at), between lo and hi along it.
-std::vector<ClutterInstance> alongLine(const std::vector<ClutterInstance>& all, bool alongX, float at, float lo,
-                                       float hi, float across = 0.45f) {
+std::vector<ClutterInstance> furnitureAlongLine(const std::vector<ClutterInstance>& all, bool alongX, float at,
+                                                float lo, float hi, float across = 0.45f) {
     std::vector<ClutterInstance> out;
     for (const ClutterInstance& c : all) {
         const float a = alongX ? c.x : c.z, b = alongX ? c.z : c.x;
@@ -116,7 +116,7 @@ std::vector<ClutterInstance> alongLine(const std::vector<ClutterInstance>& all, 
     return out;
 }
 
-float smallestStep(const std::vector<ClutterInstance>& sorted, bool alongX) {
+float smallestFurnitureStep(const std::vector<ClutterInstance>& sorted, bool alongX) {
     float least = 1e30f;
     for (size_t i = 1; i < sorted.size(); ++i)
         least = std::min(least, alongX ? sorted[i].x - sorted[i - 1].x : sorted[i].z - sorted[i - 1].z);
@@ -124,7 +124,7 @@ float smallestStep(const std::vector<ClutterInstance>& sorted, bool alongX) {
 }
 
 // Gaps of a missing panel or more between neighbours along each straight row of panels.
-int32_t panelGaps(const std::vector<ClutterInstance>& all, float panel) {
+int32_t furniturePanelGaps(const std::vector<ClutterInstance>& all, float panel) {
     std::map<std::pair<int32_t, int32_t>, std::vector<float>> rows;  // yaw, line -> positions along
     for (const ClutterInstance& c : all) {
         const bool alongX = std::fabs(std::sin(c.yaw)) < 0.5f;
@@ -185,7 +185,7 @@ TEST(FieldFurniture, TwoFieldsAcrossOneGapShareOneHedgeOrOneRowOfPanels) {
     };
     for (const Case& kind : {Case{"hedge", false}, Case{"fence", true}}) {
         SCOPED_TRACE(kind.what);
-        const uint8_t crop = kind.fenced ? kFencedCrop : kPlainCrop;
+        const uint8_t crop = kind.fenced ? kFurnitureFencedCrop : kFurniturePlainCrop;
         const FarmlandField a = furnitureField(100.0f, 60.0f, 40.0f, 15.0f, crop, 10);
         const FarmlandField b = furnitureField(100.0f, 93.0f, 40.0f, 15.0f, crop, 20);
         std::map<std::string, std::vector<ClutterInstance>> line;
@@ -197,19 +197,19 @@ TEST(FieldFurniture, TwoFieldsAcrossOneGapShareOneHedgeOrOneRowOfPanels) {
             if (fields != "b") w.addField(a);
             if (fields != "a") w.addField(b);
             // The middle of the line: the fields' corners are left out.
-            line[which] = alongLine(w.furnish(), true, 76.5f, 62.0f, 138.0f);
+            line[which] = furnitureAlongLine(w.furnish(), true, 76.5f, 62.0f, 138.0f);
         }
         if (kind.fenced) {
             // Panels every 6 m from 63 m to 135 m: 13 of them, whoever builds them.
             for (const char* which : {"a", "b", "both"}) EXPECT_EQ(line[which].size(), 13u) << which;
-            EXPECT_GT(smallestStep(line["both"], true), 5.9f);
+            EXPECT_GT(smallestFurnitureStep(line["both"], true), 5.9f);
         } else {
             // The grid thins a hedge of its own: a bush takes the cells beside it too.
             EXPECT_GT(line["a"].size(), 12u);
             EXPECT_GT(line["b"].size(), 12u);
             // Planted once: B adds at most the few bushes of A's gate gap.
             EXPECT_LE(line["both"].size(), line["a"].size() + 6);
-            EXPECT_GT(smallestStep(line["both"], true), 0.7f * 2.2f);
+            EXPECT_GT(smallestFurnitureStep(line["both"], true), 0.7f * 2.2f);
         }
     }
 }
@@ -223,17 +223,17 @@ TEST(FieldFurniture, ASideWithAFarmTrackGetsNoEdge) {
         SCOPED_TRACE(testing::Message() << int(c.plus) << " " << int(c.minus));
         FurnitureWorld w;
         w.hedgesEverywhere();
-        FarmlandField f = furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kPlainCrop, 3);
+        FarmlandField f = furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kFurniturePlainCrop, 3);
         f.trackPlus = c.plus;
         f.trackMinus = c.minus;
         w.addField(f);
         const std::vector<ClutterInstance> all = w.furnish();
-        const size_t plus = alongLine(all, true, 116.5f, 62.0f, 138.0f).size();
-        const size_t minus = alongLine(all, true, 83.5f, 62.0f, 138.0f).size();
+        const size_t plus = furnitureAlongLine(all, true, 116.5f, 62.0f, 138.0f).size();
+        const size_t minus = furnitureAlongLine(all, true, 83.5f, 62.0f, 138.0f).size();
         EXPECT_EQ(plus == 0, c.plus != 0) << plus;
         EXPECT_EQ(minus == 0, c.minus != 0) << minus;
         // The ends are planted whatever the tracks.
-        EXPECT_GT(alongLine(all, false, 141.5f, 87.0f, 113.0f).size(), 3u);
+        EXPECT_GT(furnitureAlongLine(all, false, 141.5f, 87.0f, 113.0f).size(), 3u);
     }
 }
 
@@ -254,11 +254,11 @@ TEST(FieldFurniture, OnlyFenceRunsOfMoreThanThreePanelsGetAGateAndAFieldOneAtMos
         SCOPED_TRACE(testing::Message() << c.halfLength << " x " << c.halfWidth);
         FurnitureWorld w;
         w.fencesEverywhere();
-        w.addField(furnitureField(100.0f, 100.0f, c.halfLength, c.halfWidth, kFencedCrop, 7));
+        w.addField(furnitureField(100.0f, 100.0f, c.halfLength, c.halfWidth, kFurnitureFencedCrop, 7));
         for (int32_t seed : {1, 2, 3, 99}) {
             const std::vector<ClutterInstance> all = w.furnish(seed);
             EXPECT_EQ(all.size(), c.panels) << seed;
-            EXPECT_EQ(panelGaps(all, 6.0f), c.gates) << seed;
+            EXPECT_EQ(furniturePanelGaps(all, 6.0f), c.gates) << seed;
             for (const ClutterInstance& p : all) {
                 EXPECT_EQ(p.model, &gFurniturePanel);
                 EXPECT_EQ(p.tilt, 0.0f);
@@ -270,7 +270,7 @@ TEST(FieldFurniture, OnlyFenceRunsOfMoreThanThreePanelsGetAGateAndAFieldOneAtMos
     FurnitureWorld w;
     w.settings.walls = {&gFurnitureWall};
     w.settings.WallChance = 2.0f;
-    w.addField(furnitureField(100.0f, 100.0f, 28.5f, 28.5f, kFencedCrop, 7));
+    w.addField(furnitureField(100.0f, 100.0f, 28.5f, 28.5f, kFurnitureFencedCrop, 7));
     EXPECT_EQ(w.furnish().size(), 36u);
 }
 
@@ -281,7 +281,7 @@ TEST(FieldFurniture, PanelsStopOnSteepRisesAndWhereTheFieldIsTrimmed) {
         SCOPED_TRACE(trimmed ? "trimmed" : "rising");
         FurnitureWorld w;
         w.fencesEverywhere();
-        const FarmlandField f = furnitureField(100.0f, 100.0f, 28.5f, 8.5f, kFencedCrop, 7);
+        const FarmlandField f = furnitureField(100.0f, 100.0f, 28.5f, 8.5f, kFurnitureFencedCrop, 7);
         if (trimmed) {
             w.addField(f, [](float x, float) { return x < 100.0f; });
         } else {
@@ -310,8 +310,8 @@ TEST(FieldFurniture, PropsStandAlongOrAcrossTheFieldOrGatherInOneCluster) {
     for (const float cluster : {0.0f, 10.0f}) {
         SCOPED_TRACE(cluster);
         FurnitureWorld w;
-        w.types[kGrazedCrop].PropCluster = cluster;
-        w.addField(furnitureField(100.0f, 100.0f, 40.0f, 20.0f, kGrazedCrop, 5, kAngle));
+        w.types[kFurnitureGrazedCrop].PropCluster = cluster;
+        w.addField(furnitureField(100.0f, 100.0f, 40.0f, 20.0f, kFurnitureGrazedCrop, 5, kAngle));
         for (int32_t seed : {4, 5, 6}) {
             const std::vector<ClutterInstance> props = w.furnish(seed);
             // 40 a hectare on 80 m by 40 m: 12.8.
@@ -332,7 +332,8 @@ TEST(FieldFurniture, PropsStandAlongOrAcrossTheFieldOrGatherInOneCluster) {
                     // The cluster's middle is at most 0.6 of the inset extents out.
                     EXPECT_LE(std::fabs(u), 0.6f * 36.0f + cluster / 2.0f + 0.001f);
                     EXPECT_LE(std::fabs(v), 0.6f * 16.0f + cluster / 2.0f + 0.001f);
-                    for (const ClutterInstance& q : props) EXPECT_LE(std::hypot(p.x - q.x, p.z - q.z), cluster + 0.001f);
+                    for (const ClutterInstance& q : props)
+                        EXPECT_LE(std::hypot(p.x - q.x, p.z - q.z), cluster + 0.001f);
                 }
                 yaws.insert(p.yaw);
             }
@@ -369,7 +370,7 @@ TEST(FieldFurniture, EveryInstanceStandsOnDryUntrackedGentleGround) {
         FurnitureWorld w;
         w.hedgesEverywhere();
         c.ground(w.terrain);
-        w.addField(furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kPlainCrop, 3));
+        w.addField(furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kFurniturePlainCrop, 3));
         EXPECT_EQ(!w.furnish().empty(), c.fields);
         const std::vector<MapFarm> farms = {
             {EdgeKind::Hedge, {{20.0f, 20.0f}, {180.0f, 20.0f}, {180.0f, 80.0f}, {20.0f, 80.0f}}}};
@@ -385,9 +386,9 @@ TEST(FieldFurniture, TheSameLayoutAndSeedGiveTheSameFurniture) {
     w.fencesEverywhere();
     w.settings.hedgeTrees = {&gFurnitureTree};
     w.settings.FenceChance = 0.5f;
-    w.addField(furnitureField(60.0f, 60.0f, 40.0f, 20.0f, kFencedCrop, 1, 0.2f));
-    w.addField(furnitureField(140.0f, 140.0f, 40.0f, 20.0f, kGrazedCrop, 2, 2.0f));
-    FarmlandField shaped = furnitureField(60.0f, 150.0f, 30.0f, 20.0f, kPlainCrop, 3);
+    w.addField(furnitureField(60.0f, 60.0f, 40.0f, 20.0f, kFurnitureFencedCrop, 1, 0.2f));
+    w.addField(furnitureField(140.0f, 140.0f, 40.0f, 20.0f, kFurnitureGrazedCrop, 2, 2.0f));
+    FarmlandField shaped = furnitureField(60.0f, 150.0f, 30.0f, 20.0f, kFurniturePlainCrop, 3);
     shaped.shape = {{30.0f, 130.0f}, {90.0f, 135.0f}, {85.0f, 170.0f}, {40.0f, 165.0f}};
     w.addField(shaped);
     const std::vector<ClutterInstance> first = w.furnish(31337);
@@ -408,17 +409,17 @@ TEST(FieldFurniture, AHugeOrBrokenFieldGetsNothingAndEndsAtOnce) {
     alone.hedgesEverywhere();
     alone.fencesEverywhere();
     alone.settings.FenceChance = 0.5f;
-    alone.addField(furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kGrazedCrop, 3));
+    alone.addField(furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kFurnitureGrazedCrop, 3));
     const std::vector<ClutterInstance> want = alone.furnish();
     ASSERT_FALSE(want.empty());
 
     const FarmlandField broken[] = {
-        furnitureField(100.0f, 100.0f, 1e8f, 15.0f, kFencedCrop, 3),
-        furnitureField(100.0f, 100.0f, 15.0f, 1e8f, kGrazedCrop, 3),
-        furnitureField(NAN, 100.0f, 40.0f, 15.0f, kPlainCrop, 3),
-        furnitureField(100.0f, 100.0f, INFINITY, INFINITY, kGrazedCrop, 3),
-        furnitureField(1e20f, 100.0f, 40.0f, 15.0f, kFencedCrop, 3),
-        furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kFencedCrop, 3, NAN),
+        furnitureField(100.0f, 100.0f, 1e8f, 15.0f, kFurnitureFencedCrop, 3),
+        furnitureField(100.0f, 100.0f, 15.0f, 1e8f, kFurnitureGrazedCrop, 3),
+        furnitureField(NAN, 100.0f, 40.0f, 15.0f, kFurniturePlainCrop, 3),
+        furnitureField(100.0f, 100.0f, INFINITY, INFINITY, kFurnitureGrazedCrop, 3),
+        furnitureField(1e20f, 100.0f, 40.0f, 15.0f, kFurnitureFencedCrop, 3),
+        furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kFurnitureFencedCrop, 3, NAN),
     };
     FurnitureWorld w;
     w.hedgesEverywhere();
@@ -428,7 +429,7 @@ TEST(FieldFurniture, AHugeOrBrokenFieldGetsNothingAndEndsAtOnce) {
     w.layout.ids = alone.layout.ids;
     w.layout.cover = alone.layout.cover;
     for (const FarmlandField& f : broken) w.layout.fields.push_back(f);
-    FarmlandField shaped = furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kFencedCrop, 3);
+    FarmlandField shaped = furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kFurnitureFencedCrop, 3);
     shaped.shape = {{0.0f, 0.0f}, {3e8f, 0.0f}, {0.0f, 1.0f}};
     w.layout.fields.push_back(shaped);
     EXPECT_TRUE(sameFurniture(w.furnish(), want));
@@ -439,7 +440,7 @@ TEST(FieldFurniture, AHugeOrBrokenFieldGetsNothingAndEndsAtOnce) {
         m.hedgesEverywhere();
         m.settings.Margin = margin;
         m.settings.HedgeSpacing = 0.0f;
-        m.addField(furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kGrazedCrop, 3));
+        m.addField(furnitureField(100.0f, 100.0f, 40.0f, 15.0f, kFurnitureGrazedCrop, 3));
         EXPECT_LE(m.furnish().size(), 13u);  // the props alone
     }
 }
@@ -475,13 +476,13 @@ TEST(FarmBoundaries, AFarmsEdgeHasAGateMidwayAlongItsLongestEdge) {
         EXPECT_GE(all.size(), c.least);
         EXPECT_LE(all.size(), c.most);
         if (all.empty()) continue;
-        const std::vector<ClutterInstance> gateSide = alongLine(all, true, 20.0f, 0.0f, 200.0f);
-        const std::vector<ClutterInstance> farSide = alongLine(all, true, 80.0f, 0.0f, 200.0f);
+        const std::vector<ClutterInstance> gateSide = furnitureAlongLine(all, true, 20.0f, 0.0f, 200.0f);
+        const std::vector<ClutterInstance> farSide = furnitureAlongLine(all, true, 80.0f, 0.0f, 200.0f);
         const float clear = c.edge == EdgeKind::Hedge ? 4.0f : 160.0f / 27.0f / 2.0f;
         for (const ClutterInstance& i : gateSide) EXPECT_GE(std::fabs(i.x - 100.0f), clear) << i.x;
         // The gap is the gate's alone: the rest of the edge, and the far edge, are closed.
-        EXPECT_FALSE(alongLine(all, true, 20.0f, 92.0f, 108.0f).empty());
-        EXPECT_FALSE(alongLine(all, true, 80.0f, 96.0f, 104.0f).empty());
+        EXPECT_FALSE(furnitureAlongLine(all, true, 20.0f, 92.0f, 108.0f).empty());
+        EXPECT_FALSE(furnitureAlongLine(all, true, 80.0f, 96.0f, 104.0f).empty());
         EXPECT_GT(farSide.size(), gateSide.size() - 3);
     }
     // Fewer than three points: nothing.
