@@ -183,13 +183,13 @@ std::vector<FurnitureEdge> furnitureEdges(const FarmlandField& field, float marg
 
 // What one call shares across its fields.
 struct FurnitureRun {
-    const FarmlandLayout&   layout;
-    const FarmlandSettings& settings;
-    const FurnitureGround&  ground;
+    const FarmlandLayout&         layout;
+    const FarmlandSettings&       settings;
+    const FurnitureGround&        ground;
     std::vector<ClutterInstance>& out;
-    SpacingGrid             hedgeCells;
-    SpacingGrid             panelCells{1.0f};
-    float                   spacing = 0.0f;
+    SpacingGrid                   hedgeCells;        // shared by all fields: a hedge between two is planted once
+    SpacingGrid                   panelCells{1.0f};  // likewise a fence on a shared line
+    float                         spacing = 0.0f;    // HedgeSpacing, held to its floor
 };
 
 // ---------------------------------------------------------------------------
@@ -197,7 +197,7 @@ struct FurnitureRun {
 // ---------------------------------------------------------------------------
 
 void walkFurnitureHedge(FurnitureRun& run, const FarmlandField& field, const FurnitureEdge& edge, float g,
-                    uint32_t& state) {
+                        uint32_t& state) {
     const FarmlandSettings& s = run.settings;
     const float halfLength = edge.halfLength;
     const float gate = halfLength * (g - 0.5f) * 2.0f;
@@ -230,11 +230,11 @@ void walkFurnitureHedge(FurnitureRun& run, const FarmlandField& field, const Fur
 // One fence or wall edge of a field while its panels are laid.
 struct FurniturePanels {
     const FurnitureEdge& edge;
-    const ModelDef*  model = nullptr;
-    float            yaw = 0.0f;
-    float            panel = 0.0f;  // length
-    float            gateDraw = 0.0f;
-    bool             fence = false;  // only fences get gates
+    const ModelDef*      model = nullptr;
+    float                yaw = 0.0f;
+    float                panel = 0.0f;  // length
+    float                gateDraw = 0.0f;
+    bool                 fence = false;  // only fences get gates
 };
 
 float furniturePanelTilt(const FurnitureGround& ground, glm::vec2 from, glm::vec2 to, float length, float limit) {
@@ -264,8 +264,8 @@ void emitFenceRun(std::vector<float>& offsets, const FurniturePanels& panels, bo
 }
 
 void layFurniturePanels(FurnitureRun& run, const FarmlandField& field, const FurnitureEdge& edge,
-                    const std::vector<ModelDef*>& models, bool fence, float gateDraw, bool& fieldHasGate,
-                    std::vector<float>& offsets) {
+                        const std::vector<ModelDef*>& models, bool fence, float gateDraw, bool& fieldHasGate,
+                        std::vector<float>& offsets) {
     const float panel = furniturePanelLength(models);
     const float yaw = -detAtan2(edge.along.y, edge.along.x);
     // The model is hashed from the line, so that fields along one line agree.
@@ -273,11 +273,11 @@ void layFurniturePanels(FurnitureRun& run, const FarmlandField& field, const Fur
     const int32_t b = roundToInt(0.5f * (edge.out.x * edge.centre.x + edge.out.y * edge.centre.y));
     uint32_t lineState = furnitureState(uint32_t(a) * 668265263u + uint32_t(b) * 374761393u - 248986207u);
     const FurniturePanels panels{.edge = edge,
-                           .model = pickFurnitureModel(models, furnitureDraw(lineState)),
-                           .yaw = yaw,
-                           .panel = panel,
-                           .gateDraw = gateDraw,
-                           .fence = fence};
+                                 .model = pickFurnitureModel(models, furnitureDraw(lineState)),
+                                 .yaw = yaw,
+                                 .panel = panel,
+                                 .gateDraw = gateDraw,
+                                 .fence = fence};
 
     // Panels sit on a grid along the line itself, so that two fields sharing it put them in the same places.
     const float halfLength = edge.halfLength;
@@ -308,8 +308,8 @@ void layFurniturePanels(FurnitureRun& run, const FarmlandField& field, const Fur
 // [SECTION] Field props
 // ---------------------------------------------------------------------------
 
-void scatterFurnitureProps(FurnitureRun& run, const FarmlandField& field, const FieldTypeDef& type, uint32_t index,
-                       uint32_t seed, uint32_t& state) {
+void scatterFurnitureProps(FurnitureRun& run, const FarmlandField& field, const FieldTypeDef& type,
+                           uint32_t index, uint32_t seed, uint32_t& state) {
     const float density = type.PropDensity * (4.0f * field.halfLength * field.halfWidth) / 10000.0f;
     const float wanted = std::clamp(density, 0.0f, kFurnitureMostProps);  // NaN stays NaN: no props
     const float whole = std::floor(wanted);
@@ -379,11 +379,11 @@ std::vector<ClutterInstance> placeFieldFurniture(const Terrain& terrain, const s
                                  .slopeTest = true};
     const float spacing = std::max(kFurnitureLeastSpacing, settings.HedgeSpacing);
     FurnitureRun run{.layout = layout,
-                          .settings = settings,
-                          .ground = ground,
-                          .out = out,
-                          .hedgeCells = SpacingGrid(0.7f * spacing),
-                          .spacing = spacing};
+                     .settings = settings,
+                     .ground = ground,
+                     .out = out,
+                     .hedgeCells = SpacingGrid(0.7f * spacing),
+                     .spacing = spacing};
     const uint32_t seedTerm = (uint32_t(seed) ^ 0xB0A7u) * 2048144777u;
     std::vector<float> offsets;
 
