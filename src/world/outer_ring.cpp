@@ -4,7 +4,6 @@
 
 namespace bkn {
 
-OuterCountry readOuterCountry(const std::string&, glm::vec2) { return {}; }
-OuterRing    buildOuterRing(const Terrain&, const std::vector<float>&, const OuterSetup&) { return {}; }
+OuterRing buildOuterRing(const Terrain&, const std::vector<float>&, const OuterSetup&) { return {}; }
 
 }  // namespace bkn
