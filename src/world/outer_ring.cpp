@@ -41,7 +41,6 @@ struct RingGrid {
     const std::vector<float>& zs;
     const std::vector<float>& heights;
 
-    size_t    columns() const { return xs.size(); }
     glm::vec3 position(size_t m, size_t l) const { return {xs[m], heights[l * xs.size() + m], zs[l]}; }
 };
 

@@ -344,6 +344,25 @@ TEST(OuterRing, SameMapSameRing) {
               0);
 }
 
+// A file of absurd numbers builds a ring of bounded size with finite positions.
+TEST(OuterRing, AHostileFileStaysBounded) {
+    test::TempDir dir;
+    ASSERT_TRUE(writeGrey16Png(dir.str() + "/h.png", 2, 2, {0, 65535, 0, 65535}));
+    std::string text = "[Outer]\nExtent = 1e30\nHeightMin = -1e6\nHeightMax = 1e6\nHeightmap = h.png\n"
+                       "Road = 100 -3e38 -3e38 3e38 3e38\nRoad = 50 0 0 1e30 1e30 -1e30 5\n";
+    for (int32_t i = 0; i < 200; ++i) text += "Road = 8 0 " + std::to_string(i) + " -1e20 " + std::to_string(i) + "\n";
+    OuterSetup setup = ringSetup();
+    setup.countryFile = dir.write("outer.ini", text);
+    const Terrain   t = ringTerrain(32, 8.0f, ringLand);
+    const OuterRing ring = buildOuterRing(t, t.heights, setup);
+    ASSERT_TRUE(ring.realWorld);
+    const size_t ground = ringAxis(256.0f, ring.extent).size() * ringAxis(256.0f, ring.extent).size();
+    EXPECT_GT(ring.vertices.size(), ground);
+    EXPECT_LE(ring.vertices.size(), ground + (size_t(1) << 20));
+    for (const OuterVertex& v : ring.vertices)
+        for (const float c : v.position) ASSERT_TRUE(std::isfinite(c));
+}
+
 TEST(OuterRing, LogLineCountsWhatRunsOn) {
     test::TempDir dir;
     ASSERT_TRUE(writeGrey16Png(dir.str() + "/h.png", 2, 2, {0, 0, 0, 0}));
