@@ -363,6 +363,22 @@ TEST(OuterRing, AHostileFileStaysBounded) {
         for (const float c : v.position) ASSERT_TRUE(std::isfinite(c));
 }
 
+// However many long roads a file lists, the ribbons stop at a million vertices.
+TEST(OuterRing, RibbonsOfAnyFileAreBounded) {
+    test::TempDir dir;
+    ASSERT_TRUE(writeGrey16Png(dir.str() + "/h.png", 2, 2, {0, 0, 0, 0}));
+    std::string text = "[Outer]\nExtent = 300\nHeightmap = h.png\n";
+    for (int32_t i = 0; i < 4000; ++i) text += "Road = 8 0 " + std::to_string(i % 256) + " -1e20 0\n";
+    OuterSetup setup = ringSetup();
+    setup.countryFile = dir.write("outer.ini", text);
+    const Terrain   t = ringTerrain(32, 8.0f, ringLand);
+    const OuterRing ring = buildOuterRing(t, t.heights, setup);
+    const size_t ground = ringAxis(256.0f, ring.extent).size() * ringAxis(256.0f, ring.extent).size();
+    EXPECT_LE(ring.vertices.size(), ground + (size_t(1) << 20));
+    EXPECT_GT(ring.vertices.size(), ground + (size_t(1) << 20) - 400);
+    for (size_t i = 0; i < ring.indices.size(); ++i) ASSERT_LT(ring.indices[i], ring.vertices.size());
+}
+
 TEST(OuterRing, LogLineCountsWhatRunsOn) {
     test::TempDir dir;
     ASSERT_TRUE(writeGrey16Png(dir.str() + "/h.png", 2, 2, {0, 0, 0, 0}));
