@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the game's own maps: data/maps.ini (Proving, Sandbox), the map folders
-maps/kessel and maps/hamlet, and the pictures of Proving and Kessel.
+maps/kessel and maps/hamlet, the pictures of Proving and Kessel, and Proving's
+outskirts file (the real country beyond its edge).
 
 The relief, water and paint are drawn from the same coordinates as the map lines,
 so river channels, the lake hollow, the ford bed and the sea sit where the lines
@@ -240,6 +241,78 @@ def make_proving():
     return lake_level
 
 
+# Proving's outskirts: the country 600 m beyond each edge, 8 m texels. The sea
+# runs on east, hills rise west and north, and a village sits by the long road's
+# western exit. Its roads continue the map's roads that leave the edge.
+
+P_OUTER_EXTENT = 600
+P_OUTER_TEXEL = 8
+P_OUTER_LOW, P_OUTER_HIGH = -12.0, 60.0
+P_OUTER_VILLAGES = [(-260, 790, 90), (215, -330, 60)]
+P_OUTER_ROADS = [
+    (6, [(0, 770), (-150, 775), (-300, 800), (-450, 790), (-600, 760)]),
+    (3, [(-300, 800), (-320, 620), (-380, 420), (-420, 200)]),
+    (6, [(850, 8), (850, -150), (830, -320), (800, -600)]),
+    (6, [(840, 1000), (838, 1024), (830, 1200), (800, 1400), (780, 1624)]),
+    (7, [(200, 4), (200, -300), (205, -600)]),
+    (7, [(200, 1020), (210, 1400), (230, 1624)]),
+    (3, [(100, 20), (100, 0), (90, -200), (60, -380)]),
+]
+
+
+def outside_distance(x, z, size=P_SIZE):
+    dx = max(-x, 0.0, x - size)
+    dz = max(-z, 0.0, z - size)
+    return math.hypot(dx, dz)
+
+
+def proving_outer_height(x, z, lake_level):
+    h = proving_height(x, z, lake_level)
+    if h > 0.0:
+        # Rolling hills that grow away from the map, highest to the west and north.
+        rise = smoothstep(80, 500, outside_distance(x, z))
+        swell = 0.5 + 0.5 * math.sin(x / 170.0) * math.cos(z / 210.0)
+        lean = 1.0 - 0.6 * smoothstep(300, 900, x) * smoothstep(300, 900, z)
+        h += 16.0 * rise * swell * lean
+    return h
+
+
+def make_proving_outer(lake_level):
+    span = P_SIZE + 2 * P_OUTER_EXTENT
+    n = span // P_OUTER_TEXEL + 1
+    heights, paint = [], []
+    lines = [road for _, road in P_OUTER_ROADS]
+    for j in range(n):
+        z = j * P_OUTER_TEXEL - P_OUTER_EXTENT
+        for i in range(n):
+            x = i * P_OUTER_TEXEL - P_OUTER_EXTENT
+            h = proving_outer_height(x, z, lake_level)
+            heights.append(max(0, min(65535, int(round((h - P_OUTER_LOW) / (P_OUTER_HIGH - P_OUTER_LOW) * 65535)))))
+            road = min(line_near(x, z, r) for r in lines)
+            village = any(math.hypot(x - vx, z - vz) < r for vx, vz, r in P_OUTER_VILLAGES)
+            dry = h > 0.5
+            woods = (x < 180 and z < 120) or math.sin(x / 97.0) + math.cos(z / 83.0) + 0.5 * math.sin((x + z) / 53.0) > 0.9
+            fields = math.sin(x / 141.0) * math.cos(z / 121.0) > 0.15 and h < 22.0
+            g_ch = 230 if dry and woods and not village and road > 8 else 0
+            b_ch = 230 if dry and fields and not woods and not village and road > 5 else 0
+            a_ch = 220 if dry and village else 0
+            paint.append((0, g_ch, b_ch, a_ch))
+    folder = os.path.join(DATA, "maps", "proving")
+    write_grey16(os.path.join(folder, "outer_height.png"), n, n, heights)
+    write_rgba(os.path.join(folder, "outer_paint.png"), n, n, paint)
+    L = ["; Proving's outskirts: the real country beyond the map's edge. Made by tools/make_maps.py.",
+         "[Outer]",
+         key("Extent") + "%d  ; metres beyond each edge" % P_OUTER_EXTENT,
+         key("HeightMin") + fmt(P_OUTER_LOW),
+         key("HeightMax") + fmt(P_OUTER_HIGH),
+         key("Heightmap") + "outer_height.png",
+         key("Paint") + "outer_paint.png  ; green woods, blue fields, alpha built-up"]
+    for width, road in P_OUTER_ROADS:
+        L.append(key("Road") + "%d %s" % (width, pts(road)))
+    with open(os.path.join(folder, "outer.ini"), "w", newline="\n") as out:
+        out.write("\n".join(L) + "\n")
+
+
 def bridge_over_river(road, span=22.0, deck=4.5, river=P_RIVER):
     """A Bridge span around the place where road crosses the river."""
     best, at = 1e9, (0, 0)
@@ -279,6 +352,7 @@ def proving_lines(lake_level):
     add("Aerial", "maps/proving/aerial.png")
     add("AerialCover", "3")
     add("Picture", "maps/proving/picture.png")
+    add("Outer", "maps/proving/outer.ini  ; the real country beyond the edge")
     for s in [(90, 470), (300, 270), (760, 700), (640, 900)]:
         add("Start", pts([s]))
     for c in [(120, 440, 30000), (330, 250, 30000), (730, 680, 30000), (610, 870, 30000), (512, 600, 50000),
@@ -487,6 +561,7 @@ def hamlet_lines():
 
 def main():
     lake_level = make_proving()
+    make_proving_outer(lake_level)
     make_kessel()
     sandbox = [
         "; Sandbox: the smallest map, hidden from the map lists; no pictures and no starts.",
