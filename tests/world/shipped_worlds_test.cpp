@@ -20,7 +20,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -331,7 +333,16 @@ void expectSameMap(const MapDef& a, const MapDef& b) {
     EXPECT_EQ(a.rivers.size(), b.rivers.size()) << m;
     EXPECT_EQ(a.lakes.size(), b.lakes.size()) << m;
     EXPECT_EQ(a.ambiences.size(), b.ambiences.size()) << m;
-    EXPECT_EQ(a.outer, b.outer) << m;
+    // The outskirts file is written beside the copy: the same file under the copy's folder.
+    EXPECT_EQ(a.outer.empty(), b.outer.empty()) << m;
+    if (!a.outer.empty() && !b.outer.empty()) {
+        const auto text = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        EXPECT_FALSE(text(a.outer).empty()) << m;
+        EXPECT_EQ(text(a.outer), text(b.outer)) << m;
+    }
     EXPECT_EQ(a.stamp, b.stamp) << m;
 }
 
