@@ -31,6 +31,7 @@
 #include "world/clutter_scatter.h"
 #include "world/farmland.h"
 #include "world/livestock.h"
+#include "world/outer_setup.h"
 #include "world/wildlife.h"
 
 namespace {
@@ -94,8 +95,9 @@ MapResult runMap(const bkn::MapDef& map) {
             return int64_t(game.wildlife.animals.size());
         });
         timeStage(r.ring, run, [&] {
-            game.buildOutskirts();
-            return int64_t(game.outerRingMesh.indexCount / 3);
+            const bkn::OuterRing ring = bkn::buildOuterRing(
+                t, game.reliefLayer, bkn::makeOuterSetup(bkn::rules().outskirts, game.sceneryMap(), *game.world));
+            return int64_t(ring.indices.size() / 3);
         });
     }
     r.fieldCount = int32_t(game.farmland.fields.size());
