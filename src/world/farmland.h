@@ -56,6 +56,7 @@ struct FarmlandLayout {
 struct FarmlandCache {
     bool               valid = false;
     bool               gridsKept = false;  // the fixed-fields flag the grids were made with
+    uint64_t           madeFrom = 0;       // hash of what the grids read besides the ground
     std::vector<float> coverWeights;       // N x N
     std::vector<float> suitability;        // N x N, raw
     float              dirtyMinX = 1e30f, dirtyMinZ = 1e30f, dirtyMaxX = -1e30f, dirtyMaxZ = -1e30f;
