@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "base/det_math.h"
 #include "base/numbers.h"
 #include "data/wildlife_defs.h"
@@ -62,29 +64,38 @@ bool farmPaintLayersPresent(const Terrain& terrain) {
     return !terrain.paintLayers[0].empty() && terrain.paintLayers[0].size() == size_t(terrain.vertexCount());
 }
 
-// The four vertices around a point, point / cell size held to the vertex range
-// and the lower vertex at most the last cell.
-struct FarmVertexCorner {
-    int32_t col = 0;
-    int32_t row = 0;
-    float   tx = 0.0f;
-    float   tz = 0.0f;
+// Where a coordinate falls between the vertices: point / cell size held to the
+// vertex range (NaN reads the first), the lower vertex at most the last cell.
+// The terrain's own point queries place a point so too.
+struct AxisRead {
+    int32_t cell = 0;
+    float   frac = 0.0f;
 };
 
-FarmVertexCorner farmVertexCorner(const Terrain& terrain, float x, float z) {
-    const float   fx = farmHold(x / terrain.cellSize, 0.0f, float(terrain.width));
-    const float   fz = farmHold(z / terrain.cellSize, 0.0f, float(terrain.depth));
-    const int32_t col = std::max(0, std::min(int32_t(fx), terrain.width - 1));
-    const int32_t row = std::max(0, std::min(int32_t(fz), terrain.depth - 1));
-    return {col, row, fx - float(col), fz - float(row)};
+AxisRead axisRead(float x, float cellSize, int32_t cells) {
+    float       u = x / cellSize;
+    const float w = float(cells);
+    u = u > w ? w : (u < 0.0f ? 0.0f : u);
+    if (u != u) u = 0.0f;
+    const int32_t i = std::max(0, std::min(cells - 1, int32_t(u)));
+    return {i, u - float(i)};
 }
 
+// A per-vertex value between the four vertices around a point, mixed along x then z.
 template <class Value>
-float bilinearCorners(const FarmVertexCorner& at, const Value& value) {
-    const float v00 = value(at.col, at.row), v10 = value(at.col + 1, at.row);
-    const float v01 = value(at.col, at.row + 1), v11 = value(at.col + 1, at.row + 1);
-    const float near = v00 + (v10 - v00) * at.tx, far = v01 + (v11 - v01) * at.tx;
-    return near + (far - near) * at.tz;
+float bilinearCorners(AxisRead ax, AxisRead az, const Value& value) {
+    const float v00 = value(ax.cell, az.cell), v10 = value(ax.cell + 1, az.cell);
+    const float v01 = value(ax.cell, az.cell + 1), v11 = value(ax.cell + 1, az.cell + 1);
+    const float near = v00 + (v10 - v00) * ax.frac, far = v01 + (v11 - v01) * ax.frac;
+    return near + (far - near) * az.frac;
+}
+
+// A per-vertex float layer read as Terrain::heightAt reads its heights.
+float terrainLayerRead(const float* layer, size_t stride, AxisRead ax, AxisRead az) {
+    const float* row0 = layer + size_t(az.cell) * stride + size_t(ax.cell);
+    const float* row1 = row0 + stride;
+    const float  fu = ax.frac, fv = az.frac;
+    return ((1.0f - fu) * row0[0] + fu * row0[1]) * (1.0f - fv) + ((1.0f - fu) * row1[0] + fu * row1[1]) * fv;
 }
 
 // Class 0 grass, 1 dirt, 2 rock, 3 mud, 4 ledge: its share of the vertex's ground.
@@ -144,29 +155,27 @@ bool isFarmableTexel(const FarmlandContext& context, float x, float z, size_t te
                t.paintAt(roundToInt(x / t.cellSize), roundToInt(z / t.cellSize), kRoadChannel) <= 140;
     }
 
-    const FarmVertexCorner at = farmVertexCorner(t, x, z);
+    const AxisRead ax = axisRead(x, t.cellSize, t.width), az = axisRead(z, t.cellSize, t.depth);
+    const auto     paintValue = [&](int32_t channel) {
+        return bilinearCorners(ax, az, [&](int32_t c, int32_t r) { return float(t.paintAt(c, r, channel)); });
+    };
     if (painted) {
         // Bilinear values never exceed their corners: four low corners pass every channel.
-        const auto peak = [&](int32_t col, int32_t row) { return context.paintPeak[size_t(t.vertexIndex(col, row))]; };
-        const int32_t highest = std::max({peak(at.col, at.row), peak(at.col + 1, at.row), peak(at.col, at.row + 1),
-                                          peak(at.col + 1, at.row + 1)});
-        if (float(highest) > kMostAvoidedPaint)
+        const auto peak = [&](int32_t c, int32_t r) { return float(context.paintPeak[size_t(t.vertexIndex(c, r))]); };
+        const float highest = std::max({peak(ax.cell, az.cell), peak(ax.cell + 1, az.cell), peak(ax.cell, az.cell + 1),
+                                        peak(ax.cell + 1, az.cell + 1)});
+        if (highest > kMostAvoidedPaint)
             for (const int32_t channel : kAvoidedPaints)
-                if (bilinearCorners(at, [&](int32_t c, int32_t r) { return float(t.paintAt(c, r, channel)); }) >
-                    kMostAvoidedPaint)
-                    return false;
+                if (paintValue(channel) > kMostAvoidedPaint) return false;
     }
     if (!(t.heightAt(x, z) >= t.waterLevelAt(x, z) + 0.6f)) return false;
     if (!(1.0f - t.normalAt(x, z).y <= context.settings.MaxSlope)) return false;
     if (!context.rockAndMud.empty() &&
-        !(bilinearCorners(at, [&](int32_t c, int32_t r) { return context.rockAndMud[size_t(t.vertexIndex(c, r))]; }) <=
+        !(bilinearCorners(ax, az, [&](int32_t c, int32_t r) { return context.rockAndMud[size_t(t.vertexIndex(c, r))]; }) <=
           0.25f))
         return false;
-    if (context.farmRegions && context.farmMask[texel] == 0) {
-        const float fields =
-            painted ? bilinearCorners(at, [&](int32_t c, int32_t r) { return float(t.paintAt(c, r, kFieldsChannel)); }) : 0.0f;
-        if (!(fields >= 128.0f)) return false;
-    }
+    if (context.farmRegions && context.farmMask[texel] == 0 && !(painted && paintValue(kFieldsChannel) >= 128.0f))
+        return false;
     return true;
 }
 
@@ -226,18 +235,26 @@ void markFarm(std::vector<uint8_t>& grid, int32_t n, const Polygon& farm) {
             if (farm.contains({float(i) + 0.5f, float(j) + 0.5f})) grid[size_t(i) + size_t(j) * size_t(n)] = 1;
 }
 
-// Per vertex: the highest avoided paint, and the rock and mud share.
-void prepareVertexReads(FarmlandContext& context) {
+}  // namespace
+
+void prepareFarmableReads(FarmlandContext& context) {
     const Terrain& t = context.terrain;
     const size_t   vertices = size_t(std::max(t.vertexCount(), 0));
+    context.paintPeak.clear();
+    context.rockAndMud.clear();
     if (farmPaintLayersPresent(t)) {
+        // Road, Stream, Woods and Town are the first layer's bytes; Thicket and Rock
+        // the second layer's second and third.
+        const std::vector<uint32_t>& first = t.paintLayers[0];
+        const std::vector<uint32_t>& second = t.paintLayers[1];
+        const bool                   hasSecond = second.size() == vertices;
         context.paintPeak.assign(vertices, 0);
-        for (int32_t row = 0; row <= t.depth; ++row)
-            for (int32_t col = 0; col <= t.width; ++col) {
-                uint8_t peak = 0;
-                for (const int32_t channel : kAvoidedPaints) peak = std::max(peak, t.paintAt(col, row, channel));
-                context.paintPeak[size_t(t.vertexIndex(col, row))] = peak;
-            }
+        for (size_t v = 0; v < vertices; ++v) {
+            uint32_t peak = 0;
+            for (uint32_t shift = 0; shift < 32; shift += 8) peak = std::max(peak, (first[v] >> shift) & 0xFFu);
+            if (hasSecond) peak = std::max({peak, (second[v] >> 8) & 0xFFu, (second[v] >> 16) & 0xFFu});
+            context.paintPeak[v] = uint8_t(peak);
+        }
     }
     // Without cover weights for every vertex the ground counts as free of rock and mud.
     if (context.groundCover.size() == vertices) {
@@ -248,48 +265,164 @@ void prepareVertexReads(FarmlandContext& context) {
     }
 }
 
-// Raw suitability over the box, then the cover weight there: the raw value eroded
-// by one texel and averaged over the 3 x 3 around, so fields fade in from their
-// edges. The erosion runs over the box grown by two texels.
-void computeSuitability(FarmlandContext& context, const FarmTexelBox& box) {
-    const int32_t n = context.n;
-    const size_t  side = size_t(n);
-    for (int32_t j = box.j0; j <= box.j1; ++j)
-        for (int32_t i = box.i0; i <= box.i1; ++i) {
-            const size_t t = size_t(i) + size_t(j) * side;
-            context.suitability[t] =
-                isFarmableTexel(context, float(i) + 0.5f, float(j) + 0.5f, t) ? 1.0f : 0.0f;
-        }
+namespace {
 
-    const FarmTexelBox window{std::max(0, box.i0 - 2), std::min(n - 1, box.i1 + 2), std::max(0, box.j0 - 2),
-                          std::min(n - 1, box.j1 + 2)};
-    const int32_t        ww = window.i1 - window.i0 + 1, wh = window.j1 - window.j0 + 1;
-    std::vector<uint8_t> eroded(size_t(ww) * size_t(wh), 0);
-    for (int32_t j = window.j0; j <= window.j1; ++j)
-        for (int32_t i = window.i0; i <= window.i1; ++i) {
-            bool all = true;
-            for (int32_t dj = -1; dj <= 1 && all; ++dj)
-                for (int32_t di = -1; di <= 1 && all; ++di) {
-                    const int32_t ni = std::clamp(i + di, 0, n - 1), nj = std::clamp(j + dj, 0, n - 1);
-                    all = context.suitability[size_t(ni) + size_t(nj) * side] > 0.0f;
-                }
-            eroded[size_t(i - window.i0) + size_t(j - window.j0) * size_t(ww)] = all ? 1 : 0;
+// Three rows of a pass over the grid while the next pass walks down it: row j
+// sits in slot j % 3 and is made on its first read.
+struct FarmRowRing {
+    std::vector<uint8_t> rows;
+    size_t               width = 0;
+    int32_t              made[3] = {-1, -1, -1};
+
+    explicit FarmRowRing(size_t w) : rows(w * 3), width(w) {}
+    template <class Make>
+    const uint8_t* get(int32_t j, const Make& make) {
+        const size_t slot = size_t(j % 3);
+        uint8_t*     row = rows.data() + slot * width;
+        if (made[slot] != j) {
+            make(j, row);
+            made[slot] = j;
         }
-    for (int32_t j = box.j0; j <= box.j1; ++j)
-        for (int32_t i = box.i0; i <= box.i1; ++i) {
-            int32_t sum = 0;
-            for (int32_t dj = -1; dj <= 1; ++dj)
-                for (int32_t di = -1; di <= 1; ++di) {
-                    const int32_t ni = std::clamp(i + di, window.i0, window.i1) - window.i0;
-                    const int32_t nj = std::clamp(j + dj, window.j0, window.j1) - window.j0;
-                    sum += eroded[size_t(ni) + size_t(nj) * size_t(ww)];
-                }
-            const size_t t = size_t(i) + size_t(j) * side;
-            context.coverWeights[t] = float(sum) / 9.0f * context.suitability[t];
+        return row;
+    }
+};
+
+// isFarmableTexel for a run of texels of one row of generated farmland, with
+// the terrain's reads placed once per column and row: the same answers, texel
+// for texel.
+void farmableRow(FarmlandContext& context, int32_t j, int32_t firstColumn, int32_t lastColumn,
+                 const std::vector<AxisRead>& columns) {
+    const Terrain& t = context.terrain;
+    const size_t   stride = size_t(t.width) + 1, vertices = size_t(t.vertexCount());
+    const float*   surface = t.surfaceHeights.size() == vertices ? t.surfaceHeights.data() : t.heights.data();
+    const float*   water = t.waterLevels.size() == vertices ? t.waterLevels.data() : nullptr;
+    const bool     painted = farmPaintLayersPresent(t);
+    const float    c = t.cellSize, z = float(j) + 0.5f;
+    const AxisRead az = axisRead(z, c, t.depth), below = axisRead(z - c, c, t.depth), above = axisRead(z + c, c, t.depth);
+    const size_t   n = size_t(context.n);
+    const float    edgeX = context.mapWidth - 6.0f;
+    const bool     rowInside = !(z < 6.0f || z > context.mapDepth - 6.0f);
+    for (int32_t i = firstColumn; i <= lastColumn; ++i) {
+        const size_t texel = size_t(i) + size_t(j) * n;
+        uint8_t&     raw = context.suitability[texel];
+        raw = 0;
+        const float x = float(i) + 0.5f;
+        if (context.blocked[texel] != 0 || !rowInside || x < 6.0f || x > edgeX) continue;
+        const AxisRead ax = columns[size_t(i) * 3];
+        const size_t   corner = size_t(az.cell) * stride + size_t(ax.cell);
+        // Terrain::paintAt's byte, read from the layer's words at the four corners.
+        const auto paintRead = [&](int32_t channel) {
+            const std::vector<uint32_t>& layer = t.paintLayers[size_t(channel / 4)];
+            if (layer.size() != vertices) return 0.0f;
+            const uint32_t shift = uint32_t(channel % 4) * 8u;
+            const uint32_t* w = layer.data() + corner;
+            const float v00 = float((w[0] >> shift) & 0xFFu), v10 = float((w[1] >> shift) & 0xFFu);
+            const float v01 = float((w[stride] >> shift) & 0xFFu), v11 = float((w[stride + 1] >> shift) & 0xFFu);
+            const float near = v00 + (v10 - v00) * ax.frac, far = v01 + (v11 - v01) * ax.frac;
+            return near + (far - near) * az.frac;
+        };
+        if (painted) {
+            const uint8_t* peak = context.paintPeak.data();
+            if (std::max({peak[corner], peak[corner + 1], peak[corner + stride], peak[corner + stride + 1]}) >
+                kMostAvoidedPaint) {
+                bool avoided = false;
+                for (const int32_t channel : kAvoidedPaints)
+                    avoided = avoided || paintRead(channel) > kMostAvoidedPaint;
+                if (avoided) continue;
+            }
         }
+        const float height = terrainLayerRead(surface, stride, ax, az);
+        const float level = water != nullptr ? terrainLayerRead(water, stride, ax, az) : kNoWaterLevel;
+        if (!(height >= level + 0.6f)) continue;
+        const float west = terrainLayerRead(surface, stride, columns[size_t(i) * 3 + 1], az);
+        const float east = terrainLayerRead(surface, stride, columns[size_t(i) * 3 + 2], az);
+        const float north = terrainLayerRead(surface, stride, ax, below);
+        const float south = terrainLayerRead(surface, stride, ax, above);
+        if (!(1.0f - glm::normalize(glm::vec3(west - east, 2.0f * c, north - south)).y <= context.settings.MaxSlope))
+            continue;
+        if (!context.rockAndMud.empty() &&
+            !(bilinearCorners(ax, az, [&](int32_t cc, int32_t r) { return context.rockAndMud[size_t(r) * stride + size_t(cc)]; }) <=
+              0.25f))
+            continue;
+        if (context.farmRegions && context.farmMask[texel] == 0 &&
+            !(painted && paintRead(kFieldsChannel) >= 128.0f))
+            continue;
+        raw = 1;
+    }
 }
 
 }  // namespace
+
+void computeSuitability(FarmlandContext& context, int32_t firstColumn, int32_t lastColumn, int32_t firstRow,
+                        int32_t lastRow) {
+    const int32_t  n = context.n;
+    const size_t   side = size_t(n);
+    const Terrain& t = context.terrain;
+    const bool     rowWise = !context.fixedFields && t.width >= 1 && t.depth >= 1 &&
+                         t.heights.size() == size_t(t.vertexCount());
+    if (rowWise) {
+        // Per column: where x, x - cell and x + cell fall between the vertices.
+        std::vector<AxisRead> columns(side * 3);
+        for (int32_t i = firstColumn; i <= lastColumn; ++i) {
+            const float x = float(i) + 0.5f;
+            columns[size_t(i) * 3] = axisRead(x, t.cellSize, t.width);
+            columns[size_t(i) * 3 + 1] = axisRead(x - t.cellSize, t.cellSize, t.width);
+            columns[size_t(i) * 3 + 2] = axisRead(x + t.cellSize, t.cellSize, t.width);
+        }
+        for (int32_t j = firstRow; j <= lastRow; ++j) farmableRow(context, j, firstColumn, lastColumn, columns);
+    } else {
+        for (int32_t j = firstRow; j <= lastRow; ++j)
+            for (int32_t i = firstColumn; i <= lastColumn; ++i) {
+                const size_t texel = size_t(i) + size_t(j) * side;
+                context.suitability[texel] = isFarmableTexel(context, float(i) + 0.5f, float(j) + 0.5f, texel) ? 1 : 0;
+            }
+    }
+
+    // The erosion (the 3 x 3 minimum) runs over the box grown by two texels,
+    // reading the raw grid with indices held to the grid; the cover weight is the
+    // mean of the eroded 3 x 3 around, read with indices held to that window.
+    // Both go as a pass along the rows, then one down the columns.
+    const int32_t wi0 = std::max(0, firstColumn - 2), wi1 = std::min(n - 1, lastColumn + 2);
+    const int32_t wj0 = std::max(0, firstRow - 2), wj1 = std::min(n - 1, lastRow + 2);
+    // Raw values are 0 or 1, so a minimum of three is their AND. Each pass runs
+    // its edge texels with held indices and the rest straight through.
+    const auto three = [](const uint8_t* row, int32_t lo, int32_t hi, int32_t first, int32_t last, uint8_t* out,
+                          bool sum) {
+        for (int32_t i = first; i <= last; ++i) {
+            if (i > lo && i < hi) continue;
+            const uint8_t a = row[std::max(lo, i - 1)], b = row[i], c = row[std::min(hi, i + 1)];
+            out[i] = sum ? uint8_t(a + b + c) : uint8_t(a & b & c);
+        }
+        const int32_t from = std::max(first, lo + 1), to = std::min(last, hi - 1);
+        if (sum)
+            for (int32_t i = from; i <= to; ++i) out[i] = uint8_t(row[i - 1] + row[i] + row[i + 1]);
+        else
+            for (int32_t i = from; i <= to; ++i) out[i] = uint8_t(row[i - 1] & row[i] & row[i + 1]);
+    };
+    // Each pass keeps three rows while the next walks down, so the erosion needs
+    // no grid of its own: the minima along the raw rows, one eroded row, and the
+    // eroded rows' sums along them.
+    FarmRowRing          across(side), sums(side);
+    std::vector<uint8_t> eroded(side);
+    const auto           makeAcross = [&](int32_t j, uint8_t* out) {
+        three(&context.suitability[size_t(j) * side], 0, n - 1, wi0, wi1, out, false);
+    };
+    const auto makeSum = [&](int32_t j, uint8_t* out) {
+        const uint8_t* up = across.get(std::max(0, j - 1), makeAcross);
+        const uint8_t* mid = across.get(j, makeAcross);
+        const uint8_t* down = across.get(std::min(n - 1, j + 1), makeAcross);
+        for (int32_t i = wi0; i <= wi1; ++i) eroded[size_t(i)] = uint8_t(up[i] & mid[i] & down[i]);
+        three(eroded.data(), wi0, wi1, firstColumn, lastColumn, out, true);
+    };
+    for (int32_t j = firstRow; j <= lastRow; ++j) {
+        const uint8_t* up = sums.get(std::max(wj0, j - 1), makeSum);
+        const uint8_t* mid = sums.get(j, makeSum);
+        const uint8_t* down = sums.get(std::min(wj1, j + 1), makeSum);
+        const uint8_t* raw = &context.suitability[size_t(j) * side];
+        uint8_t*       out = &context.coverNinths[size_t(j) * side];
+        for (int32_t i = firstColumn; i <= lastColumn; ++i) out[i] = uint8_t((up[i] + mid[i] + down[i]) * raw[i]);
+    }
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Layout
@@ -337,29 +470,28 @@ uint64_t suitabilityInputsHash(const FarmlandContext& context, const FarmlandInp
 void suitabilityWithCache(FarmlandContext& context, FarmlandCache* cache, uint64_t madeFrom) {
     const int32_t n = context.n;
     const size_t  texels = size_t(n) * size_t(n);
-    const FarmTexelBox whole{0, n - 1, 0, n - 1};
     if (cache != nullptr && cache->valid && cache->gridsKept == context.fixedFields && cache->madeFrom == madeFrom &&
-        cache->suitability.size() == texels && cache->coverWeights.size() == texels) {
+        cache->suitability.size() == texels && cache->coverNinths.size() == texels) {
         context.suitability = cache->suitability;
-        context.coverWeights = cache->coverWeights;
+        context.coverNinths = cache->coverNinths;
         if (cache->dirtyMinX <= cache->dirtyMaxX && cache->dirtyMinZ <= cache->dirtyMaxZ) {
             const FarmTexelBox box{floorToIndex(std::floor(cache->dirtyMinX) - 3.0f, n - 1),
                                floorToIndex(std::ceil(cache->dirtyMaxX) + 3.0f, n - 1),
                                floorToIndex(std::floor(cache->dirtyMinZ) - 3.0f, n - 1),
                                floorToIndex(std::ceil(cache->dirtyMaxZ) + 3.0f, n - 1)};
-            computeSuitability(context, box);
+            computeSuitability(context, box.i0, box.i1, box.j0, box.j1);
         }
     } else {
-        context.suitability.assign(texels, 0.0f);
-        context.coverWeights.assign(texels, 0.0f);
-        computeSuitability(context, whole);
+        context.suitability.assign(texels, 0);
+        context.coverNinths.assign(texels, 0);
+        computeSuitability(context, 0, n - 1, 0, n - 1);
     }
     if (cache != nullptr) {
         cache->valid = true;
         cache->gridsKept = context.fixedFields;
         cache->madeFrom = madeFrom;
         cache->suitability = context.suitability;
-        cache->coverWeights = context.coverWeights;
+        cache->coverNinths = context.coverNinths;
         const FarmlandCache emptyBox;
         cache->dirtyMinX = emptyBox.dirtyMinX;
         cache->dirtyMinZ = emptyBox.dirtyMinZ;
@@ -492,7 +624,7 @@ FarmlandLayout layOutFarmland(const FarmlandInputs& inputs) {
     for (const Polygon& farm : context.farms)
         if (farm.points.size() >= 3) markFarm(context.farmMask, n, farm);
 
-    prepareVertexReads(context);
+    prepareFarmableReads(context);
     suitabilityWithCache(context, inputs.cache, suitabilityInputsHash(context, inputs));
     // Only the layout's own reads remain: the per-texel masks go before the fields come.
     context.blocked = {};

@@ -87,7 +87,7 @@ void paintFieldIntoGrids(FarmlandLayout& layout, const FieldPaintSpec& spec, con
     const int32_t n = layout.texels;
     const size_t  texels = size_t(std::max(n, 0)) * size_t(std::max(n, 0));
     if (n <= 0 || layout.cover.size() != texels || layout.ids.size() != texels * 4 ||
-        spec.coverWeights.size() != texels)
+        spec.coverNinths.size() != texels)
         return;
     if (raster.along <= 0 || raster.across <= 0 || raster.cells.size() != size_t(raster.along) * size_t(raster.across))
         return;
@@ -111,12 +111,15 @@ void paintFieldIntoGrids(FarmlandLayout& layout, const FieldPaintSpec& spec, con
             if (px < minX || px > maxX) continue;
             const float u = c * (px - field.x) + s * (pz - field.z);
             const float v = c * (pz - field.z) - s * (px - field.x);
+            // Half a metre outside its edge a field covers nothing, whatever its mask says.
+            const float box = std::max(std::fabs(v) - hw, std::fabs(u) - hl);
+            if (!shaped && !(box < 0.5f)) continue;
             const float r = coverSmoothStep(0.3f, 0.7f, sampleFieldRaster(raster, (u + hl) * 0.5f, (v + hw) * 0.5f));
             if (!(r > 0.0f)) continue;
-            const float sd = shaped ? polygonSignedDistance(field.shape, {px, pz})
-                                    : std::max(std::fabs(v) - hw, std::fabs(u) - hl);
+            const float sd = shaped ? polygonSignedDistance(field.shape, {px, pz}) : box;
             const size_t  t = size_t(i) + size_t(j) * size_t(n);
-            const int32_t value = truncateToInt(r * clampUnit(0.5f - sd) * spec.coverWeights[t] * 255.0f);
+            const float   weight = float(spec.coverNinths[t]) / 9.0f;
+            const int32_t value = truncateToInt(r * clampUnit(0.5f - sd) * weight * 255.0f);
             if (value <= int32_t(layout.cover[t])) continue;
             layout.cover[t] = uint8_t(std::min(value, 255));
             layout.ids[t * 4 + 0] = crop;
@@ -142,8 +145,16 @@ void dilateFieldIds(FarmlandLayout& layout) {
     for (int32_t j = 0; j < n; ++j) {
         uint8_t* row = layout.ids.data() + size_t(j) * rowBytes;
         std::copy(row, row + rowBytes, current.begin());
+        const uint8_t* below = j + 1 < n ? row + rowBytes : nullptr;
         for (int32_t i = 0; i < n; ++i) {
             if (current[size_t(i) * 4] != 0) continue;
+            // Most empty texels have no field round them at all.
+            if (i > 0 && i + 1 < n && j > 0 && below != nullptr) {
+                const size_t at = size_t(i) * 4;
+                if ((above[at - 4] | above[at] | above[at + 4] | current[at - 4] | current[at + 4] | below[at - 4] |
+                     below[at] | below[at + 4]) == 0)
+                    continue;
+            }
             int32_t best = 0;
             const uint8_t* from = nullptr;
             for (const auto& o : kOffsets) {
@@ -168,7 +179,7 @@ void dilateFieldIds(FarmlandLayout& layout) {
 // [SECTION] Farm tracks
 //-----------------------------------------------------------------------------
 
-void layFarmTracks(FarmlandLayout& layout, const std::vector<float>& suitability, float margin, float trackWidth) {
+void layFarmTracks(FarmlandLayout& layout, const std::vector<uint8_t>& suitability, float margin, float trackWidth) {
     const int32_t n = layout.texels;
     const size_t  side = size_t(std::max(n, 0));
     if (n <= 0 || !(trackWidth > 0.0f) || layout.ids.size() != side * side * 4 || suitability.size() != side * side)
@@ -196,7 +207,7 @@ void layFarmTracks(FarmlandLayout& layout, const std::vector<float>& suitability
                     const float w = c * (pz - qz) - s * (px - qx);
                     const float along = std::fabs(s * (pz - qz) + c * (px - qx));
                     const size_t t = size_t(i) + size_t(j) * side;
-                    if (!(std::fabs(w) <= half) || !(along <= reach) || !(suitability[t] >= 0.5f)) continue;
+                    if (!(std::fabs(w) <= half) || !(along <= reach) || suitability[t] == 0) continue;
                     const int32_t value = std::clamp(truncateToInt(128.0f + 70.0f * w * k), 1, 255);
                     uint8_t&      a = layout.ids[t * 4 + 3];
                     // The centre of one track wins over the edge of another.

@@ -30,7 +30,7 @@ struct FieldRaster {
 
 // What painting a field reads besides the field: the layout's cover weights and the map's extent.
 struct FieldPaintSpec {
-    const std::vector<float>& coverWeights;  // N x N
+    const std::vector<uint8_t>& coverNinths;  // N x N: the cover weight times 9
     float                     mapWidth = 0.0f;
     float                     mapDepth = 0.0f;
 };
@@ -45,8 +45,8 @@ void paintFieldIntoGrids(FarmlandLayout& layout, const FieldPaintSpec& spec, con
 // greatest cover; cover and tracks stay.
 void dilateFieldIds(FarmlandLayout& layout);
 // The farm tracks down the middle of the gaps beside the fields that have them,
-// where the raw suitability is at least 0.5.
-void layFarmTracks(FarmlandLayout& layout, const std::vector<float>& suitability, float margin, float trackWidth);
+// where the ground is farmable (raw suitability not 0).
+void layFarmTracks(FarmlandLayout& layout, const std::vector<uint8_t>& suitability, float margin, float trackWidth);
 
 // The grass weight per vertex raised to the field cover under it.
 void raiseGrassMask(const FarmlandLayout& layout, const Terrain& terrain, std::vector<uint8_t>& grassMask);

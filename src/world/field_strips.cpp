@@ -78,16 +78,17 @@ uint8_t pickCrop(const FarmlandContext& context, float draw) {
     return uint8_t(count - 1);
 }
 
-float sampleGrid(const std::vector<float>& grid, int32_t n, float x, float z) {
-    if (n <= 0 || grid.size() != size_t(n) * size_t(n)) return 0.0f;
+float sampleCoverWeight(const FarmlandContext& context, float x, float z) {
+    const int32_t n = context.n;
+    if (n <= 0 || context.coverNinths.size() != size_t(n) * size_t(n)) return 0.0f;
     if (!(x >= 0.0f && z >= 0.0f && x < float(n) && z < float(n))) return 0.0f;
-    return grid[size_t(int32_t(x)) + size_t(int32_t(z)) * size_t(n)];
+    return float(context.coverNinths[size_t(int32_t(x)) + size_t(int32_t(z)) * size_t(n)]) / 9.0f;
 }
 
 void addLaidOutField(FarmlandContext& context, const FarmlandField& field, const FieldRaster& raster) {
     context.layout.fields.push_back(field);
     paintFieldIntoGrids(context.layout,
-                        {.coverWeights = context.coverWeights, .mapWidth = context.mapWidth, .mapDepth = context.mapDepth},
+                        {.coverNinths = context.coverNinths, .mapWidth = context.mapWidth, .mapDepth = context.mapDepth},
                         field, raster);
 }
 
@@ -188,7 +189,7 @@ FieldRaster rasterizeZoneField(const FarmlandContext& context, const FarmlandFie
     const float margin = context.settings.Margin;
     return fillRaster(context, field, true, [&](MapPoint p) {
         if (!(p.x > zone.clipMinX && p.x < zone.clipMaxX && p.z > zone.clipMinZ && p.z < zone.clipMaxZ)) return false;
-        if (!(sampleGrid(context.coverWeights, context.n, p.x, p.z) > 0.5f)) return false;
+        if (!(sampleCoverWeight(context, p.x, p.z) > 0.5f)) return false;
         if (zone.outline == nullptr || zone.generated != 0) return true;
         // Inside by the crossing rule and at least Margin from every edge.
         const float d = polygonSignedDistance(*zone.outline, p);
@@ -203,7 +204,7 @@ FieldRaster rasterizeFixedField(const FarmlandContext& context, const FarmlandFi
     const bool  shaped = field.shape.size() >= 3;
     return fillRaster(context, field, false, [&](MapPoint p) {
         if (!(p.x > minX && p.x < maxX && p.z > minZ && p.z < maxZ)) return false;
-        if (!(sampleGrid(context.coverWeights, context.n, p.x, p.z) > 0.5f)) return false;
+        if (!(sampleCoverWeight(context, p.x, p.z) > 0.5f)) return false;
         return !shaped || polygonSignedDistance(field.shape, p) < 1.0f;
     });
 }
@@ -242,7 +243,7 @@ void trimPoorEdges(const FarmlandContext& context, FieldRect& rect, float c, flo
             int32_t       poor = 0;
             for (int32_t k = 0; k < samples; ++k) {
                 const float o = -other + 2.0f * float(k);
-                if (sampleGrid(context.coverWeights, context.n, bx + rx * o, bz + rz * o) < 0.5f) ++poor;
+                if (sampleCoverWeight(context, bx + rx * o, bz + rz * o) < 0.5f) ++poor;
             }
             if (poor * 8 <= samples || poor == samples) break;
             (side.alongAxis ? rect.halfLength : rect.halfWidth) -= 1.0f;
@@ -370,14 +371,14 @@ void infillFarmland(FarmlandContext& context) {
     const auto blockedAt = [&](float x, float z) {
         if (!(x >= 0.0f && z >= 0.0f && x < float(n) && z < float(n))) return true;
         const size_t t = size_t(int32_t(x)) + size_t(int32_t(z)) * size_t(n);
-        return occupancy[t] != 0 || !(context.coverWeights[t] > 0.5f);
+        return occupancy[t] != 0 || !(float(context.coverNinths[t]) / 9.0f > 0.5f);
     };
     const float longest = set.FieldLength.max * 0.5f, widest = set.FieldWidth.max * 0.5f;
     // Seeds every 6 m, a 3 m step in from the map's corner.
     for (int32_t zi = 3; float(zi) < context.mapDepth; zi += 6) {
         for (int32_t xi = 3; float(xi) < context.mapWidth; xi += 6) {
             const size_t seedTexel = size_t(xi) + size_t(zi) * size_t(n);
-            if (occupancy[seedTexel] != 0 || !(context.coverWeights[seedTexel] > 0.5f)) continue;
+            if (occupancy[seedTexel] != 0 || !(float(context.coverNinths[seedTexel]) / 9.0f > 0.5f)) continue;
             const float x = float(xi), z = float(zi);
             uint32_t    state = zoneGridState(truncateToInt(z / set.ZoneSize), truncateToInt(x / set.ZoneSize),
                                               context.seed ^ kFieldZoneKey);

@@ -51,8 +51,8 @@ struct FarmlandContext {
     int32_t                          n = 0;  // texels a side, 1 m each
     float                            mapWidth = 0.0f;
     float                            mapDepth = 0.0f;
-    std::vector<float>               suitability;   // raw, 0 or 1 per texel
-    std::vector<float>               coverWeights;  // per texel
+    std::vector<uint8_t>             suitability;   // raw: 1 where farmable
+    std::vector<uint8_t>             coverNinths;   // the cover weight times 9: 0..9 per texel
     std::vector<uint8_t>             blocked;       // keep-out boxes and start discs
     std::vector<uint8_t>             farmMask;      // inside a drawn farm
     std::vector<Polygon>             farms;         // the drawn farms' outlines, in map order
@@ -75,11 +75,17 @@ float drawZoneAngle(uint32_t& state);
 // The crop a draw in 0..1 picks by the crops' weights.
 uint8_t pickCrop(const FarmlandContext& context, float draw);
 
-// The value of the texel holding (x, z); 0 outside the grid.
-float sampleGrid(const std::vector<float>& grid, int32_t n, float x, float z);
+// The cover weight (0..1 in ninths) of the texel holding (x, z); 0 outside the grid.
+float sampleCoverWeight(const FarmlandContext& context, float x, float z);
 
+// The per-vertex reads isFarmableTexel needs: the highest avoided paint, the rock and mud share.
+void prepareFarmableReads(FarmlandContext& context);
 // The texel centre (x, z) may carry a field.
 bool isFarmableTexel(const FarmlandContext& context, float x, float z, size_t texel);
+// The raw suitability over the texel box, then the cover weight there: the raw
+// value eroded by one texel and averaged over the 3 x 3 around it.
+void computeSuitability(FarmlandContext& context, int32_t firstColumn, int32_t lastColumn, int32_t firstRow,
+                        int32_t lastRow);
 
 // Appends the laid-out field and paints its cell mask into the grids.
 void addLaidOutField(FarmlandContext& context, const FarmlandField& field, const FieldRaster& raster);

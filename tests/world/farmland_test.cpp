@@ -379,6 +379,70 @@ TEST(FarmlandLayout, HostileFieldsAndSettingsStayBounded) {
     }
 }
 
+// The suitability pass reads the terrain row by row; texel by texel it gives
+// what the texel test gives, on hills, water, decks, paint, rock and farms.
+TEST(FarmlandLayout, SuitabilityPassAgreesWithTheTexelTest) {
+    struct Case {
+        const char* name;
+        bool        paint;
+        bool        farmRegions;
+        bool        decks;
+        float       cellSize;
+    };
+    const Case cases[] = {
+        {"bare hills", false, false, false, 2.0f},      {"painted", true, false, false, 2.0f},
+        {"painted farmland", true, true, false, 2.0f}, {"decks", false, false, true, 2.0f},
+        {"cells of 3 m", true, true, true, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldGround g(90);
+        g.terrain.cellSize = c.cellSize;
+        g.settings.MaxSlope = 0.05f;
+        g.shape([](float x, float z) { return 5.0f + 3.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f) + 0.01f * x; });
+        g.terrain.waterLevels.assign(size_t(g.terrain.vertexCount()), kNoWaterLevel);
+        for (int32_t row = 0; row <= 90; ++row)
+            for (int32_t col = 0; col <= 90; ++col) {
+                if ((col * 7 + row * 3) % 11 == 0) g.terrain.setVertexWaterLevel(col, row, 6.0f);
+                if ((col + row * 5) % 13 == 0) g.cover[size_t(g.terrain.vertexIndex(col, row))].mud = 0.6f;
+            }
+        if (c.decks) {
+            g.terrain.surfaceHeights = g.terrain.heights;
+            for (int32_t row = 30; row <= 40; ++row)
+                for (int32_t col = 0; col <= 90; ++col) g.terrain.surfaceHeights[size_t(g.terrain.vertexIndex(col, row))] += 4.0f;
+        }
+        if (c.paint)
+            for (const int32_t channel : {0, 1, 2, 3, 4, 5, 6})
+                g.paintWhere(channel, uint8_t(40 + 30 * channel), [channel](float x, float z) {
+                    return int32_t(x * 0.3f + z * 0.1f + float(channel)) % 5 == 0;
+                });
+        FarmlandLayout  layout;
+        FarmlandContext context = test::suitedContext(g, layout);
+        const int32_t   n = context.n;
+        context.mapWidth = context.mapDepth = float(n);
+        context.farmRegions = c.farmRegions;
+        context.blocked.assign(size_t(n) * size_t(n), 0);
+        context.farmMask.assign(size_t(n) * size_t(n), 0);
+        for (int32_t j = 0; j < n; ++j)
+            for (int32_t i = 0; i < n; ++i) {
+                context.blocked[size_t(i + j * n)] = std::hypot(float(i) - 40.0f, float(j) - 70.0f) < 15.0f ? 1 : 0;
+                context.farmMask[size_t(i + j * n)] = (i / 9 + j / 7) % 3 == 0 ? 1 : 0;
+            }
+        prepareFarmableReads(context);
+        computeSuitability(context, 0, n - 1, 0, n - 1);
+        int32_t farmable = 0;
+        for (int32_t j = 0; j < n; ++j)
+            for (int32_t i = 0; i < n; ++i) {
+                const size_t t = size_t(i + j * n);
+                const bool   expected = isFarmableTexel(context, float(i) + 0.5f, float(j) + 0.5f, t);
+                ASSERT_EQ(context.suitability[t] != 0, expected) << i << " " << j;
+                farmable += expected ? 1 : 0;
+            }
+        EXPECT_GT(farmable, n * n / 20);
+        EXPECT_LT(farmable, n * n * 9 / 10);
+    }
+}
+
 // Reads outside the grid, or of NaN, give nothing.
 TEST(FarmlandLayout, CoverAndTrackReadsOutsideTheGrid) {
     FieldGround g(50);

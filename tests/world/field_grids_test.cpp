@@ -63,8 +63,8 @@ TEST(FieldGrids, RowAngleByteFoldsIntoHalfATurn) {
 // first on a tie); an empty texel beside a field takes its crop, angle and
 // shade but keeps cover 0.
 TEST(FieldGrids, GreaterCoverWinsAndEmptyNeighboursTakeTheCrop) {
-    const std::vector<float> weights(60 * 60, 1.0f);
-    const FieldPaintSpec     spec{.coverWeights = weights, .mapWidth = 60.0f, .mapDepth = 60.0f};
+    const std::vector<uint8_t> weights(60 * 60, 9);
+    const FieldPaintSpec       spec{.coverNinths = weights, .mapWidth = 60.0f, .mapDepth = 60.0f};
     // A's right edge at x = 29.7 and B's slanted left edge cross in texel column 29.
     const FarmlandField a = gridField(20.0f, 30.0f, 9.7f, 8.0f, 0.0f, 0, 11);
     const FarmlandField b = gridField(34.3f, 30.0f, 5.0f, 8.0f, 0.05f, 1, 22);
@@ -107,13 +107,13 @@ TEST(FieldGrids, GreaterCoverWinsAndEmptyNeighboursTakeTheCrop) {
 
 // A field whose cell mask is empty paints nothing.
 TEST(FieldGrids, AnEmptyMaskPaintsNothing) {
-    const std::vector<float> weights(40 * 40, 1.0f);
+    const std::vector<uint8_t> weights(40 * 40, 9);
     FarmlandLayout           layout = emptyGrids(40);
     const FarmlandField      f = gridField(20.0f, 20.0f, 10.0f, 8.0f, 0.4f, 0, 5);
     FieldRaster              empty = fullRaster(f);
     std::fill(empty.cells.begin(), empty.cells.end(), uint8_t(0));
     empty.filled = 0;
-    paintFieldIntoGrids(layout, {.coverWeights = weights, .mapWidth = 40.0f, .mapDepth = 40.0f}, f, empty);
+    paintFieldIntoGrids(layout, {.coverNinths = weights, .mapWidth = 40.0f, .mapDepth = 40.0f}, f, empty);
     for (const uint8_t c : layout.cover) ASSERT_EQ(c, 0);
     for (const uint8_t b : layout.ids) ASSERT_EQ(b, 0);
 }
@@ -122,7 +122,7 @@ TEST(FieldGrids, AnEmptyMaskPaintsNothing) {
 // the folded row angle: whichever way the field is turned, that finds the
 // track's own centre line, and a field at a and one at a - pi record the same bytes.
 TEST(FieldGrids, TracksReadBackOntoTheirCentreLine) {
-    const std::vector<float> suited(100 * 100, 1.0f);
+    const std::vector<uint8_t> suited(100 * 100, 1);
     const float              margin = 3.0f, width = 3.2f;
     struct Case {
         float angle;
@@ -162,12 +162,12 @@ TEST(FieldGrids, TracksReadBackOntoTheirCentreLine) {
     }
 }
 
-// A track stops where the raw suitability falls below 0.5; where two cross,
+// A track stops where the ground is not farmable; where two cross,
 // each texel keeps the value nearest a track's centre.
 TEST(FieldGrids, TracksStopOnUnsuitedGroundAndCrossingsKeepTheCentre) {
-    std::vector<float> suited(100 * 100, 1.0f);
+    std::vector<uint8_t> suited(100 * 100, 1);
     for (int32_t j = 0; j < 100; ++j)
-        for (int32_t i = 70; i < 100; ++i) suited[size_t(i + j * 100)] = 0.0f;
+        for (int32_t i = 70; i < 100; ++i) suited[size_t(i + j * 100)] = 0;
     FarmlandField along = gridField(50.0f, 40.0f, 30.0f, 10.0f, 0.0f, 0, 0);
     along.trackPlus = 1;  // centre line z = 51.5, from x = 17 to 83
     FarmlandField across = gridField(40.0f, 50.0f, 30.0f, 10.0f, 1.5707963f, 0, 0);

@@ -184,7 +184,7 @@ TEST(FieldStrips, InfillNeedsRoomForTheSmallestField) {
             for (int32_t i = 0; i < context.n; ++i) {
                 const float x = float(i) + 0.5f, z = float(j) + 0.5f;
                 const bool  good = x > 100.0f && x < 100.0f + c.bandWidth && z > 20.0f && z < 280.0f;
-                context.coverWeights[size_t(i + j * context.n)] = good ? 1.0f : 0.0f;
+                context.coverNinths[size_t(i + j * context.n)] = good ? 9 : 0;
             }
         infillFarmland(context);
         EXPECT_EQ(layout.infilled > 0, c.filled);

@@ -89,8 +89,8 @@ inline FarmlandContext suitedContext(const FieldGround& g, FarmlandLayout& layou
     context.n = n;
     context.mapWidth = g.side();
     context.mapDepth = g.side();
-    context.suitability.assign(size_t(n) * size_t(n), 1.0f);
-    context.coverWeights.assign(size_t(n) * size_t(n), 1.0f);
+    context.suitability.assign(size_t(n) * size_t(n), 1);
+    context.coverNinths.assign(size_t(n) * size_t(n), 9);
     for (const FieldTypeDef& crop : g.crops) context.weightSum += crop.Weight;
     for (const MapFarm& farm : g.farms) context.farms.push_back(Polygon{farm.outline});
     context.farmRegions = !g.farms.empty();
