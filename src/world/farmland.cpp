@@ -111,6 +111,8 @@ float coverClassShare(const CoverWeights& w, int32_t kind) {
     }
 }
 
+float rockAndMudShare(const CoverWeights& w) { return coverClassShare(w, 2) + coverClassShare(w, 3); }
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -145,7 +147,7 @@ bool FarmlandLayout::isTrackAt(float x, float z) const {
 //-----------------------------------------------------------------------------
 
 bool isFarmableTexel(const FarmlandContext& context, float x, float z, size_t texel) {
-    if (context.blocked[texel] != 0 && !context.fixedFields) return false;
+    if ((context.texelMarks[texel] & kBlockedTexel) != 0 && !context.fixedFields) return false;
     if (x < 6.0f || z < 6.0f || x > context.mapWidth - 6.0f || z > context.mapDepth - 6.0f) return false;
     const Terrain& t = context.terrain;
     const bool     painted = farmPaintLayersPresent(t);
@@ -170,11 +172,13 @@ bool isFarmableTexel(const FarmlandContext& context, float x, float z, size_t te
     }
     if (!(t.heightAt(x, z) >= t.waterLevelAt(x, z) + 0.6f)) return false;
     if (!(1.0f - t.normalAt(x, z).y <= context.settings.MaxSlope)) return false;
-    if (!context.rockAndMud.empty() &&
-        !(bilinearCorners(ax, az, [&](int32_t c, int32_t r) { return context.rockAndMud[size_t(t.vertexIndex(c, r))]; }) <=
-          0.25f))
+    if (context.groundCover.size() == size_t(t.vertexCount()) &&
+        !(bilinearCorners(ax, az, [&](int32_t c, int32_t r) {
+              return rockAndMudShare(context.groundCover[size_t(t.vertexIndex(c, r))]);
+          }) <= 0.25f))
         return false;
-    if (context.farmRegions && context.farmMask[texel] == 0 && !(painted && paintValue(kFieldsChannel) >= 128.0f))
+    if (context.farmRegions && (context.texelMarks[texel] & kFarmMaskTexel) == 0 &&
+        !(painted && paintValue(kFieldsChannel) >= 128.0f))
         return false;
     return true;
 }
@@ -205,7 +209,7 @@ void rasterizeBox(std::vector<uint8_t>& grid, int32_t n, const WorldRect& box) {
         if (!(pz > box.minZ && pz < box.maxZ)) continue;
         for (int32_t i = b.i0; i <= b.i1; ++i) {
             const float px = float(i) + 0.5f;
-            if (px > box.minX && px < box.maxX) grid[size_t(i) + size_t(j) * size_t(n)] = 1;
+            if (px > box.minX && px < box.maxX) grid[size_t(i) + size_t(j) * size_t(n)] |= kBlockedTexel;
         }
     }
 }
@@ -219,7 +223,7 @@ void rasterizeDisc(std::vector<uint8_t>& grid, int32_t n, MapPoint centre, float
         const float dz = float(j) + 0.5f - centre.z;
         for (int32_t i = b.i0; i <= b.i1; ++i) {
             const float dx = float(i) + 0.5f - centre.x;
-            if (dx * dx + dz * dz < radius * radius) grid[size_t(i) + size_t(j) * size_t(n)] = 1;
+            if (dx * dx + dz * dz < radius * radius) grid[size_t(i) + size_t(j) * size_t(n)] |= kBlockedTexel;
         }
     }
 }
@@ -232,7 +236,7 @@ void markFarm(std::vector<uint8_t>& grid, int32_t n, const Polygon& farm) {
     farmTexelSpan(bounds.minZ, bounds.maxZ, n, b.j0, b.j1);
     for (int32_t j = b.j0; j <= b.j1; ++j)
         for (int32_t i = b.i0; i <= b.i1; ++i)
-            if (farm.contains({float(i) + 0.5f, float(j) + 0.5f})) grid[size_t(i) + size_t(j) * size_t(n)] = 1;
+            if (farm.contains({float(i) + 0.5f, float(j) + 0.5f})) grid[size_t(i) + size_t(j) * size_t(n)] |= kFarmMaskTexel;
 }
 
 }  // namespace
@@ -241,7 +245,6 @@ void prepareFarmableReads(FarmlandContext& context) {
     const Terrain& t = context.terrain;
     const size_t   vertices = size_t(std::max(t.vertexCount(), 0));
     context.paintPeak.clear();
-    context.rockAndMud.clear();
     if (farmPaintLayersPresent(t)) {
         // Road, Stream, Woods and Town are the first layer's bytes; Thicket and Rock
         // the second layer's second and third.
@@ -255,13 +258,6 @@ void prepareFarmableReads(FarmlandContext& context) {
             if (hasSecond) peak = std::max({peak, (second[v] >> 8) & 0xFFu, (second[v] >> 16) & 0xFFu});
             context.paintPeak[v] = uint8_t(peak);
         }
-    }
-    // Without cover weights for every vertex the ground counts as free of rock and mud.
-    if (context.groundCover.size() == vertices) {
-        context.rockAndMud.resize(vertices);
-        for (size_t v = 0; v < vertices; ++v)
-            context.rockAndMud[v] =
-                coverClassShare(context.groundCover[v], 2) + coverClassShare(context.groundCover[v], 3);
     }
 }
 
@@ -287,11 +283,34 @@ struct FarmRowRing {
     }
 };
 
+// The rock and mud shares of the two vertex rows around a row of texels, each
+// vertex row worked out once while the texel rows walk down.
+struct RockRows {
+    const float*       rows[2] = {nullptr, nullptr};
+    std::vector<float> kept[2];
+    int32_t            keptRow[2] = {-1, -1};
+
+    void place(const FarmlandContext& context, int32_t row) {
+        const Terrain& t = context.terrain;
+        if (context.groundCover.size() != size_t(t.vertexCount())) return;
+        for (int32_t k = 0; k < 2; ++k) {
+            const int32_t r = row + k, slot = r % 2;
+            if (keptRow[slot] != r) {
+                kept[slot].resize(size_t(t.width) + 1);
+                for (int32_t c = 0; c <= t.width; ++c)
+                    kept[slot][size_t(c)] = rockAndMudShare(context.groundCover[size_t(t.vertexIndex(c, r))]);
+                keptRow[slot] = r;
+            }
+            rows[k] = kept[slot].data();
+        }
+    }
+};
+
 // isFarmableTexel for a run of texels of one row of generated farmland, with
 // the terrain's reads placed once per column and row: the same answers, texel
 // for texel.
 void farmableRow(FarmlandContext& context, int32_t j, int32_t firstColumn, int32_t lastColumn,
-                 const std::vector<AxisRead>& columns) {
+                 const std::vector<AxisRead>& columns, RockRows& rock) {
     const Terrain& t = context.terrain;
     const size_t   stride = size_t(t.width) + 1, vertices = size_t(t.vertexCount());
     const float*   surface = t.surfaceHeights.size() == vertices ? t.surfaceHeights.data() : t.heights.data();
@@ -299,6 +318,7 @@ void farmableRow(FarmlandContext& context, int32_t j, int32_t firstColumn, int32
     const bool     painted = farmPaintLayersPresent(t);
     const float    c = t.cellSize, z = float(j) + 0.5f;
     const AxisRead az = axisRead(z, c, t.depth), below = axisRead(z - c, c, t.depth), above = axisRead(z + c, c, t.depth);
+    rock.place(context, az.cell);
     const size_t   n = size_t(context.n);
     const float    edgeX = context.mapWidth - 6.0f;
     const bool     rowInside = !(z < 6.0f || z > context.mapDepth - 6.0f);
@@ -307,7 +327,7 @@ void farmableRow(FarmlandContext& context, int32_t j, int32_t firstColumn, int32
         uint8_t&     raw = context.suitability[texel];
         raw = 0;
         const float x = float(i) + 0.5f;
-        if (context.blocked[texel] != 0 || !rowInside || x < 6.0f || x > edgeX) continue;
+        if ((context.texelMarks[texel] & kBlockedTexel) != 0 || !rowInside || x < 6.0f || x > edgeX) continue;
         const AxisRead ax = columns[size_t(i) * 3];
         const size_t   corner = size_t(az.cell) * stride + size_t(ax.cell);
         // Terrain::paintAt's byte, read from the layer's words at the four corners.
@@ -340,11 +360,10 @@ void farmableRow(FarmlandContext& context, int32_t j, int32_t firstColumn, int32
         const float south = terrainLayerRead(surface, stride, ax, above);
         if (!(1.0f - glm::normalize(glm::vec3(west - east, 2.0f * c, north - south)).y <= context.settings.MaxSlope))
             continue;
-        if (!context.rockAndMud.empty() &&
-            !(bilinearCorners(ax, az, [&](int32_t cc, int32_t r) { return context.rockAndMud[size_t(r) * stride + size_t(cc)]; }) <=
-              0.25f))
+        if (rock.rows[0] != nullptr &&
+            !(bilinearCorners(ax, az, [&](int32_t cc, int32_t r) { return rock.rows[r - az.cell][cc]; }) <= 0.25f))
             continue;
-        if (context.farmRegions && context.farmMask[texel] == 0 &&
+        if (context.farmRegions && (context.texelMarks[texel] & kFarmMaskTexel) == 0 &&
             !(painted && paintRead(kFieldsChannel) >= 128.0f))
             continue;
         raw = 1;
@@ -369,7 +388,8 @@ void computeSuitability(FarmlandContext& context, int32_t firstColumn, int32_t l
             columns[size_t(i) * 3 + 1] = axisRead(x - t.cellSize, t.cellSize, t.width);
             columns[size_t(i) * 3 + 2] = axisRead(x + t.cellSize, t.cellSize, t.width);
         }
-        for (int32_t j = firstRow; j <= lastRow; ++j) farmableRow(context, j, firstColumn, lastColumn, columns);
+        RockRows rock;
+        for (int32_t j = firstRow; j <= lastRow; ++j) farmableRow(context, j, firstColumn, lastColumn, columns, rock);
     } else {
         for (int32_t j = firstRow; j <= lastRow; ++j)
             for (int32_t i = firstColumn; i <= lastColumn; ++i) {
@@ -599,8 +619,6 @@ FarmlandLayout layOutFarmland(const FarmlandInputs& inputs) {
     const int32_t n = int32_t(side);
     const size_t  texels = size_t(n) * size_t(n);
     layout.texels = n;
-    layout.ids.assign(texels * 4, 0);
-    layout.cover.assign(texels, 0);
 
     FarmlandContext context(terrain, inputs.groundCover, inputs.fieldTypes, layout);
     context.settings = boundedSettings(inputs.settings, side);
@@ -613,24 +631,24 @@ FarmlandLayout layOutFarmland(const FarmlandInputs& inputs) {
     context.farmRegions = terrain.hasPaint(kFieldsChannel) || !inputs.farms.empty();
     for (const MapFarm& farm : inputs.farms) context.farms.push_back(Polygon{farm.outline});
 
-    context.blocked.assign(texels, 0);
+    context.texelMarks.assign(texels, 0);
     const float margin = context.settings.Margin;
     for (const WorldRect& box : inputs.keepOut)
-        rasterizeBox(context.blocked, n,
+        rasterizeBox(context.texelMarks, n,
                      {.minX = box.minX - margin, .minZ = box.minZ - margin, .maxX = box.maxX + margin,
                       .maxZ = box.maxZ + margin});
-    for (const MapPoint& start : inputs.starts) rasterizeDisc(context.blocked, n, start, context.settings.BaseClearance);
-    context.farmMask.assign(texels, 0);
+    for (const MapPoint& start : inputs.starts) rasterizeDisc(context.texelMarks, n, start, context.settings.BaseClearance);
     for (const Polygon& farm : context.farms)
-        if (farm.points.size() >= 3) markFarm(context.farmMask, n, farm);
+        if (farm.points.size() >= 3) markFarm(context.texelMarks, n, farm);
 
     prepareFarmableReads(context);
     suitabilityWithCache(context, inputs.cache, suitabilityInputsHash(context, inputs));
-    // Only the layout's own reads remain: the per-texel masks go before the fields come.
-    context.blocked = {};
-    context.farmMask = {};
-    context.paintPeak = {};
-    context.rockAndMud = {};
+    // Only the layout's own reads remain: the masks go before the grids the fields
+    // paint are made, which keeps the peak of a large map down.
+    context.texelMarks = std::vector<uint8_t>();
+    context.paintPeak = std::vector<uint8_t>();
+    layout.ids.assign(texels * 4, 0);
+    layout.cover.assign(texels, 0);
 
     if (context.fixedFields) {
         layOutFixedFields(context, inputs.fixedFields);

@@ -51,6 +51,9 @@ float coverSmoothStep(float lo, float hi, float v) {
     return t * t * (3.0f - 2.0f * t);
 }
 
+// A colour or weight value truncated into a byte: held to 0..255, NaN gives 0.
+uint8_t colourByte(float v) { return v >= 0.0f ? (v < 255.0f ? uint8_t(int32_t(v)) : uint8_t(255)) : uint8_t(0); }
+
 float foldRowAngle(float angle) {
     float a = std::fmod(angle, kPi);
     if (a < 0.0f) a += kPi;
@@ -226,13 +229,13 @@ void layFarmTracks(FarmlandLayout& layout, const std::vector<uint8_t>& suitabili
 
 void raiseGrassMask(const FarmlandLayout& layout, const Terrain& terrain, std::vector<uint8_t>& grassMask) {
     if (grassMask.empty() || layout.texels <= 0) return;
-    const int32_t columns = terrain.width + 1;
-    const size_t  count = std::min(grassMask.size(), size_t(std::max(terrain.vertexCount(), 0)));
+    const size_t columns = size_t(terrain.width) + 1;
+    const size_t count = std::min(grassMask.size(), size_t(std::max(terrain.vertexCount(), 0)));
     for (size_t v = 0; v < count; ++v) {
-        const float x = float(int32_t(v % size_t(columns))) * terrain.cellSize;
-        const float z = float(int32_t(v / size_t(columns))) * terrain.cellSize;
+        const float x = float(int32_t(v % columns)) * terrain.cellSize;
+        const float z = float(int32_t(v / columns)) * terrain.cellSize;
         const float cover = layout.coverAt(x, z);
-        if (cover > 0.0f) grassMask[v] = uint8_t(std::max(int32_t(grassMask[v]), truncateToInt(cover * 255.0f)));
+        if (cover > 0.0f) grassMask[v] = std::max(grassMask[v], colourByte(cover * 255.0f));
     }
 }
 
@@ -242,37 +245,39 @@ void tintMinimap(const FarmlandLayout& layout, const Terrain& terrain, const Rec
     if (rgba.size() != vertices * 4) return;
     const bool ground = spec.groundCover.size() == vertices && spec.landform.size() == vertices * 4 &&
                         spec.coverMap.size() == vertices * 4;
-    const int32_t   n = layout.texels;
-    const int32_t   columns = terrain.width + 1;
-    const glm::vec3 woodsColour(46.0f, 64.0f, 36.0f);
+    const int32_t           n = layout.texels;
+    const int32_t           columns = terrain.width + 1;
+    const glm::vec3         woodsColour(46.0f, 64.0f, 36.0f);
     const LandformSettings& look = spec.landformLook;
-    for (size_t v = 0; v < vertices; ++v) {
-        const float x = float(int32_t(v % size_t(columns))) * terrain.cellSize;
-        const float z = float(int32_t(v / size_t(columns))) * terrain.cellSize;
-        uint8_t*    pixel = &rgba[v * 4];
-        const float cover = layout.coverAt(x, z);
-        if (cover > 0.0f) {
-            const size_t  t = size_t(std::min(n - 1, int32_t(x))) + size_t(std::min(n - 1, int32_t(z))) * size_t(n);
-            const int32_t r = layout.ids[t * 4];
-            if (r == 0 || size_t(r - 1) >= fieldTypes.size()) continue;
-            const glm::vec3& colour = fieldTypes[size_t(r - 1)].Color;
-            for (int32_t k = 0; k < 3; ++k)
-                pixel[k] = uint8_t(std::clamp(
-                    truncateToInt((1.0f - cover) * float(pixel[k]) + colour[k] * 255.0f * cover), 0, 255));
-            continue;
-        }
-        if (!ground) continue;
-        const uint8_t*      landform = &spec.landform[v * 4];
-        const CoverWeights& weights = spec.groundCover[v];
-        const float wet = float(landform[1]) / 255.0f;
-        const float dry = clampUnit(-(float(landform[3]) / 127.5f - 1.0f) * 2.2f) * look.DryAmount * (1.0f - wet);
-        const float grass = (1.0f - weights.ledge) * weights.grass;
-        const float woods = 0.85f * coverSmoothStep(0.0f, 1.0f, clampUnit((float(spec.coverMap[v * 4]) / 255.0f - 0.2f) / 0.6f));
-        for (int32_t k = 0; k < 3; ++k) {
-            const float factor = 1.0f - grass + grass * (1.0f - dry + dry * look.DryTint[k]) *
-                                                    (1.0f - 0.85f * wet + 0.85f * wet * look.WetTint[k]);
-            const float value = (1.0f - woods) * float(pixel[k]) * factor + woods * woodsColour[k];
-            pixel[k] = uint8_t(std::clamp(truncateToInt(value), 0, 255));
+    size_t                  v = 0;
+    for (int32_t row = 0; row <= terrain.depth; ++row) {
+        const float z = float(row) * terrain.cellSize;
+        for (int32_t col = 0; col < columns; ++col, ++v) {
+            const float x = float(col) * terrain.cellSize;
+            uint8_t*    pixel = &rgba[v * 4];
+            const float cover = layout.coverAt(x, z);
+            if (cover > 0.0f) {
+                const size_t t = size_t(std::min(n - 1, int32_t(x))) + size_t(std::min(n - 1, int32_t(z))) * size_t(n);
+                const int32_t r = layout.ids[t * 4];
+                if (r == 0 || size_t(r - 1) >= fieldTypes.size()) continue;
+                const glm::vec3& colour = fieldTypes[size_t(r - 1)].Color;
+                for (int32_t k = 0; k < 3; ++k)
+                    pixel[k] = colourByte((1.0f - cover) * float(pixel[k]) + colour[k] * 255.0f * cover);
+                continue;
+            }
+            if (!ground) continue;
+            const uint8_t*      landform = &spec.landform[v * 4];
+            const CoverWeights& weights = spec.groundCover[v];
+            const float wet = float(landform[1]) / 255.0f;
+            const float dry = clampUnit(-(float(landform[3]) / 127.5f - 1.0f) * 2.2f) * look.DryAmount * (1.0f - wet);
+            const float grass = (1.0f - weights.ledge) * weights.grass;
+            const float woods =
+                0.85f * coverSmoothStep(0.0f, 1.0f, clampUnit((float(spec.coverMap[v * 4]) / 255.0f - 0.2f) / 0.6f));
+            for (int32_t k = 0; k < 3; ++k) {
+                const float factor = 1.0f - grass + grass * (1.0f - dry + dry * look.DryTint[k]) *
+                                                        (1.0f - 0.85f * wet + 0.85f * wet * look.WetTint[k]);
+                pixel[k] = colourByte((1.0f - woods) * float(pixel[k]) * factor + woods * woodsColour[k]);
+            }
         }
     }
 }

@@ -53,16 +53,19 @@ struct FarmlandContext {
     float                            mapDepth = 0.0f;
     std::vector<uint8_t>             suitability;   // raw: 1 where farmable
     std::vector<uint8_t>             coverNinths;   // the cover weight times 9: 0..9 per texel
-    std::vector<uint8_t>             blocked;       // keep-out boxes and start discs
-    std::vector<uint8_t>             farmMask;      // inside a drawn farm
+    std::vector<uint8_t>             texelMarks;    // per texel: the blocked and farm-mask bits below
     std::vector<Polygon>             farms;         // the drawn farms' outlines, in map order
     std::vector<uint8_t>             paintPeak;     // per vertex: the highest of the paints fields avoid
-    std::vector<float>               rockAndMud;    // per vertex: the rock and mud share of the ground cover
     bool                             farmRegions = false;
     bool                             fixedFields = false;
     float                            weightSum = 0.0f;  // of the crop weights held at 0 or more
     FarmlandLayout&                  layout;
 };
+
+// Bits of FarmlandContext::texelMarks: inside a keep-out box or a start's clearance,
+// inside a drawn farm.
+constexpr uint8_t kBlockedTexel = 1;
+constexpr uint8_t kFarmMaskTexel = 2;
 
 // One xorshift32 step and its draw in 0..1.
 float nextFarmDraw(uint32_t& state);
@@ -78,7 +81,7 @@ uint8_t pickCrop(const FarmlandContext& context, float draw);
 // The cover weight (0..1 in ninths) of the texel holding (x, z); 0 outside the grid.
 float sampleCoverWeight(const FarmlandContext& context, float x, float z);
 
-// The per-vertex reads isFarmableTexel needs: the highest avoided paint, the rock and mud share.
+// The per-vertex read isFarmableTexel needs: the highest of the avoided paints.
 void prepareFarmableReads(FarmlandContext& context);
 // The texel centre (x, z) may carry a field.
 bool isFarmableTexel(const FarmlandContext& context, float x, float z, size_t texel);

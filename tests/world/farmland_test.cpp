@@ -421,12 +421,11 @@ TEST(FarmlandLayout, SuitabilityPassAgreesWithTheTexelTest) {
         const int32_t   n = context.n;
         context.mapWidth = context.mapDepth = float(n);
         context.farmRegions = c.farmRegions;
-        context.blocked.assign(size_t(n) * size_t(n), 0);
-        context.farmMask.assign(size_t(n) * size_t(n), 0);
+        context.texelMarks.assign(size_t(n) * size_t(n), 0);
         for (int32_t j = 0; j < n; ++j)
             for (int32_t i = 0; i < n; ++i) {
-                context.blocked[size_t(i + j * n)] = std::hypot(float(i) - 40.0f, float(j) - 70.0f) < 15.0f ? 1 : 0;
-                context.farmMask[size_t(i + j * n)] = (i / 9 + j / 7) % 3 == 0 ? 1 : 0;
+                if (std::hypot(float(i) - 40.0f, float(j) - 70.0f) < 15.0f) context.texelMarks[size_t(i + j * n)] |= kBlockedTexel;
+                if ((i / 9 + j / 7) % 3 == 0) context.texelMarks[size_t(i + j * n)] |= kFarmMaskTexel;
             }
         prepareFarmableReads(context);
         computeSuitability(context, 0, n - 1, 0, n - 1);
