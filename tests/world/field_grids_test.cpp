@@ -64,15 +64,15 @@ TEST(FieldGrids, RowAngleByteFoldsIntoHalfATurn) {
 // shade but keeps cover 0.
 TEST(FieldGrids, GreaterCoverWinsAndEmptyNeighboursTakeTheCrop) {
     const std::vector<uint8_t> weights(60 * 60, 9);
-    const FieldPaintSpec       spec{.coverNinths = weights, .mapWidth = 60.0f, .mapDepth = 60.0f};
+    const FieldPaintSpec       paint{.coverNinths = weights, .mapWidth = 60.0f, .mapDepth = 60.0f};
     // A's right edge at x = 29.7 and B's slanted left edge cross in texel column 29.
     const FarmlandField a = gridField(20.0f, 30.0f, 9.7f, 8.0f, 0.0f, 0, 11);
     const FarmlandField b = gridField(34.3f, 30.0f, 5.0f, 8.0f, 0.05f, 1, 22);
     FarmlandLayout onlyA = emptyGrids(60), onlyB = emptyGrids(60), both = emptyGrids(60);
-    paintFieldIntoGrids(onlyA, spec, a, fullRaster(a));
-    paintFieldIntoGrids(onlyB, spec, b, fullRaster(b));
-    paintFieldIntoGrids(both, spec, a, fullRaster(a));
-    paintFieldIntoGrids(both, spec, b, fullRaster(b));
+    paintFieldIntoGrids(onlyA, paint, a, fullRaster(a));
+    paintFieldIntoGrids(onlyB, paint, b, fullRaster(b));
+    paintFieldIntoGrids(both, paint, a, fullRaster(a));
+    paintFieldIntoGrids(both, paint, b, fullRaster(b));
     int32_t contested = 0, wonByB = 0;
     forEachTexel(both, [&](int32_t i, int32_t j, size_t t) {
         const int32_t ca = onlyA.cover[t], cb = onlyB.cover[t];
