@@ -54,11 +54,12 @@ struct FarmlandLayout {
 
 // What the editor keeps between farmland builds.
 struct FarmlandCache {
-    bool               valid = false;
-    bool               gridsKept = false;  // the fixed-fields flag the grids were made with
-    std::vector<float> coverWeights;       // N x N
-    std::vector<float> suitability;        // N x N, raw
-    float              dirtyMinX = 1e30f, dirtyMinZ = 1e30f, dirtyMaxX = -1e30f, dirtyMaxZ = -1e30f;
+    bool                 valid = false;
+    bool                 gridsKept = false;  // the fixed-fields flag the grids were made with
+    uint64_t             madeFrom = 0;       // hash of what the grids read besides the ground
+    std::vector<uint8_t> coverNinths;      // N x N: the cover weight times 9
+    std::vector<uint8_t> suitability;      // N x N, raw: 1 where farmable
+    float                dirtyMinX = 1e30f, dirtyMinZ = 1e30f, dirtyMaxX = -1e30f, dirtyMaxZ = -1e30f;
 };
 
 // Everything the layout reads.
