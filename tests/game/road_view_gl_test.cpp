@@ -149,6 +149,9 @@ TEST_F(RoadViewGl, RoadsLayerChangesTheRoadsAndNothingElse) {
     for (const View& view : views) {
         SCOPED_TRACE(view.name);
         lookAt(view.x, view.z, view.distance);
+        // The ground's level of detail follows the camera a frame late, and the
+        // field furniture and animals sit on the ground as drawn: settle first.
+        frame(true);
         const Frame withRoads = frame(true);
         const Frame without = frame(false);
         const Frame again = frame(true);

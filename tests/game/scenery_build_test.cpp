@@ -109,7 +109,7 @@ TEST_F(SceneryBuild, MatchDropsTheEditorsGrids) {
         EXPECT_EQ(game.bakeCache.splat.size(), editing ? vertices * 4 : 0u);
         EXPECT_EQ(game.bakeCache.bandMask.size(), editing ? vertices : 0u);
         EXPECT_EQ(game.woods.empty(), !editing);
-        EXPECT_FALSE(game.farmlandCache.valid);
+        EXPECT_EQ(game.farmlandCache.valid, editing) << "the editor keeps the layout's grids";
         // Kessel is 1024 m long: rebuilt whole whatever the box.
         EXPECT_FALSE(game.rebuildSceneryForEditor({200, 200}, {210, 210}));
     }
