@@ -52,9 +52,11 @@ CellSpan cellsWithin(glm::vec2 target, float reach, int32_t side) {
 }
 
 // Standing at a point, turned about the vertical, scaled evenly.
-glm::mat4 placedMatrix(glm::vec3 position, float heading, float scale) {
+glm::mat4 placedMatrix(glm::vec3 position, float heading, float scale, float tilt = 0.0f) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position);
     m = glm::rotate(m, heading, glm::vec3(0.0f, 1.0f, 0.0f));
+    // A fence or wall panel pitched along its length (+x) with the ground under it.
+    if (tilt != 0.0f) m = glm::rotate(m, tilt, glm::vec3(0.0f, 0.0f, 1.0f));
     return glm::scale(m, glm::vec3(scale));
 }
 
@@ -145,7 +147,7 @@ void Game::drawClutter() {
                         height += terrainMesh.drawnHeightAt(reliefLayer, item.x / terrain.cellSize,
                                                             item.z / terrain.cellSize) -
                                   terrain.reliefHeightAt(reliefLayer, item.x, item.z);
-                    const glm::mat4 matrix = placedMatrix({item.x, height, item.z}, item.yaw, item.scale);
+                    const glm::mat4 matrix = placedMatrix({item.x, height, item.z}, item.yaw, item.scale, item.tilt);
 
                     const ModelDef& model = *item.model;
                     const bool      far = !model.farFile.empty() &&

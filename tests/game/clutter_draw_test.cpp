@@ -200,6 +200,28 @@ TEST(ClutterDraw, ItemMatrixTimesThePartsLocalMatrix) {
     EXPECT_EQ(drawn.extra[0], 0.0f);
 }
 
+// A fence panel pitched with the ground: its tilt turns it about its own z,
+// raising its +x end, after the turn about the vertical.
+TEST(ClutterDraw, ATiltedPanelRisesTowardsItsPlusXEnd) {
+    ClutterWorld world;
+    Game&        game = world.game;
+    ClutterInstance item = world.at(60.0f, 70.0f);
+    item.yaw = 0.5f;
+    item.tilt = 0.3f;
+    world.plant({item});
+    game.drawClutter();
+    ASSERT_EQ(world.near(), 1u);
+    const MeshInstance& drawn = primitives(game, kPrimitiveBox, kCategoryOpaque)[0];
+    glm::mat4 model;
+    std::memcpy(glm::value_ptr(model), drawn.model, sizeof(drawn.model));
+    const glm::vec3 lengthwise = glm::vec3(model * glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(lengthwise.y, std::sin(0.3f), 1e-5f);
+    EXPECT_NEAR(lengthwise.x, std::cos(0.3f) * std::cos(0.5f), 1e-5f);
+    EXPECT_NEAR(lengthwise.z, -std::cos(0.3f) * std::sin(0.5f), 1e-5f);
+    const glm::vec3 across = glm::vec3(model * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f));
+    EXPECT_NEAR(across.y, 0.0f, 1e-6f) << "the panel does not lean sideways";
+}
+
 TEST(ClutterDraw, MeshPartsGoToThePendingOrTheirCategorysList) {
     ClutterWorld world;
     Game&        game = world.game;
