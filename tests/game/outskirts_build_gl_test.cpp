@@ -78,6 +78,7 @@ TEST_F(OutskirtsGl, TheRingShowsBeyondTheEdge) {
     const glm::vec3 sky = test::meanColour(without, kRingWidth, 0, top, kRingWidth, kRingHeight);
     EXPECT_GT(test::colourDifference(ring, sky), 30.0f);
     EXPECT_GT(ring.g, ring.b) << "green country, not grey-blue sky";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 }  // namespace
