@@ -387,6 +387,9 @@ void Game::layOutWorldAgain() {
     motionRecords.clear();
     hoverEntity = focusEntity = aimedSuperweapon = kNullEntity;
     ghostShown = false;
+    // The herds and the wildlife read the old world's ground: they go with it.
+    livestock = {};
+    wildlife = {};
     if (window.glContext != nullptr) {
         const Terrain& t = world->terrain;
         renderer.mapSize = {float(t.width) * t.cellSize, float(t.depth) * t.cellSize};

@@ -343,6 +343,8 @@ TEST_F(GameInit, AGoneUnitOrStructureLaysTheWorldOutAgain) {
                                                        true, 0);
         ASSERT_TRUE(game.world->registry.valid(unit) && game.world->registry.valid(hut));
         MatchWorld* const before = game.world.get();
+        game.buildScenery();
+        ASSERT_EQ(game.wildlife.inputs.terrain, &before->terrain);
 
         // The same data again: every definition is still there, the world stays.
         std::string error;
@@ -361,6 +363,10 @@ TEST_F(GameInit, AGoneUnitOrStructureLaysTheWorldOutAgain) {
         game.world->registry.view<Building>().each(
             [&](Entity, const Building& b) { probes += b.def->id == "ReloadProbeHut"; });
         EXPECT_EQ(probes, 0u);
+        // Nothing keeps reading the old world's ground.
+        EXPECT_TRUE(game.wildlife.inputs.terrain == nullptr || game.wildlife.inputs.terrain == &game.world->terrain);
+        EXPECT_TRUE(game.wildlife.animals.empty() || game.wildlife.inputs.terrain == &game.world->terrain);
+        EXPECT_TRUE(game.livestock.animals.empty());
         const bool unitGone = std::string(c.name) == "unit";
         EXPECT_EQ(rules().findUnit("ReloadProbe") == nullptr, unitGone);
         EXPECT_EQ(rules().findBuilding("ReloadProbeHut") == nullptr, !unitGone);
