@@ -17,21 +17,10 @@
 #include "map/height_picture.h"
 #include "terrain/terrain.h"
 #include "test_support.h"
+#include "shaped_terrain.h"
 
 namespace bkn {
 namespace {
-
-Terrain ringTerrain(int32_t cells, float cellSize, const std::function<float(float, float)>& height) {
-    Terrain t;
-    t.width = cells;
-    t.depth = cells;
-    t.cellSize = cellSize;
-    t.heights.resize(size_t(t.vertexCount()));
-    for (int32_t row = 0; row <= cells; ++row)
-        for (int32_t col = 0; col <= cells; ++col)
-            t.heights[size_t(t.vertexIndex(col, row))] = height(float(col) * cellSize, float(row) * cellSize);
-    return t;
-}
 
 float ringLand(float x, float z) { return 4.0f + 2.0f * std::sin(x / 37.0f) * std::cos(z / 53.0f); }
 
@@ -69,7 +58,7 @@ TEST(OuterRing, HowFarTheRingReaches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cells * c.cellSize << " m, reach " << c.reach);
-        const Terrain            t = ringTerrain(c.cells, c.cellSize, ringLand);
+        const Terrain            t = test::shapedTerrain(c.cells, c.cellSize, ringLand);
         OuterSetup               setup = ringSetup();
         setup.reach = c.reach;
         const OuterRing ring = buildOuterRing(t, t.heights, setup);
@@ -120,7 +109,7 @@ TEST(OuterRing, AxesCoarsenOutward) {
 // Under the map the grid lies 2 m below the relief, and the map's own
 // terrain covers all but an 8 m band: no triangle lies deeper inside.
 TEST(OuterRing, MeshUnderAndAroundTheMap) {
-    const Terrain   t = ringTerrain(64, 4.0f, ringLand);  // 256 m
+    const Terrain   t = test::shapedTerrain(64, 4.0f, ringLand);  // 256 m
     const OuterRing ring = buildOuterRing(t, t.heights, ringSetup());
     const float     side = 256.0f;
     size_t          under = 0;
@@ -174,7 +163,7 @@ TEST(OuterRing, GroundTextureOnlyWithWater) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Terrain t = ringTerrain(64, 4.0f, c.height);
+        Terrain t = test::shapedTerrain(64, 4.0f, c.height);
         if (c.cells != 64) {
             t.width = c.cells;
             t.heights.assign(size_t(t.vertexCount()), 0.0f);
@@ -202,7 +191,7 @@ TEST(OuterRing, MeshHeightReadsTheGrid) {
         r.points = {{128.0f, 200.0f}, {128.0f, 10.0f}};
         return r;
     }()};
-    Terrain t = ringTerrain(64, 4.0f, ringCoast);
+    Terrain t = test::shapedTerrain(64, 4.0f, ringCoast);
     const OuterSetup setup = ringSetup(&roads);
     OuterContext     ctx = makeOuterContext(t, t.heights, setup);
     const OuterRing  ring = buildOuterRing(t, t.heights, setup);
@@ -233,7 +222,7 @@ TEST(OuterRing, RoadRibbonsFollowTheRoadsThatRunOn) {
         r.points = {{128.0f, 200.0f}, {128.0f, 10.0f}};
         return r;
     }()};
-    const Terrain   t = ringTerrain(64, 4.0f, ringLand);
+    const Terrain   t = test::shapedTerrain(64, 4.0f, ringLand);
     const OuterRing ring = buildOuterRing(t, t.heights, ringSetup(&roads));
     size_t first = ring.vertices.size();
     for (size_t i = 0; i < ring.vertices.size(); ++i)
@@ -272,7 +261,7 @@ TEST(OuterRing, TreesStandNearTheEdge) {
     for (size_t n = 0; n < 2; ++n) {
         const Case& c = cases[n];
         SCOPED_TRACE(c.forest);
-        const Terrain t = ringTerrain(64, 4.0f, ringLand);
+        const Terrain t = test::shapedTerrain(64, 4.0f, ringLand);
         OuterSetup    setup = ringSetup();
         setup.forest = c.forest;
         const OuterContext ctx = makeOuterContext(t, t.heights, setup);
@@ -298,7 +287,7 @@ TEST(OuterRing, TreesStandNearTheEdge) {
 
 // Far woods are a canopy 13 to 17 m up; near the edge woods are flat ground under trees.
 TEST(OuterRing, FarWoodsAreRaised) {
-    const Terrain t = ringTerrain(64, 4.0f, ringLand);
+    const Terrain t = test::shapedTerrain(64, 4.0f, ringLand);
     OuterSetup    setup = ringSetup();
     setup.forest = 1.0f;
     const OuterContext ctx = makeOuterContext(t, t.heights, setup);
@@ -328,7 +317,7 @@ TEST(OuterRing, SameMapSameRing) {
         r.points = {{128.0f, 200.0f}, {128.0f, 10.0f}};
         return r;
     }()};
-    const Terrain   t = ringTerrain(64, 4.0f, ringCoast);
+    const Terrain   t = test::shapedTerrain(64, 4.0f, ringCoast);
     const OuterRing a = buildOuterRing(t, t.heights, ringSetup(&roads));
     const OuterRing b = buildOuterRing(t, t.heights, ringSetup(&roads));
     ASSERT_EQ(a.vertices.size(), b.vertices.size());
@@ -353,7 +342,7 @@ TEST(OuterRing, AHostileFileStaysBounded) {
     for (int32_t i = 0; i < 200; ++i) text += "Road = 8 0 " + std::to_string(i) + " -1e20 " + std::to_string(i) + "\n";
     OuterSetup setup = ringSetup();
     setup.countryFile = dir.write("outer.ini", text);
-    const Terrain   t = ringTerrain(32, 8.0f, ringLand);
+    const Terrain   t = test::shapedTerrain(32, 8.0f, ringLand);
     const OuterRing ring = buildOuterRing(t, t.heights, setup);
     ASSERT_TRUE(ring.realWorld);
     const size_t ground = ringAxis(256.0f, ring.extent).size() * ringAxis(256.0f, ring.extent).size();
@@ -371,7 +360,7 @@ TEST(OuterRing, RibbonsOfAnyFileAreBounded) {
     for (int32_t i = 0; i < 4000; ++i) text += "Road = 8 0 " + std::to_string(i % 256) + " -1e20 0\n";
     OuterSetup setup = ringSetup();
     setup.countryFile = dir.write("outer.ini", text);
-    const Terrain   t = ringTerrain(32, 8.0f, ringLand);
+    const Terrain   t = test::shapedTerrain(32, 8.0f, ringLand);
     const OuterRing ring = buildOuterRing(t, t.heights, setup);
     const size_t ground = ringAxis(256.0f, ring.extent).size() * ringAxis(256.0f, ring.extent).size();
     EXPECT_LE(ring.vertices.size(), ground + (size_t(1) << 20));
@@ -408,7 +397,7 @@ TEST(OuterRing, LogLineCountsWhatRunsOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Terrain t = ringTerrain(64, 4.0f, c.height);
+        const Terrain t = test::shapedTerrain(64, 4.0f, c.height);
         OuterSetup    setup = ringSetup(&roads);
         setup.countryFile = c.countryFile;
         test::LogLines  log("Outskirts:");

@@ -14,22 +14,10 @@
 #include "map/height_picture.h"
 #include "terrain/terrain.h"
 #include "test_support.h"
+#include "shaped_terrain.h"
 
 namespace bkn {
 namespace {
-
-// A square map of the given cells, heights from a function of (x, z).
-Terrain landTerrain(int32_t cells, float cellSize, const std::function<float(float, float)>& height) {
-    Terrain t;
-    t.width = cells;
-    t.depth = cells;
-    t.cellSize = cellSize;
-    t.heights.resize(size_t(t.vertexCount()));
-    for (int32_t row = 0; row <= cells; ++row)
-        for (int32_t col = 0; col <= cells; ++col)
-            t.heights[size_t(t.vertexIndex(col, row))] = height(float(col) * cellSize, float(row) * cellSize);
-    return t;
-}
 
 // The terrain, its relief and the setup that the context points at, kept together.
 struct LandFixture {
@@ -51,7 +39,7 @@ OuterSetup landSetup() {
 }
 
 TEST(OuterTerrain, SidesAndDistances) {
-    const LandFixture f(landTerrain(64, 4.0f, [](float, float) { return 3.0f; }), landSetup());  // 256 m
+    const LandFixture f(test::shapedTerrain(64, 4.0f, [](float, float) { return 3.0f; }), landSetup());  // 256 m
     struct Case {
         glm::vec2 p;
         int32_t   side;
@@ -82,7 +70,7 @@ TEST(OuterTerrain, SidesAndDistances) {
 
 // Profiles every 4 m along each side, averaged from running sums.
 TEST(OuterTerrain, EdgeProfilesAverageTheirWindow) {
-    const LandFixture f(landTerrain(64, 4.0f, [](float x, float) { return x / 10.0f; }), landSetup());
+    const LandFixture f(test::shapedTerrain(64, 4.0f, [](float x, float) { return x / 10.0f; }), landSetup());
     const EdgeProfile& south = f.ctx.edges[0];
     ASSERT_EQ(south.count, 65);
     struct Case {
@@ -127,7 +115,7 @@ TEST(OuterTerrain, QuantilesAndThresholds) {
 // At the edge the ring starts at the map's relief; from 40 m out it is its own ground.
 TEST(OuterTerrain, HeightMeetsTheReliefAtTheEdge) {
     const LandFixture f(
-        landTerrain(64, 4.0f, [](float x, float z) { return 4.0f + 3.0f * std::sin(x / 23.0f) + z / 40.0f; }),
+        test::shapedTerrain(64, 4.0f, [](float x, float z) { return 4.0f + 3.0f * std::sin(x / 23.0f) + z / 40.0f; }),
         landSetup());
     for (int32_t i = 0; i <= 32; ++i) {
         const float a = float(i) * 8.0f;
@@ -162,7 +150,7 @@ TEST(OuterTerrain, FarCountryTendsToTheMeanHeight) {
     OuterSetup setup = landSetup();
     setup.farHills = 0.0f;
     // A bowl: 30 m at the edges, 0 inside.
-    const LandFixture f(landTerrain(64, 4.0f,
+    const LandFixture f(test::shapedTerrain(64, 4.0f,
                                     [](float x, float z) {
                                         const float inset = std::min({x, z, 256.0f - x, 256.0f - z});
                                         return inset < 20.0f ? 30.0f : 0.0f;
@@ -186,7 +174,7 @@ TEST(OuterTerrain, MadeUpHillsWithoutAHeightmap) {
     OuterSetup setup = landSetup();
     setup.noHeightmap = true;
     setup.farHills = 0.0f;
-    const LandFixture f(landTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
+    const LandFixture f(test::shapedTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
     float low = 1e9f, high = -1e9f;
     for (int32_t i = 0; i < 400; ++i) {
         const glm::vec2 p(float(i % 20) * 37.0f - 300.0f, -300.0f - float(i / 20) * 29.0f);
@@ -211,7 +199,7 @@ TEST(OuterTerrain, WoodsShareSetsTheWoods) {
         SCOPED_TRACE(c.forest);
         OuterSetup setup = landSetup();
         setup.forest = c.forest;
-        const LandFixture f(landTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
+        const LandFixture f(test::shapedTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
         ASSERT_FALSE(f.ctx.landUse);
         int32_t wooded = 0, total = 0;
         float   most = 0.0f;
@@ -234,7 +222,7 @@ TEST(OuterTerrain, WaterAndSteepGroundHoldNoFieldsOrTowns) {
     OuterSetup setup = landSetup();
     setup.fields = 1.0f;
     setup.forest = 0.0f;
-    const LandFixture f(landTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
+    const LandFixture f(test::shapedTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
     for (int32_t i = 0; i < 50; ++i) {
         const glm::vec2 p(float(i) * 13.0f - 300.0f, -400.0f);
         const OuterLandUse wet = outerLandUse(f.ctx, p, 0.0f, -1.0f);
@@ -256,10 +244,10 @@ TEST(OuterTerrain, RealDataSwitchesTheMadeUpCountryOff) {
     setup.forest = 1.0f;
     setup.farHills = 200.0f;
     setup.countryFile = file;
-    const LandFixture real(landTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
+    const LandFixture real(test::shapedTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
     ASSERT_TRUE(real.ctx.country.loaded);
     setup.countryFile.clear();
-    const LandFixture madeUp(landTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
+    const LandFixture madeUp(test::shapedTerrain(64, 4.0f, [](float, float) { return 5.0f; }), setup);
     int32_t wooded = 0;
     for (int32_t i = 0; i < 40; ++i) {
         // 40 to 450 m out: 150 m and more inside the file's reach.

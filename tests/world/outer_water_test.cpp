@@ -13,6 +13,7 @@
 
 #include "map/height_picture.h"
 #include "terrain/terrain.h"
+#include "shaped_terrain.h"
 #include "test_support.h"
 
 namespace bkn {
@@ -21,15 +22,7 @@ namespace {
 constexpr float kWaterMapSide = 512.0f;  // 128 cells of 4 m
 
 Terrain waterTerrain(const std::function<float(float, float)>& height) {
-    Terrain t;
-    t.width = 128;
-    t.depth = 128;
-    t.cellSize = 4.0f;
-    t.heights.resize(size_t(t.vertexCount()));
-    for (int32_t row = 0; row <= t.depth; ++row)
-        for (int32_t col = 0; col <= t.width; ++col)
-            t.heights[size_t(t.vertexIndex(col, row))] = height(float(col) * 4.0f, float(row) * 4.0f);
-    return t;
+    return test::shapedTerrain(128, 4.0f, height);
 }
 
 RoadPath straightRoad(RoadKind kind, glm::vec2 from, glm::vec2 to) {

@@ -8,6 +8,7 @@
 #include "data/model_def.h"
 #include "data/scenery_defs.h"
 #include "data/wildlife_defs.h"
+#include "shaped_terrain.h"
 #include "terrain/terrain.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,7 @@ ModelDef gHabitatOak, gHabitatBush, gHabitatDeer, gHabitatRook, gHabitatDuck;
 // A square map of 4 m cells, its ground from a function, with a water level everywhere when one is given.
 Terrain habitatTerrain(int32_t cells, const std::function<float(float x, float z)>& ground,
                        float waterLevel = kNoWaterLevel) {
-    Terrain t;
-    t.width = t.depth = cells;
-    t.cellSize = 4.0f;
-    t.heights.resize(size_t(t.vertexCount()));
-    for (int32_t row = 0; row <= cells; ++row)
-        for (int32_t col = 0; col <= cells; ++col)
-            t.heights[size_t(t.vertexIndex(col, row))] = ground(float(col) * 4.0f, float(row) * 4.0f);
+    Terrain t = test::shapedTerrain(cells, 4.0f, ground);
     if (waterLevel != kNoWaterLevel) t.waterLevels.assign(size_t(t.vertexCount()), waterLevel);
     return t;
 }
