@@ -107,6 +107,15 @@ struct Pick {
     }
 };
 
+// One place of a Unit group layout.
+struct UnitGroupSlot {
+    const UnitDef* type    = nullptr;
+    float          x       = 0.0f;
+    float          z       = 0.0f;
+    float          heading = 0.0f;  // radians, 0..2 pi
+    bool           fits    = false;  // the unit can stand there
+};
+
 // The placing tools' lists, built once from the game data.
 struct ToolLists {
     std::vector<const BuildingDef*> civilianBuildings;  // the Building tool without an owner
@@ -175,6 +184,11 @@ struct EditorState {
     std::vector<MapDef> undoList;
     std::vector<MapDef> redoList;
     uint64_t            droppedUndoCount = 0;
+    // What the last push let go of, kept until the next push, an undo or a redo,
+    // so that giving its snapshot back leaves both lists as they were.
+    std::vector<MapDef> undoDroppedByPush;  // oldest first
+    std::vector<MapDef> redoClearedByPush;
+    bool                pushMayBeGivenBack = false;
 
     // ---- drawn shapes, roads, lots, boundaries
     std::vector<glm::vec2> drawPoints;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -49,6 +50,8 @@ struct BuildTabDef;
 struct FactionDef;
 struct MapDef;
 struct ModelDef;
+struct PowerLineDef;
+struct PrefabDef;
 struct SkyDef;
 struct UnitDef;
 struct WeatherDef;
@@ -269,6 +272,126 @@ public:
     void brushAlongLine(glm::vec2 from, glm::vec2 to, bool invert);
 
     //-----------------------------------------------------------------------------
+    // [SECTION] Editor ground levelling
+    //-----------------------------------------------------------------------------
+    // Levels a box to a height ramping from heightA to heightB along direction,
+    // blending back to the old ground over margin metres round it.
+    void      levelGroundBox(glm::vec2 centre, glm::vec2 halfSize, float margin, float heightA, float heightB,
+                             glm::vec2 direction);
+    // Levels the ground under a prefab placed at point; the box of ground it changed.
+    WorldRect levelUnderPrefab(const PrefabDef& prefab, glm::vec2 point, float heading);
+    // Levels a start's base round the point.
+    void      levelStartBase(glm::vec2 point);
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor point tools
+    //-----------------------------------------------------------------------------
+    // A click of the tools Crop to Station at a map point; remove: Shift was held.
+    void                    placeWithTool(glm::vec2 point, bool remove);
+    void                    editAmbienceArea(glm::vec2 point, bool remove);
+    // The prefab chosen in the Prop tool's list, or none.
+    const PrefabDef*        chosenPrefab() const;
+    std::vector<MapStation> listStations() const;
+    // The railways, stations and their town zones made again from the list.
+    void                    rebuildStations(const std::vector<MapStation>& stations);
+    // Each start's units drawn with its "Drawn as" faction.
+    void                    applyStartLooks();
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor drawn shapes
+    //-----------------------------------------------------------------------------
+    // The shape of the current tool from the drawn points, which it empties.
+    void                finishDrawing();
+    // Shift+click of a drawing tool: the nearest shape of its kind taken away.
+    void                removeWithTool(glm::vec2 point);
+    // The Select tool on a picked power line's poles; true when it used the input.
+    bool                editPowerLinePoints(glm::vec2 point, bool onGround, bool ctrl, bool alt);
+    const PowerLineDef* chosenPowerLineKind() const;
+    // The power line under the point, -1 when none.
+    int32_t             powerLineNear(glm::vec2 point) const;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor road edits
+    //-----------------------------------------------------------------------------
+    // The road at index laid again after its points or kind changed from oldRoad.
+    void      relayRoad(size_t index, const RoadPath& oldRoad);
+    // Roads mostly lying on a wider or longer one taken away; how many. Takes no undo snapshot.
+    size_t    removeStackedRoads();
+    // Every road but skip whose bounds meet the box carved again.
+    void      recarveRoadsInBox(const WorldRect& box, size_t skip);
+    // Where a clicked road point lands: a road's end, its line or a road tile's centre.
+    glm::vec2 snapRoadPoint(glm::vec2 point) const;
+    // The point on the editor's grid while "Snap to grid" is on.
+    glm::vec2 snapToGrid(glm::vec2 point) const;
+    // The Select tool on a picked road's points; true when it used the input.
+    bool      editRoadPoints(glm::vec2 point, bool onGround, bool ctrl, bool alt);
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor selection operations
+    //-----------------------------------------------------------------------------
+    // Turn (radians), lift (m) and scale of the current pick.
+    void transformPicked(float turn, float lift, float scale);
+    // Every member of the multi-selection turned.
+    void turnPick(float angle);
+    void boxSelect(glm::vec2 from, glm::vec2 to, bool add);
+    void deletePicked();
+    void deletePick();
+    void dragPick(glm::vec2 point);
+    void dropPick();
+    void dragPicked(glm::vec2 point);
+    void dropPicked();
+    // A copy of the picked unit or structure beside it.
+    void duplicatePick();
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor Measure and Unit group tools
+    //-----------------------------------------------------------------------------
+    void                       setMeasurePoint(glm::vec2 point, bool clear);
+    // The unit type whose ranges the Measure tool shows, or none.
+    const UnitDef*             measureUnitDef() const;
+    // The Measure tool's rings, dots and line as markers.
+    void                       drawMeasureMarks();
+    // The slots a Unit group click (a == b) or drag from a to b would fill.
+    std::vector<UnitGroupSlot> unitGroupLayout(glm::vec2 a, glm::vec2 b) const;
+    size_t                     placeUnitGroup(glm::vec2 a, glm::vec2 b);
+    void                       pickUnitsInBox(glm::vec2 a, glm::vec2 b, bool add);
+    void                       removeUnitsInBox(glm::vec2 a, glm::vec2 b);
+    // owner applied when a seat of the world; immobile 1 / 0 / other unchanged.
+    void                       changePickedUnits(int32_t owner, int32_t immobile, const std::optional<std::string>& tag,
+                                                 std::optional<float> facing);
+    void                       deletePickedUnits();
+    // The chosen owner is 7 on a map of fewer than eight players.
+    bool                       hostileOwnerChosen() const;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor overlay
+    //-----------------------------------------------------------------------------
+    // This frame's markers of the editor: starts, picks, previews and the rest.
+    void drawEditorOverlay();
+    void drawLandUseOverlay();
+    void drawLotOverlay();
+    void drawPowerLineOverlay();
+    // One marker: a level ring of radius size, 0.4 m above the surface.
+    void drawMarker(glm::vec2 point, float size, const glm::vec4& colour);
+    // Markers of size 0.5 every 3 m from `from`.
+    void drawDottedLine(glm::vec2 from, glm::vec2 to, const glm::vec4& colour);
+    void drawDottedBox(glm::vec2 cornerA, glm::vec2 cornerB, const glm::vec4& colour);
+    void drawFootprintOutline(glm::vec2 centre, glm::vec2 size, float angle, const glm::vec4& colour);
+    void drawDottedSide(glm::vec2 from, glm::vec2 to, const glm::vec4& colour, float spacing, float dotSize,
+                        float gateWidth);
+    void drawLotSides(const MapArea& area, const glm::vec4& colour, float spacing, bool byKind);
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor land (later: the land tools fill these)
+    //-----------------------------------------------------------------------------
+    // The town buildings laid out again from the land use and the roads.
+    void relayTownBuildings();
+    // The laid-out town buildings made fixed ones; force: without asking, before an edit of one.
+    void bakeTownBuildings(bool force);
+    // The lots standing within 1.5 m of from moved to to with their building.
+    void moveLotOverrides(glm::vec2 from, glm::vec2 to);
+
+    //-----------------------------------------------------------------------------
     // [SECTION] Editor document
     //-----------------------------------------------------------------------------
     // Opens a listed map, or without one a new map about newMapMetres a side, as the document.
@@ -282,6 +405,9 @@ public:
     MapDef savedEditorDoc() const;  // the capture with every unedited part as the map was read
     // One undo snapshot, taken by every undoable edit before it changes anything.
     void   pushUndo();
+    // Gives the newest snapshot back when its edit changed nothing: the lists as
+    // they were before that push, the oldest it dropped and the redo list included.
+    void   dropNewestUndo();
     // One step back (false) or forward (true).
     void   undoOrRedo(bool redo);
     // Patches the live world from current to target; false, touching nothing, when it takes a full reload.

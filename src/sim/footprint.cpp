@@ -4,6 +4,7 @@
 #include "base/numbers.h"
 #include "data/building_def.h"
 #include "sim/components.h"
+#include "terrain/nav_grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,26 @@ float wrapAngle(float x) {
 glm::vec3 defOffsetPoint(const Transform& t, const BuildingDef& def) {
     const glm::vec2 turned = rotateByYaw({def.RepairSpot.x, def.RepairSpot.z}, t.yaw);
     return {t.x + turned.x, t.y + def.RepairSpot.y, t.z + turned.y};
+}
+
+// Samples every 2 m from 1 - half to below half on each world axis, counting
+// those inside a turned footprint only.
+bool NavGrid::isFootprintFree(const BuildingDef& def, const glm::vec2 centre, const float heading) const {
+    const FootprintBox box(def, centre, heading, 0.0f);
+    const glm::vec2    half = footprintHalfExtents(def, heading);
+    for (float dz = 1.0f - half.y; dz < half.y; dz += 2.0f) {
+        for (float dx = 1.0f - half.x; dx < half.x; dx += 2.0f) {
+            const glm::vec2 sample = centre + glm::vec2(dx, dz);
+            const glm::vec2 outside = box.outsideDistance(sample);
+            if (outside.x > 0.0f || outside.y > 0.0f) continue;
+            const int32_t col = static_cast<int32_t>(std::floor(sample.x / cellSize));
+            const int32_t row = static_cast<int32_t>(std::floor(sample.y / cellSize));
+            if (col < 0 || row < 0 || col >= width || row >= depth) continue;
+            const size_t cell = static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(width);
+            if (cell < occupancy.size() && occupancy[cell] > 0) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace bkn

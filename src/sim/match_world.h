@@ -157,6 +157,8 @@ public:
     // Installs a layout (consumed): the building list, a fresh CityState and,
     // when asked and not empty, the footprint as navigation occupancy.
     void storeTownBuildings(TownBuildings layout, bool addToNavigation);
+    // Removes a town zone; the town buildings' zone indices follow.
+    void eraseTown(size_t index);
     // The square round every map town (not made for a station or a district),
     // which scattered scenery keeps off; none when the land has Fields paint.
     std::vector<WorldRect> townSquares() const;

@@ -137,6 +137,9 @@ struct NavGrid {
 
     // ---- occupancy and dynamic blocks (nav_occupancy.cpp)
     void stampFootprint(const BuildingDef& def, glm::vec2 position, float heading, int delta);
+    // No occupied cell under the building's footprint at centre and heading
+    // (footprint.cpp, beside the footprint box it tests).
+    bool isFootprintFree(const BuildingDef& def, glm::vec2 centre, float heading) const;
     void addOccupancyRect(glm::vec2 centre, glm::vec2 size, int delta);
     void addOccupancyRotated(glm::vec2 centre, glm::vec2 size, float heading, int delta, float margin);
     void addOccupancyMask(const std::vector<uint8_t>& mask);

@@ -110,6 +110,8 @@ struct Terrain {
     // Grade-limits the road's profile, rewrites its spans, cuts and fills the
     // ground under it when `carve` is set, and always raises its road paint.
     void carveRoad(RoadPath& road, bool carve);
+    // Takes the track paint off the ground along a road and 2 m beyond its half width.
+    void clearRoadTrack(const RoadPath& road);
 
     // ---- ground edits
     void flattenDisc(float x, float z, float radius, float blend);

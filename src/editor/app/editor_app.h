@@ -154,6 +154,14 @@ public:
     void drawToolSettings();
     void drawFarmlandSettings();
     void drawLandUseSettings();
+    // The Unit group tool's part of the Tool settings.
+    void drawFormationSettings();
+    // The theme filter combo over the prop lists; true when the mask changed.
+    bool drawPropThemes(const char* id, uint32_t& mask, const std::vector<int32_t>& counts);
+    // The Measure tool's numbers over the 3-D view.
+    void drawMeasureReadout();
+    // The open mission's areas on the ground, after the editor's overlay.
+    void drawMissionAreasOverlay();
 
     bool mapCheckOpen = false;
     bool missionGuideOpen = false;
@@ -194,6 +202,10 @@ public:
     bool        mirrorKeepFarSide = false;  // "Keep the east / south side instead"
 
     std::string toolSearch;
+    std::string         listFilter;        // every "##find" box of the placing lists
+    uint32_t            propThemeMask = 0;     // the Prop tool's ticked themes, 0 all
+    uint32_t            scatterThemeMask = 0;  // the Scatter tool's
+    std::vector<size_t> recentProps;       // Prop tool list indexes, newest first, at most 9
 
     std::array<bool, kEditorPanelCount> panelVisible = {true, true, true, true, true, true, true};
     bool  resetLayout = false;

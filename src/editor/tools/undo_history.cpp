@@ -38,7 +38,9 @@ constexpr uint64_t kUndoMaxDepth = 30;
 }  // namespace
 
 uint64_t undoDepthLimit(uint64_t groundElements) {
-    return std::clamp(kUndoGroundBytes / (4u * groundElements + 1u), kUndoMinDepth, kUndoMaxDepth);
+    // One place is left for the oldest snapshot a push keeps aside until the next one.
+    const uint64_t fit = kUndoGroundBytes / (4u * groundElements + 1u);
+    return std::clamp(fit > 0 ? fit - 1u : 0u, kUndoMinDepth, kUndoMaxDepth);
 }
 
 uint64_t groundElementsOf(const MapDef& map) {
@@ -194,14 +196,35 @@ MapDef Game::savedEditorDoc() const {
 
 void Game::pushUndo() {
     ++editor.editCount;
+    // What the previous push let go of is gone for good now.
+    editor.undoDroppedByPush.clear();
+    editor.redoClearedByPush.clear();
     editor.undoList.push_back(captureEditorDoc());
     const uint64_t limit = undoDepthLimit(groundElementsOf(editor.undoList.back()));
-    while (editor.undoList.size() > limit) {
-        editor.undoList.erase(editor.undoList.begin());
-        ++editor.droppedUndoCount;
+    if (editor.undoList.size() > limit) {
+        const auto cut = editor.undoList.begin() + static_cast<std::ptrdiff_t>(editor.undoList.size() - limit);
+        editor.undoDroppedByPush.assign(std::make_move_iterator(editor.undoList.begin()), std::make_move_iterator(cut));
+        editor.undoList.erase(editor.undoList.begin(), cut);
+        editor.droppedUndoCount += editor.undoDroppedByPush.size();
     }
+    editor.redoClearedByPush.swap(editor.redoList);
     editor.redoList.clear();
+    editor.pushMayBeGivenBack = true;
     editor.changed = true;
+}
+
+void Game::dropNewestUndo() {
+    if (editor.undoList.empty()) return;
+    editor.undoList.pop_back();
+    if (!editor.pushMayBeGivenBack) return;
+    // The exact inverse of the push: its dropped oldest snapshots and the redo list come back.
+    editor.droppedUndoCount -= editor.undoDroppedByPush.size();
+    editor.undoList.insert(editor.undoList.begin(), std::make_move_iterator(editor.undoDroppedByPush.begin()),
+                           std::make_move_iterator(editor.undoDroppedByPush.end()));
+    editor.undoDroppedByPush.clear();
+    editor.redoList = std::move(editor.redoClearedByPush);
+    editor.redoClearedByPush.clear();
+    editor.pushMayBeGivenBack = false;
 }
 
 void Game::undoOrRedo(bool redo) {
@@ -211,6 +234,10 @@ void Game::undoOrRedo(bool redo) {
         showEditorToast(*this, redo ? "Nothing to redo" : "Nothing to undo");
         return;
     }
+    // A step back or forward ends what the last push could give back.
+    editor.undoDroppedByPush.clear();
+    editor.redoClearedByPush.clear();
+    editor.pushMayBeGivenBack = false;
     // The other list grows past the depth limit here; the next push trims it.
     to.push_back(captureEditorDoc());
     editor.groupPicked.clear();

@@ -10,7 +10,8 @@
 namespace bkn {
 
 // Snapshots kept for a map of this many ground elements (heights plus paint words,
-// 4 bytes each): all snapshots' ground stays under 1200 MiB, 4 to 30 of them.
+// 4 bytes each): all snapshots' ground, with the one a push keeps aside, stays
+// under 1200 MiB; 4 to 30 of them.
 uint64_t undoDepthLimit(uint64_t groundElements);
 // Heights plus the words of the three paint layers.
 uint64_t groundElementsOf(const MapDef& map);

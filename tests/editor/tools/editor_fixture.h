@@ -6,6 +6,7 @@
 #include "data/rules.h"
 #include "game/game.h"
 #include "game/user_folder.h"
+#include "map/map_writer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -65,6 +67,56 @@ public:
     std::string user;
     std::string error;
 };
+
+// The shipped data set, and an empty user folder; the next test's loads put
+// their own data back.
+class ShippedEditorData {
+public:
+    ShippedEditorData() {
+        user = (dir.path() / "user").string();
+        std::filesystem::create_directories(user);
+        setenv("BKN_USERDIR", user.c_str(), 1);
+        setUserFolder(userFolder(shippedDataDir()));
+        EXPECT_TRUE(Rules::loadAll(rules(), shippedDataDir(), error)) << error;
+    }
+    ~ShippedEditorData() {
+        setUserFolder("");
+        setenv("BKN_USERDIR", "none", 1);
+    }
+
+    TempDir     dir;
+    std::string user;
+    std::string error;
+};
+
+// The current map written as a folder of its own under root; its files' bytes.
+inline std::map<std::string, std::string> savedMapBytes(Game& game, const std::filesystem::path& root) {
+    MapDef map = game.captureEditorDoc();
+    map.id = "undone";
+    std::string error;
+    EXPECT_TRUE(writeMapFolder(map, root.string(), error)) << error;
+    return folderBytes(root / "maps" / "undone");
+}
+
+// Save, operate, Ctrl+Z and save give the first folder byte for byte; Ctrl+Y
+// and a save give the second. The operation must change the saved map.
+inline ::testing::AssertionResult undoRestoresBytes(Game& game, const std::filesystem::path& scratch,
+                                                    const std::function<void()>& operate) {
+    static int saves = 0;
+    const auto save = [&] { return savedMapBytes(game, scratch / ("save" + std::to_string(++saves))); };
+    const auto before = save();
+    const size_t undos = game.editor.undoList.size();
+    operate();
+    const auto after = save();
+    if (after == before) return ::testing::AssertionFailure() << "the operation changed nothing saved";
+    if (game.editor.undoList.size() != undos + 1)
+        return ::testing::AssertionFailure() << "took " << game.editor.undoList.size() - undos << " snapshots, not one";
+    game.undoOrRedo(false);
+    if (save() != before) return ::testing::AssertionFailure() << "Ctrl+Z did not give the first map back";
+    game.undoOrRedo(true);
+    if (save() != after) return ::testing::AssertionFailure() << "Ctrl+Y did not give the second map back";
+    return ::testing::AssertionSuccess();
+}
 
 // A Game whose editor has a new map of the given side open.
 struct EditorGame {
