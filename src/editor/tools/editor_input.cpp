@@ -105,6 +105,12 @@ void notAvailable(Game& game, const std::string& what) { showEditorToast(game, w
 
 void notAvailable(Game& game, const EditorTool tool) { notAvailable(game, toolEntry(tool).name); }
 
+constexpr float kTurnStep = 15.0f * kDegree;
+constexpr float kTurnStepShift = 90.0f * kDegree;
+constexpr float kLiftStep = 0.1f;
+constexpr float kLiftStepShift = 1.0f;
+constexpr float kScaleStep = 1.1f;
+
 //-----------------------------------------------------------------------------
 // [SECTION] Upkeep and keys
 //-----------------------------------------------------------------------------
@@ -126,25 +132,33 @@ void keepSelection(Game& game) {
     }
 }
 
+bool deletePressed(const FrameInput& in) {
+    return in.pressed(SDL_SCANCODE_DELETE) || in.pressed(SDL_SCANCODE_BACKSPACE);
+}
+
 void deleteKeys(Game& game, const FrameInput& in) {
     EditorState& st = game.editor;
-    const bool deleting = in.pressed(SDL_SCANCODE_DELETE) || in.pressed(SDL_SCANCODE_BACKSPACE);
-    if (st.tool == EditorTool::UnitGroup && deleting && !st.groupPicked.empty() && st.pick.kind == PickKind::None)
-        notAvailable(game, "Deleting the picked units");
+    if (st.tool == EditorTool::UnitGroup && deletePressed(in) && !st.groupPicked.empty() &&
+        st.pick.kind == PickKind::None)
+        game.deletePickedUnits();
 }
 
 // "[", "]", ",", "." and the lift keys: on the pick, the picks, or the brush.
 void pickAndBrushKeys(Game& game, const FrameInput& in) {
     EditorState& st = game.editor;
-    const bool deleting = in.pressed(SDL_SCANCODE_DELETE) || in.pressed(SDL_SCANCODE_BACKSPACE);
+    const float  turn = in.shift ? kTurnStepShift : kTurnStep;
     if (st.picks.empty() || !st.drawPoints.empty()) {
         if (st.pick.kind != PickKind::None && !isBrushTool(st.tool) && st.drawPoints.empty()) {
-            const bool changing = in.pressed(SDL_SCANCODE_COMMA) || in.pressed(SDL_SCANCODE_PERIOD) ||
-                                  in.pressed(SDL_SCANCODE_EQUALS) || in.pressed(SDL_SCANCODE_KP_PLUS) ||
-                                  in.pressed(SDL_SCANCODE_MINUS) || in.pressed(SDL_SCANCODE_KP_MINUS) ||
-                                  in.pressed(SDL_SCANCODE_LEFTBRACKET) || in.pressed(SDL_SCANCODE_RIGHTBRACKET);
-            if (changing) notAvailable(game, "Turning, lifting and scaling the picked thing");
-            if (deleting) notAvailable(game, "Deleting the picked thing");
+            const float lift = in.shift ? kLiftStepShift : kLiftStep;
+            if (in.pressed(SDL_SCANCODE_COMMA)) game.transformPicked(turn, 0.0f, 1.0f);
+            if (in.pressed(SDL_SCANCODE_PERIOD)) game.transformPicked(-turn, 0.0f, 1.0f);
+            if (in.pressed(SDL_SCANCODE_EQUALS) || in.pressed(SDL_SCANCODE_KP_PLUS))
+                game.transformPicked(0.0f, lift, 1.0f);
+            if (in.pressed(SDL_SCANCODE_MINUS) || in.pressed(SDL_SCANCODE_KP_MINUS))
+                game.transformPicked(0.0f, -lift, 1.0f);
+            if (in.pressed(SDL_SCANCODE_RIGHTBRACKET)) game.transformPicked(0.0f, 0.0f, kScaleStep);
+            if (in.pressed(SDL_SCANCODE_LEFTBRACKET)) game.transformPicked(0.0f, 0.0f, 1.0f / kScaleStep);
+            if (deletePressed(in)) game.deletePick();
             return;
         }
         if (in.pressed(SDL_SCANCODE_LEFTBRACKET)) stepBrushRadius(st, false);
@@ -153,9 +167,9 @@ void pickAndBrushKeys(Game& game, const FrameInput& in) {
         if (in.pressed(SDL_SCANCODE_PERIOD)) stepBrushStrength(st, true);
         return;
     }
-    if (in.pressed(SDL_SCANCODE_COMMA) || in.pressed(SDL_SCANCODE_PERIOD))
-        notAvailable(game, "Turning the picked things");
-    if (deleting) notAvailable(game, "Deleting the picked things");
+    if (in.pressed(SDL_SCANCODE_COMMA)) game.turnPick(turn);
+    if (in.pressed(SDL_SCANCODE_PERIOD)) game.turnPick(-turn);
+    if (deletePressed(in)) game.deletePicked();
 }
 
 void numberKeys(EditorState& st, const FrameInput& in) {
@@ -268,39 +282,38 @@ void strokeUpkeep(Game& game, const FrameInput& in, const float frameSeconds) {
 // [SECTION] Drawing tools
 //-----------------------------------------------------------------------------
 
-// Finishing a shape is the drawing tools' own operation, which comes later;
-// the points stay for the user to change or cancel.
-void finishShape(Game& game) { notAvailable(game, game.editor.tool); }
+bool isRoadTool(const EditorTool tool) { return tool == EditorTool::Road || tool == EditorTool::Railway; }
 
 void drawingTool(Game& game, const FrameInput& in) {
     EditorState& st = game.editor;
     if (!in.press) return;
     std::vector<glm::vec2>& points = st.drawPoints;
     if (in.shift && points.empty()) {
-        notAvailable(game, st.tool);  // removing with the tool
+        game.removeWithTool(in.point);
         return;
     }
-    if (!points.empty() && distance2d(in.point, points.back()) < kFinishNearLast) {
-        finishShape(game);
+    const glm::vec2 point = isRoadTool(st.tool) ? game.snapRoadPoint(in.point) : in.point;
+    if (!points.empty() && distance2d(point, points.back()) < kFinishNearLast) {
+        game.finishDrawing();
         return;
     }
     const bool closes = st.tool == EditorTool::Farm || st.tool == EditorTool::LotArea ||
                         st.tool == EditorTool::LandUseArea;
     const float closeWithin = st.tool == EditorTool::LotArea ? kCloseLotArea : kCloseNearFirst;
-    if (closes && points.size() >= 3 && distance2d(in.point, points.front()) < closeWithin) {
-        finishShape(game);
+    if (closes && points.size() >= 3 && distance2d(point, points.front()) < closeWithin) {
+        game.finishDrawing();
         return;
     }
-    points.push_back(in.point);
+    points.push_back(point);
     if ((st.tool == EditorTool::Field && points.size() == 3) || (st.tool == EditorTool::Ramp && points.size() == 2))
-        finishShape(game);
+        game.finishDrawing();
 }
 
 void drawingKeys(Game& game, const FrameInput& in) {
     EditorState& st = game.editor;
     if (!isDrawingTool(st.tool)) return;
     if (in.pressed(SDL_SCANCODE_BACKSPACE) && !st.drawPoints.empty()) st.drawPoints.pop_back();
-    if (in.pressed(SDL_SCANCODE_RETURN) || in.pressed(SDL_SCANCODE_KP_ENTER)) finishShape(game);
+    if (in.pressed(SDL_SCANCODE_RETURN) || in.pressed(SDL_SCANCODE_KP_ENTER)) game.finishDrawing();
 }
 
 //-----------------------------------------------------------------------------
@@ -349,28 +362,22 @@ void selectPress(Game& game, const FrameInput& in) {
     }
 }
 
-// Moving picked things is the selection operations' work, which comes later:
-// a drag past the start distance says so once and lets go.
 void selectDrags(Game& game, const FrameInput& in) {
     EditorState& st = game.editor;
     if (st.draggingPick) {
-        if (!in.held) {
-            st.draggingPick = false;
-        } else if (in.onGround && distance2d(in.point, st.pressPoint) >= kDragStart) {
-            notAvailable(game, "Moving things");
-            st.draggingPick = false;
-        }
+        if (!in.held) game.dropPick();
+        else if (in.onGround) game.dragPick(in.point);
     }
     if (st.draggingPicks) {
         if (!in.held) {
-            st.draggingPicks = false;
-            if (!st.undoTakenThisDrag && !in.shift) {
+            const bool moved = st.undoTakenThisDrag;
+            game.dropPicked();
+            if (!moved && !in.shift) {
                 st.picks.clear();
                 st.pick = st.pressedPick;
             }
-        } else if (in.onGround && distance2d(in.point, st.pressPoint) >= kDragStart) {
-            notAvailable(game, "Moving things");
-            st.draggingPicks = false;
+        } else if (in.onGround) {
+            game.dragPicked(in.point);
         }
     }
     if (st.boxSelecting) {
@@ -378,7 +385,7 @@ void selectDrags(Game& game, const FrameInput& in) {
         if (!in.held) {
             st.boxSelecting = false;
             if (distance2d(st.boxTo, st.boxFrom) >= boxSelectDiagonal(game.camera.distance)) {
-                notAvailable(game, "Box selection");
+                game.boxSelect(st.boxFrom, st.boxTo, in.shift);
             } else if (!in.shift) {
                 st.picks.clear();
                 st.pick = st.pressedPick;  // a click on empty ground clears the pick
@@ -387,12 +394,13 @@ void selectDrags(Game& game, const FrameInput& in) {
     }
 }
 
-// A still click on the spot of the last one looks behind the pick.
-void selectRelease(Game& game, const FrameInput& in) {
+// A still click on the spot of the last one looks behind the pick. moved: the
+// gesture moved something (the drops clear their own mark before this runs).
+void selectRelease(Game& game, const FrameInput& in, const bool moved) {
     EditorState& st = game.editor;
     if (!in.release) return;
     if (in.onGround) {
-        const bool still = !st.undoTakenThisDrag && distance2d(in.point, st.pressPoint) < kSameSpot;
+        const bool still = !moved && distance2d(in.point, st.pressPoint) < kSameSpot;
         if (still && st.cyclingClick) {
             if (st.pick == st.pickAtPress && st.picks.empty()) {
                 const std::vector<Pick> candidates = game.pickCandidates(st.lastClickPoint);
@@ -407,7 +415,7 @@ void selectRelease(Game& game, const FrameInput& in) {
             }
         } else if (still) {
             st.lastClickPoint = st.pressPoint;
-        } else if (st.undoTakenThisDrag) {
+        } else if (moved) {
             st.lastClickPoint = {-1e30f, -1e30f};
         }
     }
@@ -415,16 +423,57 @@ void selectRelease(Game& game, const FrameInput& in) {
 }
 
 void selectTool(Game& game, const FrameInput& in) {
-    // Dragging the points of a picked road, field, lot area, boundary or power
-    // line comes with those tools' own editing.
+    // The shape point edits of a picked power line and road take the input first.
+    if (game.editPowerLinePoints(in.point, in.onGround, in.ctrl, in.alt)) return;
+    if (game.editRoadPoints(in.point, in.onGround, in.ctrl, in.alt)) return;
     if (in.press) selectPress(game, in);
+    // The drops clear the moved mark; the release still needs to know.
+    const bool moved = game.editor.undoTakenThisDrag;
     selectDrags(game, in);
-    selectRelease(game, in);
+    selectRelease(game, in, moved);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Unit group tool
+//-----------------------------------------------------------------------------
+
+void unitGroupTool(Game& game, const FrameInput& in) {
+    EditorState& st = game.editor;
+    if (in.press) {
+        st.groupBoxDrag = true;
+        st.groupDragFrom = in.point;
+        st.groupDragTo = in.point;
+        return;
+    }
+    if (!st.groupBoxDrag) return;
+    if (in.onGround) st.groupDragTo = in.point;
+    if (in.held) return;
+    st.groupBoxDrag = false;
+    if (in.ctrl) game.pickUnitsInBox(st.groupDragFrom, st.groupDragTo, in.shift);
+    else if (in.shift) game.removeUnitsInBox(st.groupDragFrom, st.groupDragTo);
+    else game.placeUnitGroup(st.groupDragFrom, st.groupDragTo);
 }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Frame
 //-----------------------------------------------------------------------------
+
+// The tools whose clicks reach placeWithTool.
+bool isPointTool(const EditorTool tool) {
+    switch (tool) {
+        case EditorTool::Crop:
+        case EditorTool::Start:
+        case EditorTool::SupplyCache:
+        case EditorTool::Building:
+        case EditorTool::RoadTile:
+        case EditorTool::Prop:
+        case EditorTool::TownZone:
+        case EditorTool::TownBuilding:
+        case EditorTool::Unit:
+        case EditorTool::Station: return true;
+        default: return false;
+    }
+}
 
 void currentToolActs(Game& game, const FrameInput& in, const float frameSeconds) {
     EditorState& st = game.editor;
@@ -435,12 +484,20 @@ void currentToolActs(Game& game, const FrameInput& in, const float frameSeconds)
         drawingTool(game, in);
         return;
     }
-    if (st.tool == EditorTool::Select) {
-        selectTool(game, in);
-        return;
+    switch (st.tool) {
+        case EditorTool::Select: selectTool(game, in); return;
+        case EditorTool::UnitGroup: unitGroupTool(game, in); return;
+        case EditorTool::Ambience:
+            if (in.press) game.editAmbienceArea(in.point, in.shift);
+            return;
+        case EditorTool::Measure:
+            if (in.press) game.setMeasurePoint(in.point, in.shift);
+            return;
+        default: break;
     }
-    // Every other tool's operation comes later: a press says so.
-    if (in.press) notAvailable(game, st.tool);
+    if (!in.press) return;
+    if (isPointTool(st.tool)) game.placeWithTool(in.point, in.shift);
+    else notAvailable(game, st.tool);  // Scatter, Lake and Copy / paste come with the land tools
 }
 
 }  // namespace

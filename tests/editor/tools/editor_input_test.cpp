@@ -63,6 +63,8 @@ TEST(EditorInputRules, GridSnapping) {
     EXPECT_FLOAT_EQ(boxSelectDiagonal(500.0f), 10.0f);
 }
 
+void keysHeldShift(InputDriver& drive, bool held) { drive.keysHeld[SDL_SCANCODE_LSHIFT] = held; }
+
 class EditorInput : public ::testing::Test {
 protected:
     PickWorld   w;
@@ -113,7 +115,10 @@ TEST_F(EditorInput, BracketScalesThePickOrGrowsTheBrush) {
     chooseTool(st, EditorTool::Road);
     drive.key(SDL_SCANCODE_RIGHTBRACKET);
     EXPECT_FLOAT_EQ(st.brushRadius, 12.0f);
-    EXPECT_EQ(game.toastText, "Turning, lifting and scaling the picked thing is not available yet");
+    EXPECT_FLOAT_EQ(w.world().decorProps[0].scale, 1.1f);
+    drive.key(SDL_SCANCODE_COMMA, {SDL_SCANCODE_LSHIFT});
+    EXPECT_NEAR(w.world().decorProps[0].yaw, 90.0f * kDegree, 1e-5f);
+    EXPECT_EQ(st.undoList.size(), 2u);
 
     chooseTool(st, EditorTool::RaiseLower);
     drive.key(SDL_SCANCODE_RIGHTBRACKET);
@@ -122,63 +127,136 @@ TEST_F(EditorInput, BracketScalesThePickOrGrowsTheBrush) {
     EXPECT_FLOAT_EQ(st.brushStrength, 1.4f);
 }
 
+TEST_F(EditorInput, DeleteTakesThePickOrThePicks) {
+    const Pick a = w.prop("Tree", {20.0f, 20.0f});
+    w.prop("Rock", {60.0f, 20.0f});
+    w.prop("Bush", {90.0f, 20.0f});
+    st.pick = a;
+    drive.key(SDL_SCANCODE_DELETE);
+    EXPECT_EQ(w.world().decorProps.size(), 2u);
+    st.picks = {{PickKind::Prop, 0, kNullEntity}, {PickKind::Prop, 1, kNullEntity}};
+    drive.key(SDL_SCANCODE_BACKSPACE);
+    EXPECT_TRUE(w.world().decorProps.empty());
+    EXPECT_EQ(game.toastText, "Removed 2");
+    EXPECT_EQ(st.undoList.size(), 2u);
+}
+
 TEST_F(EditorInput, DrawingToolsFinishTheirShapes) {
     struct Case {
         const char*            name;
         EditorTool             tool;
         std::vector<glm::vec2> clicks;
-        size_t                 points;    // drawn points left
-        bool                   finished;  // the finish was asked for
+        size_t                 points;  // drawn points left: none once the shape was finished
     };
     const Case cases[] = {
-        {"road: a point within 4 m of the last finishes", EditorTool::Road, {{10, 10}, {40, 10}, {43, 10}}, 2, true},
-        {"road: 5 m from the last goes on", EditorTool::Road, {{10, 10}, {40, 10}, {45, 10}}, 3, false},
-        {"field finishes at its third point", EditorTool::Field, {{10, 10}, {40, 10}, {40, 30}}, 3, true},
-        {"ramp finishes at its second point", EditorTool::Ramp, {{10, 10}, {40, 10}}, 2, true},
-        {"farm closes within 8 m of its first point", EditorTool::Farm,
-         {{10, 10}, {60, 10}, {60, 60}, {17, 12}}, 3, true},
-        {"farm with two points does not close", EditorTool::Farm, {{10, 10}, {60, 10}, {17, 12}}, 3, false},
-        {"lot area needs 3 m", EditorTool::LotArea, {{10, 10}, {60, 10}, {60, 60}, {15, 10}}, 4, false},
-        {"lot area closes within 3 m", EditorTool::LotArea, {{10, 10}, {60, 10}, {60, 60}, {12, 10}}, 3, true},
+        {"road: a point within 4 m of the last finishes", EditorTool::Road, {{10, 10}, {40, 10}, {43, 10}}, 0},
+        {"road: 5 m from the last goes on", EditorTool::Road, {{10, 10}, {40, 10}, {45, 10}}, 3},
+        {"field finishes at its third point", EditorTool::Field, {{10, 10}, {40, 10}, {40, 30}}, 0},
+        {"ramp finishes at its second point", EditorTool::Ramp, {{10, 10}, {40, 10}}, 0},
+        {"farm closes within 8 m of its first point", EditorTool::Farm, {{10, 10}, {60, 10}, {60, 60}, {17, 12}}, 0},
+        {"farm with two points does not close", EditorTool::Farm, {{10, 10}, {60, 10}, {17, 12}}, 3},
+        {"lot area needs 3 m", EditorTool::LotArea, {{10, 10}, {60, 10}, {60, 60}, {15, 10}}, 4},
+        {"lot area closes within 3 m", EditorTool::LotArea, {{10, 10}, {60, 10}, {60, 60}, {12, 10}}, 0},
     };
     for (const Case& c : cases) {
         chooseTool(st, c.tool);
         st.drawPoints.clear();
-        game.toastText.clear();
         for (const glm::vec2 at : c.clicks) drive.click(at);
         EXPECT_EQ(st.drawPoints.size(), c.points) << c.name;
-        const std::string finish = std::string(toolEntry(c.tool).name) + " is not available yet";
-        EXPECT_EQ(game.toastText, c.finished ? finish : std::string()) << c.name;
     }
 }
 
-TEST_F(EditorInput, BackspaceTakesAPointAndEnterAsksToFinish) {
+TEST_F(EditorInput, RoadClicksLayARoadAndAShortOneIsDropped) {
+    chooseTool(st, EditorTool::Road);
+    // Two clicks 3 m apart: the second finishes a road of one point, which is dropped.
+    drive.click({20.0f, 30.0f});
+    drive.click({23.0f, 30.0f});
+    EXPECT_TRUE(st.drawPoints.empty());
+    EXPECT_TRUE(w.world().roads.empty());
+    EXPECT_TRUE(st.undoList.empty());
+    drive.click({20.0f, 30.0f});
+    drive.click({100.0f, 30.0f});
+    drive.key(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(w.world().roads.size(), 1u);
+    EXPECT_EQ(st.pick, (Pick{PickKind::Road, 0, kNullEntity}));
+    // A click near the road's end lands on it.
+    drive.click({104.0f, 36.0f});
+    ASSERT_EQ(st.drawPoints.size(), 1u);
+    EXPECT_FLOAT_EQ(st.drawPoints[0].x, 100.0f);
+    EXPECT_FLOAT_EQ(st.drawPoints[0].y, 30.0f);
+}
+
+TEST_F(EditorInput, BackspaceTakesAPointAndEnterFinishes) {
     chooseTool(st, EditorTool::Boundary);
     drive.click({10.0f, 10.0f});
     drive.click({30.0f, 10.0f});
     drive.key(SDL_SCANCODE_BACKSPACE);
     EXPECT_EQ(st.drawPoints.size(), 1u);
-    drive.key(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(game.toastText, "Boundary is not available yet");
-    game.toastText.clear();
+    drive.key(SDL_SCANCODE_RETURN);  // one point is too few: dropped quietly
+    EXPECT_TRUE(st.drawPoints.empty());
+    EXPECT_TRUE(w.world().boundaries.empty());
+    drive.click({10.0f, 10.0f});
     drive.click({60.0f, 10.0f}, {SDL_SCANCODE_LSHIFT});  // Shift with points drawn adds a point
     EXPECT_EQ(st.drawPoints.size(), 2u);
-    st.drawPoints.clear();
-    drive.click({60.0f, 10.0f}, {SDL_SCANCODE_LSHIFT});  // without points it removes, which comes later
-    EXPECT_TRUE(st.drawPoints.empty());
-    EXPECT_EQ(game.toastText, "Boundary is not available yet");
+    drive.key(SDL_SCANCODE_KP_ENTER);
+    EXPECT_EQ(w.world().boundaries.size(), 1u);
+    EXPECT_EQ(st.undoList.size(), 1u);
 }
 
 TEST_F(EditorInput, LaterToolsSayOncePerPress) {
-    chooseTool(st, EditorTool::Prop);
+    chooseTool(st, EditorTool::Scatter);
     drive.ground = glm::vec2(20.0f, 20.0f);
     game.input.mousePressed[SDL_BUTTON_LEFT] = 1;
     game.input.mouseHeld[SDL_BUTTON_LEFT] = 1;
     drive.frame();
-    EXPECT_EQ(game.toastText, "Prop is not available yet");
+    EXPECT_EQ(game.toastText, "Scatter is not available yet");
     game.toastText.clear();
     drive.frame();  // still held
     EXPECT_EQ(game.toastText, "");
+}
+
+TEST_F(EditorInput, ClicksReachTheirToolsOperations) {
+    // A point tool places at the click; Shift+click takes it away.
+    chooseTool(st, EditorTool::Prop);
+    st.toolLists.props.clear();
+    drive.click({40.0f, 40.0f});
+    drive.frame();
+    // Measure: first, second, a new first; Shift+click clears.
+    chooseTool(st, EditorTool::Measure);
+    drive.click({10.0f, 10.0f});
+    drive.click({50.0f, 10.0f});
+    EXPECT_TRUE(st.hasMeasureA && st.hasMeasureB);
+    EXPECT_FLOAT_EQ(st.measureB.x, 50.0f);
+    drive.click({30.0f, 30.0f});
+    EXPECT_TRUE(st.hasMeasureA);
+    EXPECT_FALSE(st.hasMeasureB);
+    drive.click({30.0f, 30.0f}, {SDL_SCANCODE_LSHIFT});
+    EXPECT_FALSE(st.hasMeasureA);
+    // Ambience: a click without a known sound says so.
+    chooseTool(st, EditorTool::Ambience);
+    st.ambienceSound = "NoSuchSound";
+    drive.click({30.0f, 30.0f});
+    EXPECT_EQ(game.toastText, "Pick a sound first");
+    drive.click({30.0f, 30.0f}, {SDL_SCANCODE_LSHIFT});
+    EXPECT_EQ(game.toastText, "No ambience area there");
+}
+
+TEST_F(EditorInput, UnitGroupDragEndsInItsOperation) {
+    chooseTool(st, EditorTool::UnitGroup);
+    drive.press({20.0f, 20.0f});
+    EXPECT_TRUE(st.groupBoxDrag);
+    drive.ground = glm::vec2(60.0f, 50.0f);
+    drive.frame();
+    EXPECT_EQ(st.groupDragTo, glm::vec2(60.0f, 50.0f));
+    drive.release({60.0f, 50.0f});
+    EXPECT_FALSE(st.groupBoxDrag);
+    EXPECT_EQ(game.toastText, "Pick a unit type first");  // the world's data has no units
+    // Shift: removing; nothing is there.
+    drive.press({20.0f, 20.0f});
+    keysHeldShift(drive, true);
+    drive.release({60.0f, 50.0f});
+    keysHeldShift(drive, false);
+    EXPECT_EQ(game.toastText, "No placed units there");
 }
 
 TEST_F(EditorInput, SnappingOnlyForPlacingTools) {
@@ -233,12 +311,12 @@ TEST_F(EditorInput, SelectPicksAndClearsWithAClickOnEmptyGround) {
     drive.press({80.0f, 80.0f});
     drive.release({81.0f, 80.0f});
     EXPECT_EQ(st.pick.kind, PickKind::None);
-    // A longer one would select with a box, which comes later; the pick stays.
-    st.pick = tree;
+    // A longer one selects with a box: the one prop inside becomes the pick.
+    w.prop("Rock", {85.0f, 82.0f});
     drive.press({80.0f, 80.0f});
-    drive.release({90.0f, 80.0f});
-    EXPECT_EQ(st.pick, tree);
-    EXPECT_EQ(game.toastText, "Box selection is not available yet");
+    drive.release({90.0f, 90.0f});
+    EXPECT_EQ(st.pick, (Pick{PickKind::Prop, 1, kNullEntity}));
+    EXPECT_TRUE(st.picks.empty());
 }
 
 TEST_F(EditorInput, SecondClickOnTheSameSpotLooksBehind) {
@@ -272,20 +350,25 @@ TEST_F(EditorInput, ShiftClicksBuildTheMultiSelection) {
     EXPECT_EQ(st.pick, a);
 }
 
-TEST_F(EditorInput, DraggingAPickSaysItComesLater) {
+TEST_F(EditorInput, DraggingAPickMovesItWithOneSnapshot) {
     const Pick tree = w.prop("Tree", {40.0f, 40.0f});
     drive.press({40.0f, 40.0f});
     EXPECT_TRUE(st.draggingPick);
-    drive.ground = glm::vec2(40.5f, 40.0f);
+    drive.ground = glm::vec2(40.5f, 40.0f);  // under 0.75 m: nothing moves, no snapshot
     drive.frame();
-    EXPECT_EQ(game.toastText, "");
+    EXPECT_TRUE(st.undoList.empty());
+    EXPECT_FLOAT_EQ(w.world().decorProps[0].x, 40.0f);
     drive.ground = glm::vec2(45.0f, 40.0f);
     drive.frame();
-    EXPECT_EQ(game.toastText, "Moving things is not available yet");
+    drive.ground = glm::vec2(47.0f, 40.0f);
+    drive.frame();
+    drive.release({47.0f, 40.0f});
     EXPECT_FALSE(st.draggingPick);
-    drive.release({45.0f, 40.0f});
     EXPECT_EQ(st.pick, tree);
-    EXPECT_FLOAT_EQ(w.world().decorProps[0].x, 40.0f);
+    EXPECT_FLOAT_EQ(w.world().decorProps[0].x, 47.0f);
+    EXPECT_EQ(st.undoList.size(), 1u);
+    // The moved drag was no still click: the next click on the spot picks afresh, not behind.
+    EXPECT_LT(st.lastClickPoint.x, -1e29f);
 }
 
 TEST_F(EditorInput, SelectionUpkeepLetsGoOfWhatIsGone) {

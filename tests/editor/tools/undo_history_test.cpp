@@ -103,6 +103,59 @@ TEST_F(Undo, PushEmptiesRedoAndRedoMayGrowPastTheLimitUntilTheNextPush) {
     EXPECT_EQ(game->editor.droppedUndoCount, dropped + 2u);
 }
 
+// The name and ground of every snapshot, in order: what tells the snapshots apart here.
+std::vector<std::pair<std::string, std::vector<float>>> undoHistoryOf(const std::vector<MapDef>& list) {
+    std::vector<std::pair<std::string, std::vector<float>>> entries;
+    for (const MapDef& map : list) entries.emplace_back(map.name, map.heights);
+    return entries;
+}
+
+TEST_F(Undo, AGivenBackPushLeavesBothListsAsTheyWere) {
+    struct Case {
+        const char* name;
+        int         pushes;  // before the given-back one
+        bool        redoEntry;
+    };
+    const Case cases[] = {
+        {"empty history", 0, false},
+        {"a few snapshots and a redo entry", 5, true},
+        {"full history", 30, false},
+        {"full history and a redo entry", 31, true},
+    };
+    for (const Case& c : cases) {
+        game->editor.undoList.clear();
+        game->editor.redoList.clear();
+        for (int i = 0; i < c.pushes; ++i) {
+            game->editor.doc.name = "step " + std::to_string(i);
+            raise(4 + i, 4, 2, 0.5f);
+            game->pushUndo();
+        }
+        if (c.redoEntry) {
+            game->editor.doc.name = "undone";
+            game->undoOrRedo(false);
+        }
+        // Full means full while the redo entry stands too (a redo can leave it so).
+        game->editor.doc.name = "filled";
+        while (c.pushes >= 30 && game->editor.undoList.size() < 30) game->editor.undoList.push_back(game->captureEditorDoc());
+        const auto     undo = undoHistoryOf(game->editor.undoList);
+        const auto     redo = undoHistoryOf(game->editor.redoList);
+        const uint64_t dropped = game->editor.droppedUndoCount;
+        const uint64_t edits = game->editor.editCount;
+
+        game->editor.doc.name = "given back";
+        game->pushUndo();
+        game->dropNewestUndo();
+        EXPECT_EQ(undoHistoryOf(game->editor.undoList), undo) << c.name;
+        EXPECT_EQ(undoHistoryOf(game->editor.redoList), redo) << c.name;
+        EXPECT_EQ(game->editor.droppedUndoCount, dropped) << c.name;
+        EXPECT_EQ(game->editor.editCount, edits + 1u) << c.name;  // the count stays raised
+        // A second give-back has nothing of that push left to restore: it only drops.
+        const size_t left = game->editor.undoList.size();
+        game->dropNewestUndo();
+        EXPECT_EQ(game->editor.undoList.size(), left == 0 ? 0u : left - 1u) << c.name;
+    }
+}
+
 TEST_F(Undo, NothingIsPickedAfterUndoOrRedo) {
     for (const bool redo : {false, true}) {
         game->pushUndo();
