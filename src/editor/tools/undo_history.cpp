@@ -430,6 +430,13 @@ bool Game::restoreSnapshot(const MapDef& current, const MapDef& target) {
         std::vector<Entity> placed;
         w.registry.view<Unit, FromMap>().each([&](Entity e, const Unit&, const FromMap&) { placed.push_back(e); });
         for (const Entity e : placed) w.registry.destroy(e);
+        // The capture lists units by entity index, and freed indices come back last freed
+        // first: free the ones the units will take lowest last, so they return in order.
+        std::vector<Entity> claimed;
+        for (const MapUnit& line : target.units)
+            if (line.isUnit && line.player < w.seatsInPlay()) claimed.push_back(w.registry.create());
+        std::sort(claimed.begin(), claimed.end(), [](Entity a, Entity b) { return entityIndex(a) > entityIndex(b); });
+        for (const Entity e : claimed) w.registry.destroy(e);
         for (const MapUnit& line : target.units)
             if (line.isUnit && line.player < w.seatsInPlay()) w.spawnMapObjects(line);
         if (editor.pick.kind == PickKind::Unit) editor.pick = Pick{};
