@@ -51,16 +51,29 @@ void captureGround(MapDef& out, const Terrain& terrain) {
 
 void capturePlaced(MapDef& out, const MatchWorld& world) {
     const Registry& registry = world.registry;
-    registry.view<Transform, SupplyPile>().each([&](Entity, const Transform& t, const SupplyPile& pile) {
-        out.caches.push_back({.x = t.x, .z = t.z, .amount = pile.amount});
-    });
+    // Listed in the order they were made, which a world made from the list keeps:
+    // a map read back captures as it was written.
+    std::vector<Entity> caches;
+    registry.view<Transform, SupplyPile>().each(
+        [&](Entity e, const Transform&, const SupplyPile&) { caches.push_back(e); });
+    std::sort(caches.begin(), caches.end(), [](Entity a, Entity b) { return entityIndex(a) < entityIndex(b); });
+    for (const Entity e : caches) {
+        const Transform& t = registry.get<Transform>(e);
+        out.caches.push_back({.x = t.x, .z = t.z, .amount = registry.get<SupplyPile>(e).amount});
+    }
+    std::vector<Entity> civilians;
     registry.view<Transform, Civilian, Building>().each(
-        [&](Entity, const Transform& t, const Civilian& civilian, const Building& building) {
-            if (!building.def) return;
-            out.buildings.push_back({.id = building.def->id, .x = t.x, .z = t.z, .yaw = t.yaw, .pitch = civilian.pitch,
-                                     .lift = civilian.lift, .scale = civilian.scale,
-                                     .tag = tagName(world.tagNames, civilian.tag)});
-        });
+        [&](Entity e, const Transform&, const Civilian&, const Building&) { civilians.push_back(e); });
+    std::sort(civilians.begin(), civilians.end(), [](Entity a, Entity b) { return entityIndex(a) < entityIndex(b); });
+    for (const Entity e : civilians) {
+        const Transform& t = registry.get<Transform>(e);
+        const Civilian&  civilian = registry.get<Civilian>(e);
+        const Building&  building = registry.get<Building>(e);
+        if (!building.def) continue;
+        out.buildings.push_back({.id = building.def->id, .x = t.x, .z = t.z, .yaw = t.yaw, .pitch = civilian.pitch,
+                                 .lift = civilian.lift, .scale = civilian.scale,
+                                 .tag = tagName(world.tagNames, civilian.tag)});
+    }
 
     std::vector<Entity> fromMap;
     registry.view<FromMap>().each([&](Entity e, const FromMap&) { fromMap.push_back(e); });

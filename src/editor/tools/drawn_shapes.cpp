@@ -1,19 +1,362 @@
 // The drawing tools: shapes finished from clicked points, Shift removal, and
 // the poles of a picked power line.
+//
+// Index
+// [SECTION] Polyline geometry
+// [SECTION] Finishing a shape
+// [SECTION] Shift removal
+// [SECTION] Power lines
 
 #include "editor/tools/drawn_shapes.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <SDL3/SDL_mouse.h>
+
+#include "data/rules.h"
+#include "defs/road_geometry.h"
+#include "editor/tools/status_line_local.h"
+#include "editor/tools/tools_table.h"
 #include "game/game.h"
+#include "terrain/road_decks.h"
+#include "town/town_streets.h"
+#include "world/polygon.h"
 
 namespace bkn {
 
-float distanceToPolyline(const std::vector<MapPoint>&, glm::vec2) { return 1e30f; }
-WorldRect polylineBounds(const std::vector<MapPoint>&, float) { return {}; }
+namespace {
 
-void Game::finishDrawing() { editor.drawPoints.clear(); }
-void Game::removeWithTool(glm::vec2) {}
-bool Game::editPowerLinePoints(glm::vec2, bool, bool, bool) { return false; }
-const PowerLineDef* Game::chosenPowerLineKind() const { return nullptr; }
-int32_t Game::powerLineNear(glm::vec2) const { return -1; }
+// A road's Shift+click reaches this far beyond its half width.
+constexpr float kRoadRemoveReach = 2.0f;
+// A river's Shift+click reaches this far beyond half its width.
+constexpr float kRiverRemoveReach = 10.0f;
+// What a finished road and a removed road rebuild round their points, and a farm round its outline.
+constexpr float kRoadRebuildMargin = 30.0f;
+constexpr float kFarmRebuildMargin = 10.0f;
+// Boundary heights the town build can draw.
+constexpr float kBoundaryLowest  = 0.2f;
+constexpr float kBoundaryHighest = 6.0f;
+
+float segmentDistance(const MapPoint a, const MapPoint b, const glm::vec2 p) {
+    const float ex = b.x - a.x, ez = b.z - a.z;
+    const float lengthSquared = ex * ex + ez * ez;
+    float t = 0.0f;
+    if (lengthSquared > 0.0f) t = std::clamp(((p.x - a.x) * ex + (p.y - a.z) * ez) / lengthSquared, 0.0f, 1.0f);
+    const float dx = a.x + t * ex - p.x, dz = a.z + t * ez - p.y;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+float poleDistance(const MapPoint a, const glm::vec2 p) { return std::hypot(a.x - p.x, a.z - p.y); }
+
+void shapeNotAvailable(Game& game, const EditorTool tool) {
+    showEditorToast(game, std::string(toolEntry(tool).name) + " is not available yet");
+}
+
+std::vector<MapPoint> drawnMapPoints(const std::vector<glm::vec2>& drawn) {
+    std::vector<MapPoint> points;
+    points.reserve(drawn.size());
+    for (const glm::vec2 p : drawn) points.push_back({p.x, p.y});
+    return points;
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Polyline geometry
+//-----------------------------------------------------------------------------
+
+float distanceToPolyline(const std::vector<MapPoint>& points, const glm::vec2 point) {
+    float best = 1e30f;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        best = std::min(best, segmentDistance(points[i], points[i + 1], point));
+    return best;
+}
+
+WorldRect polylineBounds(const std::vector<MapPoint>& points, const float margin) {
+    WorldRect box;
+    for (const MapPoint& p : points) box.add({p.x, p.z, p.x, p.z});
+    if (box.empty()) return box;
+    return {box.minX - margin, box.minZ - margin, box.maxX + margin, box.maxZ + margin};
+}
+
+size_t nearestSegment(const std::vector<MapPoint>& points, const glm::vec2 point) {
+    size_t best = 0;
+    float  bestDistance = 1e30f;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const float d = segmentDistance(points[i], points[i + 1], point);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Finishing a shape
+//-----------------------------------------------------------------------------
+
+namespace {
+
+void finishPowerLine(Game& game, std::vector<MapPoint> points) {
+    const PowerLineDef* kind = game.chosenPowerLineKind();
+    if (points.size() < 2 || kind == nullptr) return;
+    MatchWorld& w = *game.world;
+    game.pushUndo();
+    w.powerLines.push_back({.kind = kind->id, .points = std::move(points)});
+    game.editor.pick = {PickKind::PowerLine, w.powerLines.size() - 1, kNullEntity};
+    game.buildRoadMeshes();
+}
+
+void finishBoundary(Game& game, std::vector<MapPoint> points) {
+    if (points.size() < 2) return;
+    const EditorState& st = game.editor;
+    MatchWorld&        w = *game.world;
+    // A sea wall is drawn with the Harbour wall tool; a boundary of that choice is a plain wall.
+    int32_t kind = std::clamp(st.boundaryKind, 0, 4);
+    if (kind == static_cast<int32_t>(BoundaryKind::SeaWall)) kind = static_cast<int32_t>(BoundaryKind::Wall);
+    const float height = std::clamp(std::isfinite(st.boundaryHeight) ? st.boundaryHeight : kBoundaryLowest,
+                                    kBoundaryLowest, kBoundaryHighest);
+    game.pushUndo();
+    w.boundaries.push_back(
+        {.kind = static_cast<BoundaryKind>(kind), .height = height, .points = std::move(points), .skip = {}});
+    game.editor.pick = {PickKind::Boundary, w.boundaries.size() - 1, kNullEntity};
+    game.buildTownMeshes(-1, -1);
+}
+
+void finishRoad(Game& game, std::vector<MapPoint> points) {
+    if (points.size() < 2) return;
+    EditorState& st = game.editor;
+    MatchWorld&  w = *game.world;
+    const int32_t height = std::clamp(st.roadHeight, 0, 3);
+    const bool    onGround = height == static_cast<int32_t>(DeckMode::OnGround);
+
+    RoadPath road;
+    road.kind = static_cast<RoadKind>(std::clamp(st.roadKind, 0, 8));
+    road.material = static_cast<BridgeMaterial>(std::clamp(st.bridgeKind, 0, 3));
+    road.points = std::move(points);
+    road.lanes = road.allowsLanes() ? st.roadVariant : 0;
+    if (road.kind == RoadKind::Roundabout) road.points = ringPolyline(road.points[0], road.points[1]);
+    else if (onGround) snapRoadEnds(road, w.roads);
+
+    if (!canClimbToDeck(w.terrain, road, static_cast<DeckMode>(height), st.deckHeight, w.roads)) {
+        showEditorToast(game, kTooShortToClimb);
+        return;
+    }
+    game.pushUndo();
+    w.roads.push_back(std::move(road));
+    size_t index = w.roads.size() - 1;
+    if (onGround) index = static_cast<size_t>(mergeRoadChains(w.roads, static_cast<int32_t>(index)));
+    RoadPath& laid = w.roads[index];
+    if (!st.streetLights.empty() && !laid.isRail()) laid.lights = st.streetLights;
+    w.terrain.carveRoad(laid, true);
+    st.pick = {PickKind::Road, index, kNullEntity};
+    const WorldRect box = polylineBounds(laid.points, kRoadRebuildMargin);
+    game.rebuildAfterEdit(true, &box);
+}
+
+}  // namespace
+
+void Game::finishDrawing() {
+    std::vector<MapPoint> points = drawnMapPoints(editor.drawPoints);
+    editor.drawPoints.clear();
+    if (!world) return;
+    switch (editor.tool) {
+        case EditorTool::PowerLine: finishPowerLine(*this, std::move(points)); return;
+        case EditorTool::Boundary: finishBoundary(*this, std::move(points)); return;
+        case EditorTool::Road:
+        case EditorTool::Railway: finishRoad(*this, std::move(points)); return;
+        case EditorTool::LotArea:
+        case EditorTool::LandUseArea: shapeNotAvailable(*this, editor.tool); return;
+        case EditorTool::HarbourWall:
+        case EditorTool::River:
+        case EditorTool::Ramp:
+            if (points.size() >= 2) shapeNotAvailable(*this, editor.tool);
+            return;
+        case EditorTool::Field:
+            if (points.size() >= 3) shapeNotAvailable(*this, editor.tool);
+            return;
+        default: break;
+    }
+    // Every other tool finishes a farm.
+    if (points.size() < 3) {
+        showEditorToast(*this, "A farm needs at least three corners");
+        return;
+    }
+    shapeNotAvailable(*this, EditorTool::Farm);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Shift removal
+//-----------------------------------------------------------------------------
+
+namespace {
+
+void removeRoad(Game& game, const glm::vec2 point) {
+    MatchWorld& w = *game.world;
+    const MapPoint p{point.x, point.y};
+    for (size_t i = 0; i < w.roads.size(); ++i) {
+        if (w.roads[i].distanceTo(p) > w.roads[i].halfWidth() + kRoadRemoveReach) continue;
+        game.pushUndo();
+        w.terrain.clearRoadTrack(w.roads[i]);
+        const WorldRect box = polylineBounds(w.roads[i].points, kRoadRebuildMargin);
+        w.roads.erase(w.roads.begin() + static_cast<std::ptrdiff_t>(i));
+        game.recarveRoadsInBox(box, w.roads.size());
+        game.rebuildAfterEdit(true, &box);
+        return;
+    }
+}
+
+void removeRiver(Game& game, const glm::vec2 point) {
+    MatchWorld& w = *game.world;
+    const MapPoint p{point.x, point.y};
+    size_t found = w.rivers.size();
+    float  best = 1e30f;
+    for (size_t i = 0; i < w.rivers.size(); ++i) {
+        const float d = nearestOnRiver(w.rivers[i], p).distance;
+        if (d < w.rivers[i].width * 0.5f + kRiverRemoveReach && d < best) {
+            best = d;
+            found = i;
+        }
+    }
+    if (found == w.rivers.size()) {
+        showEditorToast(game, "No river there");
+        return;
+    }
+    game.pushUndo();
+    w.rivers.erase(w.rivers.begin() + static_cast<std::ptrdiff_t>(found));
+    // The carved channel stays in the ground; only its water goes.
+    w.terrain.rebuildWaterLevels(w.rivers, w.lakes);
+    game.rebuildAfterEdit(true, nullptr);
+    showEditorToast(game,
+                    "River taken away: its channel stays (fill it with Raise or Smooth; Ctrl+Z puts the river back)");
+}
+
+void removePowerLine(Game& game, const glm::vec2 point) {
+    const int32_t found = game.powerLineNear(point);
+    if (found < 0) return;
+    MatchWorld& w = *game.world;
+    game.pushUndo();
+    w.powerLines.erase(w.powerLines.begin() + found);
+    game.editor.pick = Pick{};
+    game.buildRoadMeshes();
+}
+
+void removeFarm(Game& game, const glm::vec2 point) {
+    MatchWorld& w = *game.world;
+    for (size_t i = 0; i < w.farms.size(); ++i) {
+        if (!Polygon{w.farms[i].outline}.contains({point.x, point.y})) continue;
+        game.pushUndo();
+        const WorldRect box = polylineBounds(w.farms[i].outline, kFarmRebuildMargin);
+        w.farms.erase(w.farms.begin() + static_cast<std::ptrdiff_t>(i));
+        game.rebuildAfterEdit(true, &box);
+        return;
+    }
+}
+
+}  // namespace
+
+void Game::removeWithTool(const glm::vec2 point) {
+    if (!world) return;
+    switch (editor.tool) {
+        case EditorTool::Road:
+        case EditorTool::Railway: removeRoad(*this, point); return;
+        case EditorTool::Field:
+        case EditorTool::LotArea:
+        case EditorTool::Boundary: shapeNotAvailable(*this, editor.tool); return;
+        case EditorTool::LandUseArea:
+            showEditorToast(*this, "Draw an area with Clear chosen to take land use (and its town buildings) off");
+            return;
+        case EditorTool::River: removeRiver(*this, point); return;
+        case EditorTool::PowerLine: removePowerLine(*this, point); return;
+        default: removeFarm(*this, point); return;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Power lines
+//-----------------------------------------------------------------------------
+
+const PowerLineDef* Game::chosenPowerLineKind() const {
+    const Rules& data = world ? world->rules : rules();
+    if (const PowerLineDef* chosen = data.findPowerLine(editor.powerLineKind)) return chosen;
+    return data.powerLineOrder.empty() ? nullptr : data.powerLineOrder.front();
+}
+
+int32_t Game::powerLineNear(const glm::vec2 point) const {
+    if (!world) return -1;
+    // The reach grows with the view so that a line stays easy to hit from afar.
+    const float reach = std::max(3.0f, 0.015f * camera.distance);
+    int32_t found = -1;
+    float   best = reach;
+    for (size_t i = 0; i < world->powerLines.size(); ++i) {
+        const float d = distanceToPolyline(world->powerLines[i].points, point);
+        if (d < best) {
+            best = d;
+            found = static_cast<int32_t>(i);
+        }
+    }
+    return found;
+}
+
+bool Game::editPowerLinePoints(const glm::vec2 point, const bool onGround, const bool ctrl, const bool alt) {
+    EditorState& st = editor;
+    if (st.pick.kind != PickKind::PowerLine || !pickValid(st.pick)) return false;
+    std::vector<MapPoint>& poles = world->powerLines[static_cast<size_t>(st.pick.index)].points;
+    const float grab = std::max(2.0f, 0.02f * camera.distance);
+
+    if (st.dragPoint >= 0) {
+        if (input.mouseHeld[SDL_BUTTON_LEFT] != 0) {
+            if (onGround && static_cast<size_t>(st.dragPoint) < poles.size()) {
+                poles[static_cast<size_t>(st.dragPoint)] = {point.x, point.y};
+                st.undoTakenThisDrag = true;
+            }
+            return true;
+        }
+        if (st.undoTakenThisDrag) buildRoadMeshes();
+        else dropNewestUndo();
+        st.dragPoint = -1;
+        return true;
+    }
+
+    if (!onGround || input.mousePressed[SDL_BUTTON_LEFT] == 0) return false;
+    int32_t hit = -1;
+    float   best = grab;
+    for (size_t i = 0; i < poles.size(); ++i) {
+        const float d = poleDistance(poles[i], point);
+        if (d < best) {
+            best = d;
+            hit = static_cast<int32_t>(i);
+        }
+    }
+    if (hit >= 0) {
+        if (!alt) {
+            pushUndo();
+            st.dragPoint = hit;
+            st.undoTakenThisDrag = false;
+            return true;
+        }
+        if (poles.size() > 2) {
+            pushUndo();
+            poles.erase(poles.begin() + hit);
+            buildRoadMeshes();
+        } else {
+            showEditorToast(*this, "A power line needs at least two poles");
+        }
+        return true;
+    }
+    if (!ctrl || distanceToPolyline(poles, point) >= 1.5f * grab) return false;
+    // After the start of the nearest segment.
+    const size_t at = nearestSegment(poles, point) + 1;
+    pushUndo();
+    poles.insert(poles.begin() + static_cast<std::ptrdiff_t>(at), MapPoint{point.x, point.y});
+    buildRoadMeshes();
+    return true;
+}
 
 }  // namespace bkn

@@ -161,6 +161,7 @@ TEST_F(EditorInput, DrawingToolsFinishTheirShapes) {
     for (const Case& c : cases) {
         chooseTool(st, c.tool);
         st.drawPoints.clear();
+        w.world().roads.clear();  // the last case's road would catch these clicks
         for (const glm::vec2 at : c.clicks) drive.click(at);
         EXPECT_EQ(st.drawPoints.size(), c.points) << c.name;
     }
