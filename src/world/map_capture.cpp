@@ -49,18 +49,31 @@ void captureGround(MapDef& out, const Terrain& terrain) {
 // [SECTION] Placed things
 // ---------------------------------------------------------------------------
 
+// The entities of a view by entity index: the order a world built from the
+// capture makes them in, so that capturing that world again lists them alike.
+template <class... T>
+std::vector<Entity> byEntityIndex(const Registry& registry) {
+    std::vector<Entity> entities;
+    registry.view<T...>().each([&](Entity e, const T&...) { entities.push_back(e); });
+    std::sort(entities.begin(), entities.end(), [](Entity a, Entity b) { return entityIndex(a) < entityIndex(b); });
+    return entities;
+}
+
 void capturePlaced(MapDef& out, const MatchWorld& world) {
     const Registry& registry = world.registry;
-    registry.view<Transform, SupplyPile>().each([&](Entity, const Transform& t, const SupplyPile& pile) {
-        out.caches.push_back({.x = t.x, .z = t.z, .amount = pile.amount});
-    });
-    registry.view<Transform, Civilian, Building>().each(
-        [&](Entity, const Transform& t, const Civilian& civilian, const Building& building) {
-            if (!building.def) return;
-            out.buildings.push_back({.id = building.def->id, .x = t.x, .z = t.z, .yaw = t.yaw, .pitch = civilian.pitch,
-                                     .lift = civilian.lift, .scale = civilian.scale,
-                                     .tag = tagName(world.tagNames, civilian.tag)});
-        });
+    for (const Entity e : byEntityIndex<Transform, SupplyPile>(registry)) {
+        const Transform& t = registry.get<Transform>(e);
+        out.caches.push_back({.x = t.x, .z = t.z, .amount = registry.get<SupplyPile>(e).amount});
+    }
+    for (const Entity e : byEntityIndex<Transform, Civilian, Building>(registry)) {
+        const Transform& t = registry.get<Transform>(e);
+        const Civilian&  civilian = registry.get<Civilian>(e);
+        const Building&  building = registry.get<Building>(e);
+        if (!building.def) continue;
+        out.buildings.push_back({.id = building.def->id, .x = t.x, .z = t.z, .yaw = t.yaw, .pitch = civilian.pitch,
+                                 .lift = civilian.lift, .scale = civilian.scale,
+                                 .tag = tagName(world.tagNames, civilian.tag)});
+    }
 
     std::vector<Entity> fromMap;
     registry.view<FromMap>().each([&](Entity e, const FromMap&) { fromMap.push_back(e); });
