@@ -1,5 +1,6 @@
 #include "defs/map_def.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bkn {
@@ -26,6 +27,27 @@ float RoadPath::length() const {
         total += std::sqrt((points[i].x - points[i - 1].x) * (points[i].x - points[i - 1].x) +
                            (points[i].z - points[i - 1].z) * (points[i].z - points[i - 1].z));
     return total;
+}
+
+void MapField::setBox(const MapPoint centre, const float newHalfLength, const float newHalfWidth,
+                      const float newAngle) {
+    // A field shrunk to nothing still has a box to stretch from.
+    constexpr float kSmallestHalf = 0.01f;
+    const float scaleU = newHalfLength / std::max(kSmallestHalf, halfLength);
+    const float scaleV = newHalfWidth / std::max(kSmallestHalf, halfWidth);
+    const float c0 = std::cos(angle), s0 = std::sin(angle);
+    const float c1 = std::cos(newAngle), s1 = std::sin(newAngle);
+    for (MapPoint& p : shape) {
+        const float dx = p.x - x, dz = p.z - z;
+        const float u = (dx * c0 + dz * s0) * scaleU;
+        const float v = (-dx * s0 + dz * c0) * scaleV;
+        p = {centre.x + u * c1 - v * s1, centre.z + u * s1 + v * c1};
+    }
+    x = centre.x;
+    z = centre.z;
+    halfLength = newHalfLength;
+    halfWidth = newHalfWidth;
+    angle = newAngle;
 }
 
 bool MapLot::equals(const MapLot& o) const {

@@ -241,6 +241,10 @@ struct MapField {
     float                 cut[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // x0 z0 x1 z1; none unless x1 > x0
     std::vector<MapPoint> shape = {};  // 3 or more points replace the rectangle
 
+    // The field moved to a new centre, half sizes and angle; its shape points
+    // keep their places in the box, stretched with it.
+    void setBox(MapPoint centre, float newHalfLength, float newHalfWidth, float newAngle);
+
     bool operator==(const MapField&) const = default;
 };
 

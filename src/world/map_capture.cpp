@@ -49,23 +49,23 @@ void captureGround(MapDef& out, const Terrain& terrain) {
 // [SECTION] Placed things
 // ---------------------------------------------------------------------------
 
+// The entities of a view by entity index: the order a world built from the
+// capture makes them in, so that capturing that world again lists them alike.
+template <class... T>
+std::vector<Entity> byEntityIndex(const Registry& registry) {
+    std::vector<Entity> entities;
+    registry.view<T...>().each([&](Entity e, const T&...) { entities.push_back(e); });
+    std::sort(entities.begin(), entities.end(), [](Entity a, Entity b) { return entityIndex(a) < entityIndex(b); });
+    return entities;
+}
+
 void capturePlaced(MapDef& out, const MatchWorld& world) {
     const Registry& registry = world.registry;
-    // Listed in the order they were made, which a world made from the list keeps:
-    // a map read back captures as it was written.
-    std::vector<Entity> caches;
-    registry.view<Transform, SupplyPile>().each(
-        [&](Entity e, const Transform&, const SupplyPile&) { caches.push_back(e); });
-    std::sort(caches.begin(), caches.end(), [](Entity a, Entity b) { return entityIndex(a) < entityIndex(b); });
-    for (const Entity e : caches) {
+    for (const Entity e : byEntityIndex<Transform, SupplyPile>(registry)) {
         const Transform& t = registry.get<Transform>(e);
         out.caches.push_back({.x = t.x, .z = t.z, .amount = registry.get<SupplyPile>(e).amount});
     }
-    std::vector<Entity> civilians;
-    registry.view<Transform, Civilian, Building>().each(
-        [&](Entity e, const Transform&, const Civilian&, const Building&) { civilians.push_back(e); });
-    std::sort(civilians.begin(), civilians.end(), [](Entity a, Entity b) { return entityIndex(a) < entityIndex(b); });
-    for (const Entity e : civilians) {
+    for (const Entity e : byEntityIndex<Transform, Civilian, Building>(registry)) {
         const Transform& t = registry.get<Transform>(e);
         const Civilian&  civilian = registry.get<Civilian>(e);
         const Building&  building = registry.get<Building>(e);
