@@ -75,10 +75,7 @@ void capturePlaced(MapDef& out, const MatchWorld& world) {
                                  .tag = tagName(world.tagNames, civilian.tag)});
     }
 
-    std::vector<Entity> fromMap;
-    registry.view<FromMap>().each([&](Entity e, const FromMap&) { fromMap.push_back(e); });
-    std::sort(fromMap.begin(), fromMap.end(), [](Entity a, Entity b) { return entityIndex(a) < entityIndex(b); });
-    for (const Entity e : fromMap) {
+    for (const Entity e : byEntityIndex<FromMap>(registry)) {
         const Transform* t = registry.tryGet<Transform>(e);
         if (!t) continue;
         const FromMap& source = registry.get<FromMap>(e);
