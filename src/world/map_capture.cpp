@@ -49,18 +49,31 @@ void captureGround(MapDef& out, const Terrain& terrain) {
 // [SECTION] Placed things
 // ---------------------------------------------------------------------------
 
+// The entities holding the components in the order they were made, which is the
+// order of the lists a world is built from (a view runs the other way).
+template <class... Components>
+std::vector<Entity> inMadeOrder(const Registry& registry) {
+    std::vector<Entity> entities;
+    registry.view<Components...>().each([&](Entity e, const Components&...) { entities.push_back(e); });
+    std::sort(entities.begin(), entities.end(), [](Entity a, Entity b) { return entityIndex(a) < entityIndex(b); });
+    return entities;
+}
+
 void capturePlaced(MapDef& out, const MatchWorld& world) {
     const Registry& registry = world.registry;
-    registry.view<Transform, SupplyPile>().each([&](Entity, const Transform& t, const SupplyPile& pile) {
-        out.caches.push_back({.x = t.x, .z = t.z, .amount = pile.amount});
-    });
-    registry.view<Transform, Civilian, Building>().each(
-        [&](Entity, const Transform& t, const Civilian& civilian, const Building& building) {
-            if (!building.def) return;
-            out.buildings.push_back({.id = building.def->id, .x = t.x, .z = t.z, .yaw = t.yaw, .pitch = civilian.pitch,
-                                     .lift = civilian.lift, .scale = civilian.scale,
-                                     .tag = tagName(world.tagNames, civilian.tag)});
-        });
+    for (const Entity e : inMadeOrder<Transform, SupplyPile>(registry)) {
+        const Transform& t = registry.get<Transform>(e);
+        out.caches.push_back({.x = t.x, .z = t.z, .amount = registry.get<SupplyPile>(e).amount});
+    }
+    for (const Entity e : inMadeOrder<Transform, Civilian, Building>(registry)) {
+        const Transform& t = registry.get<Transform>(e);
+        const Civilian&  civilian = registry.get<Civilian>(e);
+        const Building&  building = registry.get<Building>(e);
+        if (!building.def) continue;
+        out.buildings.push_back({.id = building.def->id, .x = t.x, .z = t.z, .yaw = t.yaw, .pitch = civilian.pitch,
+                                 .lift = civilian.lift, .scale = civilian.scale,
+                                 .tag = tagName(world.tagNames, civilian.tag)});
+    }
 
     std::vector<Entity> fromMap;
     registry.view<FromMap>().each([&](Entity e, const FromMap&) { fromMap.push_back(e); });
