@@ -69,6 +69,11 @@ bool MapEditorApp::init(const Options& startOptions) {
     ImGui_ImplOpenGL3_Init("#version 330");
     uiStarted_ = true;
     game.window.eventListener = [](const SDL_Event& event) { ImGui_ImplSDL3_ProcessEvent(&event); };
+    // Inside the 3-D pass: the editor's markers, then the open mission's areas over them.
+    game.worldOverlayHook = [this] {
+        game.drawEditorOverlay();
+        drawMissionAreasOverlay();
+    };
 
     const MapDef* map = nullptr;
     if (!options.mapName.empty() && options.mapName != "new") {
@@ -121,7 +126,11 @@ void MapEditorApp::applyScriptedOptions() {
     if (options.openMapCheck) logNotAvailable("--check");
     if (options.navOverlay) game.showNavGrid = true;
     if (options.rampFoot.x >= 0.0f) logNotAvailable("--ramp");
-    if (options.measureFrom.x >= 0.0f) logNotAvailable("--measure");
+    if (options.measureFrom.x >= 0.0f) {
+        chooseTool(ed, EditorTool::Measure);
+        game.setMeasurePoint({options.measureFrom.x, options.measureFrom.z}, false);
+        game.setMeasurePoint({options.measureTo.x, options.measureTo.z}, false);
+    }
 
     const auto finalRebuild = [&]() { game.rebuildAfterEdit(true, &ed.strokeBox[0]); };
     if (options.raiseRadius != 0.0f) {

@@ -118,6 +118,8 @@ public:
     void focusOnPick(bool closeIn);
     // The first tool whose whole name, or first word, is text in any letter case.
     bool selectToolByName(const std::string& text);
+    // The command line's scripted steps on the opened map, in their order; init runs them once.
+    void applyScriptedOptions();
     void drawStatusBar();
     // The Game's status line centred near the top, fading over its last half second.
     void drawStatusLine();
@@ -216,7 +218,6 @@ public:
     bool  scriptFailed = false;
 
 private:
-    void applyScriptedOptions();
     void replayClicks(double elapsed);
 
     bool        uiStarted_ = false;

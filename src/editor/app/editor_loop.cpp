@@ -114,6 +114,7 @@ void MapEditorApp::run() {
             focusWindowNamed(options.focusWindow);
         }
         drawStartScreen();
+        drawMeasureReadout();
         drawStatusLine();
 
         game.editorUiHasMouse = io.WantCaptureMouse && !options.mouseSet;
@@ -295,7 +296,7 @@ void MapEditorApp::handleShortcuts() {
             if (missionWindowFocused) showStatus(game, "Mission redo is not available yet");
             else game.undoOrRedo(true);
         }
-        if (pressed(SDL_SCANCODE_D)) showStatus(game, "Duplicate is not available yet");
+        if (pressed(SDL_SCANCODE_D)) game.duplicatePick();
         if (pressed(SDL_SCANCODE_N)) {
             pendingMapId.clear();
             pendingSize = 0;

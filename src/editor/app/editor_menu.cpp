@@ -50,6 +50,14 @@ constexpr float kGridFieldWidth = 110.0f;
 // The status line's neutral colour and time, as the loop's own messages.
 const glm::vec3     kNoticeColour = {0.9f, 0.88f, 0.8f};
 constexpr float     kNoticeSeconds = 2.5f;
+// Remove stacked roads reports quietly, in a pale green, for a little longer.
+const glm::vec3     kStackedRoadsColour = {0.6f, 0.9f, 0.6f};
+constexpr float     kStackedRoadsSeconds = 3.0f;
+// Change selection's steps: 15 degrees, 10 cm, a tenth bigger.
+constexpr float     kTurnStep = 0.2617994f;
+constexpr float     kLiftStep = 0.1f;
+constexpr float     kScaleStep = 1.1f;
+constexpr float     kShrinkStep = 0.9090909f;  // 1 / 1.1: Smaller undoes Bigger
 
 }  // namespace
 
@@ -72,6 +80,21 @@ EditMenuEnabled editMenuEnabled(const EditMenuContext& context) {
         enabled.changeSelection = enabled.caps.turn || enabled.caps.raise || enabled.caps.resize;
     }
     return enabled;
+}
+
+std::string stackedRoadsMessage(const size_t removed) {
+    if (removed == 0) return "No stacked roads";
+    return std::to_string(removed) + " roads lying on top of others taken off";
+}
+
+void removeStackedRoadsFromMenu(Game& game) {
+    game.pushUndo();
+    const size_t removed = game.removeStackedRoads();
+    // Nothing changed: the snapshot goes back and the history stays as it was.
+    if (removed == 0) game.dropNewestUndo();
+    game.toastText = stackedRoadsMessage(removed);
+    game.toastColour = kStackedRoadsColour;
+    game.toastSeconds = kStackedRoadsSeconds;
 }
 
 std::string mapLabelText(std::string_view name, std::string_view id, bool unsaved) {
@@ -256,25 +279,30 @@ void drawEditMenu(MapEditorApp& app) {
     std::snprintf(label, sizeof(label), "Redo (%zu)", editor.redoList.size());
     if (ImGui::MenuItem(label, "Ctrl+Y", false, enabled.redo)) game.undoOrRedo(true);
     ImGui::Separator();
-    if (ImGui::MenuItem("Delete selection", "Del", false, enabled.deleteSelection))
-        notAvailable(game, "Deleting the selection");
-    if (ImGui::MenuItem("Duplicate selection", "Ctrl+D", false, enabled.duplicate))
-        notAvailable(game, "Duplicate");
+    if (ImGui::MenuItem("Delete selection", "Del", false, enabled.deleteSelection)) {
+        if (editor.picks.empty()) game.deletePick();
+        else game.deletePicked();
+    }
+    if (ImGui::MenuItem("Duplicate selection", "Ctrl+D", false, enabled.duplicate)) game.duplicatePick();
     if (enabled.duplicateTooltip) itemTooltip("Units and structures copy; other things don't");
     if (ImGui::BeginMenu("Change selection", enabled.changeSelection)) {
         struct Change {
             const char* label;
             const char* shortcut;
             bool        allowed;
+            float       turn, lift, scale;
         };
         const Change changes[] = {
-            {"Turn left", ",", enabled.caps.turn},  {"Turn right", ".", enabled.caps.turn},
-            {"Raise", "=", enabled.caps.raise},     {"Lower", "-", enabled.caps.raise},
-            {"Bigger", "]", enabled.caps.resize},   {"Smaller", "[", enabled.caps.resize},
+            {"Turn left", ",", enabled.caps.turn, kTurnStep, 0.0f, 1.0f},
+            {"Turn right", ".", enabled.caps.turn, -kTurnStep, 0.0f, 1.0f},
+            {"Raise", "=", enabled.caps.raise, 0.0f, kLiftStep, 1.0f},
+            {"Lower", "-", enabled.caps.raise, 0.0f, -kLiftStep, 1.0f},
+            {"Bigger", "]", enabled.caps.resize, 0.0f, 0.0f, kScaleStep},
+            {"Smaller", "[", enabled.caps.resize, 0.0f, 0.0f, kShrinkStep},
         };
         for (const Change& change : changes) {
             if (ImGui::MenuItem(change.label, change.shortcut, false, change.allowed))
-                notAvailable(game, "Changing the selection");
+                game.transformPicked(change.turn, change.lift, change.scale);
         }
         ImGui::EndMenu();
     }
@@ -338,7 +366,7 @@ void drawMapMenu(MapEditorApp& app) {
     if (ImGui::MenuItem("Map size...")) notAvailable(game, "Changing the map size");
     if (ImGui::MenuItem("Heightmap (export / import)...")) notAvailable(game, "Heightmap export and import");
     ImGui::Separator();
-    if (ImGui::MenuItem("Remove stacked roads")) notAvailable(game, "Removing stacked roads");
+    if (ImGui::MenuItem("Remove stacked roads")) removeStackedRoadsFromMenu(game);
     itemTooltip("Roads mostly under a wider or longer one (a squeezed real-world map's dual carriageways, slip and "
                 "service roads) taken off");
     const bool townLaidOut = game.world != nullptr && !game.world->townBuildingsListed;

@@ -12,6 +12,8 @@
 
 namespace bkn {
 
+class Game;
+
 // The selection and history the Edit menu looks at.
 struct EditMenuContext {
     bool     pickValid    = false;  // the current pick still names something
@@ -34,6 +36,12 @@ struct EditMenuEnabled {
     EditMenuCaps caps;                      // the submenu's items, for a valid pick
 };
 EditMenuEnabled editMenuEnabled(const EditMenuContext& context);
+
+// Map > Remove stacked roads: the roads taken off as one undo step, or, when
+// none lay stacked, the history as it was; the status line says which.
+void removeStackedRoadsFromMenu(Game& game);
+// The status line after it: "No stacked roads", or how many were taken off.
+std::string stackedRoadsMessage(size_t removed);
 
 // "Name  (maps/folder)" and "  * unsaved"; a map never saved shows the folder its name makes.
 std::string mapLabelText(std::string_view name, std::string_view id, bool unsaved);

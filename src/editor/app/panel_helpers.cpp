@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "data/rules.h"
+
 namespace bkn {
 
 namespace {
@@ -19,7 +21,12 @@ bool containsNoCase(std::string_view text, std::string_view needle) {
 }
 
 void helpMarker(const char* help) {
-    ImGui::SameLine();
+    // Beside the widget while it fits there; below a widget of several lines,
+    // whose first line the marker would otherwise follow.
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    const float width = ImGui::CalcTextSize("(?)").x;
+    const bool  oneLine = ImGui::GetItemRectSize().y <= ImGui::GetFrameHeight();
+    if (oneLine && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
     ImGui::TextDisabled("(?)");
     if (ImGui::BeginItemTooltip()) {
         ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
@@ -27,6 +34,30 @@ void helpMarker(const char* help) {
         ImGui::PopTextWrapPos();
         ImGui::EndTooltip();
     }
+}
+
+bool streetLightCombo(const char* label, std::string& id) {
+    const Rules&          data = rules();
+    const StreetLightDef* found = data.findStreetLight(id);
+    if (!ImGui::BeginCombo(label, found != nullptr ? found->Name.c_str() : "None")) return false;
+    bool chosen = false;
+    if (ImGui::Selectable("None", found == nullptr)) {
+        id.clear();
+        chosen = true;
+    }
+    int32_t row = 0;
+    for (const StreetLightDef* light : data.streetLightOrder) {
+        if (!data.streetLights.loaded(*light)) continue;
+        // Two kinds may share a name.
+        ImGui::PushID(row++);
+        if (ImGui::Selectable(light->Name.c_str(), light == found)) {
+            id = light->id;
+            chosen = true;
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+    return chosen;
 }
 
 EditMenuCaps editMenuCapsFor(PickKind kind) {

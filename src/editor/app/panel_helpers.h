@@ -12,8 +12,13 @@ namespace bkn {
 // needle anywhere in text, folding only A..Z; an empty needle is always found.
 bool containsNoCase(std::string_view text, std::string_view needle);
 
-// "(?)" after the previous widget, with help as its tooltip.
+// "(?)" after the previous widget, with help as its tooltip; on the next line
+// when it would reach past the column's right edge or the widget takes several lines.
 void helpMarker(const char* help);
+
+// A combo of "None" and the game data's street light kinds over a [StreetLight]
+// id; true when an entry was chosen (the id is then already changed).
+bool streetLightCombo(const char* label, std::string& id);
 
 // What the Edit menu may do to a picked thing of a kind.
 struct EditMenuCaps {

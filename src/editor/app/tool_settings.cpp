@@ -7,6 +7,9 @@
 // [SECTION] Drawing helpers
 // [SECTION] Brush
 // [SECTION] Ground and paint tools
+// [SECTION] Roads and railways
+// [SECTION] Starts, caches, boundaries and power lines
+// [SECTION] Measure and Ambience
 // [SECTION] Select and drawn points
 // [SECTION] Window
 // [SECTION] Farmland and land use
@@ -15,12 +18,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include <imgui.h>
 
 #include "data/rules.h"
 #include "editor/app/editor_app.h"
 #include "editor/app/panel_helpers.h"
+#include "editor/app/placement_settings.h"
+#include "editor/tools/status_line_local.h"
 #include "editor/tools/tools_table.h"
 
 namespace bkn {
@@ -89,6 +95,42 @@ const char* roadKindPreview(const int32_t roadKind, const int32_t roadVariant) {
     return row < 0 ? "?" : kRoadKindTable[static_cast<size_t>(row)].label;
 }
 
+std::vector<int32_t> roadKindRowsFor(const bool railway) {
+    std::vector<int32_t> rows;
+    for (size_t i = 0; i < kRoadKindTable.size(); ++i)
+        if (isRailwayKind(kRoadKindTable[i].roadKind) == railway) rows.push_back(static_cast<int32_t>(i));
+    return rows;
+}
+
+float rampLengthFor(const float deckHeight, const bool railway) {
+    // Trains climb 4 % at most, road vehicles 10 %; the ends ease in over a little more.
+    const float grade = railway ? 0.04f : 0.1f;
+    constexpr float kEaseIn = 1.15f;
+    return deckHeight / grade * kEaseIn;
+}
+
+void lightEveryStreet(Game& game, const std::string& lightId) {
+    if (game.world == nullptr) return;
+    game.pushUndo();
+    for (RoadPath& road : game.world->roads)
+        if (road.kind == RoadKind::Street) road.lights = lightId;
+    game.buildRoadMeshes();
+}
+
+std::vector<const UnitDef*> measureUnitChoices(const Rules& data) {
+    std::vector<const UnitDef*> units;
+    for (const UnitDef& unit : data.units)
+        if (data.units.loaded(unit) && unit.primaryWeapon != nullptr && !unit.Air) units.push_back(&unit);
+    return units;
+}
+
+std::vector<const SoundDef*> ambienceSoundChoices(const Rules& data) {
+    std::vector<const SoundDef*> sounds;
+    for (const SoundDef& sound : data.sounds)
+        if (data.sounds.loaded(sound) && std::string_view(sound.id).starts_with("Ambience")) sounds.push_back(&sound);
+    return sounds;
+}
+
 std::string drawnPointsText(const size_t count) {
     return std::to_string(count) + (count == 1 ? " point placed" : " points placed");
 }
@@ -105,6 +147,11 @@ const ImVec4 kPointsColour(0.35f, 0.92f, 1.0f, 1.0f);
 constexpr float kLabelRoom = 90.0f;
 
 constexpr const char* kComesLater = "This tool comes in a later version of the editor.";
+
+constexpr const char* kBridgeKindNames[] = {"Stone arch", "Steel truss", "Concrete beam", "Timber trestle"};
+constexpr const char* kRoadHeightNames[] = {"On the ground", "Overpass", "Raised all along", "Ramp up"};
+constexpr const char* kBoundaryKindNames[] = {"Hedge", "Fence", "Wall", "Sea wall", "Chain link"};
+constexpr int32_t     kChainLink = 4;
 
 // Hints wrap at the column's edge: the column is narrow in a small window.
 void disabledWrapped(const char* text) {
@@ -128,23 +175,77 @@ float checkboxWidth(const char* label) {
     return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label, nullptr, true).x;
 }
 
-void showNotYet(Game& game, const std::string& what) {
-    game.showToast(what + " is not available yet", {0.9f, 0.88f, 0.8f}, 2.5f);
+// A button as wide as the column: a long label is cut at its edge rather than
+// pushing the window wider.
+bool columnButton(const char* label) {
+    const float width = std::min(textButtonWidth(label), ImGui::GetContentRegionAvail().x);
+    return ImGui::Button(label, ImVec2(width, 0.0f));
+}
+
+// The next control is narrowed when its label needs more than the room kept for labels.
+void fitNextLabel(const char* label) {
+    const float needed = ImGui::CalcTextSize(label, nullptr, true).x + ImGui::GetStyle().ItemInnerSpacing.x;
+    if (needed > kLabelRoom) ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - needed);
+}
+
+// A checkbox whose label wraps at the column's edge when it is too long for the
+// column; clicking the wrapped label ticks it as well.
+bool checkboxFitting(const char* label, bool* value) {
+    if (checkboxWidth(label) <= ImGui::GetContentRegionAvail().x) return ImGui::Checkbox(label, value);
+    ImGui::PushID(label);
+    bool changed = ImGui::Checkbox("##tick", value);
+    ImGui::PopID();
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::TextWrapped("%s", label);
+    if (ImGui::IsItemClicked()) {
+        *value = !*value;
+        changed = true;
+    }
+    return changed;
 }
 
 // The tools whose settings this window shows in full.
-bool settingsBuilt(const EditorTool tool) { return isBrushTool(tool) || tool == EditorTool::Select; }
+bool settingsBuilt(const EditorTool tool) {
+    switch (tool) {
+        case EditorTool::Road:
+        case EditorTool::Railway:
+        case EditorTool::Select:
+        case EditorTool::Start:
+        case EditorTool::SupplyCache:
+        case EditorTool::Building:
+        case EditorTool::RoadTile:
+        case EditorTool::Prop:
+        case EditorTool::Scatter:
+        case EditorTool::TownZone:
+        case EditorTool::Boundary:
+        case EditorTool::Unit:
+        case EditorTool::UnitGroup:
+        case EditorTool::Station:
+        case EditorTool::PowerLine:
+        case EditorTool::Measure:
+        case EditorTool::Ambience: return true;
+        default: return isBrushTool(tool);
+    }
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Brush
 //-----------------------------------------------------------------------------
 
+// The brushes, and the two tools whose reach is the brush's: Scatter and Town zone.
+bool usesBrushSize(const EditorTool tool) {
+    return isBrushTool(tool) || tool == EditorTool::Scatter || tool == EditorTool::TownZone;
+}
+
 void drawBrushControls(EditorState& editor) {
-    const bool landUse = editor.tool == EditorTool::LandUse;
-    ImGui::SliderFloat("Size", &editor.brushRadius, 2.0f, 200.0f, "%.0f m", ImGuiSliderFlags_Logarithmic);
-    if (!landUse)
+    const EditorTool tool = editor.tool;
+    // These three have no strength: they paint a kind, scatter or place.
+    const bool sizeOnly = tool == EditorTool::LandUse || tool == EditorTool::Scatter || tool == EditorTool::TownZone;
+    ImGui::SliderFloat(tool == EditorTool::TownZone ? "Radius" : "Size", &editor.brushRadius, 2.0f, 200.0f, "%.0f m",
+                       ImGuiSliderFlags_Logarithmic);
+    if (!sizeOnly)
         ImGui::SliderFloat("Strength", &editor.brushStrength, 0.1f, 5.0f, "%.1f", ImGuiSliderFlags_Logarithmic);
-    disabledWrapped(landUse ? "[ ] size" : "[ ] size   , . strength");
+    disabledWrapped(sizeOnly ? "[ ] size" : "[ ] size   , . strength");
 }
 
 void drawBrushShape(EditorState& editor, const MatchWorld* world) {
@@ -204,6 +305,178 @@ void drawDensity(EditorState& editor) {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] Roads and railways
+//-----------------------------------------------------------------------------
+
+void drawRoadKindCombo(EditorState& editor, const bool railway) {
+    const int32_t current = roadKindRow(editor.roadKind, editor.roadVariant);
+    if (!ImGui::BeginCombo("Kind", roadKindPreview(editor.roadKind, editor.roadVariant))) return;
+    for (const int32_t row : roadKindRowsFor(railway)) {
+        const RoadKindChoice& choice = kRoadKindTable[static_cast<size_t>(row)];
+        if (ImGui::Selectable(choice.label, row == current)) {
+            editor.roadKind = choice.roadKind;
+            editor.roadVariant = choice.roadVariant;
+        }
+    }
+    ImGui::EndCombo();
+}
+
+void drawStreetLights(Game& game) {
+    EditorState& editor = game.editor;
+    fitNextLabel("Street lights");
+    streetLightCombo("Street lights", editor.streetLights);
+    helpMarker(
+        "Lamps along each road you draw, at the style's spacing, on the pavement or verge and facing the road (none "
+        "on bridges or at junctions). Change or switch them off for one road in its inspector (Select tool).");
+    const StreetLightDef* light = rules().findStreetLight(editor.streetLights);
+    if (light == nullptr) return;
+    if (columnButton("Give every street these lights")) lightEveryStreet(game, light->id);
+    ImGui::SetItemTooltip("Every road of the Street kind on the map (undo takes them all off again)");
+}
+
+void drawRoadSection(Game& game, const bool railway) {
+    EditorState& editor = game.editor;
+    drawRoadKindCombo(editor, railway);
+    ImGui::Combo("Bridges", &editor.bridgeKind, kBridgeKindNames, IM_ARRAYSIZE(kBridgeKindNames));
+    helpMarker(
+        "Wherever it crosses water or runs more than 5 m above the ground, it is carried on a bridge of this kind (a "
+        "long one over a valley is a viaduct).");
+    ImGui::Combo("Height", &editor.roadHeight, kRoadHeightNames, IM_ARRAYSIZE(kRoadHeightNames));
+    helpMarker(railway ? "Overpass: up over what it crosses on a deck, ramps at both ends (a railway's are long: 4 % "
+                         "at most). Raised all along: a viaduct the whole way. Ramp up: from the ground to a deck at "
+                         "its end."
+                       : "Overpass: up over what it crosses on a deck, ramps at both ends. Raised all along: the "
+                         "whole road on a deck (a roundabout in the air, a flyover). Ramp up: from the ground up to a "
+                         "deck at its end, to join a raised road (its end takes that deck's height).");
+    if (editor.roadHeight != 0) {
+        ImGui::SliderFloat("Deck", &editor.deckHeight, 4.0f, 14.0f, "%.1f m up");
+        char ramps[64];
+        std::snprintf(ramps, sizeof(ramps), "Ramps of about %.0f m at the ends",
+                      static_cast<double>(rampLengthFor(editor.deckHeight, railway)));
+        disabledWrapped(ramps);
+    }
+    if (!railway) drawStreetLights(game);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Starts, caches, boundaries and power lines
+//-----------------------------------------------------------------------------
+
+void drawStartSection(Game& game) {
+    EditorState& editor = game.editor;
+    const int32_t starts = game.world != nullptr ? game.world->seatsInPlay() : 0;
+    editor.chosenStart = heldChosenStart(editor.chosenStart, starts);
+    if (ImGui::BeginCombo("Start", startComboPreview(editor.chosenStart, starts).c_str())) {
+        for (int32_t i = 0; i < startComboItemCount(starts); ++i)
+            if (ImGui::Selectable(startComboItem(i, starts).c_str(), i == editor.chosenStart)) editor.chosenStart = i;
+        ImGui::EndCombo();
+    }
+    char count[64];
+    std::snprintf(count, sizeof(count), "The map has %d starts (2 to %d)", starts, kMaxStarts);
+    disabledWrapped(count);
+}
+
+void drawSupplyCacheSection(EditorState& editor) {
+    ImGui::InputInt("Supplies", &editor.cacheSupplies, 1000, 5000);
+    editor.cacheSupplies = heldCacheSupplies(editor.cacheSupplies);
+    bool first = true;
+    for (const int32_t amount : kCacheSupplyPresets) {
+        char label[16];
+        std::snprintf(label, sizeof(label), "%dk", amount / 1000);
+        if (!first) sameLineIfFits(textButtonWidth(label));
+        first = false;
+        if (ImGui::SmallButton(label)) editor.cacheSupplies = amount;
+    }
+}
+
+void drawBoundarySection(Game& game) {
+    EditorState& editor = game.editor;
+    int32_t kind = editor.boundaryKind;
+    if (ImGui::Combo("Kind", &kind, kBoundaryKindNames, IM_ARRAYSIZE(kBoundaryKindNames)))
+        chooseBoundaryKind(editor, kind);
+    ImGui::DragFloat("Height", &editor.boundaryHeight, 0.05f, 0.2f, 6.0f, "%.2f m");
+    disabledWrapped(
+        "Follows the ground; the Select tool reshapes it like a lot area (drag a point, Ctrl+click the line adds one, "
+        "Alt+click a point removes it).");
+    disabledWrapped(editor.boundaryKind == kChainLink
+                        ? "Chain link stops infantry (from 1 m tall: they walk round, through a gap of 4 m or more); "
+                          "vehicles drive through it."
+                        : "Drawing only: units pass through. (Chain link stops infantry.)");
+    ImGui::SeparatorText("Generated ones");
+    ImGui::SliderFloat("Radius", &editor.bakeBoundaryRadius, 10.0f, 300.0f, "%.0f m");
+    // Baking the lots' own boundaries comes with the lots.
+    if (columnButton("Bake them round the view centre"))
+        showEditorToast(game, "Baking generated boundaries is not available yet");
+    ImGui::SetItemTooltip(
+        "Every hedge, fence and wall the lots and areas there made becomes a drawn line you can reshape or delete, "
+        "and those lots and areas make none of their own (one undo step)");
+}
+
+void drawPowerLineSection(Game& game) {
+    const Rules&        data = rules();
+    const PowerLineDef* kind = game.chosenPowerLineKind();
+    if (ImGui::BeginCombo("Kind", kind != nullptr ? kind->Name.c_str() : "None defined")) {
+        int32_t row = 0;
+        for (const PowerLineDef* def : data.powerLineOrder) {
+            if (!data.powerLines.loaded(*def)) continue;
+            ImGui::PushID(row++);
+            if (ImGui::Selectable(def->Name.c_str(), def == kind)) game.editor.powerLineKind = def->id;
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    if (kind != nullptr && kind->Span > 0.0f) {
+        char spans[96];
+        std::snprintf(spans, sizeof(spans), "Usually %.0f m between them; much longer spans show red",
+                      static_cast<double>(kind->Span));
+        disabledWrapped(spans);
+    }
+    disabledWrapped("Each click stands one; Backspace takes the last back");
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Measure and Ambience
+//-----------------------------------------------------------------------------
+
+void drawMeasureSection(Game& game) {
+    EditorState&   editor = game.editor;
+    const UnitDef* unit = game.measureUnitDef();
+    if (ImGui::BeginCombo("Ranges of", unit != nullptr ? unit->Name.c_str() : "")) {
+        for (const UnitDef* choice : measureUnitChoices(rules())) {
+            const std::string label = choice->Name + "##" + choice->id;
+            if (ImGui::Selectable(label.c_str(), choice == unit)) editor.measureUnit = choice->id;
+        }
+        ImGui::EndCombo();
+    }
+    if (unit != nullptr) {
+        const float gun = unit->primaryWeapon != nullptr ? unit->primaryWeapon->Range : 0.0f;
+        char ranges[64];
+        std::snprintf(ranges, sizeof(ranges), "Gun %.0f m, sight %.0f m", static_cast<double>(gun),
+                      static_cast<double>(unit->Sight));
+        disabledWrapped(ranges);
+    }
+    ImGui::SliderFloat("Gun height", &editor.measureGunHeight, 0.5f, 20.0f, "%.1f m up");
+    checkboxFitting("Show where its gun reaches", &editor.measureShowReach);
+    helpMarker(
+        "Dots round the first point within its gun's range: green where a straight shot reaches a target there, red "
+        "where a hill is in the way (as the game's direct fire flies). Orange rings are its weapons' ranges, blue its "
+        "sight.");
+}
+
+void drawAmbienceSection(EditorState& editor) {
+    if (ImGui::BeginCombo("Sound", editor.ambienceSound.c_str())) {
+        for (const SoundDef* sound : ambienceSoundChoices(rules()))
+            if (ImGui::Selectable(sound->id.c_str(), sound->id == editor.ambienceSound))
+                editor.ambienceSound = sound->id;
+        ImGui::EndCombo();
+    }
+    ImGui::SliderFloat("Radius", &editor.ambienceRadius, 20.0f, 300.0f, "%.0f m", ImGuiSliderFlags_Logarithmic);
+    helpMarker(
+        "The sound plays at random spots in the area, one after another, while the camera is near. The sounds are "
+        "[Sound Ambience...] in sounds.ini (placeholders from tools/make_ambience.py until recordings replace them).");
+}
+
+//-----------------------------------------------------------------------------
 // [SECTION] Select and drawn points
 //-----------------------------------------------------------------------------
 
@@ -221,10 +494,10 @@ void drawDrawingPoints(Game& game) {
     if (points.empty()) return;
     ImGui::Spacing();
     ImGui::TextColored(kPointsColour, "%s", drawnPointsText(points.size()).c_str());
-    // Finishing a shape belongs to the drawing tools, which come later.
-    if (ImGui::Button("Finish (Enter)")) showNotYet(game, "Finishing a shape");
+    if (ImGui::Button("Finish (Enter)")) game.finishDrawing();
     sameLineIfFits(textButtonWidth("Undo point"));
-    if (ImGui::Button("Undo point")) points.pop_back();
+    // Finishing empties the list.
+    if (ImGui::Button("Undo point") && !points.empty()) points.pop_back();
     sameLineIfFits(textButtonWidth("Cancel (Esc)"));
     if (ImGui::Button("Cancel (Esc)")) points.clear();
 }
@@ -248,10 +521,8 @@ void MapEditorApp::drawToolSettings() {
     ImGui::Spacing();
     ImGui::PushItemWidth(-kLabelRoom);
 
-    if (isBrushTool(tool)) {
-        drawBrushControls(editor);
-        drawBrushShape(editor, game.world.get());
-    }
+    if (usesBrushSize(tool)) drawBrushControls(editor);
+    if (isBrushTool(tool)) drawBrushShape(editor, game.world.get());
     switch (tool) {
         case EditorTool::RaiseLower: drawRaiseLower(editor); break;
         case EditorTool::BattleDamage: drawBattleDamage(editor); break;
@@ -259,7 +530,27 @@ void MapEditorApp::drawToolSettings() {
         case EditorTool::Ford: drawFord(editor); break;
         case EditorTool::Woods:
         case EditorTool::Thicket: drawDensity(editor); break;
+        case EditorTool::Ambience: drawAmbienceSection(editor); break;
+        case EditorTool::Road: drawRoadSection(game, false); break;
+        case EditorTool::Railway: drawRoadSection(game, true); break;
         case EditorTool::Select: drawSelect(game); break;
+        case EditorTool::Start: drawStartSection(game); break;
+        case EditorTool::SupplyCache: drawSupplyCacheSection(editor); break;
+        case EditorTool::Building:
+        case EditorTool::Unit:
+            drawOwnerBlock(*this);
+            drawPlacingList(*this);
+            break;
+        case EditorTool::RoadTile:
+        case EditorTool::Prop: drawPlacingList(*this); break;
+        case EditorTool::UnitGroup:
+            drawOwnerBlock(*this);
+            drawFormationSettings();
+            break;
+        case EditorTool::Scatter: drawScatterSettings(*this); break;
+        case EditorTool::Boundary: drawBoundarySection(game); break;
+        case EditorTool::PowerLine: drawPowerLineSection(game); break;
+        case EditorTool::Measure: drawMeasureSection(game); break;
         case EditorTool::Farm:
         case EditorTool::Field:
         case EditorTool::Crop: drawFarmlandSettings(); break;

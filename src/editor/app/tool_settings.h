@@ -5,10 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/editor_state.h"
 
 namespace bkn {
+
+class Game;
+class Rules;
+struct SoundDef;
+struct UnitDef;
 
 // ---- Ford
 // Top of the Ford "Depth" slider for the rules' ford depth: a little under it, 0.1 m at least.
@@ -48,6 +54,18 @@ void  chooseBoundaryKind(EditorState& state, int32_t boundaryKind);
 int32_t     roadKindRow(int32_t roadKind, int32_t roadVariant);
 // That row's label, or "?".
 const char* roadKindPreview(int32_t roadKind, int32_t roadVariant);
+// The rows the Kind combo offers: the railway rows for the Railway tool, the others for the Road tool.
+std::vector<int32_t> roadKindRowsFor(bool railway);
+// Length of the ramps up to a deck: the rise over the steepest grade, with a margin.
+float rampLengthFor(float deckHeight, bool railway);
+// Every road of the Street kind lit with the street light lightId, as one undo step.
+void  lightEveryStreet(Game& game, const std::string& lightId);
+
+// ---- Measure and Ambience
+// The unit types whose ranges the Measure tool can show: armed and not aircraft, in the data's order.
+std::vector<const UnitDef*>  measureUnitChoices(const Rules& data);
+// The sounds an ambience area can play: those whose id begins with "Ambience", in the data's order.
+std::vector<const SoundDef*> ambienceSoundChoices(const Rules& data);
 
 // ---- drawing points
 // "<count> point(s) placed".

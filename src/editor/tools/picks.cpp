@@ -126,13 +126,16 @@ std::vector<Pick> Game::pickCandidates(const glm::vec2 point) const {
         if (station.line >= 0) d = std::min(d, distance2d(point, station.platform));
         if (d < 14.0f) add(0.1f * d + 1.5f, indexPick(PickKind::Station, i));
     }
-    // Town buildings, fields, boundaries, power lines and lot areas are found
-    // by the lookups of their own tools and join the ranking with them.
+    // Town buildings, fields, boundaries and lot areas are found by the lookups
+    // of their own tools and join the ranking with them.
     for (size_t i = 0; i < w.roads.size(); ++i) {
         const RoadPath& road = w.roads[i];
         const float d = road.distanceTo(p);
         if (d < road.halfWidth() + 1.5f) add(2010.0f + d, indexPick(PickKind::Road, i));
     }
+    // Just ahead of a boundary (4015): poles standing along a hedge are picked first.
+    if (const int32_t line = powerLineNear(point); line >= 0)
+        add(4014.0f, indexPick(PickKind::PowerLine, static_cast<size_t>(line)));
     for (size_t i = 0; i < w.farms.size(); ++i)
         if (Polygon{w.farms[i].outline}.contains(p)) add(4030.0f, indexPick(PickKind::Farm, i));
     for (size_t i = 0; i < w.towns.size(); ++i) {

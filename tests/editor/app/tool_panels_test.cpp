@@ -260,12 +260,12 @@ TEST_F(PanelFrame, EveryToolsSettingsFitTheColumnOfA1280By720Window) {
 }
 
 TEST_F(PanelFrame, SettingsOfAToolThatComesLater) {
-    app->game.editor.tool = EditorTool::Boundary;
+    app->game.editor.tool = EditorTool::Lake;
     const std::vector<std::string> expected = {
         "Tool settings",
-        "Boundary",
-        "Click points along a hedge, fence or wall; click the last again (or Enter) to finish. Shift+click "
-        "removes one",
+        "Lake",
+        "Click in a hollow: water fills it to just under its rim, above the sea (dig the hollow first: Raise with "
+        "Shift). Shift+click takes a lake away",
         "This tool comes in a later version of the editor.",
     };
     EXPECT_EQ(frameLines(&MapEditorApp::drawToolSettings), expected);
@@ -335,6 +335,19 @@ TEST_F(PanelFrame, SettingsOfTheBuiltTools) {
          {"Nothing selected: click anything placed.", "Drag a box on open ground to pick many",
           "(Shift: add to them; Shift+click: one in or out).", "Click the same spot again: the next thing under it",
           "(a town zone or field under a building, road or prop)."}},
+        // A town zone's radius is the brush's; a station has no settings.
+        {EditorTool::TownZone, 1.0f, {"{ 12 m } Radius", "[ ] size"}},
+        {EditorTool::Station, 1.0f, {}},
+        {EditorTool::Start, 1.0f, {"{ Start 1 } Start", "The map has 2 starts (2 to 8)"}},
+        {EditorTool::SupplyCache, 1.0f,
+         {"{ 10000 } [ - ] [ + ] Supplies", "[ 5k ] [ 10k ] [ 15k ] [ 25k ] [ 30k ] [ 50k ]"}},
+        {EditorTool::Boundary, 1.0f,
+         {"{ Fence } Kind", "{ 1.80 m } Height",
+          "Follows the ground; the Select tool reshapes it like a lot area (drag a point, Ctrl+click the line adds "
+          "one, Alt+click a point removes it).",
+          "Drawing only: units pass through. (Chain link stops infantry.)", "--- Generated ones", "{ 60 m } Radius",
+          "[ Bake them round the view centre ]"}},
+        {EditorTool::Ambience, 1.0f, {"{ AmbienceStream } Sound", "{ 40 m } Radius (?)"}},
     };
     app->game.world = std::make_unique<MatchWorld>(rules());
     for (const Case& c : cases) {
@@ -349,12 +362,13 @@ TEST_F(PanelFrame, SettingsOfTheBuiltTools) {
 }
 
 TEST_F(PanelFrame, DrawnPointsBlock) {
-    app->game.editor.tool = EditorTool::Road;
+    app->game.editor.tool = EditorTool::River;
     app->game.editor.drawPoints = {{1.0f, 1.0f}, {5.0f, 5.0f}};
     const std::vector<std::string> expected = {
         "Tool settings",
-        "Road",
-        "Click points; Enter, or the last point again, finishes. Shift+click removes a road",
+        "River",
+        "Click points along its course; Enter, or the last point again, finishes: water running downhill from the "
+        "higher end, in a channel shaped under it",
         "This tool comes in a later version of the editor.",
         "2 points placed",
         "[ Finish (Enter) ] [ Undo point ] [ Cancel (Esc) ]",
@@ -452,10 +466,6 @@ TEST_F(PanelClicks, DrawnPointsButtons) {
     EditorState& editor = app->game.editor;
     editor.tool = EditorTool::Road;
     editor.drawPoints = {{1.0f, 1.0f}, {5.0f, 5.0f}, {9.0f, 1.0f}};
-    // Finishing a shape comes with the drawing tools: it says so and keeps the points.
-    ASSERT_TRUE(click(settings, "Tool settings", "Finish (Enter)"));
-    EXPECT_EQ(app->game.toastText, "Finishing a shape is not available yet");
-    EXPECT_EQ(editor.drawPoints.size(), 3u);
     ASSERT_TRUE(click(settings, "Tool settings", "Undo point"));
     ASSERT_EQ(editor.drawPoints.size(), 2u);
     EXPECT_EQ(editor.drawPoints.back(), glm::vec2(5.0f, 5.0f));

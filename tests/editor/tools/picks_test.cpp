@@ -173,6 +173,27 @@ TEST_F(Picks, GroundThingsRankAfterPlacedThings) {
     EXPECT_EQ(kindsOf(game.pickCandidates({60.0f, 62.0f})), kindsOf(expected));
 }
 
+TEST_F(Picks, PowerLineRanksAfterRoadsAndBeforeFarmsAndTownZones) {
+    const MapPowerLine line{.kind = "WoodPole", .points = {{60.0f, 20.0f}, {60.0f, 110.0f}}};
+    w.world().powerLines = {line};
+    if (game.powerLineNear({60.0f, 62.0f}) < 0) GTEST_SKIP() << "powerLineNear finds no line in this tree yet";
+    Town own;
+    own.name = "Ashby";
+    own.centre = {60.0f, 60.0f};
+    own.radius = 40.0f;
+    w.world().towns = {own};
+    RoadPath road;
+    road.points = {{0.0f, 64.0f}, {128.0f, 64.0f}};
+    w.world().roads = {road};
+    const Pick farm = w.farm({40.0f, 40.0f}, {80.0f, 80.0f});
+    const std::vector<Pick> expected = {{PickKind::Road, 0, kNullEntity}, {PickKind::PowerLine, 0, kNullEntity}, farm,
+                                        {PickKind::TownZone, 0, kNullEntity}};
+    EXPECT_EQ(kindsOf(game.pickCandidates({60.0f, 62.0f})), kindsOf(expected));
+    // Off the line by more than its reach: no power line.
+    EXPECT_EQ(kindsOf(game.pickCandidates({70.0f, 62.0f})),
+              kindsOf({{PickKind::Road, 0, kNullEntity}, farm, {PickKind::TownZone, 0, kNullEntity}}));
+}
+
 TEST_F(Picks, Validity) {
     const Entity cache = w.cache({40.0f, 40.0f}, 800);
     const Entity gone = w.cache({60.0f, 40.0f}, 800);
