@@ -49,18 +49,30 @@ void captureGround(MapDef& out, const Terrain& terrain) {
 // [SECTION] Placed things
 // ---------------------------------------------------------------------------
 
+// By entity index: a world built from the capture makes them in this order again,
+// so a capture, a reload and a capture give the same lists.
+template <class... T>
+std::vector<Entity> inMakingOrder(const Registry& registry) {
+    std::vector<Entity> entities = registry.view<T...>().entities();
+    std::sort(entities.begin(), entities.end(), [](Entity a, Entity b) { return entityIndex(a) < entityIndex(b); });
+    return entities;
+}
+
 void capturePlaced(MapDef& out, const MatchWorld& world) {
     const Registry& registry = world.registry;
-    registry.view<Transform, SupplyPile>().each([&](Entity, const Transform& t, const SupplyPile& pile) {
-        out.caches.push_back({.x = t.x, .z = t.z, .amount = pile.amount});
-    });
-    registry.view<Transform, Civilian, Building>().each(
-        [&](Entity, const Transform& t, const Civilian& civilian, const Building& building) {
-            if (!building.def) return;
-            out.buildings.push_back({.id = building.def->id, .x = t.x, .z = t.z, .yaw = t.yaw, .pitch = civilian.pitch,
-                                     .lift = civilian.lift, .scale = civilian.scale,
-                                     .tag = tagName(world.tagNames, civilian.tag)});
-        });
+    for (const Entity e : inMakingOrder<Transform, SupplyPile>(registry)) {
+        const Transform& t = registry.get<Transform>(e);
+        out.caches.push_back({.x = t.x, .z = t.z, .amount = registry.get<SupplyPile>(e).amount});
+    }
+    for (const Entity e : inMakingOrder<Transform, Civilian, Building>(registry)) {
+        const Transform& t        = registry.get<Transform>(e);
+        const Civilian&  civilian = registry.get<Civilian>(e);
+        const Building&  building = registry.get<Building>(e);
+        if (!building.def) continue;
+        out.buildings.push_back({.id = building.def->id, .x = t.x, .z = t.z, .yaw = t.yaw, .pitch = civilian.pitch,
+                                 .lift = civilian.lift, .scale = civilian.scale,
+                                 .tag = tagName(world.tagNames, civilian.tag)});
+    }
 
     std::vector<Entity> fromMap;
     registry.view<FromMap>().each([&](Entity e, const FromMap&) { fromMap.push_back(e); });
@@ -115,13 +127,7 @@ void captureTowns(MapDef& out, const MatchWorld& world) {
         out.towns.push_back({.name = town.name, .x = town.centre.x, .z = town.centre.y, .radius = town.radius,
                              .income = town.startWorth > 0.0f ? town.baseIncome : town.income});
     }
-    for (const RailStation& station : world.stations) {
-        const bool   hasTown = station.town < world.towns.size();
-        const Town*  town    = hasTown ? &world.towns[station.town] : nullptr;
-        // The site, not the platform: a station stays where the map put it.
-        out.stations.push_back({.name = town ? town->name : std::string(), .x = station.site.x, .z = station.site.y,
-                                .income = town ? town->income : MapStation{}.income, .delivery = station.delivery});
-    }
+    out.stations = captureStations(world);
     if (!world.townBuildingsListed) return;
     for (const TownBuilding& b : world.townBuildings) {
         if (!b.plot) continue;
@@ -135,6 +141,18 @@ void captureTowns(MapDef& out, const MatchWorld& world) {
 }
 
 }  // namespace
+
+std::vector<MapStation> captureStations(const MatchWorld& world) {
+    std::vector<MapStation> stations;
+    for (const RailStation& station : world.stations) {
+        const bool  hasTown = station.town < world.towns.size();
+        const Town* town    = hasTown ? &world.towns[station.town] : nullptr;
+        // The site, not the platform: a station stays where the map put it.
+        stations.push_back({.name = town ? town->name : std::string(), .x = station.site.x, .z = station.site.y,
+                            .income = town ? town->income : MapStation{}.income, .delivery = station.delivery});
+    }
+    return stations;
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] Capture
