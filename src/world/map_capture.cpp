@@ -125,13 +125,7 @@ void captureTowns(MapDef& out, const MatchWorld& world) {
         out.towns.push_back({.name = town.name, .x = town.centre.x, .z = town.centre.y, .radius = town.radius,
                              .income = town.startWorth > 0.0f ? town.baseIncome : town.income});
     }
-    for (const RailStation& station : world.stations) {
-        const bool   hasTown = station.town < world.towns.size();
-        const Town*  town    = hasTown ? &world.towns[station.town] : nullptr;
-        // The site, not the platform: a station stays where the map put it.
-        out.stations.push_back({.name = town ? town->name : std::string(), .x = station.site.x, .z = station.site.y,
-                                .income = town ? town->income : MapStation{}.income, .delivery = station.delivery});
-    }
+    out.stations = captureStations(world);
     if (!world.townBuildingsListed) return;
     for (const TownBuilding& b : world.townBuildings) {
         if (!b.plot) continue;
@@ -145,6 +139,18 @@ void captureTowns(MapDef& out, const MatchWorld& world) {
 }
 
 }  // namespace
+
+std::vector<MapStation> captureStations(const MatchWorld& world) {
+    std::vector<MapStation> stations;
+    for (const RailStation& station : world.stations) {
+        const bool  hasTown = station.town < world.towns.size();
+        const Town* town    = hasTown ? &world.towns[station.town] : nullptr;
+        // The site, not the platform: a station stays where the map put it.
+        stations.push_back({.name = town ? town->name : std::string(), .x = station.site.x, .z = station.site.y,
+                            .income = town ? town->income : MapStation{}.income, .delivery = station.delivery});
+    }
+    return stations;
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] Capture

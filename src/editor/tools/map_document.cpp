@@ -200,16 +200,12 @@ void Game::loadEditorDoc(const MapDef& map) {
     if (window.glContext) terrainMesh.gpu.release();
     lockstep.reset();
     world = std::make_unique<MatchWorld>(rules());
+    // The map is a capture: its ground already stands levelled under its structures,
+    // and levelling it again at every undo would drift.
+    world->levelsGround = false;
 
     world->playerCount = std::clamp(static_cast<int32_t>(map.starts.size()), 2, kSeatCount);
-    const std::vector<FactionDef*>& factions = rules().factionOrder;
-    if (!factions.empty()) {
-        const int32_t count = static_cast<int32_t>(factions.size());
-        for (int32_t seat = 0; seat < kSeatCount; ++seat) {
-            const int32_t look = ((editor.startLooks[static_cast<size_t>(seat)] % count) + count) % count;
-            world->seats[static_cast<size_t>(seat)].faction = factions[static_cast<size_t>(look)];
-        }
-    }
+    applyStartLooks();
     // Seat 7 stands for the map's hostiles unless a player holds it.
     if (world->seatsInPlay() < kSeatCount) setTeamColour(7, {0.30f, 0.29f, 0.27f});
 
