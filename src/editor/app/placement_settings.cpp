@@ -91,7 +91,7 @@ void drawFacingSlider(EditorState& editor) {
 }
 
 void drawFacingLine(const EditorState& editor) {
-    ImGui::Text("Facing %.0f deg  (Space turns)", static_cast<double>(headingDegrees(editor)));
+    ImGui::TextWrapped("Facing %.0f deg  (Space turns)", static_cast<double>(headingDegrees(editor)));
 }
 
 const Rules& gameData(const Game& game) { return game.world != nullptr ? game.world->rules : rules(); }

@@ -120,6 +120,8 @@ constexpr float kScaleStep = 1.1f;
 void keepSelection(Game& game) {
     EditorState& st = game.editor;
     if (st.pick.kind != PickKind::None && !game.pickValid(st.pick)) st.pick = Pick{};
+    // A shape point drag ends with the pick it belongs to (Escape, undo).
+    if (st.pick.kind == PickKind::None) st.dragPoint = -1;
     std::erase_if(st.picks, [&](const Pick& pick) { return !game.pickValid(pick); });
     keepToolStateRules(st);
     if (game.world != nullptr) {

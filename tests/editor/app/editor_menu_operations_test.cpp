@@ -28,12 +28,6 @@ using test::EditorGame;
 
 // Whether an operation of the Game does its work in this build: it runs on a
 // Game of its own, set up as the test's, and says whether anything changed.
-bool menuOperationWorks(const std::function<void(Game&)>& setUp, const std::function<bool(Game&)>& operate) {
-    EditorGame probe;
-    setUp(*probe);
-    return operate(*probe);
-}
-
 size_t menuMapUnits(Game& game) {
     size_t count = 0;
     game.world->registry.view<Unit, FromMap>().each([&](Entity, const Unit&, const FromMap&) { ++count; });
@@ -145,8 +139,6 @@ TEST(MenuRules, StackedRoadsMessage) {
 }
 
 TEST_F(MenuOperations, RemoveStackedRoadsTakesTheCopyOffInOneStep) {
-    if (!menuOperationWorks(menuStackRoads, [](Game& g) { return g.removeStackedRoads() > 0; }))
-        GTEST_SKIP() << "removeStackedRoads takes nothing off in this tree yet";
     menuStackRoads(game());
     const std::filesystem::path scratch = data.dir.path() / "scratch";
     const auto remove = [&] { ASSERT_TRUE(choose({"Map", "Remove stacked roads"})); };
@@ -158,11 +150,6 @@ TEST_F(MenuOperations, RemoveStackedRoadsTakesTheCopyOffInOneStep) {
 // ---- Edit: Delete, Duplicate and Change selection
 
 TEST_F(MenuOperations, DeleteSelectionTakesThePickedProp) {
-    if (!menuOperationWorks(menuPickProp, [](Game& g) {
-            g.deletePick();
-            return g.world->decorProps.empty();
-        }))
-        GTEST_SKIP() << "deletePick takes nothing away in this tree yet";
     menuPickProp(game());
     ASSERT_TRUE(choose({"Edit", "Delete selection"}));
     EXPECT_TRUE(game().world->decorProps.empty());
@@ -175,22 +162,12 @@ TEST_F(MenuOperations, DeleteSelectionTakesEveryMemberOfAMultiSelection) {
         g.editor.tool = EditorTool::Select;
         g.editor.picks = {{PickKind::Prop, 0, kNullEntity}, {PickKind::Prop, 1, kNullEntity}};
     };
-    if (!menuOperationWorks(pickTwo, [](Game& g) {
-            g.deletePicked();
-            return g.world->decorProps.empty();
-        }))
-        GTEST_SKIP() << "deletePicked takes nothing away in this tree yet";
     pickTwo(game());
     ASSERT_TRUE(choose({"Edit", "Delete selection"}));
     EXPECT_TRUE(game().world->decorProps.empty());
 }
 
 TEST_F(MenuOperations, TurnLeftTurnsThePickedPropFifteenDegrees) {
-    if (!menuOperationWorks(menuPickProp, [](Game& g) {
-            g.transformPicked(0.5f, 0.0f, 1.0f);
-            return g.world->decorProps[0].yaw != 0.0f;
-        }))
-        GTEST_SKIP() << "transformPicked turns nothing in this tree yet";
     menuPickProp(game());
     ASSERT_TRUE(choose({"Edit", "Change selection", "Turn left"}));
     EXPECT_NEAR(game().world->decorProps[0].yaw, 0.2617994f, 1e-5f);
@@ -202,11 +179,6 @@ TEST_F(MenuOperations, DuplicateSelectionAndCtrlDCopyThePickedUnit) {
         g.editor.tool = EditorTool::Select;
         g.editor.pick = {PickKind::Unit, 0, menuFirstMapUnit(g)};
     };
-    if (!menuOperationWorks(pickScout, [](Game& g) {
-            g.duplicatePick();
-            return menuMapUnits(g) == 2;
-        }))
-        GTEST_SKIP() << "duplicatePick copies nothing in this tree yet";
     pickScout(game());
     ASSERT_EQ(menuMapUnits(game()), 1u);
     ASSERT_TRUE(choose({"Edit", "Duplicate selection"}));
@@ -257,7 +229,7 @@ TEST_F(MenuOperations, MeasureOptionChoosesTheToolAndSetsBothPoints) {
         app->applyScriptedOptions();
         EXPECT_EQ(editor().tool, c.tool) << c.from.x;
     }
-    if (!editor().hasMeasureA) GTEST_SKIP() << "setMeasurePoint sets no point in this tree yet";
+    ASSERT_TRUE(editor().hasMeasureA);
     EXPECT_TRUE(editor().hasMeasureB);
     EXPECT_EQ(editor().measureA, glm::vec2(50.0f, 100.0f));
     EXPECT_EQ(editor().measureB, glm::vec2(200.0f, 100.0f));

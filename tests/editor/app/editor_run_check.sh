@@ -3,7 +3,7 @@
 # checks exit codes, log lines and the screenshots it writes.
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
-# brushes, saves, errors, view, test-play; without one, all of them.
+# brushes, saves, errors, view, test-play, placing; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -188,6 +188,48 @@ for _ in $(seq 1 600); do [ -s "$work/beside/args.txt" ] && break; sleep 0.1; do
   fail "test play gave the game: '$(cat "$work/beside/args.txt" 2>/dev/null)'"
 grep -q "Map editor: test play Custom  --players 2 " "$work/tp-out2.txt" "$work/tp-err2.txt" ||
   fail "no 'test play Custom' line"
+fi
+
+if runs placing; then
+# A supply cache placed with a click on the 3-D view, looking straight down at
+# (300, 300), then saved with clicks on File and Save; the log names the ground
+# point under the click. Clicks 1.3 s apart never overlap (five frames of at
+# most a quarter second each).
+mkdir -p "$work/cache-user"
+(cd "$work" && BKN_USERDIR="$work/cache-user" "$editor" new 1024 --window 1280 720 --look 300 300 120 0 --tilt 60 \
+   --tool "Supply cache" --click 640 300 0.2 --click 18 10 1.5 --click 26 77 2.8 --screenshot cache.png --after 4 \
+   >cache.out 2>cache.err)
+code=$?
+[ "$code" -eq 0 ] || fail "the supply cache run exited $code: $(tail -3 "$work/cache.err")"
+grep -q "not available yet" "$work/cache.out" "$work/cache.err" &&
+  fail "the supply cache run said: $(grep -h 'not available yet' "$work"/cache.*)"
+ini="$work/cache-user/maps/custom/map.ini"
+ground="$(grep -h -o 'on the ground at [-0-9.]* [-0-9.]*' "$work/cache.out" "$work/cache.err" | head -1)"
+if [ ! -f "$ini" ]; then
+  fail "the supply cache run saved no map.ini"
+elif [ -z "$ground" ]; then
+  fail "the supply cache run's click was not on the ground"
+else
+  caches="$(grep -c '^Cache ' "$ini")"
+  [ "$caches" -eq 1 ] || fail "map.ini holds $caches Cache lines"
+  read -r _ _ _ _ gx gz <<<"$ground"
+  read -r _ cx cz amount <<<"$(grep '^Cache ' "$ini" | head -1 | tr -s ' =' '  ')"
+  [ "$amount" = 10000 ] || fail "the cache holds '$amount', not the chosen 10000"
+  awk -v a="$cx" -v b="$cz" -v c="$gx" -v d="$gz" 'BEGIN { exit !((a-c)^2 + (b-d)^2 <= 4) }' ||
+    fail "the cache stands at $cx $cz, not within 2 m of the click's ground point $gx $gz"
+fi
+
+# The Measure tool's line, rings and dots show in the picture.
+look=(new 1024 --look 250 100 300 0 --tilt 60 --window 1280 720 --after 1)
+(cd "$work" && "$editor" "${look[@]}" --screenshot unmeasured.png >m0.out 2>m0.err)
+code=$?
+[ "$code" -eq 0 ] || fail "the run without --measure exited $code"
+(cd "$work" && "$editor" "${look[@]}" --measure 100 100 400 100 --screenshot measured.png >m1.out 2>m1.err)
+code=$?
+[ "$code" -eq 0 ] || fail "the run with --measure exited $code"
+grep -q -- "--measure: not available yet" "$work/m1.out" "$work/m1.err" && fail "--measure is not available"
+[ -f "$work/measured.png" ] && [ -f "$work/unmeasured.png" ] && cmp -s "$work/measured.png" "$work/unmeasured.png" &&
+  fail "--measure drew nothing"
 fi
 
 [ "$failures" -eq 0 ] && echo "editor runs ($group): all passed"

@@ -548,7 +548,7 @@ TEST_F(PlacementPanel, PickedUnitsCountedAndUnpicked) {
 }
 
 // Needs Game::changePickedUnits, which is still empty here.
-TEST_F(PlacementPanel, DISABLED_TagThemWithAnEmptyTagTakesTheTagsOff) {
+TEST_F(PlacementPanel, TagThemWithAnEmptyTagTakesTheTagsOff) {
     addUnit("Tank", "Tank");
     editor().tool = EditorTool::UnitGroup;
     MatchWorld& world = *app->game.world;

@@ -176,7 +176,7 @@ TEST_F(Picks, GroundThingsRankAfterPlacedThings) {
 TEST_F(Picks, PowerLineRanksAfterRoadsAndBeforeFarmsAndTownZones) {
     const MapPowerLine line{.kind = "WoodPole", .points = {{60.0f, 20.0f}, {60.0f, 110.0f}}};
     w.world().powerLines = {line};
-    if (game.powerLineNear({60.0f, 62.0f}) < 0) GTEST_SKIP() << "powerLineNear finds no line in this tree yet";
+    ASSERT_GE(game.powerLineNear({60.0f, 62.0f}), 0);
     Town own;
     own.name = "Ashby";
     own.centre = {60.0f, 60.0f};
