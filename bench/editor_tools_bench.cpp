@@ -161,12 +161,8 @@ std::vector<bool> stackedAllPairs(const std::vector<bkn::RoadPath>& roads) {
     };
     std::vector<Candidate> candidates;
     for (size_t i = 0; i < roads.size(); ++i) {
-        if (bkn::isRailwayKind(static_cast<int32_t>(roads[i].kind))) continue;
-        float length = 0.0f;
-        for (size_t k = 1; k < roads[i].points.size(); ++k)
-            length += std::hypot(roads[i].points[k].x - roads[i].points[k - 1].x,
-                                 roads[i].points[k].z - roads[i].points[k - 1].z);
-        candidates.push_back({i, roads[i].halfWidth(), length, bkn::resamplePolyline(roads[i].points, 4.0f)});
+        if (roads[i].isRail()) continue;
+        candidates.push_back({i, roads[i].halfWidth(), roads[i].length(), bkn::resamplePolyline(roads[i].points, 4.0f)});
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.halfWidth != b.halfWidth ? a.halfWidth > b.halfWidth : a.length > b.length;
@@ -180,7 +176,7 @@ std::vector<bool> stackedAllPairs(const std::vector<bkn::RoadPath>& roads) {
             for (const Candidate* k : kept) {
                 const float reach = 0.5f * c.halfWidth + k->halfWidth + 1.5f;
                 for (const bkn::MapPoint& t : k->samples)
-                    if (std::hypot(s.x - t.x, s.z - t.z) < reach) {
+                    if ((s.x - t.x) * (s.x - t.x) + (s.z - t.z) * (s.z - t.z) < reach * reach) {
                         hit = true;
                         break;
                     }
@@ -188,7 +184,8 @@ std::vector<bool> stackedAllPairs(const std::vector<bkn::RoadPath>& roads) {
             }
             covered += hit ? 1 : 0;
         }
-        if (!c.samples.empty() && float(covered) >= 0.6f * float(c.samples.size())) marked[c.index] = true;
+        // At least 60 % of the samples covered.
+        if (!c.samples.empty() && covered * 5 >= c.samples.size() * 3) marked[c.index] = true;
         else kept.push_back(&c);
     }
     return marked;

@@ -487,6 +487,7 @@ public:
     std::vector<WorldRect>    clutterKeepOut;
     std::vector<ClutterInstance> woods;
     std::vector<uint8_t>      grassMask, grassMaskBase, minimapBase;
+    std::vector<uint8_t>      minimapTinted;  // minimapBase with the fields' tint, as last uploaded
     SceneryBakeCache          bakeCache;
     FarmlandCache             farmlandCache;
     glm::vec2                 sceneryBoxMin{1e30f, 1e30f};

@@ -111,10 +111,16 @@ void Game::buildFarmland() {
     const std::vector<FarmlandField> fixed = fixedFieldsOf(world->fields, data.fieldKinds);
     const bool wanted = (settings.Auto || !fixed.empty()) && !options.showcase && options.stressCount <= 0 &&
                         std::getenv("BKN_NOFARMS") == nullptr;
+    // The ground edit's box, when only the ground there changed since the last layout.
+    const bool groundOnly = editor.active && farmlandCache.groundOnly;
+    const WorldRect edited{farmlandCache.dirtyMinX, farmlandCache.dirtyMinZ, farmlandCache.dirtyMaxX,
+                           farmlandCache.dirtyMaxZ};
+    farmlandCache.unchanged = false;
+    bool layoutStands = false;
     if (wanted) {
         std::vector<MapPoint> starts;
         for (const glm::vec2 spot : world->startSpots()) starts.push_back({spot.x, spot.y});
-        farmland = layOutFarmland({.terrain = t,
+        FarmlandLayout fresh = layOutFarmland({.terrain = t,
                                    .groundCover = groundCover,
                                    .fieldTypes = data.fieldKinds,
                                    .settings = settings,
@@ -124,13 +130,15 @@ void Game::buildFarmland() {
                                    .farms = world->farms,
                                    .fixedFields = fixed,
                                    .cache = editor.active ? &farmlandCache : nullptr});
+        layoutStands = groundOnly && farmlandCache.unchanged;
+        if (!layoutStands) farmland = std::move(fresh);
     } else {
         farmland = {};
     }
 
     renderer.world.cropLooks.clear();
     for (const FieldTypeDef& crop : data.fieldKinds) renderer.world.cropLooks.push_back(cropLookOf(crop));
-    if (gl) renderer.setFieldTextures(farmland.ids, farmland.cover, farmland.texels, 1.0f);
+    if (gl && !layoutStands) renderer.setFieldTextures(farmland.ids, farmland.cover, farmland.texels, 1.0f);
     SDL_Log("Farmland: %zu fields (%d candidates: %d outside farm regions, %d on unsuitable ground; %d infilled)",
             farmland.fields.size(), farmland.candidates, farmland.outsideRegions, farmland.unsuitable,
             farmland.infilled);
@@ -140,12 +148,27 @@ void Game::buildFarmland() {
     grassMaskVersion = -1;
     raiseGrassMask(farmland, t, grassMask);
     if (!minimapBase.empty()) {
-        std::vector<uint8_t> minimap = minimapBase;
-        tintMinimap(farmland, t, data.fieldKinds,
-                    {.groundCover = groundCover, .landform = landformMap, .coverMap = coverMap,
-                     .landformLook = data.landform},
-                    minimap);
-        if (gl) renderer.setMinimapTerrainTexture(minimap, t.width + 1, t.depth + 1);
+        const MinimapTintSpec spec{.groundCover = groundCover, .landform = landformMap, .coverMap = coverMap,
+                                   .landformLook = data.landform};
+        if (layoutStands && !edited.empty() && minimapTinted.size() == minimapBase.size()) {
+            // The fields stand as they were: only the edited ground's picture is made again.
+            const int32_t columns = t.width + 1;
+            const VertexCoord first{std::max(0, truncateToInt(edited.minX / t.cellSize) - 1),
+                                    std::max(0, truncateToInt(edited.minZ / t.cellSize) - 1)};
+            const VertexCoord last{std::min(t.width, truncateToInt(edited.maxX / t.cellSize) + 1),
+                                   std::min(t.depth, truncateToInt(edited.maxZ / t.cellSize) + 1)};
+            for (int32_t row = first.row; row <= last.row; ++row) {
+                const size_t from = (size_t(row) * size_t(columns) + size_t(first.col)) * 4;
+                const size_t to = (size_t(row) * size_t(columns) + size_t(last.col) + 1) * 4;
+                std::copy(minimapBase.begin() + std::ptrdiff_t(from), minimapBase.begin() + std::ptrdiff_t(to),
+                          minimapTinted.begin() + std::ptrdiff_t(from));
+            }
+            tintMinimap(farmland, t, data.fieldKinds, spec, minimapTinted, first, last);
+        } else {
+            minimapTinted = minimapBase;
+            tintMinimap(farmland, t, data.fieldKinds, spec, minimapTinted);
+        }
+        if (gl) renderer.setMinimapTerrainTexture(minimapTinted, t.width + 1, t.depth + 1);
     }
 
     // Nothing of the woods stands in a field or on a farm track.

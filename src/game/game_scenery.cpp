@@ -224,7 +224,9 @@ bool Game::rebuildSceneryForEditor(glm::ivec2 a, glm::ivec2 b) {
     farmlandCache.dirtyMinZ = box.minZ;
     farmlandCache.dirtyMaxX = box.maxX;
     farmlandCache.dirtyMaxZ = box.maxZ;
+    farmlandCache.groundOnly = true;
     buildFarmland();
+    farmlandCache.groundOnly = false;
     const FarmlandCache emptyBox;
     farmlandCache.dirtyMinX = emptyBox.dirtyMinX;
     farmlandCache.dirtyMinZ = emptyBox.dirtyMinZ;

@@ -495,6 +495,7 @@ void TerrainMesh::clear() {
     drawCounts.clear();
     drawOffsets.clear();
     drawCount = 0;
+    seamMarks = std::vector<uint8_t>();
 }
 
 void TerrainMesh::rewriteRow(int32_t firstCol, int32_t row, const std::vector<Vertex>& rowVertices) {
@@ -537,8 +538,9 @@ void TerrainMesh::rewriteRow(int32_t firstCol, int32_t row, const std::vector<Ve
 
     // Their vertices start again from the least depth; then every seam through any
     // of them (the corners bring the seams across) deepens them as it needs.
-    std::vector<uint8_t> touched(count, 0);
-    std::vector<size_t> hung;
+    if (seamMarks.size() != count) seamMarks.assign(count, 0);
+    std::vector<uint8_t>& touched = seamMarks;
+    std::vector<size_t>   hung;
     for (const Seam& seam : seams)
         for (int32_t i = 0; i <= seam.cells; ++i) {
             const size_t v = seamVertex(g, seam, i);
@@ -562,6 +564,7 @@ void TerrainMesh::rewriteRow(int32_t firstCol, int32_t row, const std::vector<Ve
         widenBoundsAt(g, chunks, static_cast<int32_t>(v % static_cast<size_t>(width + 1)),
                       static_cast<int32_t>(v / static_cast<size_t>(width + 1)), skirt.pos[1], vertices[v].pos[1]);
     }
+    for (const size_t v : hung) touched[v] = 0;
 }
 
 void TerrainMesh::writeVertices(size_t first, const Vertex* records, size_t count) {

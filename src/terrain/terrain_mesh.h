@@ -52,6 +52,9 @@ struct TerrainMesh {
     std::vector<int32_t>      drawCounts;
     std::vector<uint64_t>     drawOffsets;
     int32_t                   drawCount = 0;
+    // rewriteRow's marks of the skirt vertices it hangs, per terrain vertex; all
+    // clear between calls, so a row need not clear the whole grid.
+    std::vector<uint8_t>      seamMarks;
 
     void  clear();
     // Writes rebuilt vertices of one grid row, and the skirts of every seam they

@@ -490,6 +490,7 @@ uint64_t suitabilityInputsHash(const FarmlandContext& context, const FarmlandInp
 void suitabilityWithCache(FarmlandContext& context, FarmlandCache* cache, uint64_t madeFrom) {
     const int32_t n = context.n;
     const size_t  texels = size_t(n) * size_t(n);
+    bool          same = false;
     if (cache != nullptr && cache->valid && cache->gridsKept == context.fixedFields && cache->madeFrom == madeFrom &&
         cache->suitability.size() == texels && cache->coverNinths.size() == texels) {
         context.suitability = cache->suitability;
@@ -501,12 +502,14 @@ void suitabilityWithCache(FarmlandContext& context, FarmlandCache* cache, uint64
                                floorToIndex(std::ceil(cache->dirtyMaxZ) + 3.0f, n - 1)};
             computeSuitability(context, box.i0, box.i1, box.j0, box.j1);
         }
+        same = context.suitability == cache->suitability && context.coverNinths == cache->coverNinths;
     } else {
         context.suitability.assign(texels, 0);
         context.coverNinths.assign(texels, 0);
         computeSuitability(context, 0, n - 1, 0, n - 1);
     }
     if (cache != nullptr) {
+        cache->unchanged = cache->groundOnly && same;
         cache->valid = true;
         cache->gridsKept = context.fixedFields;
         cache->madeFrom = madeFrom;
@@ -643,6 +646,8 @@ FarmlandLayout layOutFarmland(const FarmlandInputs& inputs) {
 
     prepareFarmableReads(context);
     suitabilityWithCache(context, inputs.cache, suitabilityInputsHash(context, inputs));
+    // Ground that changed nowhere the fields read: the last layout stands.
+    if (inputs.cache != nullptr && inputs.cache->unchanged) return layout;
     // Only the layout's own reads remain: the masks go before the grids the fields
     // paint are made, which keeps the peak of a large map down.
     context.texelMarks = std::vector<uint8_t>();

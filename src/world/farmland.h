@@ -60,6 +60,11 @@ struct FarmlandCache {
     std::vector<uint8_t> coverNinths;      // N x N: the cover weight times 9
     std::vector<uint8_t> suitability;      // N x N, raw: 1 where farmable
     float                dirtyMinX = 1e30f, dirtyMinZ = 1e30f, dirtyMaxX = -1e30f, dirtyMaxZ = -1e30f;
+    // Set by the caller: since the last layout only the ground in the dirty box changed.
+    bool                 groundOnly = false;
+    // Set by the layout: groundOnly, and the grids came out as they were, so the
+    // last layout stands; the layout returned is then empty.
+    bool                 unchanged = false;
 };
 
 // Everything the layout reads.

@@ -241,6 +241,13 @@ void raiseGrassMask(const FarmlandLayout& layout, const Terrain& terrain, std::v
 
 void tintMinimap(const FarmlandLayout& layout, const Terrain& terrain, const RecordList<FieldTypeDef>& fieldTypes,
                  const MinimapTintSpec& spec, std::vector<uint8_t>& rgba) {
+    tintMinimap(layout, terrain, fieldTypes, spec, rgba, {0, 0}, {terrain.width, terrain.depth});
+}
+
+void tintMinimap(const FarmlandLayout& layout, const Terrain& terrain, const RecordList<FieldTypeDef>& fieldTypes,
+                 const MinimapTintSpec& spec, std::vector<uint8_t>& rgba, VertexCoord first, VertexCoord last) {
+    first = {std::max(first.col, 0), std::max(first.row, 0)};
+    last = {std::min(last.col, terrain.width), std::min(last.row, terrain.depth)};
     const size_t vertices = size_t(std::max(terrain.vertexCount(), 0));
     if (rgba.size() != vertices * 4) return;
     const bool ground = spec.groundCover.size() == vertices && spec.landform.size() == vertices * 4 &&
@@ -249,10 +256,10 @@ void tintMinimap(const FarmlandLayout& layout, const Terrain& terrain, const Rec
     const int32_t           columns = terrain.width + 1;
     const glm::vec3         woodsColour(46.0f, 64.0f, 36.0f);
     const LandformSettings& look = spec.landformLook;
-    size_t                  v = 0;
-    for (int32_t row = 0; row <= terrain.depth; ++row) {
+    for (int32_t row = first.row; row <= last.row; ++row) {
         const float z = float(row) * terrain.cellSize;
-        for (int32_t col = 0; col < columns; ++col, ++v) {
+        size_t      v = size_t(row) * size_t(columns) + size_t(first.col);
+        for (int32_t col = first.col; col <= last.col; ++col, ++v) {
             const float x = float(col) * terrain.cellSize;
             uint8_t*    pixel = &rgba[v * 4];
             const float cover = layout.coverAt(x, z);

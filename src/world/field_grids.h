@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "terrain/terrain.h"
 #include "world/farmland.h"
 
 namespace bkn {
@@ -64,5 +65,8 @@ struct MinimapTintSpec {
 // their crop's colour, the rest by dryness, wetness and woods.
 void tintMinimap(const FarmlandLayout& layout, const Terrain& terrain, const RecordList<FieldTypeDef>& fieldTypes,
                  const MinimapTintSpec& spec, std::vector<uint8_t>& rgba);
+// The same for the vertices of rows and columns first..last (inclusive, held to the grid).
+void tintMinimap(const FarmlandLayout& layout, const Terrain& terrain, const RecordList<FieldTypeDef>& fieldTypes,
+                 const MinimapTintSpec& spec, std::vector<uint8_t>& rgba, VertexCoord first, VertexCoord last);
 
 }  // namespace bkn

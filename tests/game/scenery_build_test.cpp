@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document_load.h"
+#include "world/field_grids.h"
 
 namespace bkn {
 namespace {
@@ -81,6 +82,40 @@ TEST_F(SceneryBuild, PartialRebuildKeepsOffTheEdges) {
         EXPECT_EQ(game.rebuildSceneryForEditor(c.a, c.b), c.rebuilt);
         EXPECT_EQ(game.grassMaskVersion, c.rebuilt ? -1 : 7);
         EXPECT_TRUE(game.farmlandCache.dirtyMinX > game.farmlandCache.dirtyMaxX) << "the dirty box is reset";
+    }
+}
+
+// A partial rebuild that leaves the fields as they were keeps their layout and
+// tints only the edited part of the minimap: the picture equals a whole tint of
+// the new ground. One that moves the fields lays them out anew.
+TEST_F(SceneryBuild, PartialRebuildTintsTheMinimapAsAWholeTintWould) {
+    struct Case {
+        const char* name;
+        float       raise;  // metres added in the middle of the map
+    };
+    const Case cases[] = {{"nothing the fields read changed", 0.0f}, {"a steep mound in the middle", 30.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game;
+        constexpr int32_t kCells = 600;
+        test::loadBlank(game, kCells);
+        ASSERT_FALSE(game.farmland.fields.empty());
+        Terrain& t = game.world->terrain;
+        for (int32_t row = 290; row <= 310; ++row)
+            for (int32_t col = 290; col <= 310; ++col)
+                t.heights[size_t(t.vertexIndex(col, row))] += c.raise * (1.0f - float(std::abs(col - 300)) / 10.0f);
+        const size_t fieldsBefore = game.farmland.fields.size();
+        ASSERT_TRUE(game.rebuildSceneryForEditor({280, 280}, {320, 320}));
+        EXPECT_EQ(game.farmlandCache.unchanged, c.raise == 0.0f);
+        if (c.raise == 0.0f) {
+            EXPECT_EQ(game.farmland.fields.size(), fieldsBefore);
+        }
+        std::vector<uint8_t> whole = game.minimapBase;
+        tintMinimap(game.farmland, t, rules().fieldKinds,
+                    {.groundCover = game.groundCover, .landform = game.landformMap, .coverMap = game.coverMap,
+                     .landformLook = rules().landform},
+                    whole);
+        EXPECT_TRUE(game.minimapTinted == whole);
     }
 }
 

@@ -311,6 +311,44 @@ TEST(FarmlandLayout, CachedLayoutEqualsAWholeOne) {
     }
 }
 
+// A ground edit that leaves the grids as they were keeps the last layout (an
+// empty one comes back and the cache says so); one that changes them lays out anew.
+TEST(FarmlandLayout, GroundOnlyEditKeepsTheLayoutWhileTheGridsStand) {
+    struct Case {
+        const char*                       name;
+        std::function<void(FieldGround&)> edit;
+        bool                              groundOnly;
+        bool                              stands;
+    };
+    const Case cases[] = {
+        {"nothing of the grids changed", [](FieldGround&) {}, true, true},
+        {"a hill raised in the box", [](FieldGround& g) {
+             g.shape([](float x, float z) { return 5.0f + std::max(0.0f, 20.0f - std::hypot(x - 150, z - 150)); });
+         }, true, false},
+        {"not marked as a ground edit", [](FieldGround&) {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldGround g(160);
+        g.settings.Coverage = 1.0f;
+        g.paintWhere(4, 255, [](float x, float) { return x < 260.0f; });
+        FarmlandCache cache;
+        const FarmlandLayout first = g.layOut(&cache);
+        ASSERT_FALSE(first.fields.empty());
+        c.edit(g);
+        cache.dirtyMinX = cache.dirtyMinZ = 120.0f;
+        cache.dirtyMaxX = cache.dirtyMaxZ = 180.0f;
+        cache.groundOnly = c.groundOnly;
+        const FarmlandLayout next = g.layOut(&cache);
+        EXPECT_EQ(cache.unchanged, c.stands);
+        if (c.stands) {
+            EXPECT_TRUE(next.fields.empty() && next.ids.empty());
+        } else {
+            EXPECT_TRUE(sameLayout(next, g.layOut()));
+        }
+    }
+}
+
 // A hostile hand-made field or data never exhausts memory or hangs: sizes are
 // held to what a map can hold and NaN reaches no integer.
 TEST(FarmlandLayout, HostileFieldsAndSettingsStayBounded) {

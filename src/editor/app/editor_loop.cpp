@@ -125,7 +125,12 @@ void MapEditorApp::run() {
             handleShortcuts();
         }
 
+        const bool replayedPress = nextClick > 0 && input.mousePressed[SDL_BUTTON_LEFT] != 0;
         game.updateEditor(frameDt);
+        // A script's click on the 3-D view says where it met the ground.
+        if (replayedPress && game.editor.cursorOnGround)
+            SDL_Log("--click %.0f %.0f: on the ground at %.1f %.1f", double(input.mouseX), double(input.mouseY),
+                    double(game.editor.cursorGround.x), double(game.editor.cursorGround.y));
         if (game.world != nullptr) game.world->refreshAreaBlocks();
         if (!screenshotMode && !options.selftest) autosaveTick(frameDt);
         game.updateAndDraw(1.0f, frameDt);

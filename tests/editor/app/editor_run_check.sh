@@ -205,18 +205,22 @@ grep -q "not available yet" "$work/cache.out" "$work/cache.err" &&
   fail "the supply cache run said: $(grep -h 'not available yet' "$work"/cache.*)"
 ini="$work/cache-user/maps/custom/map.ini"
 ground="$(grep -h -o 'on the ground at [-0-9.]* [-0-9.]*' "$work/cache.out" "$work/cache.err" | head -1)"
+# The same new map saved without the click: its generated caches are the ones already there.
+mkdir -p "$work/nocache-user"
+(cd "$work" && BKN_USERDIR="$work/nocache-user" "$editor" new 1024 --save --window 640 480 --screenshot nocache.png \
+   --after 0 >nocache.out 2>nocache.err)
+before="$(grep -c '^Cache ' "$work/nocache-user/maps/custom/map.ini" 2>/dev/null)"
 if [ ! -f "$ini" ]; then
   fail "the supply cache run saved no map.ini"
 elif [ -z "$ground" ]; then
   fail "the supply cache run's click was not on the ground"
 else
-  caches="$(grep -c '^Cache ' "$ini")"
-  [ "$caches" -eq 1 ] || fail "map.ini holds $caches Cache lines"
   read -r _ _ _ _ gx gz <<<"$ground"
-  read -r _ cx cz amount <<<"$(grep '^Cache ' "$ini" | head -1 | tr -s ' =' '  ')"
-  [ "$amount" = 10000 ] || fail "the cache holds '$amount', not the chosen 10000"
-  awk -v a="$cx" -v b="$cz" -v c="$gx" -v d="$gz" 'BEGIN { exit !((a-c)^2 + (b-d)^2 <= 4) }' ||
-    fail "the cache stands at $cx $cz, not within 2 m of the click's ground point $gx $gz"
+  caches="$(grep -c '^Cache ' "$ini")"
+  [ "$caches" -eq $((before + 1)) ] || fail "map.ini holds $caches Cache lines, the new map $before"
+  # Exactly one Cache line stands within 2 m of the click, with the chosen 10000 supplies.
+  near="$(grep '^Cache ' "$ini" | tr -s ' =' '  ' | awk -v c="$gx" -v d="$gz" '($2-c)^2 + ($3-d)^2 <= 4 { print $4 }')"
+  [ "$near" = 10000 ] || fail "the Cache lines within 2 m of the click's ground point $gx $gz hold '$near', not one of 10000"
 fi
 
 # The Measure tool's line, rings and dots show in the picture.
