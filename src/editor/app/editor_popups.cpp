@@ -230,21 +230,6 @@ constexpr float  kPreviewTextRoom = 80.0f;
 
 bool validKind(int32_t kind) { return kind > MapEditorApp::kNoPopup && kind <= MapEditorApp::kStartScreen; }
 
-int textResize(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
-// A text field over a std::string, which grows as the user types.
-void inputString(const char* label, const char* hint, std::string& text) {
-    ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                             textResize, &text);
-}
-
 // Begins the dialog of kind, centred when it opens; false while it is not shown.
 // Escape or the title bar's close button ends it; appearing says it just opened.
 bool beginDialog(MapEditorApp& app, int32_t kind, ImVec2 centre, bool sized, bool* appearing = nullptr) {

@@ -12,6 +12,14 @@ namespace bkn {
 // needle anywhere in text, folding only A..Z; an empty needle is always found.
 bool containsNoCase(std::string_view text, std::string_view needle);
 
+// A text field with a hint (none for nullptr) over a std::string, which grows as the user types.
+void  inputString(const char* label, const char* hint, std::string& text);
+// The next item, nextWidth pixels wide, follows on this line when it fits
+// before the column's right edge, else it starts the next line.
+void  sameLineIfFits(float nextWidth);
+// The width of a button with that label.
+float textButtonWidth(const char* label);
+
 // "(?)" after the previous widget, with help as its tooltip; on the next line
 // when it would reach past the column's right edge or the widget takes several lines.
 void helpMarker(const char* help);

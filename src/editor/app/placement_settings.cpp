@@ -50,36 +50,10 @@ constexpr float kRowsUnderPaletteWithPrefab = 3.4f;
 constexpr float kRowsUnderGroupUnits       = 1.2f;
 constexpr float kRowsUnderGroupUnitsPicked = 9.5f;
 
-// ImGui's text input on a std::string, growing it as the user types.
-int growInputString(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
-void inputPlacingText(const char* label, const char* hint, std::string& text) {
-    ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                             growInputString, &text);
-}
-
-// The next item follows on this line when it fits before the column's right
-// edge, else it starts the next: the Tool settings column is narrow.
-void sameLineWhenRoom(const float nextWidth) {
-    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + nextWidth <= right) ImGui::SameLine();
-}
-
-float labelButtonWidth(const char* label) {
-    return ImGui::CalcTextSize(label, nullptr, true).x + 2.0f * ImGui::GetStyle().FramePadding.x;
-}
-
 // One filter text for every placing list: what was typed in one tool filters the others too.
 void drawFilterBox(MapEditorApp& app) {
     ImGui::SetNextItemWidth(-1.0f);
-    inputPlacingText("##find", "Filter", app.listFilter);
+    inputString("##find", "Filter", app.listFilter);
 }
 
 float headingDegrees(const EditorState& editor) { return editor.placeHeading * kDegreesPerRadian; }
@@ -206,7 +180,7 @@ void drawOwnerBlock(MapEditorApp& app) {
         ImGui::Checkbox("Ignore water depth", &editor.ignoreWaterDepth);
         ImGui::SetItemTooltip("A ship goes on any water, deep enough for it or not; one that isn't is made immobile");
     }
-    inputPlacingText("Tag", "none", editor.placeTag);
+    inputString("Tag", "none", editor.placeTag);
     ImGui::SetItemTooltip("A name a mission's script finds it by (Dead HQ, AttackMove Garrison ...); one word");
     // Whatever is typed or pasted, the tag stays one word.
     editor.placeTag = mapWord(editor.placeTag);
@@ -241,7 +215,7 @@ void drawRecentProps(MapEditorApp& app, const std::vector<const ModelDef*>& prop
         std::string  label = index < props.size() ? propLabel(*props[index]) : prefabs[index - props.size()]->Name;
         label += "##r" + std::to_string(index);
         // Three to a line, fewer where long names do not fit.
-        if (k % 3 != 0) sameLineWhenRoom(labelButtonWidth(label.c_str()));
+        if (k % 3 != 0) sameLineIfFits(textButtonWidth(label.c_str()));
         if (ImGui::SmallButton(label.c_str())) app.game.editor.chosenItem = index;
     }
 }
@@ -388,7 +362,7 @@ void drawScatterSettings(MapEditorApp& app) {
 
     const std::vector<ScatterTickButton>& buttons = scatterTickButtons();
     for (size_t b = 0; b < buttons.size(); ++b) {
-        if (b > 0) sameLineWhenRoom(labelButtonWidth(buttons[b].label));
+        if (b > 0) sameLineIfFits(textButtonWidth(buttons[b].label));
         if (!ImGui::SmallButton(buttons[b].label)) continue;
         for (size_t i = 0; i < props.size(); ++i)
             editor.scatterTicked[i] = idContainsAnyOf(props[i]->id, buttons[b].words);
@@ -451,11 +425,11 @@ void drawGroupTicks(EditorState& editor) {
         editor.groupSpacing = fittedGroupSpacing(types);
     }
     ImGui::SetItemTooltip("Spacing from the biggest of them, a few metres between hulls");
-    sameLineWhenRoom(labelButtonWidth("Untick all"));
+    sameLineIfFits(textButtonWidth("Untick all"));
     if (ImGui::SmallButton("Untick all")) std::fill(editor.groupTicked.begin(), editor.groupTicked.end(), false);
     const std::string count = ticked.empty() && chosen != nullptr ? "none ticked: " + chosen->Name
                                                                   : std::to_string(ticked.size()) + " ticked";
-    sameLineWhenRoom(ImGui::CalcTextSize(count.c_str()).x);
+    sameLineIfFits(ImGui::CalcTextSize(count.c_str()).x);
     ImGui::TextDisabled("%s", count.c_str());
 }
 
@@ -502,9 +476,9 @@ void drawPickedUnits(Game& game) {
     }
     // Owner -1 is no seat: the owners stay.
     if (ImGui::Button("Immobile")) game.changePickedUnits(-1, 1, std::nullopt, std::nullopt);
-    sameLineWhenRoom(labelButtonWidth("Mobile"));
+    sameLineIfFits(textButtonWidth("Mobile"));
     if (ImGui::Button("Mobile")) game.changePickedUnits(-1, 0, std::nullopt, std::nullopt);
-    sameLineWhenRoom(labelButtonWidth("Face as set"));
+    sameLineIfFits(textButtonWidth("Face as set"));
     if (ImGui::Button("Face as set")) game.changePickedUnits(-1, -1, std::nullopt, editor.placeHeading);
     ImGui::SetItemTooltip("Every one turned to the Facing above (%.0f deg)",
                           static_cast<double>(headingDegrees(editor)));
@@ -514,9 +488,9 @@ void drawPickedUnits(Game& game) {
         game.changePickedUnits(-1, -1, std::optional<std::string>(mapWord(editor.placeTag)), std::nullopt);
     ImGui::SetItemTooltip(editor.placeTag.empty() ? "Takes their tags off (the Tag above is empty)"
                                                   : "Gives every one the Tag above");
-    sameLineWhenRoom(labelButtonWidth("Delete (Del)"));
+    sameLineIfFits(textButtonWidth("Delete (Del)"));
     if (ImGui::Button("Delete (Del)")) game.deletePickedUnits();
-    sameLineWhenRoom(labelButtonWidth("Unpick (Esc)"));
+    sameLineIfFits(textButtonWidth("Unpick (Esc)"));
     if (ImGui::Button("Unpick (Esc)")) editor.groupPicked.clear();
 }
 

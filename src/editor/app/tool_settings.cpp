@@ -160,17 +160,6 @@ void disabledWrapped(const char* text) {
     ImGui::PopStyleColor();
 }
 
-// The next item, nextWidth pixels wide, follows on this line when it fits
-// before the column's right edge, else it starts the next line.
-void sameLineIfFits(const float nextWidth) {
-    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + nextWidth <= right) ImGui::SameLine();
-}
-
-float textButtonWidth(const char* label) {
-    return ImGui::CalcTextSize(label, nullptr, true).x + 2.0f * ImGui::GetStyle().FramePadding.x;
-}
-
 float checkboxWidth(const char* label) {
     return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label, nullptr, true).x;
 }

@@ -68,28 +68,13 @@ void choosePaletteTool(EditorState& state, const EditorTool tool) {
 // [SECTION] Window
 //-----------------------------------------------------------------------------
 
-namespace {
-
-// ImGui::InputTextWithHint on a std::string, growing it as the user types.
-int growString(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
-}  // namespace
-
 void MapEditorApp::drawToolsPalette() {
     if (!ImGui::Begin("Tools")) {
         ImGui::End();
         return;
     }
     ImGui::SetNextItemWidth(-1.0f);
-    ImGui::InputTextWithHint("##findtool", "Find a tool", toolSearch.data(), toolSearch.capacity() + 1,
-                             ImGuiInputTextFlags_CallbackResize, growString, &toolSearch);
+    inputString("##findtool", "Find a tool", toolSearch);
 
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const float available = ImGui::GetContentRegionAvail().x;

@@ -130,24 +130,6 @@ class MenuClicks : public UiFrameTest {
 protected:
     void draw() override { app->drawMainMenu(); }
 
-    // Clicks each label in turn: a menu of the bar, then items of the menu opened last.
-    bool choose(std::initializer_list<const char*> path) {
-        for (const char* label : path) {
-            frame();
-            frame();  // a menu opened by the last click takes its size
-            const ImGuiWindow* window = GImGui->OpenPopupStack.empty() ? ImGui::FindWindowByName("##MainMenuBar")
-                                                                       : GImGui->OpenPopupStack.back().Window;
-            if (window == nullptr) return false;
-            // The bar's items stand under the bar's own id.
-            const ImGuiID seed = GImGui->OpenPopupStack.empty() ? ImHashStr("##MenuBar", 0, window->ID) : window->ID;
-            if (!clickIn(window->Rect(), ImHashStr(label, 0, seed))) {
-                ADD_FAILURE() << "no item " << label;
-                return false;
-            }
-        }
-        frame();
-        return true;
-    }
 };
 
 TEST_F(MenuClicks, LayersDrawnSwitchTheOthersSaySoOnTheStatusLine) {

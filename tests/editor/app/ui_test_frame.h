@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,25 @@ protected:
                 return true;
             }
         return false;
+    }
+
+    // Clicks each label in turn: a menu of the bar, then items of the menu opened last.
+    bool choose(std::initializer_list<const char*> path) {
+        for (const char* label : path) {
+            frame();
+            frame();  // a menu opened by the last click takes its size
+            const ImGuiWindow* window = GImGui->OpenPopupStack.empty() ? ImGui::FindWindowByName("##MainMenuBar")
+                                                                       : GImGui->OpenPopupStack.back().Window;
+            if (window == nullptr) return false;
+            // The bar's items stand under the bar's own id.
+            const ImGuiID seed = GImGui->OpenPopupStack.empty() ? ImHashStr("##MenuBar", 0, window->ID) : window->ID;
+            if (!clickIn(window->Rect(), ImHashStr(label, 0, seed))) {
+                ADD_FAILURE() << "no item " << label;
+                return false;
+            }
+        }
+        frame();
+        return true;
     }
 
     bool shows(const std::string& text) const { return frameText.find(text) != std::string::npos; }
