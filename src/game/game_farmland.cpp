@@ -131,13 +131,7 @@ void Game::buildFarmland() {
                                    .fixedFields = fixed,
                                    .cache = editor.active ? &farmlandCache : nullptr});
         layoutStands = groundOnly && farmlandCache.unchanged;
-        if (!layoutStands) {
-            if (editor.active) {
-                farmlandCache.spareIds = std::move(farmland.ids);
-                farmlandCache.spareCover = std::move(farmland.cover);
-            }
-            farmland = std::move(fresh);
-        }
+        if (!layoutStands) farmland = std::move(fresh);
     } else {
         farmland = {};
     }

@@ -652,12 +652,6 @@ FarmlandLayout layOutFarmland(const FarmlandInputs& inputs) {
     // paint are made, which keeps the peak of a large map down.
     context.texelMarks = std::vector<uint8_t>();
     context.paintPeak = std::vector<uint8_t>();
-    if (inputs.cache != nullptr) {
-        layout.ids.swap(inputs.cache->spareIds);
-        layout.cover.swap(inputs.cache->spareCover);
-        inputs.cache->spareIds.clear();
-        inputs.cache->spareCover.clear();
-    }
     layout.ids.assign(texels * 4, 0);
     layout.cover.assign(texels, 0);
 

@@ -65,10 +65,6 @@ struct FarmlandCache {
     // Set by the layout: groundOnly, and the grids came out as they were, so the
     // last layout stands; the layout returned is then empty.
     bool                 unchanged = false;
-    // The grids of a layout the caller no longer needs, whose memory the next
-    // layout takes over: fresh pages of a large map cost more than the fill.
-    std::vector<uint8_t> spareIds;
-    std::vector<uint8_t> spareCover;
 };
 
 // Everything the layout reads.
