@@ -382,14 +382,63 @@ public:
     void drawLotSides(const MapArea& area, const glm::vec4& colour, float spacing, bool byKind);
 
     //-----------------------------------------------------------------------------
-    // [SECTION] Editor land (later: the land tools fill these)
+    // [SECTION] Editor land use and town buildings
     //-----------------------------------------------------------------------------
+    // A drawn area painted with the chosen land use and filled with town buildings.
+    void    paintLandUseArea(std::vector<glm::vec2> polygon);
     // The town buildings laid out again from the land use and the roads.
-    void relayTownBuildings();
+    void    relayTownBuildings();
     // The laid-out town buildings made fixed ones; force: without asking, before an edit of one.
-    void bakeTownBuildings(bool force);
+    void    bakeTownBuildings(bool force);
+    void    unbakeTownBuildings();
+    // The Town building tool's click: a building of the chosen plot, or knocked down.
+    void    editTownBuilding(glm::vec2 point, bool knockDown);
+    // The town building under the point, -1 when none.
+    int32_t townBuildingAt(glm::vec2 point) const;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor farmland
+    //-----------------------------------------------------------------------------
+    // The laid-out fields made hand-placed ones; quiet: no message.
+    void        bakeFarmland(bool quiet);
+    void        unbakeFarmland();
+    // The farm filled with fields; the number laid.
+    size_t      fillFarmWithFields(size_t farm);
+    void        sowCropAt(glm::vec2 point, bool random);
+    // A crop id for a new field; empty without crops.
+    std::string chooseCropName(int32_t salt) const;
+    // The field under the point, -1 when none.
+    int32_t     fieldAt(glm::vec2 point) const;
+    // The Select tool on a picked field's outline points; true when it used the input.
+    bool        editFieldPoints(glm::vec2 point, bool onGround, bool ctrl, bool alt);
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor lots and boundaries
+    //-----------------------------------------------------------------------------
+    void    addLotArea(std::vector<glm::vec2> polygon);
+    int32_t lotAreaAt(glm::vec2 point) const;
+    int32_t boundaryNear(glm::vec2 point) const;
+    bool    editLotAreaPoints(glm::vec2 point, bool onGround, bool ctrl, bool alt);
+    bool    editBoundaryPoints(glm::vec2 point, bool onGround, bool ctrl, bool alt);
+    size_t  bakeLotBoundaries(int32_t lotId, bool report);
+    size_t  bakeBoundariesAround(glm::vec2 point, float radius);
+    size_t  countGeneratedBoundaries(int32_t lotId) const;
+    size_t  countGeneratedProps(int32_t lotId) const;
     // The lots standing within 1.5 m of from moved to to with their building.
-    void moveLotOverrides(glm::vec2 from, glm::vec2 to);
+    void    moveLotOverrides(glm::vec2 from, glm::vec2 to);
+    // The four corners of a town building's lot; false when it has none.
+    bool    townBuildingLotCorners(size_t building, std::array<glm::vec2, 4>& corners) const;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Editor water and ground shapes, Scatter
+    //-----------------------------------------------------------------------------
+    void editLake(glm::vec2 point, bool remove);
+    void layRiver(const std::vector<glm::vec2>& points);
+    void shiftWaterLevel(float step);
+    void buildHarbourWall(const std::vector<glm::vec2>& points);
+    void buildRamp(glm::vec2 from, glm::vec2 to);
+    // One dab of the Scatter tool; clear: Shift.
+    void scatterProps(glm::vec2 point, bool clear);
 
     //-----------------------------------------------------------------------------
     // [SECTION] Editor document
