@@ -234,11 +234,11 @@ void snapKey(Game& game, const FrameInput& in) {
 //-----------------------------------------------------------------------------
 
 // The final step of a stroke: the ground rebuilt over the stroke's box. Land
-// use lays out the town buildings again instead, which comes later.
+// use lays out the town buildings again instead.
 void finishStroke(Game& game) {
     EditorState& st = game.editor;
     if (st.tool == EditorTool::LandUse) {
-        notAvailable(game, "Laying out the town buildings again");
+        game.relayTownBuildings();
         return;
     }
     const WorldRect box = st.strokeBox[0];
@@ -264,7 +264,7 @@ void brushTool(Game& game, const FrameInput& in) {
 // go ends it with the final rebuild.
 void strokeUpkeep(Game& game, const FrameInput& in, const float frameSeconds) {
     EditorState& st = game.editor;
-    if (!st.stroking) return;
+    if (!st.stroking || st.tool == EditorTool::Scatter) return;
     if (!in.held) {
         st.stroking = false;
         finishStroke(game);
@@ -425,8 +425,11 @@ void selectRelease(Game& game, const FrameInput& in, const bool moved) {
 }
 
 void selectTool(Game& game, const FrameInput& in) {
-    // The shape point edits of a picked power line and road take the input first.
+    // The point edits of a picked lot area, boundary, power line, field and road take the input first.
+    if (game.editLotAreaPoints(in.point, in.onGround, in.ctrl, in.alt)) return;
+    if (game.editBoundaryPoints(in.point, in.onGround, in.ctrl, in.alt)) return;
     if (game.editPowerLinePoints(in.point, in.onGround, in.ctrl, in.alt)) return;
+    if (game.editFieldPoints(in.point, in.onGround, in.ctrl, in.alt)) return;
     if (game.editRoadPoints(in.point, in.onGround, in.ctrl, in.alt)) return;
     if (in.press) selectPress(game, in);
     // The drops clear the moved mark; the release still needs to know.
@@ -436,8 +439,31 @@ void selectTool(Game& game, const FrameInput& in) {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Unit group tool
+// [SECTION] Scatter and Unit group tools
 //-----------------------------------------------------------------------------
+
+// Seconds between two dabs of a held Scatter stroke.
+constexpr float kScatterEvery = 0.12f;
+
+// A press takes the stroke's one snapshot; while held, a dab every 0.12 s.
+void scatterTool(Game& game, const FrameInput& in, const float frameSeconds) {
+    EditorState& st = game.editor;
+    if (in.press) {
+        game.pushUndo();
+        st.stroking = true;
+        st.scatterTimer = 0.0f;
+    }
+    if (!st.stroking) return;
+    if (!in.held) {
+        st.stroking = false;
+        return;
+    }
+    if (!in.onGround) return;
+    st.scatterTimer -= frameSeconds;
+    if (st.scatterTimer > 0.0f) return;
+    game.scatterProps(in.point, in.shift);
+    st.scatterTimer = kScatterEvery;
+}
 
 void unitGroupTool(Game& game, const FrameInput& in) {
     EditorState& st = game.editor;
@@ -495,11 +521,15 @@ void currentToolActs(Game& game, const FrameInput& in, const float frameSeconds)
         case EditorTool::Measure:
             if (in.press) game.setMeasurePoint(in.point, in.shift);
             return;
+        case EditorTool::Lake:
+            if (in.press) game.editLake(in.point, in.shift);
+            return;
+        case EditorTool::Scatter: scatterTool(game, in, frameSeconds); return;
         default: break;
     }
     if (!in.press) return;
     if (isPointTool(st.tool)) game.placeWithTool(in.point, in.shift);
-    else notAvailable(game, st.tool);  // Scatter, Lake and Copy / paste come with the land tools
+    else notAvailable(game, st.tool);  // Copy / paste comes with the map region tools
 }
 
 }  // namespace

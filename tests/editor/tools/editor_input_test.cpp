@@ -205,12 +205,12 @@ TEST_F(EditorInput, BackspaceTakesAPointAndEnterFinishes) {
 }
 
 TEST_F(EditorInput, LaterToolsSayOncePerPress) {
-    chooseTool(st, EditorTool::Scatter);
+    chooseTool(st, EditorTool::CopyPaste);
     drive.ground = glm::vec2(20.0f, 20.0f);
     game.input.mousePressed[SDL_BUTTON_LEFT] = 1;
     game.input.mouseHeld[SDL_BUTTON_LEFT] = 1;
     drive.frame();
-    EXPECT_EQ(game.toastText, "Scatter is not available yet");
+    EXPECT_EQ(game.toastText, std::string(toolEntry(EditorTool::CopyPaste).name) + " is not available yet");
     game.toastText.clear();
     drive.frame();  // still held
     EXPECT_EQ(game.toastText, "");
@@ -240,6 +240,19 @@ TEST_F(EditorInput, ClicksReachTheirToolsOperations) {
     EXPECT_EQ(game.toastText, "Pick a sound first");
     drive.click({30.0f, 30.0f}, {SDL_SCANCODE_LSHIFT});
     EXPECT_EQ(game.toastText, "No ambience area there");
+}
+
+TEST_F(EditorInput, ScatterStrokeTakesOneSnapshotAndDabsWhileHeld) {
+    chooseTool(st, EditorTool::Scatter);
+    drive.press({30.0f, 30.0f});
+    EXPECT_TRUE(st.stroking);
+    EXPECT_EQ(st.undoList.size(), 1u);
+    // Held: a dab now and then; the timer restarts at 0.12 s after each.
+    drive.frame(0.05f);
+    EXPECT_NEAR(st.scatterTimer, 0.12f - 0.05f, 1e-5f);
+    drive.release({30.0f, 30.0f});
+    EXPECT_FALSE(st.stroking);
+    EXPECT_EQ(st.undoList.size(), 1u);
 }
 
 TEST_F(EditorInput, UnitGroupDragEndsInItsOperation) {
