@@ -1,5 +1,6 @@
 #include "point_tools_data.h"
 
+#include "base/numbers.h"
 #include "editor/tools/scatter_tool.h"
 #include "sim/match_world.h"
 #include "sim/town_records.h"
@@ -176,7 +177,9 @@ TEST(ScatterTable, WantedPropsFollowTheCircleAndTheCap) {
         for (int i = 0; i < c.standing; ++i) list.push_back({.id = "Crate", .x = 128.0f + offsets[i], .z = 128.0f});
         fresh->scatterProps({128.0f, 128.0f}, false);
         EXPECT_EQ(list.size() - static_cast<size_t>(c.standing), c.added) << c.name;
-        if (c.added == 0) EXPECT_EQ(s.scatterRandom, 1u) << c.name << ": no attempt was made";
+        if (c.added == 0) {
+            EXPECT_EQ(s.scatterRandom, 1u) << c.name << ": no attempt was made";
+        }
     }
 }
 
@@ -237,7 +240,7 @@ TEST(ScatterTable, RefusedGroundTakesNothingAfterTwoHundredAttempts) {
 TEST(ScatterTable, PaintWithoutTrackAndNoPaintLayersBothScatter) {
     for (const bool layers : {false, true}) {
         PointToolGame fresh;
-        EditorState&  s = scatterTickAll(fresh);
+        scatterTickAll(fresh);
         Terrain& t = fresh.terrain();
         if (layers) {
             t.ensurePaintLayers();
