@@ -57,14 +57,14 @@ std::vector<MapObject>::iterator removePropsInCircle(std::vector<MapObject>& pro
 
 namespace {
 
-constexpr float   kEdgeMargin     = 4.0f;   // m: candidates stay this far inside the map
-constexpr float   kLowestGround   = -0.9f;  // m: a little above the sea, so nothing stands in the surf
-constexpr float   kFlattestSlope  = 0.75f;  // normal's upward component: steeper ground takes nothing
-constexpr float   kMostTrack      = 0.2f;   // Track paint above this is a path, left clear
-constexpr int32_t kTrackPaint     = 0;
-constexpr int32_t kMostPerCall    = 40;     // a held stroke tops up a little every call
-constexpr int32_t kAttemptsPerCall = 200;
-constexpr double  kSquareMetresPerHectare = 10000.0;
+constexpr float   kEdgeMargin       = 4.0f;   // m: candidates stay this far inside the map
+constexpr float   kLowestGround     = -0.9f;  // m: a little above the sea, so nothing stands in the surf
+constexpr float   kFlattestSlope    = 0.75f;  // normal's upward component: steeper ground takes nothing
+constexpr float   kMostTrack        = 0.2f;   // Track paint above this is a path, left clear
+constexpr int32_t kTrackPaint       = 0;
+constexpr int32_t kMostPerCall      = 40;     // a held stroke tops up a little every call
+constexpr int32_t kAttemptsPerCall  = 200;
+constexpr double  kSquareMetresPerHa = 10000.0;
 
 // The props of the Prop tool's list that are ticked, in list order.
 std::vector<const ModelDef*> tickedProps(Game& game) {
@@ -88,7 +88,7 @@ int64_t propsWanted(const std::vector<MapObject>& props, const glm::vec2 centre,
     const int64_t inside = std::count_if(props.begin(), props.end(),
                                          [&](const MapObject& prop) { return withinRadius(prop, centre, radius); });
     const double r      = static_cast<double>(radius);
-    const double share  = static_cast<double>(kPi) * r * r * static_cast<double>(density) / kSquareMetresPerHectare;
+    const double share  = static_cast<double>(kPi) * r * r * static_cast<double>(density) / kSquareMetresPerHa;
     // A typed density or radius can be anything: hold the share before it becomes an integer.
     const double held   = std::isfinite(share) ? std::clamp(share, 0.0, 1e9) : 0.0;
     const int64_t target = static_cast<int64_t>(std::round(held));
@@ -106,7 +106,8 @@ bool refusedGround(const MatchWorld& w, const CityState* city, const glm::vec2 a
     const NavGrid& nav  = w.navGrid;
     const NavCell  cell = nav.cellOf(at);
     if (nav.inGrid(cell.col, cell.row)) {
-        const size_t index = static_cast<size_t>(cell.col) + static_cast<size_t>(cell.row) * static_cast<size_t>(nav.width);
+        const size_t index =
+            static_cast<size_t>(cell.col) + static_cast<size_t>(cell.row) * static_cast<size_t>(nav.width);
         if (index < nav.occupancy.size() && nav.occupancy[index] > 0) return true;
     }
     return city != nullptr && city->buildingAt(at.x, at.y) >= 0;
