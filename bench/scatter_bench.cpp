@@ -1,0 +1,130 @@
+// Opens the generated 4096 m map in the editor (no window) with 50,000 placed
+// props and times on one core, in one run:
+//   - the full rebuild after an edit (rebuildAfterEdit without a box), the baseline;
+//   - one dab of the Scatter tool (scatterProps) with the trees ticked, on a
+//     fresh spot each run: a held stroke makes one every 0.12 s.
+//
+//   bkn_scatter_bench [data folder]
+//
+// Each timed step runs three times and the fastest counts.
+
+#include "bench_support.h"
+#include "generated_map.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/rules.h"
+#include "editor/tools/tools_table.h"
+#include "game/game.h"
+#include "sim/match_world.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int    kRuns      = 3;
+constexpr int    kPlaced    = 50000;
+constexpr double kGoalShare = 1.0 / 200.0;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+template <class Work>
+double fastestMs(Work&& work) {
+    double best = 1e30;
+    for (int run = 0; run < kRuns; ++run) {
+        const Clock::time_point start = Clock::now();
+        work(run);
+        best = std::min(best, msSince(start));
+    }
+    return best;
+}
+
+// The generated map with props spread over all of it.
+bkn::MapDef crowdedMap() {
+    bkn::MapDef map  = bkn::bench::generatedMap();
+    uint32_t    seed = 1234u;
+    const auto  draw = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    const bkn::Rules&        rules = bkn::rules();
+    std::vector<std::string> models;
+    for (const bkn::ModelDef& model : rules.models)
+        if (rules.models.loaded(model) && model.id.find("Tree") != std::string::npos) models.push_back(model.id);
+    for (int32_t i = 0; i < kPlaced && !models.empty(); ++i)
+        map.decor.push_back({.id = models[size_t(i) % models.size()], .x = 20.0f + 4056.0f * draw(),
+                             .z = 20.0f + 4056.0f * draw()});
+    return map;
+}
+
+struct ScatterTimes {
+    double fullMs    = 0.0;
+    double scatterMs = 0.0;
+    size_t props     = 0;
+    size_t added     = 0;
+    size_t ticked    = 0;
+    bool   ok        = false;
+};
+
+ScatterTimes runScatter() {
+    ScatterTimes r;
+    bkn::MapDef  map = crowdedMap();
+    bkn::Game    game;
+    game.openEditor(&map, 0);
+    if (!game.world) return r;
+    bkn::EditorState& st = game.editor;
+    if (!st.listsBuilt) {
+        bkn::buildToolLists(game.world->rules, st.toolLists);
+        st.listsBuilt = true;
+    }
+    st.tool = bkn::EditorTool::Scatter;
+    st.scatterTicked.assign(st.toolLists.props.size(), false);
+    for (size_t i = 0; i < st.toolLists.props.size(); ++i)
+        if (st.toolLists.props[i]->id.find("Tree") != std::string::npos) {
+            st.scatterTicked[i] = true;
+            ++r.ticked;
+        }
+    st.brushRadius = 40.0f;
+    r.props        = game.world->decorProps.size();
+
+    r.fullMs    = fastestMs([&](int) { game.rebuildAfterEdit(true, nullptr); });
+    r.scatterMs = fastestMs([&](int run) { game.scatterProps({600.0f + 400.0f * float(run), 2000.0f}, false); });
+    r.added     = game.world->decorProps.size() - r.props;
+    r.ok        = true;
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
+    std::string       error;
+    if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {
+        std::fprintf(stderr, "Scatter bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Scatter on the generated 4096 m map, one core, fastest of %d runs (load %s)\n", kRuns,
+                bkn::bench::loadAverageText().c_str());
+    ScatterTimes times;
+    if (!bkn::bench::runInChildProcess(
+            [] {
+                bkn::bench::pinToCores(1);
+                return runScatter();
+            },
+            times) ||
+        !times.ok) {
+        std::printf("scatter: failed\n");
+        return 1;
+    }
+    const double share = times.scatterMs / times.fullMs;
+    std::printf("%-28s %10.1f ms (%zu placed props)\n", "full rebuild", times.fullMs, times.props);
+    std::printf("%-28s %10.3f ms  %8.5f of the full rebuild, 1/%.0f (goal under 1/200)%s; %zu props added from "
+                "%zu ticked\n",
+                "one scatterProps call", times.scatterMs, share, 1.0 / std::max(1e-9, share),
+                share < kGoalShare ? "" : "  MISSED", times.added, times.ticked);
+    return share < kGoalShare ? 0 : 1;
+}
