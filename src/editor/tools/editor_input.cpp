@@ -540,10 +540,7 @@ void updateEditorWithGround(Game& game, const float frameSeconds, const GroundPr
 
     game.elapsed += frameSeconds;
     game.toastSeconds = std::max(0.0f, game.toastSeconds - frameSeconds);
-    if (!st.listsBuilt && game.world != nullptr) {
-        buildToolLists(game.world->rules, st.toolLists);
-        st.listsBuilt = true;
-    }
+    if (game.world != nullptr) placingToolLists(st, game.world->rules);
     if (in.pressed(SDL_SCANCODE_F11) && game.window.sdlWindow != nullptr) game.window.toggleFullscreen();
 
     keepSelection(game);

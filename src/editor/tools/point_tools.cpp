@@ -68,13 +68,7 @@ void pickFollowsErase(EditorState& st, const PickKind kind, const size_t erased)
 }
 
 // The placing lists, built here when no editor frame has built them yet.
-const ToolLists& placingLists(Game& game) {
-    if (!game.editor.listsBuilt) {
-        buildToolLists(game.world->rules, game.editor.toolLists);
-        game.editor.listsBuilt = true;
-    }
-    return game.editor.toolLists;
-}
+const ToolLists& placingLists(Game& game) { return placingToolLists(game.editor, game.world->rules); }
 
 // A seat beyond the starts may only be the hostile one, on a map that leaves it free.
 bool ownerOnMap(Game& game, const int32_t owner) {

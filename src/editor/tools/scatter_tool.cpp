@@ -69,11 +69,7 @@ constexpr double  kSquareMetresPerHa = 10000.0;
 // The props of the Prop tool's list that are ticked, in list order.
 std::vector<const ModelDef*> tickedProps(Game& game) {
     EditorState& st = game.editor;
-    if (!st.listsBuilt) {
-        buildToolLists(game.world->rules, st.toolLists);
-        st.listsBuilt = true;
-    }
-    const std::vector<const ModelDef*>& props = st.toolLists.props;
+    const std::vector<const ModelDef*>& props = placingToolLists(st, game.world->rules).props;
     std::vector<const ModelDef*>        ticked;
     const size_t                        walk = std::min(props.size(), st.scatterTicked.size());
     for (size_t i = 0; i < walk; ++i)

@@ -721,10 +721,7 @@ void Game::duplicatePick() {
     Registry&   registry = w.registry;
     const bool  civilian = registry.allOf<Civilian>(pick.entity);
     if (!civilian && !registry.allOf<FromMap>(pick.entity)) return;
-    if (!editor.listsBuilt) {
-        buildToolLists(w.rules, editor.toolLists);
-        editor.listsBuilt = true;
-    }
+    placingToolLists(editor, w.rules);
 
     const Transform  t = registry.get<Transform>(pick.entity);
     const glm::vec2  position(t.x, t.z);

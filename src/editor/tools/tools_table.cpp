@@ -262,6 +262,14 @@ void addModelsOf(const Def& def, std::vector<const ModelDef*>& out) {
 
 }  // namespace
 
+const ToolLists& placingToolLists(EditorState& state, const Rules& rules) {
+    if (!state.listsBuilt) {
+        buildToolLists(rules, state.toolLists);
+        state.listsBuilt = true;
+    }
+    return state.toolLists;
+}
+
 void buildToolLists(const Rules& rules, ToolLists& lists) {
     lists = ToolLists{};
     for (const BuildingDef& def : rules.buildings)

@@ -67,5 +67,7 @@ size_t chosenListIndex(size_t chosen, size_t length);
 
 // The placing tools' lists from the game data, in the game data's order.
 void buildToolLists(const Rules& rules, ToolLists& lists);
+// The state's placing lists, built from the rules when nothing has built them yet.
+const ToolLists& placingToolLists(EditorState& state, const Rules& rules);
 
 }  // namespace bkn
