@@ -422,8 +422,13 @@ public:
     bool    editBoundaryPoints(glm::vec2 point, bool onGround, bool ctrl, bool alt);
     size_t  bakeLotBoundaries(int32_t lotId, bool report);
     size_t  bakeBoundariesAround(glm::vec2 point, float radius);
+    size_t  bakeLotProps(int32_t lotId);
     size_t  countGeneratedBoundaries(int32_t lotId) const;
     size_t  countGeneratedProps(int32_t lotId) const;
+    // The building's Lot record (the first within 1.5 m of its centre), made when asked; null when none.
+    MapLot* lotOverrideFor(size_t building, bool create);
+    // Removes every Lot record that sets nothing.
+    void    dropDefaultLotOverrides();
     // The lots standing within 1.5 m of from moved to to with their building.
     void    moveLotOverrides(glm::vec2 from, glm::vec2 to);
     // The four corners of a town building's lot; false when it has none.

@@ -63,6 +63,23 @@ float largerMapSide(const Terrain& terrain) {
     return float(std::max(terrain.width, terrain.depth)) * terrain.cellSize;
 }
 
+// The lots, areas and boundaries the town build lays: the editor edits the
+// live world's lists, a match keeps its map's.
+struct LotLists {
+    const std::vector<MapLot>&      lots;
+    const std::vector<MapArea>&     areas;
+    const std::vector<MapBoundary>& boundaries;
+};
+
+LotLists lotListsOf(const Game& game) {
+    static const std::vector<MapLot>      noLots;
+    static const std::vector<MapArea>     noAreas;
+    static const std::vector<MapBoundary> noBoundaries;
+    if (game.editor.active && game.world) return {game.world->lots, game.world->areas, game.world->boundaries};
+    if (const MapDef* map = game.sceneryMap()) return {map->lots, map->areas, map->boundaries};
+    return {noLots, noAreas, noBoundaries};
+}
+
 }  // namespace
 
 std::vector<TownTileMesh> Game::buildTownTiles(int32_t tile, TownTileExtras* extras) {
@@ -82,19 +99,16 @@ std::vector<TownTileMesh> Game::buildTownTiles(int32_t tile, TownTileExtras* ext
         for (size_t i = 0; i < standing.size() && i < city->hitPoints.size(); ++i)
             standing[i] = city->hitPoints[i] > 0.0f ? 1 : 0;
 
-    const MapDef*                map = sceneryMap();
-    static const std::vector<MapLot>      noLots;
-    static const std::vector<MapArea>     noAreas;
-    static const std::vector<MapBoundary> noBoundaries;
+    const LotLists        lotLists = lotListsOf(*this);
     const TownTileSources sources{.terrain = terrain,
                                   .heights = heights,
                                   .buildings = buildings,
                                   .standing = standing,
                                   .settings = settings,
                                   .plan = civicPlan,
-                                  .lots = map != nullptr ? map->lots : noLots,
-                                  .areas = map != nullptr ? map->areas : noAreas,
-                                  .boundaries = map != nullptr ? map->boundaries : noBoundaries,
+                                  .lots = lotLists.lots,
+                                  .areas = lotLists.areas,
+                                  .boundaries = lotLists.boundaries,
                                   .style = townStyle(),
                                   .footprints = townFootprints,
                                   .tilesPerSide = townTilesPerSide(largerMapSide(terrain)),
@@ -183,8 +197,8 @@ void Game::buildTownMeshes(int32_t buildingIndex, int32_t tileIndex) {
     }
     if (!world) return;
     const MatchWorld& w = *world;
-    const MapDef*     map = sceneryMap();
-    const bool        anyAreas = map != nullptr && (!map->areas.empty() || !map->boundaries.empty());
+    const LotLists    lotLists = lotListsOf(*this);
+    const bool        anyAreas = !lotLists.areas.empty() || !lotLists.boundaries.empty();
     if (w.townBuildings.empty() && !anyAreas) return;
 
     const auto started = std::chrono::steady_clock::now();
@@ -210,8 +224,7 @@ void Game::buildTownMeshes(int32_t buildingIndex, int32_t tileIndex) {
     if (whole || civicPlan.kinds.size() != w.townBuildings.size()) {
         const Terrain&          terrain = w.terrain;
         const TownHeightSampler heights{terrain.heights, terrain.width + 1, terrain.depth + 1, terrain.cellSize};
-        static const std::vector<MapLot> noLots;
-        civicPlan = placeCivicBuildings(terrain, heights, w.townBuildings, w.rules.town, map != nullptr ? map->lots : noLots);
+        civicPlan = placeCivicBuildings(terrain, heights, w.townBuildings, w.rules.town, lotLists.lots);
     }
 
     TownTileExtras                  extras;

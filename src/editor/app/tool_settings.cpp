@@ -151,6 +151,8 @@ constexpr const char* kComesLater = "This tool comes in a later version of the e
 constexpr const char* kBridgeKindNames[] = {"Stone arch", "Steel truss", "Concrete beam", "Timber trestle"};
 constexpr const char* kRoadHeightNames[] = {"On the ground", "Overpass", "Raised all along", "Ramp up"};
 constexpr const char* kBoundaryKindNames[] = {"Hedge", "Fence", "Wall", "Sea wall", "Chain link"};
+constexpr const char* kLotKindNames[] = {"Car park", "Front garden", "Back garden", "Courtyard"};
+constexpr const char* kLotEdgeNames[] = {"Hedge", "Fence", "Wall", "None"};
 constexpr int32_t     kChainLink = 4;
 
 // Hints wrap at the column's edge: the column is narrow in a small window.
@@ -206,6 +208,7 @@ bool settingsBuilt(const EditorTool tool) {
         case EditorTool::Prop:
         case EditorTool::Scatter:
         case EditorTool::TownZone:
+        case EditorTool::LotArea:
         case EditorTool::Boundary:
         case EditorTool::Unit:
         case EditorTool::UnitGroup:
@@ -393,12 +396,19 @@ void drawBoundarySection(Game& game) {
                         : "Drawing only: units pass through. (Chain link stops infantry.)");
     ImGui::SeparatorText("Generated ones");
     ImGui::SliderFloat("Radius", &editor.bakeBoundaryRadius, 10.0f, 300.0f, "%.0f m");
-    // Baking the lots' own boundaries comes with the lots.
     if (columnButton("Bake them round the view centre"))
-        showEditorToast(game, "Baking generated boundaries is not available yet");
+        game.bakeBoundariesAround(game.camera.focus, editor.bakeBoundaryRadius);
     ImGui::SetItemTooltip(
         "Every hedge, fence and wall the lots and areas there made becomes a drawn line you can reshape or delete, "
         "and those lots and areas make none of their own (one undo step)");
+}
+
+void drawLotAreaSection(EditorState& editor) {
+    ImGui::Combo("Kind", &editor.lotKind, kLotKindNames, IM_ARRAYSIZE(kLotKindNames));
+    ImGui::Combo("Boundary", &editor.lotBoundary, kLotEdgeNames, IM_ARRAYSIZE(kLotEdgeNames));
+    disabledWrapped(
+        "Filled from its outline (bays, lawn or paving) with props; each side's boundary, the gate and the props are "
+        "set in the inspector. Drawing only: nothing blocks units.");
 }
 
 void drawPowerLineSection(Game& game) {
@@ -537,6 +547,7 @@ void MapEditorApp::drawToolSettings() {
             drawFormationSettings();
             break;
         case EditorTool::Scatter: drawScatterSettings(*this); break;
+        case EditorTool::LotArea: drawLotAreaSection(editor); break;
         case EditorTool::Boundary: drawBoundarySection(game); break;
         case EditorTool::PowerLine: drawPowerLineSection(game); break;
         case EditorTool::Measure: drawMeasureSection(game); break;

@@ -171,7 +171,12 @@ void Game::finishDrawing() {
         case EditorTool::Boundary: finishBoundary(*this, std::move(points)); return;
         case EditorTool::Road:
         case EditorTool::Railway: finishRoad(*this, std::move(points)); return;
-        case EditorTool::LotArea:
+        case EditorTool::LotArea: {
+            std::vector<glm::vec2> corners;
+            for (const MapPoint& p : points) corners.emplace_back(p.x, p.z);
+            addLotArea(std::move(corners));
+            return;
+        }
         case EditorTool::LandUseArea: shapeNotAvailable(*this, editor.tool); return;
         case EditorTool::HarbourWall:
         case EditorTool::River:
@@ -247,6 +252,26 @@ void removePowerLine(Game& game, const glm::vec2 point) {
     game.buildRoadMeshes();
 }
 
+void removeLotArea(Game& game, const glm::vec2 point) {
+    const int32_t found = game.lotAreaAt(point);
+    if (found < 0) return;
+    MatchWorld& w = *game.world;
+    game.pushUndo();
+    w.areas.erase(w.areas.begin() + found);
+    game.editor.pick = Pick{};
+    game.buildTownMeshes(-1, -1);
+}
+
+void removeBoundary(Game& game, const glm::vec2 point) {
+    const int32_t found = game.boundaryNear(point);
+    if (found < 0) return;
+    MatchWorld& w = *game.world;
+    game.pushUndo();
+    w.boundaries.erase(w.boundaries.begin() + found);
+    game.editor.pick = Pick{};
+    game.buildTownMeshes(-1, -1);
+}
+
 void removeFarm(Game& game, const glm::vec2 point) {
     MatchWorld& w = *game.world;
     for (size_t i = 0; i < w.farms.size(); ++i) {
@@ -266,9 +291,9 @@ void Game::removeWithTool(const glm::vec2 point) {
     switch (editor.tool) {
         case EditorTool::Road:
         case EditorTool::Railway: removeRoad(*this, point); return;
-        case EditorTool::Field:
-        case EditorTool::LotArea:
-        case EditorTool::Boundary: shapeNotAvailable(*this, editor.tool); return;
+        case EditorTool::Field: shapeNotAvailable(*this, editor.tool); return;
+        case EditorTool::LotArea: removeLotArea(*this, point); return;
+        case EditorTool::Boundary: removeBoundary(*this, point); return;
         case EditorTool::LandUseArea:
             showEditorToast(*this, "Draw an area with Clear chosen to take land use (and its town buildings) off");
             return;

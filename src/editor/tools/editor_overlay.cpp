@@ -15,6 +15,7 @@
 #include "editor/tools/editor_overlay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -721,7 +722,26 @@ void Game::drawLotOverlay() {
         }
     }
 
-    // A town building's own lot sides need its lot's corners, which come with the lot editing.
+    if (overlay::pickIs(*this, PickKind::TownBuilding)) {
+        std::array<glm::vec2, 4> corners;
+        if (townBuildingLotCorners(st.pick.index, corners)) {
+            const TownBuilding& building = world->townBuildings[st.pick.index];
+            // The last record standing on the building sets its sides.
+            const MapLot* record = nullptr;
+            for (const MapLot& lot : world->lots)
+                if (std::hypot(lot.x - building.x, lot.z - building.z) < 1.5f) record = &lot;
+            // Sides in the order of the corners: front, right, back, left.
+            const std::array<int32_t, 4> kinds =
+                record != nullptr ? std::array<int32_t, 4>{record->front, record->right, record->back, record->left}
+                                  : std::array<int32_t, 4>{-1, -1, -1, -1};
+            for (size_t i = 0; i < corners.size(); ++i) {
+                // As generated, or no record: the plain white of an unknown kind.
+                const glm::vec4 colour = boundaryKindColour(kinds[i]);
+                const float     size = static_cast<int64_t>(i) == st.highlightedLotSide ? 0.9f : 0.45f;
+                drawDottedSide(corners[i], corners[(i + 1) % corners.size()], colour, 1.5f, size, 0.0f);
+            }
+        }
+    }
 
     if (overlay::pickIs(*this, PickKind::LotArea)) {
         const MapArea& area = world->areas[static_cast<size_t>(st.pick.index)];

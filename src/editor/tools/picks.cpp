@@ -133,9 +133,13 @@ std::vector<Pick> Game::pickCandidates(const glm::vec2 point) const {
         const float d = road.distanceTo(p);
         if (d < road.halfWidth() + 1.5f) add(2010.0f + d, indexPick(PickKind::Road, i));
     }
+    if (const int32_t boundary = boundaryNear(point); boundary >= 0)
+        add(4015.0f, indexPick(PickKind::Boundary, static_cast<size_t>(boundary)));
     // Just ahead of a boundary (4015): poles standing along a hedge are picked first.
     if (const int32_t line = powerLineNear(point); line >= 0)
         add(4014.0f, indexPick(PickKind::PowerLine, static_cast<size_t>(line)));
+    if (const int32_t area = lotAreaAt(point); area >= 0)
+        add(4025.0f, indexPick(PickKind::LotArea, static_cast<size_t>(area)));
     for (size_t i = 0; i < w.farms.size(); ++i)
         if (Polygon{w.farms[i].outline}.contains(p)) add(4030.0f, indexPick(PickKind::Farm, i));
     for (size_t i = 0; i < w.towns.size(); ++i) {

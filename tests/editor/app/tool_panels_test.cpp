@@ -348,6 +348,10 @@ TEST_F(PanelFrame, SettingsOfTheBuiltTools) {
           "Drawing only: units pass through. (Chain link stops infantry.)", "--- Generated ones", "{ 60 m } Radius",
           "[ Bake them round the view centre ]"}},
         {EditorTool::Ambience, 1.0f, {"{ AmbienceStream } Sound", "{ 40 m } Radius (?)"}},
+        {EditorTool::LotArea, 1.0f,
+         {"{ Car park } Kind", "{ Hedge } Boundary",
+          "Filled from its outline (bays, lawn or paving) with props; each side's boundary, the gate and the props "
+          "are set in the inspector. Drawing only: nothing blocks units."}},
     };
     app->game.world = std::make_unique<MatchWorld>(rules());
     for (const Case& c : cases) {

@@ -194,11 +194,20 @@ TEST_F(SettingsSections, BoundaryHeightFollowsOnlyAChangeOfKind) {
     EXPECT_FLOAT_EQ(editor().boundaryHeight, 2.4f);
     EXPECT_TRUE(shows("Chain link stops infantry")) << frameText;
 
-    // Baking the generated ones is not there yet: it says so and takes no snapshot.
+    // Nothing generated round the view centre: it says so and takes no snapshot.
     const size_t undos = editor().undoList.size();
     ASSERT_TRUE(clickItem("Bake them round the view centre"));
-    EXPECT_EQ(app->game.toastText, "Baking generated boundaries is not available yet");
+    EXPECT_EQ(app->game.toastText, "No generated hedges, fences or walls there");
     EXPECT_EQ(editor().undoList.size(), undos);
+
+    // One lot's hedge within the radius of the view centre is baked in one step.
+    app->game.camera.focus = {100.0f, 100.0f};
+    editor().bakeBoundaryRadius = 30.0f;
+    app->game.lotBoundarySegments = {{7, 0, 1.2f, 110.0f, 110.0f, 140.0f, 110.0f}};
+    ASSERT_TRUE(clickItem("Bake them round the view centre"));
+    EXPECT_EQ(app->game.toastText, "1 boundaries from 1 lots are drawn ones now");
+    EXPECT_EQ(editor().undoList.size(), undos + 1);
+    ASSERT_EQ(world().boundaries.size(), 1u);
     EXPECT_TRUE(noImGuiError());
 }
 

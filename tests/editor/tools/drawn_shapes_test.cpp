@@ -204,7 +204,7 @@ TEST_F(Shapes, ShapesOfLaterToolsSayTheyAreNotAvailableAndChangeNothing) {
     };
     const std::vector<glm::vec2> square = {{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 60.0f}, {20.0f, 60.0f}};
     const Case cases[] = {
-        {EditorTool::LotArea, {{20.0f, 20.0f}}, "Lot area is not available yet"},
+        {EditorTool::LotArea, {{20.0f, 20.0f}}, "An area needs at least three corners"},
         {EditorTool::LandUseArea, square, "Land use area is not available yet"},
         {EditorTool::HarbourWall, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "Harbour wall is not available yet"},
         {EditorTool::River, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "River is not available yet"},
@@ -401,7 +401,7 @@ TEST_F(Shapes, ShiftWithTheOtherTools) {
     removeAt(EditorTool::Farm, {50.0f, 180.0f});
     EXPECT_TRUE(world().farms.empty());
 
-    // Land use: a hint; fields, lot areas and boundaries come later.
+    // Land use: a hint; fields come later.
     struct Case {
         EditorTool  tool;
         const char* toast;
@@ -409,14 +409,16 @@ TEST_F(Shapes, ShiftWithTheOtherTools) {
     const Case cases[] = {
         {EditorTool::LandUseArea, "Draw an area with Clear chosen to take land use (and its town buildings) off"},
         {EditorTool::Field, "Field is not available yet"},
-        {EditorTool::LotArea, "Lot area is not available yet"},
-        {EditorTool::Boundary, "Boundary is not available yet"},
     };
     const size_t undos = st().undoList.size();
     for (const Case& c : cases) {
         removeAt(c.tool, {50.0f, 180.0f});
         EXPECT_EQ(game->toastText, c.toast);
     }
+    // Lot areas and boundaries: nothing there, nothing said.
+    removeAt(EditorTool::LotArea, {50.0f, 180.0f});
+    removeAt(EditorTool::Boundary, {50.0f, 180.0f});
+    EXPECT_EQ(game->toastText, "Field is not available yet");
     EXPECT_EQ(st().undoList.size(), undos);
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// The small rules of lot editing that need no Game: chaining generated
+// segments into boundaries, and telling an empty Lot record.
+
+#include <span>
+#include <vector>
+
+#include "defs/map_def.h"
+#include "town/town_build_context.h"
+
+namespace bkn {
+
+// Consecutive segments of one kind and height that meet end to end become one
+// boundary each; a straight run keeps only its two ends.
+std::vector<MapBoundary> chainBoundarySegments(std::span<const BarrierSegment> segments);
+// The record sets nothing: every option as generated and no prop kind left out.
+bool                     lotSetsNothing(const MapLot& lot);
+
+}  // namespace bkn
