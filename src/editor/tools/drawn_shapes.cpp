@@ -171,8 +171,14 @@ void Game::finishDrawing() {
         case EditorTool::Boundary: finishBoundary(*this, std::move(points)); return;
         case EditorTool::Road:
         case EditorTool::Railway: finishRoad(*this, std::move(points)); return;
-        case EditorTool::LotArea:
-        case EditorTool::LandUseArea: shapeNotAvailable(*this, editor.tool); return;
+        case EditorTool::LotArea: shapeNotAvailable(*this, editor.tool); return;
+        case EditorTool::LandUseArea: {
+            std::vector<glm::vec2> corners;
+            corners.reserve(points.size());
+            for (const MapPoint& p : points) corners.emplace_back(p.x, p.z);
+            paintLandUseArea(std::move(corners));
+            return;
+        }
         case EditorTool::HarbourWall:
         case EditorTool::River:
         case EditorTool::Ramp:
