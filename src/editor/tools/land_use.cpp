@@ -166,7 +166,13 @@ void Game::paintLandUseArea(std::vector<glm::vec2> polygon) {
 
     std::string streets;
     if (value != 0 && painted > 0 && st.layOutStreets) {
-        std::vector<RoadPath> laid = layOutTownStreets(area.points, st.streetBlock, st.streetRoundEdge);
+        // Streets are laid on the map only: an area reaching far off it would make them without end.
+        std::vector<MapPoint> onMap = area.points;
+        for (MapPoint& p : onMap) {
+            const glm::vec2 held = terrain.clampToMap(p.x, p.z, 0.0f);
+            p = {held.x, held.y};
+        }
+        std::vector<RoadPath> laid = layOutTownStreets(onMap, st.streetBlock, st.streetRoundEdge);
         std::reverse(laid.begin(), laid.end());
         for (RoadPath& street : laid) {
             const std::vector<MapPoint>& p = street.points;
