@@ -605,14 +605,17 @@ void drawTownBuildingsBlock(Game& game) {
     const size_t count = game.world != nullptr ? game.world->townBuildings.size() : 0;
     if (game.world != nullptr && game.world->townBuildingsListed) {
         ImGui::Text("%zu fixed buildings", count);
-        if (game.editor.tool == EditorTool::LandUse)
-            ImGui::TextColored(kHeaderColour, "Baked: painting land use won't move them (the Land use area tool fills new land)");
-        if (ImGui::Button("Back to laying them out")) game.unbakeTownBuildings();
+        if (game.editor.tool == EditorTool::LandUse) {
+            ImGui::PushStyleColor(ImGuiCol_Text, kHeaderColour);
+            ImGui::TextWrapped("Baked: painting land use won't move them (the Land use area tool fills new land)");
+            ImGui::PopStyleColor();
+        }
+        if (columnButton("Back to laying them out")) game.unbakeTownBuildings();
         ImGui::SetItemTooltip("Throws the fixed buildings away and lays them out from the land use again (Ctrl+Z undoes it).");
         return;
     }
     ImGui::TextWrapped("%zu, laid out along the roads from the land use (zoning.ini).", count);
-    if (ImGui::Button("Bake: make every building editable")) game.bakeTownBuildings(false);
+    if (columnButton("Bake: make every building editable")) game.bakeTownBuildings(false);
     ImGui::SetItemTooltip("The buildings as they are now become fixed ones you can move, turn, resize, re-plan or knock down.\n"
                           "Painting land use then changes nothing until you go back to laying them out.");
 }
