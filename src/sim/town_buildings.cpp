@@ -2,6 +2,7 @@
 // occupancy of the footprints and the destructible-building state, and the
 // standing building at a point.
 
+#include "base/det_math.h"
 #include "data/rules.h"
 #include "data/town_defs.h"
 #include "sim/match_world.h"
@@ -76,6 +77,21 @@ int32_t CityState::buildingAt(float x, float z) const {
     const int32_t building = cellBuilding[cell];
     if (building < 0 || static_cast<size_t>(building) >= hitPoints.size()) return -1;
     return hitPoints[static_cast<size_t>(building)] > 0.0f ? building : -1;
+}
+
+float CityState::distanceToBuilding(const size_t index, const glm::vec3 point) const {
+    if (index >= boxes.size()) return 1e30f;
+    const TownBuildingBox& box = boxes[index];
+    const float c = detCos(box.yaw), s = detSin(box.yaw);
+    const float dx = point.x - box.x, dz = point.z - box.z;
+    // Along the width (yaw 0: x) and along the depth (yaw 0: z), as the footprint is sampled.
+    const float alongWidth = std::fabs(dx * c - dz * s) - box.halfLength;
+    const float alongDepth = std::fabs(dx * s + dz * c) - box.halfWidth;
+    const float halfHeight = (box.top - box.base) * 0.5f;
+    const float upDown     = std::fabs(point.y - (box.base + halfHeight)) - halfHeight;
+    const float ox = std::max(alongWidth, 0.0f), oy = std::max(upDown, 0.0f), oz = std::max(alongDepth, 0.0f);
+    const float outside = std::sqrt(ox * ox + oy * oy + oz * oz);
+    return outside + std::min(std::max(alongWidth, std::max(upDown, alongDepth)), 0.0f);
 }
 
 std::vector<WorldRect> MatchWorld::townSquares() const {

@@ -3,11 +3,13 @@
 // laid-out buildings handed over by the town builder, and the registry context
 // value that gives every building a box, hit points and a lookup grid.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 namespace bkn {
 
@@ -91,6 +93,8 @@ struct CityState {
 
     // The standing town building whose grid cell holds the point; -1 none or outside.
     int32_t buildingAt(float x, float z) const;
+    // From the point to the building's box; 0 or less inside it, 1e30 for no such building.
+    float   distanceToBuilding(size_t index, glm::vec3 point) const;
 };
 
 // A building's hit points: Health x width x depth / 100 x max(eaves / 6, 1);

@@ -142,7 +142,15 @@ void MapEditorApp::applyScriptedOptions() {
         finalRebuild();
         chooseTool(ed, EditorTool::Select);
     }
-    if (!options.zones.empty()) logNotAvailable("--zone");
+    for (const std::vector<MapPoint>& zone : options.zones) {
+        ed.landUseKind = 1;
+        ed.layOutStreets = options.zoneStreets;
+        if (options.zoneBlock > 0.0f) ed.streetBlock = options.zoneBlock;
+        std::vector<glm::vec2> polygon;
+        polygon.reserve(zone.size());
+        for (const MapPoint& p : zone) polygon.emplace_back(p.x, p.z);
+        game.paintLandUseArea(std::move(polygon));
+    }
     if (!options.rivers.empty()) logNotAvailable("--river");
     ed.hardEdge = options.brushHard;
     ed.squareBrush = options.brushSquare;

@@ -370,8 +370,10 @@ void drawMapMenu(MapEditorApp& app) {
     itemTooltip("Roads mostly under a wider or longer one (a squeezed real-world map's dual carriageways, slip and "
                 "service roads) taken off");
     const bool townLaidOut = game.world != nullptr && !game.world->townBuildingsListed;
-    if (ImGui::MenuItem("Lay out town buildings again", nullptr, false, townLaidOut))
-        notAvailable(game, "Laying out town buildings again");
+    if (ImGui::MenuItem("Lay out town buildings again", nullptr, false, townLaidOut)) {
+        game.pushUndo();
+        game.relayTownBuildings();
+    }
     itemTooltip("The generated town along the roads as they are now (on a big map road edits leave it until you "
                 "do this)");
     ImGui::EndMenu();

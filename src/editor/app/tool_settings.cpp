@@ -23,9 +23,11 @@
 #include <imgui.h>
 
 #include "data/rules.h"
+#include "data/town_defs.h"
 #include "editor/app/editor_app.h"
 #include "editor/app/panel_helpers.h"
 #include "editor/app/placement_settings.h"
+#include "editor/tools/display_name.h"
 #include "editor/tools/status_line_local.h"
 #include "editor/tools/tools_table.h"
 
@@ -577,13 +579,97 @@ void MapEditorApp::drawToolSettings() {
 // section stands for the whole tool.
 void MapEditorApp::drawFarmlandSettings() { disabledWrapped(kComesLater); }
 
-// The Land use brush works; its land use kinds and the town buildings section
-// come with the land use areas, as do the Town building and Land use area tools.
+namespace {
+
+// The name of the land use kind painted with this code; "?" when none is.
+const char* landUseKindName(const TownSettings& town, const int32_t code) {
+    for (const ZoneDef& zone : town.zones)
+        if (zone.Code == code) return zone.id.c_str();
+    return "?";
+}
+
+void drawLandUseKindCombo(EditorState& editor, const TownSettings& town, const bool withClear) {
+    const char* preview = editor.landUseKind == 0 ? "Clear" : landUseKindName(town, editor.landUseKind);
+    if (ImGui::BeginCombo("Land use", preview)) {
+        for (const ZoneDef& zone : town.zones)
+            if (ImGui::Selectable(zone.id.c_str(), zone.Code == editor.landUseKind)) editor.landUseKind = zone.Code;
+        if (withClear && ImGui::Selectable("Clear", editor.landUseKind == 0)) editor.landUseKind = 0;
+        ImGui::EndCombo();
+    }
+}
+
+void drawStreetSettings(EditorState& editor) {
+    ImGui::Checkbox("Lay out streets", &editor.layOutStreets);
+    ImGui::SetItemTooltip("Lays a grid of streets inside the area before the buildings go up along them,\n"
+                          "squared to its longest side (Ctrl+Z takes them off with the rest).\n"
+                          "Off: the buildings line only the roads already there.");
+    if (!editor.layOutStreets) return;
+    ImGui::SliderFloat("Block", &editor.streetBlock, 40.0f, 200.0f, "%.0f m");
+    ImGui::SetItemTooltip("Metres between the streets along the longest side (half as far again across it)");
+    ImGui::Checkbox("Street round the edge", &editor.streetRoundEdge);
+    ImGui::SetItemTooltip("A street all round the area's edge for the grid to meet (off when its edge\n"
+                          "already runs along a road: the grid then stops short of the edge)");
+}
+
+void drawTownBuildingsBlock(Game& game) {
+    ImGui::SeparatorText("Town buildings");
+    const size_t count = game.world != nullptr ? game.world->townBuildings.size() : 0;
+    if (game.world != nullptr && game.world->townBuildingsListed) {
+        ImGui::Text("%zu fixed buildings", count);
+        if (game.editor.tool == EditorTool::LandUse) {
+            ImGui::PushStyleColor(ImGuiCol_Text, kHeaderColour);
+            ImGui::TextWrapped("Baked: painting land use won't move them (the Land use area tool fills new land)");
+            ImGui::PopStyleColor();
+        }
+        if (columnButton("Back to laying them out")) game.unbakeTownBuildings();
+        ImGui::SetItemTooltip("Throws the fixed buildings away and lays them out from the land use again (Ctrl+Z undoes it).");
+        return;
+    }
+    ImGui::TextWrapped("%zu, laid out along the roads from the land use (zoning.ini).", count);
+    if (columnButton("Bake: make every building editable")) game.bakeTownBuildings(false);
+    ImGui::SetItemTooltip("The buildings as they are now become fixed ones you can move, turn, resize, re-plan or knock down.\n"
+                          "Painting land use then changes nothing until you go back to laying them out.");
+}
+
+void drawPlotList(EditorState& editor, const TownSettings& town) {
+    if (town.plots.empty()) return;
+    static constexpr const char* kDensityNames[] = {"suburb", "town", "centre"};
+    ImGui::TextUnformatted("Plot");
+    if (ImGui::BeginChild("plots", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders)) {
+        for (size_t i = 0; i < town.plots.size(); ++i) {
+            const PlotDef& plot = town.plots[i];
+            char label[96];
+            std::snprintf(label, sizeof(label), "%s  (%s, %s)", displayNameOfId(plot.id).c_str(),
+                          landUseKindName(town, plot.zone), kDensityNames[std::clamp(plot.density, 0, 2)]);
+            ImGui::PushID(static_cast<int>(i));
+            if (ImGui::Selectable(label, i == editor.chosenPlot)) editor.chosenPlot = i;
+            ImGui::PopID();
+        }
+    }
+    ImGui::EndChild();
+}
+
+}  // namespace
+
 void MapEditorApp::drawLandUseSettings() {
-    if (game.editor.tool == EditorTool::LandUse)
-        disabledWrapped("The land use kinds and town buildings come in a later version of the editor.");
-    else
-        disabledWrapped(kComesLater);
+    EditorState&        editor = game.editor;
+    const TownSettings& town = rules().town;
+    const EditorTool    tool = editor.tool;
+    // The brush never paints Clear.
+    if (tool == EditorTool::LandUse && editor.landUseKind == 0 && !town.zones.empty())
+        editor.landUseKind = town.zones[0].Code;
+    if (tool == EditorTool::LandUse || tool == EditorTool::LandUseArea) {
+        drawLandUseKindCombo(editor, town, tool == EditorTool::LandUseArea);
+        if (tool == EditorTool::LandUseArea) drawStreetSettings(editor);
+        disabledWrapped(tool == EditorTool::LandUse
+                            ? "Dots show the land use round the cursor"
+                            : "Click corners round the land, click the first again (or Enter) to close: it takes "
+                              "this land use and is filled with town buildings along its roads (in a baked town "
+                              "only there; any already there are laid out afresh). Clear takes the land use and "
+                              "its buildings off. Dots show the land use round the cursor.");
+    }
+    drawTownBuildingsBlock(game);
+    if (tool == EditorTool::TownBuilding) drawPlotList(editor, town);
 }
 
 }  // namespace bkn

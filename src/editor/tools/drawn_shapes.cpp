@@ -177,7 +177,13 @@ void Game::finishDrawing() {
             addLotArea(std::move(corners));
             return;
         }
-        case EditorTool::LandUseArea: shapeNotAvailable(*this, editor.tool); return;
+        case EditorTool::LandUseArea: {
+            std::vector<glm::vec2> corners;
+            corners.reserve(points.size());
+            for (const MapPoint& p : points) corners.emplace_back(p.x, p.z);
+            paintLandUseArea(std::move(corners));
+            return;
+        }
         case EditorTool::HarbourWall:
         case EditorTool::River:
         case EditorTool::Ramp:

@@ -126,8 +126,10 @@ std::vector<Pick> Game::pickCandidates(const glm::vec2 point) const {
         if (station.line >= 0) d = std::min(d, distance2d(point, station.platform));
         if (d < 14.0f) add(0.1f * d + 1.5f, indexPick(PickKind::Station, i));
     }
-    // Town buildings, fields, boundaries and lot areas are found by the lookups
-    // of their own tools and join the ranking with them.
+    if (const int32_t building = townBuildingAt(point); building >= 0)
+        add(1000.0f, indexPick(PickKind::TownBuilding, static_cast<size_t>(building)));
+    // Fields, boundaries and lot areas are found by the lookups of their own
+    // tools and join the ranking with them.
     for (size_t i = 0; i < w.roads.size(); ++i) {
         const RoadPath& road = w.roads[i];
         const float d = road.distanceTo(p);

@@ -617,9 +617,9 @@ void Game::placeWithTool(const glm::vec2 point, const bool remove) {
     if (world == nullptr) return;
     switch (editor.tool) {
         case EditorTool::Crop:
-        case EditorTool::TownBuilding:
             showEditorToast(*this, std::string(toolEntry(editor.tool).name) + " is not available yet");
             return;
+        case EditorTool::TownBuilding: editTownBuilding(point, remove); return;
         case EditorTool::Start: remove ? removeStart(*this) : placeStart(*this, point); return;
         case EditorTool::SupplyCache: remove ? removeCache(*this, point) : placeCache(*this, point); return;
         case EditorTool::Building: remove ? removeBuilding(*this, point) : placeBuilding(*this, point); return;

@@ -41,7 +41,9 @@ constexpr float kDragStart = 0.75f;
 constexpr float kDragMargin = 8.0f;
 // Ships and aircraft never stand below the sea's surface.
 constexpr float kSeaSurface = kNoWaterLevel;
-constexpr const char* kTownBuildingsLater = "Changing town buildings is not available yet";
+// Town buildings are resized within these (metres).
+constexpr float kTownBuildingLowest = 2.0f, kTownBuildingHighest = 120.0f;
+constexpr float kTownBuildingNarrowest = 3.0f, kTownBuildingWidest = 150.0f;
 
 float turnedHeading(const float heading, const float angle) { return std::fmod(heading + angle, kTwoPi); }
 // The same turn kept in 0..2 pi, as the multi-selection turns.
@@ -67,6 +69,28 @@ WorldRect boundsOf(const std::vector<MapPoint>& points, const float grow) {
         box.maxZ = std::max(box.maxZ, p.z + grow);
     }
     return box;
+}
+
+// A moved town building keeps the look it had: the number its look is drawn
+// from is taken from where it stood, once.
+void keepTownBuildingLook(TownBuilding& building) {
+    if (building.style != 0) return;
+    const uint32_t p = static_cast<uint32_t>(truncateToInt(4.0f * building.x)) * 73856093u;
+    const uint32_t q = static_cast<uint32_t>(truncateToInt(4.0f * building.z)) * 19349663u;
+    building.style = static_cast<int32_t>(p == q ? 1u : (p ^ q));
+}
+
+// The lots standing at the building go with it.
+void moveTownBuilding(Game& game, const size_t index, const glm::vec2 target) {
+    TownBuilding& building = game.world->townBuildings[index];
+    keepTownBuildingLook(building);
+    game.moveLotOverrides({building.x, building.z}, target);
+    building.x = target.x;
+    building.z = target.y;
+}
+
+bool holdsTownBuilding(const std::vector<Pick>& picks) {
+    return std::any_of(picks.begin(), picks.end(), [](const Pick& member) { return member.kind == PickKind::TownBuilding; });
 }
 
 void movePoints(std::vector<MapPoint>& points, const glm::vec2 by) {
@@ -317,7 +341,17 @@ void Game::transformPicked(const float turn, const float lift, const float scale
             buildFarmland();
             return;
         }
-        case PickKind::TownBuilding: showEditorToast(*this, kTownBuildingsLater); return;
+        case PickKind::TownBuilding: {
+            bakeTownBuildings(true);
+            pushUndo();
+            TownBuilding& building = w.townBuildings[i];
+            building.yaw += turn;
+            building.eaves = std::clamp(building.eaves + lift, kTownBuildingLowest, kTownBuildingHighest);
+            building.width = std::clamp(building.width * scale, kTownBuildingNarrowest, kTownBuildingWidest);
+            building.depth = std::clamp(building.depth * scale, kTownBuildingNarrowest, kTownBuildingWidest);
+            relayTownBuildings();
+            return;
+        }
         case PickKind::Unit: {
             if (turn == 0.0f) return;
             pushUndo();
@@ -338,13 +372,14 @@ void Game::turnPick(const float angle) {
     bool      turnable = false, townBuildings = false;
     for (const Pick& member : editor.picks) {
         if (!pickValid(member)) continue;
-        turnable = turnable || member.kind == PickKind::Prop || member.kind == PickKind::Unit;
         townBuildings = townBuildings || member.kind == PickKind::TownBuilding;
+        turnable = turnable || member.kind == PickKind::Prop || member.kind == PickKind::Unit || townBuildings;
     }
     if (!turnable) {
-        showEditorToast(*this, townBuildings ? kTownBuildingsLater : "Structures and caches turn one at a time");
+        showEditorToast(*this, "Structures and caches turn one at a time");
         return;
     }
+    if (townBuildings) bakeTownBuildings(true);
     pushUndo();
     bool propTurned = false;
     for (const Pick& member : editor.picks) {
@@ -353,6 +388,8 @@ void Game::turnPick(const float angle) {
             MapObject& prop = world->decorProps[static_cast<size_t>(member.index)];
             prop.yaw = turnedHeadingWrapped(prop.yaw, angle);
             propTurned = true;
+        } else if (member.kind == PickKind::TownBuilding) {
+            world->townBuildings[static_cast<size_t>(member.index)].yaw += angle;
         } else if (member.kind == PickKind::Unit) {
             Transform& t = registry.get<Transform>(member.entity);
             t.yaw = turnedHeadingWrapped(t.yaw, angle);
@@ -361,7 +398,7 @@ void Game::turnPick(const float angle) {
         }
     }
     if (propTurned) rebuildScenery();
-    if (townBuildings) showEditorToast(*this, kTownBuildingsLater);
+    if (townBuildings) relayTownBuildings();
 }
 
 //-----------------------------------------------------------------------------
@@ -398,7 +435,10 @@ void Game::boxSelect(const glm::vec2 from, const glm::vec2 to, const bool add) {
     registry.view<Transform, SupplyPile>().each([&](const Entity e, const Transform& t, const SupplyPile&) {
         if (inside(t.x, t.z)) append({PickKind::SupplyCache, 0, e});
     });
-    // Town buildings join a box selection once they can be changed.
+    // Laid-out buildings would move with the next relay: only fixed ones are gathered.
+    if (w.townBuildingsListed)
+        for (size_t i = 0; i < w.townBuildings.size(); ++i)
+            if (inside(w.townBuildings[i].x, w.townBuildings[i].z)) append({PickKind::TownBuilding, i, kNullEntity});
 
     editor.pick = Pick{};
     editor.picks = std::move(list);
@@ -416,27 +456,21 @@ void Game::deletePicked() {
     if (world == nullptr) return;
     std::erase_if(editor.picks, [&](const Pick& member) { return !pickValid(member); });
     if (editor.picks.empty()) return;
-    const bool removable = std::any_of(editor.picks.begin(), editor.picks.end(),
-                                       [](const Pick& member) { return member.kind != PickKind::TownBuilding; });
-    if (!removable) {
-        showEditorToast(*this, kTownBuildingsLater);
-        return;
-    }
     const std::vector<Pick> members = std::move(editor.picks);
     editor.picks.clear();
     editor.pick = Pick{};
+    if (holdsTownBuilding(members)) bakeTownBuildings(true);
     pushUndo();
 
     MatchWorld&         w = *world;
     Registry&           registry = w.registry;
-    std::vector<size_t> props;
+    std::vector<size_t> props, townBuildings;
     WorldRect           box;
     size_t              removed = 0;
-    bool                townBuildings = false;
     for (const Pick& member : members) {
         switch (member.kind) {
             case PickKind::Prop: props.push_back(static_cast<size_t>(member.index)); break;
-            case PickKind::TownBuilding: townBuildings = true; continue;
+            case PickKind::TownBuilding: townBuildings.push_back(static_cast<size_t>(member.index)); break;
             case PickKind::Structure: {
                 if (const BuildingDef* def = buildingDefOf(registry, member.entity)) {
                     const Transform& t = registry.get<Transform>(member.entity);
@@ -455,18 +489,18 @@ void Game::deletePicked() {
     for (auto at = props.rbegin(); at != props.rend(); ++at)
         w.decorProps.erase(w.decorProps.begin() + static_cast<std::ptrdiff_t>(*at));
     if (!props.empty()) rebuildScenery();
+    std::sort(townBuildings.begin(), townBuildings.end());
+    townBuildings.erase(std::unique(townBuildings.begin(), townBuildings.end()), townBuildings.end());
+    for (auto at = townBuildings.rbegin(); at != townBuildings.rend(); ++at)
+        w.townBuildings.erase(w.townBuildings.begin() + static_cast<std::ptrdiff_t>(*at));
+    if (!townBuildings.empty()) relayTownBuildings();
     if (!box.empty()) rebuildAfterEdit(true, &box);
     showEditorToast(*this, "Removed " + std::to_string(removed));
-    if (townBuildings) showEditorToast(*this, kTownBuildingsLater);
 }
 
 void Game::deletePick() {
     if (!pickValid(editor.pick)) return;
     const Pick pick = editor.pick;
-    if (pick.kind == PickKind::TownBuilding) {
-        showEditorToast(*this, kTownBuildingsLater);
-        return;
-    }
     editor.pick = Pick{};
     MatchWorld&  w = *world;
     Registry&    registry = w.registry;
@@ -526,6 +560,12 @@ void Game::deletePick() {
             w.fields.erase(at(w.fields));
             buildFarmland();
             return;
+        case PickKind::TownBuilding:
+            bakeTownBuildings(true);
+            pushUndo();
+            w.townBuildings.erase(at(w.townBuildings));
+            relayTownBuildings();
+            return;
         case PickKind::LotArea:
             pushUndo();
             w.areas.erase(at(w.areas));
@@ -571,11 +611,7 @@ void Game::dragPick(const glm::vec2 point) {
 
     if (!editor.undoTakenThisDrag) {
         if (glm::distance(point, editor.pressPoint) < kDragStart) return;
-        if (pick.kind == PickKind::TownBuilding) {
-            showEditorToast(*this, kTownBuildingsLater);
-            editor.draggingPick = false;
-            return;
-        }
+        if (pick.kind == PickKind::TownBuilding) bakeTownBuildings(true);
         if (pick.kind == PickKind::Road) {
             showEditorToast(*this, "Drag a road's points (the white rings) to reshape it; Ctrl+click adds one");
             editor.draggingPick = false;
@@ -606,6 +642,7 @@ void Game::dragPick(const glm::vec2 point) {
             field.trackOtherSide = false;
             return;
         }
+        case PickKind::TownBuilding: moveTownBuilding(*this, i, target); return;
         case PickKind::Structure:
         case PickKind::SupplyCache:
         case PickKind::Unit: moveEntityTo(w, pick.entity, target); return;
@@ -633,6 +670,7 @@ void Game::dropPick() {
         }
         case PickKind::Farm: rebuildAfterEdit(true, nullptr); break;
         case PickKind::Field: buildFarmland(); break;
+        case PickKind::TownBuilding: relayTownBuildings(); break;
         case PickKind::LotArea:
         case PickKind::Boundary: buildTownMeshes(-1, -1); break;
         case PickKind::Station: {
@@ -653,20 +691,15 @@ void Game::dragPicked(const glm::vec2 point) {
     MatchWorld&     w = *world;
     const glm::vec2 offset = point - editor.pressPoint;
     const size_t    count = std::min(editor.picks.size(), editor.dragOrigins.size());
-    const auto      movable = [&](const Pick& member) {
-        return member.kind != PickKind::TownBuilding && pickValid(member);
-    };
+    const auto      movable = [&](const Pick& member) { return pickValid(member); };
 
     if (!editor.undoTakenThisDrag) {
         if (glm::length(offset) < kDragStart) return;
-        const bool townBuildings =
-            std::any_of(editor.picks.begin(), editor.picks.end(),
-                        [](const Pick& member) { return member.kind == PickKind::TownBuilding; });
-        if (townBuildings) showEditorToast(*this, kTownBuildingsLater);
         if (std::none_of(editor.picks.begin(), editor.picks.begin() + static_cast<std::ptrdiff_t>(count), movable)) {
             editor.draggingPicks = false;
             return;
         }
+        if (holdsTownBuilding(editor.picks)) bakeTownBuildings(true);
         pushUndo();
         editor.undoTakenThisDrag = true;
         for (size_t m = 0; m < count; ++m)
@@ -685,6 +718,8 @@ void Game::dragPicked(const glm::vec2 point) {
             prop.x = target.x;
             prop.z = target.y;
             propMoved = true;
+        } else if (member.kind == PickKind::TownBuilding) {
+            moveTownBuilding(*this, static_cast<size_t>(member.index), target);
         } else if (isEntityPick(member)) {
             moveEntityTo(w, member.entity, target);
         }
@@ -706,6 +741,7 @@ void Game::dropPicked() {
         if (isEntityPick(member) && pickValid(member)) settleDroppedEntity(*this, member, editor.dragOrigins[m], box);
     }
     editor.pick = Pick{};
+    if (holdsTownBuilding(editor.picks)) relayTownBuildings();
     if (!box.empty()) rebuildAfterEdit(true, &box);
 }
 

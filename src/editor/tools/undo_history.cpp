@@ -14,7 +14,7 @@
 #include "editor/tools/status_line_local.h"
 #include "game/game.h"
 #include "sim/town_records.h"
-#include "town/town_layout.h"
+#include "terrain/fence_mask.h"
 #include "town/town_list.h"
 #include "world/map_capture.h"
 
@@ -374,34 +374,17 @@ void replaceTownZones(MatchWorld& world, const MapDef& target) {
     world.buildRailways(&target);
 }
 
-// The town buildings laid out again: from the target's plots when it lists
-// them, else from the land use; the navigation keeps the new footprints only.
-void layOutTownBuildingsAgain(MatchWorld& world, const MapDef& target, uint32_t seed, float clearance) {
-    world.townBuildingsListed = !target.cities.empty();
-    TownBuildings layout;
-    if (world.townBuildingsListed) {
-        layout = townBuildingsFromList(world.terrain, townBuildingsOfCities(target.cities, world.rules.town));
-    } else {
-        std::vector<glm::vec2> caches;
-        world.registry.view<Transform, SupplyPile>().each(
-            [&](Entity, const Transform& t, const SupplyPile&) { caches.emplace_back(t.x, t.z); });
-        layout = layOutTownBuildings(world.terrain, world.navGrid, world.roads, world.rules.town,
-                                     {.seed = seed, .starts = world.startSpots(), .caches = caches,
-                                      .clearance = clearance});
+// The world's town buildings from the target's plots, each on the highest
+// ground under its footprint; the relay fits them to the ground.
+std::vector<TownBuilding> listedTownBuildings(const MatchWorld& world, const MapDef& target) {
+    std::vector<TownBuilding> buildings = townBuildingsOfCities(target.cities, world.rules.town);
+    for (TownBuilding& b : buildings) {
+        float highest = -1e30f;
+        for (const glm::vec2 p : sampleOrientedRect({b.x, b.z}, b.width, b.depth, b.yaw))
+            highest = std::max(highest, world.terrain.groundHeightAt(p.x, p.y));
+        if (highest > -1e30f) b.base = highest;
     }
-    const size_t cellCount = static_cast<size_t>(std::max(0, world.navGrid.width)) *
-                             static_cast<size_t>(std::max(0, world.navGrid.depth));
-    std::vector<uint8_t> oldMask(cellCount, 0);
-    if (const CityState* city = world.registry.ctx().find<CityState>())
-        for (const uint32_t cell : city->cells)
-            if (cell < cellCount) oldMask[cell] = 1;
-    std::vector<uint8_t> newMask = layout.footprint;
-    if (newMask.size() != cellCount) newMask.assign(cellCount, 0);
-    world.navGrid.swapBlockMask(oldMask, newMask);
-    world.storeTownBuildings(std::move(layout), false);
-    world.townOfBuilding.assign(world.townBuildings.size(), -1);
-    for (size_t i = 0; i < world.townBuildings.size(); ++i)
-        world.townOfBuilding[i] = mapTownHolding(world, 0, world.townBuildings[i].x, world.townBuildings[i].z);
+    return buildings;
 }
 
 }  // namespace
@@ -483,8 +466,9 @@ bool Game::restoreSnapshot(const MapDef& current, const MapDef& target) {
     if (citiesEqual(current.cities, target.cities) && !ground.landUseChanged) {
         if (lotsChanged) buildTownMeshes(-1, -1);
     } else {
-        layOutTownBuildingsAgain(w, target, editor.doc.seed, editor.doc.townClearance);
-        buildTownMeshes(-1, -1);
+        w.townBuildingsListed = !target.cities.empty();
+        if (w.townBuildingsListed) w.townBuildings = listedTownBuildings(w, target);
+        relayTownBuildings();
     }
 
     if (ground.changed) {

@@ -282,11 +282,13 @@ TEST_F(RoadEdits, MovingARoadPointOnAHugeMapLeavesTheTownBuildingsToTheMapMenu) 
         int32_t     widthCells;
         bool        listed;
         const char* toast;
+        size_t      buildings;  // after the edit: laid out again from no land use, or left
     };
     const Case cases[] = {
-        {"4000 m", 2000, false, ""},
-        {"5000 m", 2500, false, "Road laid. The town buildings along it follow with Map > Lay out town buildings again"},
-        {"5000 m, buildings listed", 2500, true, ""},
+        {"4000 m", 2000, false, "", 0},
+        {"5000 m", 2500, false, "Road laid. The town buildings along it follow with Map > Lay out town buildings again",
+         1},
+        {"5000 m, buildings listed", 2500, true, "", 1},
     };
     for (const Case& c : cases) {
         // A long thin map: its larger side is what counts.
@@ -318,8 +320,10 @@ TEST_F(RoadEdits, MovingARoadPointOnAHugeMapLeavesTheTownBuildingsToTheMapMenu) 
         }
         EXPECT_EQ(w.roads[0].points[1], (MapPoint{2600.0f, 70.0f})) << c.name;
         EXPECT_EQ(big.toastText, c.toast) << c.name;
-        ASSERT_EQ(w.townBuildings.size(), 1u) << c.name;
-        EXPECT_EQ(w.townBuildings[0].x, 2530.0f) << c.name;
+        ASSERT_EQ(w.townBuildings.size(), c.buildings) << c.name;
+        if (c.buildings > 0) {
+            EXPECT_EQ(w.townBuildings[0].x, 2530.0f) << c.name;
+        }
     }
 }
 

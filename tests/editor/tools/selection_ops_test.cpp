@@ -273,17 +273,6 @@ TEST_F(SelectionOps, TurningAUnitTurnsItsHold) {
     EXPECT_FLOAT_EQ(registry().get<Immobile>(gun).yaw, 0.5f);
 }
 
-TEST_F(SelectionOps, TownBuildingsAreLeftAsTheyAre) {
-    world().townBuildings.push_back({});
-    st().pick = {PickKind::TownBuilding, 0, kNullEntity};
-    game->transformPicked(0.26f, 1.0f, 1.1f);
-    EXPECT_EQ(game->toastText, "Changing town buildings is not available yet");
-    game->deletePick();
-    EXPECT_EQ(world().townBuildings.size(), 1u);
-    EXPECT_EQ(st().pick.kind, PickKind::TownBuilding);
-    EXPECT_EQ(undos(), 0u);
-}
-
 //-----------------------------------------------------------------------------
 // Turning the multi-selection
 //-----------------------------------------------------------------------------
