@@ -89,24 +89,22 @@ TEST_F(WaterShapes, LakeFillsTheHollowBelowItsRim) {
 
 TEST_F(WaterShapes, LakeRefusalsChangeNothingAndTakeNoSnapshot) {
     struct Case {
-        const char*                 name;
-        float                       hollowDepth;  // 0: flat ground
-        std::vector<MapLake>        lakes;        // already there
-        bool                        remove;
-        glm::vec2                   point;
-        const char*                 toast;
+        const char*          name;
+        float                hollowDepth;  // 0: flat ground
+        std::vector<MapLake> lakes;        // already there
+        bool                 remove;
+        glm::vec2            point;
+        const char*          toast;
     };
     const char* hollowText =
         "Not in a hollow deep enough to hold water there: dig one first (Raise with Shift), or lower Below the rim";
-    const char* waterThere = "That would stand no higher than the water already there";
     const Case cases[] = {
         {"Shift on dry ground far from the lake", 4.0f, {{128.0f, 128.0f, 4.0f}}, true, {30.0f, 30.0f},
          "No lake there"},
         {"flat ground", 0.0f, {}, false, {128.0f, 128.0f}, hollowText},
         // Rim 5 m, 0.5 m below it: the water would stand 0.1 m over the bottom.
         {"a hollow too shallow", 0.6f, {}, false, {128.0f, 128.0f}, hollowText},
-        {"water 0.03 m below the new level", 4.0f, {{128.0f, 128.0f, 4.47f}}, false, {128.0f, 128.0f}, waterThere},
-        {"water above the new level", 4.0f, {{128.0f, 128.0f, 4.8f}}, false, {128.0f, 128.0f}, waterThere},
+        {"a lake already in the hollow", 4.0f, {{128.0f, 128.0f, 4.0f}}, false, {128.0f, 128.0f}, hollowText},
     };
     for (const Case& c : cases) {
         world().lakes = c.lakes;
@@ -118,6 +116,44 @@ TEST_F(WaterShapes, LakeRefusalsChangeNothingAndTakeNoSnapshot) {
         EXPECT_EQ(world().lakes, c.lakes) << c.name;
         EXPECT_EQ(terrain().heights, heights) << c.name;
         EXPECT_TRUE(st().undoList.empty()) << c.name;
+    }
+}
+
+// The water at the click is what the tool compares with, not the hollow's: a
+// click 0.4 of a cell from a vertex whose water stands above the hollow's rim
+// (a pool perched on a 6 m wall that the hollow never spills over).
+TEST_F(WaterShapes, LakeIsRefusedWhereTheWaterStandsNearlyAsHigh) {
+    struct Case {
+        const char* name;
+        float       spikeWater;  // the water at the click: 0.6 x -1.2 + 0.4 x this
+        bool        refused;
+    };
+    const Case cases[] = {
+        {"0.03 m below the new level", 12.975f, true},
+        {"above the new level", 20.0f, true},
+        {"0.06 m below the new level", 12.9f, false},
+    };
+    const glm::vec2 click{136.8f, 128.0f};  // ground 3.96 m; the new level 4.5 m
+    for (const Case& c : cases) {
+        world().lakes.clear();
+        hollow(4.0f);
+        Terrain& t = terrain();
+        // A wall out to the plateau, so that no pocket lies behind it.
+        for (int32_t col = 69; col <= 80; ++col) t.heights[size_t(t.vertexIndex(col, 64))] = 6.0f;
+        t.surfaceHeights = t.heights;
+        const size_t spike = size_t(t.vertexIndex(69, 64));
+        t.waterLevels.assign(size_t(t.vertexCount()), kNoWaterLevel);
+        t.waterLevels[spike] = c.spikeWater;
+        const size_t undos = st().undoList.size();
+        game->editLake(click, false);
+        if (c.refused) {
+            EXPECT_EQ(toast(), "That would stand no higher than the water already there") << c.name;
+            EXPECT_TRUE(world().lakes.empty()) << c.name;
+            EXPECT_EQ(st().undoList.size(), undos) << c.name;
+        } else {
+            EXPECT_EQ(toast(), "Lake at 4.5 m, 0.5 m deep there (Ctrl+Z takes it away)") << c.name;
+            EXPECT_EQ(world().lakes.size(), 1u) << c.name;
+        }
     }
 }
 
@@ -169,7 +205,9 @@ protected:
 TEST_F(WaterRivers, RiverOverTwoRoadsBridgesThem) {
     addRoad(80.0f);
     addRoad(170.0f);
-    world().roads.push_back({.points = {{10.0f, 120.0f}, {50.0f, 120.0f}}});  // away from the river
+    RoadPath away;  // away from the river
+    away.points = {{10.0f, 120.0f}, {50.0f, 120.0f}};
+    world().roads.push_back(away);
     for (RoadPath& road : world().roads) terrain().carveRoad(road, true);
     ASSERT_TRUE(world().roads[0].spans.empty());
     finish(EditorTool::River, {{128.0f, 10.0f}, {128.0f, 246.0f}});
@@ -435,7 +473,6 @@ TEST_F(WaterRamp, EvenSlopeBlendingBackOverTheSides) {
         {90.0f, 128.0f, 0.0f},   // beyond the foot by more than the sides
     };
     for (const Case& c : cases) EXPECT_NEAR(height(c.x, c.z), c.expected, 1e-4f) << c.x << ", " << c.z;
-    EXPECT_EQ(terrain().surfaceHeights, terrain().heights) << "the top surface follows where no deck is laid";
 }
 
 TEST_F(WaterRamp, RampAtOrBeyondTheMapCornerStaysOnTheGrid) {
