@@ -473,6 +473,7 @@ void drawRiverSection(EditorState& editor) {
 }
 
 void drawLakeSection(EditorState& editor) {
+    fitNextLabel("Below the rim");
     ImGui::SliderFloat("Below the rim", &editor.lakeBelowRim, 0.1f, 20.0f, "%.1f m", ImGuiSliderFlags_Logarithmic);
     helpMarker(
         "The water stands this far under the lowest point of the hollow's rim, where it would spill out. Units wade "
