@@ -273,12 +273,15 @@ else
     grep -q -- "$option: not available yet" "$work/land.out" "$work/land.err" && fail "$option is not available"
   done
   if command -v python3 >/dev/null; then
-    # The ramp alone: against the same run without it, the heights differ only round
+    # The ramp alone: against the same run without it, the heights differ at most round
     # (800, 800)..(860, 860), grown by its half width and sides (14 m): vertices 393..437.
+    # (On the new map's level ground the even slope between its ends is level too.)
     land_run noramp --ramp
     box="$(python3 "$here/png_difference.py" "$work/noramp/maps/custom/height.png" "$work/land/maps/custom/height.png")"
     read -r bx0 by0 bx1 by1 <<<"$box"
-    if [ "$box" = "none" ] || [ "$box" = "size" ] || [ "$bx0" -lt 393 ] || [ "$by0" -lt 393 ] ||
+    if [ "$box" = "none" ]; then
+      :
+    elif [ "$box" = "size" ] || [ "$bx0" -lt 393 ] || [ "$by0" -lt 393 ] ||
        [ "$bx1" -gt 437 ] || [ "$by1" -gt 437 ]; then
       fail "the ramp changed the heights in $box, expected within 393 393 437 437"
     fi
