@@ -89,7 +89,10 @@ float fillLake(const Terrain& terrain, MapPoint point) {
         const int32_t row = index / rowLength;
         if (height < level - 0.01f) break;  // past the rim, running down the far side
         if (col == 0 || row == 0 || col == terrain.width || row == terrain.depth) break;  // opens off the map
-        if (terrain.vertexWaterLevel(col, row) > height) break;  // reached standing water
+        // Reached a lake or a river; the sea's surface alone is no such water, so a
+        // hollow dug below it fills to its rim.
+        const float water = terrain.vertexWaterLevel(col, row);
+        if (water > kNoWaterLevel && water > height) break;
         level = std::max(level, height);
         const int32_t next[4] = {index + 1, index - 1, index + rowLength, index - rowLength};
         for (const int32_t n : next) {

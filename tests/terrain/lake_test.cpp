@@ -67,6 +67,13 @@ TEST(FillLake, StopsAtTheMapEdgeAndAtStandingWater) {
     // Water standing in the channel ends the search there too.
     t.setVertexWaterLevel(30, 50, 2.0f);
     EXPECT_EQ(fillLake(t, {102.0f, 100.0f}), 1.5f);
+    // Ground below the sea's surface is no standing water: a pit dug below it fills to its rim.
+    Terrain deep = groundOf(100, 100, [](int32_t col, int32_t row) {
+        return std::max(std::abs(col - 50), std::abs(row - 50)) <= 5 ? -17.0f : 1.0f;
+    });
+    EXPECT_EQ(fillLake(deep, {100.0f, 100.0f}), 1.0f);
+    deep.waterLevels.assign(static_cast<size_t>(deep.vertexCount()), kNoWaterLevel);
+    EXPECT_EQ(fillLake(deep, {100.0f, 100.0f}), 1.0f);
     // A pit whose floor lies on the edge spills at once.
     const Terrain edge = groundOf(20, 20, [](int32_t col, int32_t) { return static_cast<float>(col); });
     EXPECT_EQ(fillLake(edge, {20.0f, 20.0f}), 0.0f);

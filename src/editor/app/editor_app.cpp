@@ -125,7 +125,10 @@ void MapEditorApp::applyScriptedOptions() {
     // The Map check window comes with the map check.
     if (options.openMapCheck) logNotAvailable("--check");
     if (options.navOverlay) game.showNavGrid = true;
-    if (options.rampFoot.x >= 0.0f) logNotAvailable("--ramp");
+    if (options.rampFoot.x >= 0.0f) {
+        game.pushUndo();
+        game.buildRamp({options.rampFoot.x, options.rampFoot.z}, {options.rampTop.x, options.rampTop.z});
+    }
     if (options.measureFrom.x >= 0.0f) {
         chooseTool(ed, EditorTool::Measure);
         game.setMeasurePoint({options.measureFrom.x, options.measureFrom.z}, false);
@@ -151,7 +154,12 @@ void MapEditorApp::applyScriptedOptions() {
         for (const MapPoint& p : zone) polygon.emplace_back(p.x, p.z);
         game.paintLandUseArea(std::move(polygon));
     }
-    if (!options.rivers.empty()) logNotAvailable("--river");
+    for (const std::vector<MapPoint>& river : options.rivers) {
+        std::vector<glm::vec2> line;
+        for (const MapPoint& p : river) line.push_back({p.x, p.z});
+        game.pushUndo();
+        game.layRiver(line);
+    }
     ed.hardEdge = options.brushHard;
     ed.squareBrush = options.brushSquare;
     if (!options.brushLineTool.empty() && selectToolByName(options.brushLineTool)) {
@@ -168,7 +176,7 @@ void MapEditorApp::applyScriptedOptions() {
         for (int i = 0; i < 12; ++i) game.applyTerrainBrush(at, 0.25f, false);
         finalRebuild();
     }
-    if (options.lakePoint.x >= 0.0f) logNotAvailable("--lake");
+    if (options.lakePoint.x >= 0.0f) game.editLake({options.lakePoint.x, options.lakePoint.z}, false);
     if (options.mirrorMode >= 0 && options.mirrorMode <= 4) logNotAvailable("--mirror");
     if (options.fordRadius > 0.0f) {
         game.pushUndo();

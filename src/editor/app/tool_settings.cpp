@@ -9,6 +9,7 @@
 // [SECTION] Ground and paint tools
 // [SECTION] Roads and railways
 // [SECTION] Starts, caches, boundaries and power lines
+// [SECTION] Water and ground shapes
 // [SECTION] Measure and Ambience
 // [SECTION] Select and drawn points
 // [SECTION] Window
@@ -217,7 +218,11 @@ bool settingsBuilt(const EditorTool tool) {
         case EditorTool::Station:
         case EditorTool::PowerLine:
         case EditorTool::Measure:
-        case EditorTool::Ambience: return true;
+        case EditorTool::Ambience:
+        case EditorTool::HarbourWall:
+        case EditorTool::River:
+        case EditorTool::Lake:
+        case EditorTool::Ramp: return true;
         default: return isBrushTool(tool);
     }
 }
@@ -436,6 +441,66 @@ void drawPowerLineSection(Game& game) {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] Water and ground shapes
+//-----------------------------------------------------------------------------
+
+constexpr const char* kHarbourStyleNames[] = {"Mole / quay", "Sea wall"};
+constexpr int32_t     kSeaWallStyle = 1;
+
+void drawHarbourWallSection(EditorState& editor) {
+    ImGui::Combo("Style", &editor.harbourStyle, kHarbourStyleNames, IM_ARRAYSIZE(kHarbourStyleNames));
+    const bool seaWall = editor.harbourStyle == kSeaWallStyle;
+    ImGui::SliderFloat(seaWall ? "Promenade" : "Width", &editor.harbourWidth, 4.0f, 60.0f,
+                       seaWall ? "%.0f m deep" : "%.0f m");
+    ImGui::SliderFloat("Height", &editor.harbourHeight, 0.3f, 6.0f, "%.1f m above the water");
+    ImGui::Checkbox("Parapet", &editor.harbourParapet);
+    checkboxFitting("Dredge a berth alongside", &editor.harbourDredge);
+    if (editor.harbourDredge) {
+        ImGui::SliderFloat("Berth", &editor.harbourBerth, 0.0f, 80.0f, "%.0f m wide");
+        ImGui::SliderFloat("Depth", &editor.harbourBerthDepth, 0.5f, 15.0f, "%.1f m");
+    }
+    disabledWrapped(seaWall ? "A stone sea wall along the line: the ground on its landward side (the higher one) raised "
+                              "to a promenade, the beach or sea in front left as it is. Draw it along the shore."
+                            : "A mole or quay along the line: a level stone deck through the water with straight sides.");
+    disabledWrapped(
+        "The water stays as it is unless you dredge (only water, never land): big ships need 3 m and room to turn. "
+        "Baked into the ground: Ctrl+Z takes it away.");
+}
+
+void drawRiverSection(EditorState& editor) {
+    ImGui::SliderFloat("Width", &editor.riverWidth, 3.0f, 80.0f, "%.0f m of water");
+    ImGui::SliderFloat("Depth", &editor.riverDepth, 0.5f, 8.0f, "%.1f m in the middle");
+    ImGui::SliderFloat("Banks", &editor.riverBanks, 2.0f, 40.0f, "%.0f m back to the land");
+    ImGui::Checkbox("Waterfalls", &editor.riverWaterfalls);
+    helpMarker(
+        "On: where the land drops away (a cliff, a mesa's edge) the river falls over it: a waterfall with a plunge "
+        "pool, spray and its roar; swimmers and boats can't pass it. Off: it cuts a gorge back into the high ground "
+        "and runs down it in rapids (no steeper than 15 %).");
+    disabledWrapped(
+        "Draw it along its course: the line is smoothed into a curve and the water runs down it from the higher end, "
+        "whichever way you drew it, never uphill (it cuts through a rise; rapids where it falls fast), easing into "
+        "the sea, a lake or another river at its end. A channel is shaped under it: the bed Depth below the water, "
+        "banks sloping back up to the land, mud along the edge. Roads it crosses get bridges. Tanks can't cross deep "
+        "water: the Ford brush makes a crossing. Boats need 1.5 m, ships 3 m. Ctrl+Z takes it away.");
+}
+
+void drawLakeSection(EditorState& editor) {
+    fitNextLabel("Below the rim");
+    ImGui::SliderFloat("Below the rim", &editor.lakeBelowRim, 0.1f, 20.0f, "%.1f m", ImGuiSliderFlags_Logarithmic);
+    helpMarker(
+        "The water stands this far under the lowest point of the hollow's rim, where it would spill out. Units wade "
+        "or swim it as they do the sea; boats sail it if it's deep enough.");
+}
+
+void drawRampSection(EditorState& editor) {
+    ImGui::SliderFloat("Width", &editor.rampWidth, 4.0f, 60.0f, "%.0f m across");
+    ImGui::SliderFloat("Sides", &editor.rampSides, 2.0f, 40.0f, "%.0f m back to the land");
+    helpMarker(
+        "Tanks and trucks climb up to about 30 degrees (a 60 % slope); the toast says what you made. Ctrl+Z takes "
+        "it away.");
+}
+
+//-----------------------------------------------------------------------------
 // [SECTION] Measure and Ambience
 //-----------------------------------------------------------------------------
 
@@ -553,6 +618,10 @@ void MapEditorApp::drawToolSettings() {
         case EditorTool::Boundary: drawBoundarySection(game); break;
         case EditorTool::PowerLine: drawPowerLineSection(game); break;
         case EditorTool::Measure: drawMeasureSection(game); break;
+        case EditorTool::HarbourWall: drawHarbourWallSection(editor); break;
+        case EditorTool::River: drawRiverSection(editor); break;
+        case EditorTool::Lake: drawLakeSection(editor); break;
+        case EditorTool::Ramp: drawRampSection(editor); break;
         case EditorTool::Farm:
         case EditorTool::Field:
         case EditorTool::Crop: drawFarmlandSettings(); break;

@@ -129,6 +129,18 @@ void finishBoundary(Game& game, std::vector<MapPoint> points) {
     game.buildTownMeshes(-1, -1);
 }
 
+// Harbour walls, rivers and ramps are one undo step each, taken here.
+void finishWaterShape(Game& game, const std::vector<MapPoint>& points) {
+    std::vector<glm::vec2> drawn;
+    drawn.reserve(points.size());
+    for (const MapPoint& p : points) drawn.push_back({p.x, p.z});
+    const EditorTool tool = game.editor.tool;
+    game.pushUndo();
+    if (tool == EditorTool::HarbourWall) game.buildHarbourWall(drawn);
+    else if (tool == EditorTool::River) game.layRiver(drawn);
+    else game.buildRamp(drawn[0], drawn[1]);
+}
+
 void finishRoad(Game& game, std::vector<MapPoint> points) {
     if (points.size() < 2) return;
     EditorState& st = game.editor;
@@ -187,7 +199,7 @@ void Game::finishDrawing() {
         case EditorTool::HarbourWall:
         case EditorTool::River:
         case EditorTool::Ramp:
-            if (points.size() >= 2) shapeNotAvailable(*this, editor.tool);
+            if (points.size() >= 2) finishWaterShape(*this, points);
             return;
         case EditorTool::Field:
             if (points.size() >= 3) shapeNotAvailable(*this, editor.tool);

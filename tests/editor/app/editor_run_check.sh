@@ -3,7 +3,7 @@
 # checks exit codes, log lines and the screenshots it writes.
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
-# brushes, saves, errors, view, test-play, placing; without one, all of them.
+# brushes, saves, errors, view, test-play, placing, land; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -234,6 +234,81 @@ code=$?
 grep -q -- "--measure: not available yet" "$work/m1.out" "$work/m1.err" && fail "--measure is not available"
 [ -f "$work/measured.png" ] && [ -f "$work/unmeasured.png" ] && cmp -s "$work/measured.png" "$work/unmeasured.png" &&
   fail "--measure drew nothing"
+fi
+
+if runs land; then
+# Land shapes from the command line: a lowered hollow with a lake in it, a town
+# area, a river and a ramp, saved; the saved map opens again with them.
+land_run() {  # name, then the words left out of the full line
+  local name="$1"; shift
+  local words=(new 1024 --raise 700 300 -40 --zone 100 100 400 100 400 400 100 400 --river 600 20 640 1000
+               --ramp 800 800 860 860 --lake 700 300 --save --screenshot "$name.png" --after 0.5)
+  local left
+  for left in "$@"; do
+    local kept=() i=0
+    while [ $i -lt ${#words[@]} ]; do
+      if [ "${words[$i]}" = "$left" ]; then
+        i=$((i + 1))
+        while [ $i -lt ${#words[@]} ] && [[ "${words[$i]}" != --* ]]; do i=$((i + 1)); done
+      else
+        kept+=("${words[$i]}"); i=$((i + 1))
+      fi
+    done
+    words=("${kept[@]}")
+  done
+  mkdir -p "$work/$name"
+  (cd "$work" && BKN_USERDIR="$work/$name" "$editor" "${words[@]}" >"$name.out" 2>"$name.err")
+  local code=$?
+  [ "$code" -eq 0 ] || fail "the $name run exited $code: $(tail -3 "$work/$name.err")"
+}
+land_run land
+ini="$work/land/maps/custom/map.ini"
+if [ ! -f "$ini" ]; then
+  fail "the land run saved no map.ini"
+else
+  [ "$(grep -c '^River ' "$ini")" -eq 1 ] || fail "map.ini holds $(grep -c '^River ' "$ini") River lines"
+  [ "$(grep -c '^Lake ' "$ini")" -eq 1 ] || fail "map.ini holds $(grep -c '^Lake ' "$ini") Lake lines"
+  grep -q '^Lake  *= 700 300 ' "$ini" || fail "no Lake line at (700, 300): $(grep -h '^Lake ' "$ini")"
+  for option in --river --ramp --lake; do
+    grep -q -- "$option: not available yet" "$work/land.out" "$work/land.err" && fail "$option is not available"
+  done
+  if command -v python3 >/dev/null; then
+    # The ramp alone: against the same run without it, the heights differ at most round
+    # (800, 800)..(860, 860), grown by its half width and sides (14 m): vertices 393..437.
+    # (On the new map's level ground the even slope between its ends is level too.)
+    land_run noramp --ramp
+    box="$(python3 "$here/png_difference.py" "$work/noramp/maps/custom/height.png" "$work/land/maps/custom/height.png")"
+    read -r bx0 by0 bx1 by1 <<<"$box"
+    if [ "$box" = "none" ]; then
+      :
+    elif [ "$box" = "size" ] || [ "$bx0" -lt 393 ] || [ "$by0" -lt 393 ] ||
+       [ "$bx1" -gt 437 ] || [ "$by1" -gt 437 ]; then
+      fail "the ramp changed the heights in $box, expected within 393 393 437 437"
+    fi
+    # The town area comes from the land use tools: while --zone is not available it is not checked.
+    if ! grep -q -- "--zone: not available yet" "$work/land.out" "$work/land.err"; then
+      land_run nozone --zone
+      box="$(python3 "$here/png_difference.py" "$work/nozone/maps/custom/paint2.png" "$work/land/maps/custom/paint2.png")"
+      read -r bx0 by0 bx1 by1 <<<"$box"
+      if [ "$box" = "none" ] || [ "$box" = "size" ] || [ "$bx0" -lt 50 ] || [ "$by0" -lt 50 ] ||
+         [ "$bx1" -gt 200 ] || [ "$by1" -gt 200 ]; then
+        fail "the land use changed in $box, expected within 50 50 200 200"
+      fi
+    fi
+  fi
+  # Opened again and saved unchanged: the same lines and the same heights.
+  cp -r "$work/land/maps/custom" "$work/land-first"
+  (cd "$work" && BKN_USERDIR="$work/land" "$editor" custom --save --window 640 480 \
+     --screenshot land-again.png --after 0 >land-again.out 2>land-again.err)
+  code=$?
+  [ "$code" -eq 0 ] || fail "reopening the land map exited $code: $(tail -3 "$work/land-again.err")"
+  for line in River Lake; do
+    [ "$(grep "^$line " "$work/land-first/map.ini")" = "$(grep "^$line " "$ini")" ] ||
+      fail "the reopened map's $line lines differ"
+  done
+  cmp -s "$work/land-first/height.png" "$work/land/maps/custom/height.png" ||
+    fail "the reopened map's heights differ from the saved ones"
+fi
 fi
 
 [ "$failures" -eq 0 ] && echo "editor runs ($group): all passed"

@@ -260,12 +260,12 @@ TEST_F(PanelFrame, EveryToolsSettingsFitTheColumnOfA1280By720Window) {
 }
 
 TEST_F(PanelFrame, SettingsOfAToolThatComesLater) {
-    app->game.editor.tool = EditorTool::Lake;
+    app->game.editor.tool = EditorTool::CopyPaste;
     const std::vector<std::string> expected = {
         "Tool settings",
-        "Lake",
-        "Click in a hollow: water fills it to just under its rim, above the sea (dig the hollow first: Raise with "
-        "Shift). Shift+click takes a lake away",
+        "Copy / paste",
+        "Drag a box to copy the ground there and everything on it; click to paste it (Space turns it). Save it "
+        "as a stamp to use in any map",
         "This tool comes in a later version of the editor.",
     };
     EXPECT_EQ(frameLines(&MapEditorApp::drawToolSettings), expected);
@@ -374,7 +374,15 @@ TEST_F(PanelFrame, DrawnPointsBlock) {
         "River",
         "Click points along its course; Enter, or the last point again, finishes: water running downhill from the "
         "higher end, in a channel shaped under it",
-        "This tool comes in a later version of the editor.",
+        "{ 14 m of water } Width",
+        "{ 2.5 m in the middle } Depth",
+        "{ 10 m back to the land } Banks",
+        "[x] Waterfalls (?)",
+        "Draw it along its course: the line is smoothed into a curve and the water runs down it from the higher end, "
+        "whichever way you drew it, never uphill (it cuts through a rise; rapids where it falls fast), easing into "
+        "the sea, a lake or another river at its end. A channel is shaped under it: the bed Depth below the water, "
+        "banks sloping back up to the land, mud along the edge. Roads it crosses get bridges. Tanks can't cross deep "
+        "water: the Ford brush makes a crossing. Boats need 1.5 m, ships 3 m. Ctrl+Z takes it away.",
         "2 points placed",
         "[ Finish (Enter) ] [ Undo point ] [ Cancel (Esc) ]",
     };

@@ -205,9 +205,6 @@ TEST_F(Shapes, ShapesOfLaterToolsSayTheyAreNotAvailableAndChangeNothing) {
     const std::vector<glm::vec2> square = {{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 60.0f}, {20.0f, 60.0f}};
     const Case cases[] = {
         {EditorTool::LotArea, {{20.0f, 20.0f}}, "An area needs at least three corners"},
-        {EditorTool::HarbourWall, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "Harbour wall is not available yet"},
-        {EditorTool::River, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "River is not available yet"},
-        {EditorTool::Ramp, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "Ramp is not available yet"},
         {EditorTool::Field, {{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 40.0f}}, "Field is not available yet"},
         {EditorTool::Farm, square, "Farm is not available yet"},
         {EditorTool::Farm, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "A farm needs at least three corners"},
