@@ -622,7 +622,7 @@ void removeUnit(Game& game, const glm::vec2 point) {
 void Game::placeWithTool(const glm::vec2 point, const bool remove) {
     if (world == nullptr) return;
     switch (editor.tool) {
-        case EditorTool::Crop:
+        case EditorTool::Crop: sowCropAt(point, remove); return;
         case EditorTool::TownBuilding:
             showEditorToast(*this, std::string(toolEntry(editor.tool).name) + " is not available yet");
             return;
