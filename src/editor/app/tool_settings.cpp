@@ -26,6 +26,7 @@
 #include "editor/app/editor_app.h"
 #include "editor/app/panel_helpers.h"
 #include "editor/app/placement_settings.h"
+#include "editor/tools/farmland_edit.h"
 #include "editor/tools/status_line_local.h"
 #include "editor/tools/tools_table.h"
 
@@ -68,21 +69,6 @@ int32_t heldCacheSupplies(const int32_t supplies) {
 }
 
 const std::array<int32_t, 6> kCacheSupplyPresets = {5000, 10000, 15000, 25000, 30000, 50000};
-
-void rerollEveryCrop(Game& game) {
-    if (!game.world) return;
-    EditorState& editor = game.editor;
-    game.pushUndo();
-    const bool wasRandom = editor.randomCrop;
-    editor.randomCrop = true;
-    // A prime stride keeps neighbouring fields' draws apart.
-    constexpr uint32_t kSaltStride = 7919u;
-    std::vector<MapField>& fields = game.world->fields;
-    for (size_t i = 0; i < fields.size(); ++i)
-        fields[i].crop = game.chooseCropName(static_cast<int32_t>(static_cast<uint32_t>(i) * kSaltStride));
-    editor.randomCrop = wasRandom;
-    game.buildFarmland();
-}
 
 int32_t pasteTurnsShown(const int32_t pasteTurns) { return (pasteTurns % 4 + 4) % 4; }
 

@@ -67,10 +67,6 @@ std::vector<const UnitDef*>  measureUnitChoices(const Rules& data);
 // The sounds an ambience area can play: those whose id begins with "Ambience", in the data's order.
 std::vector<const SoundDef*> ambienceSoundChoices(const Rules& data);
 
-// ---- Farmland
-// "Re-roll every crop": one undo step, every hand-placed field given a crop by weight.
-void rerollEveryCrop(Game& game);
-
 // ---- drawing points
 // "<count> point(s) placed".
 std::string drawnPointsText(size_t count);

@@ -143,6 +143,21 @@ std::string Game::chooseCropName(const int32_t salt) const {
     return crops[weightedCropIndex(crops, hash)].id;
 }
 
+void rerollEveryCrop(Game& game) {
+    if (!game.world) return;
+    EditorState& editor = game.editor;
+    game.pushUndo();
+    const bool wasRandom = editor.randomCrop;
+    editor.randomCrop = true;
+    // A prime stride keeps neighbouring fields' draws apart.
+    constexpr uint32_t kSaltStride = 7919u;
+    std::vector<MapField>& fields = game.world->fields;
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i].crop = game.chooseCropName(static_cast<int32_t>(static_cast<uint32_t>(i) * kSaltStride));
+    editor.randomCrop = wasRandom;
+    game.buildFarmland();
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Baking
 //-----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 namespace bkn {
 
+class Game;
 struct FieldTypeDef;
 
 // A field with one long side from a to b and its opposite side through c.
@@ -26,6 +27,8 @@ size_t                removeFieldsInFarm(std::vector<MapField>& fields, const Ma
 // The crop a hash picks by the crops' weights (negative ones count as 0); the
 // last one when the draw runs past them. The crops must not be empty.
 size_t                weightedCropIndex(const RecordList<FieldTypeDef>& crops, uint32_t hash);
+// Every hand-placed field given a crop by weight, as one undo step.
+void                  rerollEveryCrop(Game& game);
 // The seed a farm's fields are laid with.
 uint32_t              farmFieldSeed(const MapFarm& farm, uint32_t mapSeed);
 
