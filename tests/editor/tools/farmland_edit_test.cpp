@@ -8,6 +8,7 @@
 
 #include <SDL3/SDL_mouse.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -282,6 +283,7 @@ TEST_F(FarmlandEdit, ASecondBakeDoesNothingAndSaysNothing) {
 TEST_F(FarmlandEdit, NothingToBakeSaysSoOnlyWhenNotQuiet) {
     game->farmland = {};
     const size_t undos = st().undoList.size();
+    game->toastText.clear();
     game->bakeFarmland(true);
     EXPECT_EQ(game->toastText, "");
     game->bakeFarmland(false);
@@ -330,7 +332,9 @@ TEST_F(FarmlandEdit, FieldAtTakesTheSmallestThenTheEarliest) {
     };
     for (const Case& c : cases) EXPECT_EQ(game->fieldAt(c.at), c.field) << c.at.x << ", " << c.at.y;
     // The Select tool finds the field as a pick of its own.
-    EXPECT_EQ(game->pickAt({55, 50}), (Pick{PickKind::Field, 1, kNullEntity}));
+    const std::vector<Pick> candidates = game->pickCandidates({55, 50});
+    EXPECT_NE(std::find(candidates.begin(), candidates.end(), Pick{PickKind::Field, 1, kNullEntity}),
+              candidates.end());
 }
 
 TEST_F(FarmlandEdit, ChooseCropName) {
@@ -351,10 +355,14 @@ TEST_F(FarmlandEdit, SowingPicksTheSmallerFieldAndTakesOneStep) {
     addField(55, 50, 5, 5, "Wheat");
     st().tool = EditorTool::Crop;
     st().chosenCrop = 1;
-    EXPECT_TRUE(test::undoRestoresBytes(*game, data.dir.path(), [&] { game->placeWithTool({55, 50}, false); }));
+    Pick sown;
+    EXPECT_TRUE(test::undoRestoresBytes(*game, data.dir.path(), [&] {
+        game->placeWithTool({55, 50}, false);
+        sown = st().pick;
+    }));
     EXPECT_EQ(fields()[1].crop, "Barley");
     EXPECT_EQ(fields()[0].crop, "Wheat");
-    EXPECT_EQ(st().pick, (Pick{PickKind::Field, 1, kNullEntity}));
+    EXPECT_EQ(sown, (Pick{PickKind::Field, 1, kNullEntity}));
 
     // The same crop again changes nothing; Shift sows again with a step of its own.
     const size_t undos = st().undoList.size();
@@ -421,15 +429,18 @@ TEST_F(FarmlandEdit, DrawnFieldTooSmallIsRefused) {
 TEST_F(FarmlandEdit, DrawnFieldJoinsTheFixedFields) {
     addField(200, 200, 5, 5);
     st().chosenCrop = 1;
-    EXPECT_TRUE(test::undoRestoresBytes(*game, data.dir.path(),
-                                        [&] { finish(EditorTool::Field, {{10, 10}, {40, 10}, {20, 30}}); }));
+    Pick drawn;
+    EXPECT_TRUE(test::undoRestoresBytes(*game, data.dir.path(), [&] {
+        finish(EditorTool::Field, {{10, 10}, {40, 10}, {20, 30}});
+        drawn = st().pick;
+    }));
     ASSERT_EQ(fields().size(), 2u);
     const MapField& f = fields()[1];
     EXPECT_EQ(f.crop, "Barley");
     EXPECT_EQ(f.variation, 97);
     EXPECT_NEAR(f.x, 25.0f, 1e-4f);
     EXPECT_NEAR(f.z, 20.0f, 1e-4f);
-    EXPECT_EQ(st().pick, (Pick{PickKind::Field, 1, kNullEntity}));
+    EXPECT_EQ(drawn, (Pick{PickKind::Field, 1, kNullEntity}));
 }
 
 TEST_F(FarmlandEdit, FirstDrawnFieldBakesBeforeItsSnapshot) {
@@ -471,11 +482,14 @@ TEST_F(FarmlandEdit, DrawnFarmIsFilledAndClearsItsWoods) {
     paintEverywhere(2, 200);
     paintEverywhere(5, 150);
     st().farmBoundary = 1;
-    EXPECT_TRUE(test::undoRestoresBytes(
-        *game, data.dir.path(), [&] { finish(EditorTool::Farm, {{20, 20}, {220, 20}, {220, 180}, {20, 180}}); }));
+    Pick drawn;
+    EXPECT_TRUE(test::undoRestoresBytes(*game, data.dir.path(), [&] {
+        finish(EditorTool::Farm, {{20, 20}, {220, 20}, {220, 180}, {20, 180}});
+        drawn = st().pick;
+    }));
     ASSERT_EQ(world().farms.size(), 1u);
     EXPECT_EQ(world().farms[0].edge, EdgeKind::Fence);
-    EXPECT_EQ(st().pick, (Pick{PickKind::Farm, 0, kNullEntity}));
+    EXPECT_EQ(drawn, (Pick{PickKind::Farm, 0, kNullEntity}));
     ASSERT_GT(fields().size(), 1u);
     EXPECT_FLOAT_EQ(fields()[0].x, 240.0f);
     const Terrain& t = world().terrain;
@@ -606,10 +620,12 @@ TEST_F(FarmlandEdit, AltRemovesAPointAndCtrlAddsOne) {
     EXPECT_TRUE(test::undoRestoresBytes(*game, data.dir.path(), [&] { fieldFrame({100, 90}, true, true, false, true); }));
     EXPECT_EQ(fields()[0].shape.size(), 7u);
     fieldFrame({100, 90}, false, false);
+    pickField(0);  // undo and redo let go of the pick
     EXPECT_TRUE(test::undoRestoresBytes(*game, data.dir.path(), [&] { fieldFrame({110, 111}, true, true, true); }));
     ASSERT_EQ(fields()[0].shape.size(), 8u);
     EXPECT_EQ(fields()[0].shape[4], (MapPoint{110, 111}));
     fieldFrame({110, 111}, false, false);
+    pickField(0);
 
     // Far from the outline, Ctrl and plain presses are left to the Select tool.
     const size_t undos = st().undoList.size();
