@@ -209,8 +209,6 @@ TEST_F(Shapes, ShapesOfLaterToolsSayTheyAreNotAvailableAndChangeNothing) {
         {EditorTool::HarbourWall, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "Harbour wall is not available yet"},
         {EditorTool::River, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "River is not available yet"},
         {EditorTool::Ramp, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "Ramp is not available yet"},
-        {EditorTool::Field, {{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 40.0f}}, "Field is not available yet"},
-        {EditorTool::Farm, square, "Farm is not available yet"},
         {EditorTool::Farm, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "A farm needs at least three corners"},
     };
     for (const Case& c : cases) {
@@ -401,14 +399,13 @@ TEST_F(Shapes, ShiftWithTheOtherTools) {
     removeAt(EditorTool::Farm, {50.0f, 180.0f});
     EXPECT_TRUE(world().farms.empty());
 
-    // Land use: a hint; fields, lot areas and boundaries come later.
+    // Land use: a hint; lot areas and boundaries come later.
     struct Case {
         EditorTool  tool;
         const char* toast;
     };
     const Case cases[] = {
         {EditorTool::LandUseArea, "Draw an area with Clear chosen to take land use (and its town buildings) off"},
-        {EditorTool::Field, "Field is not available yet"},
         {EditorTool::LotArea, "Lot area is not available yet"},
         {EditorTool::Boundary, "Boundary is not available yet"},
     };

@@ -574,8 +574,8 @@ TEST_F(PointTools, StationsAreListedAddedAndTakenAway) {
 // Crop, Town building, ambience and start looks
 //-----------------------------------------------------------------------------
 
-TEST_F(PointTools, CropAndTownBuildingAreNotAvailableYet) {
-    for (const EditorTool tool : {EditorTool::Crop, EditorTool::TownBuilding}) {
+TEST_F(PointTools, TownBuildingIsNotAvailableYet) {
+    for (const EditorTool tool : {EditorTool::TownBuilding}) {
         g.choose(tool);
         const std::string message = std::string(toolEntry(tool).name) + " is not available yet";
         expectRefused([&] { g.click({60.0f, 60.0f}); }, message);
