@@ -50,6 +50,27 @@ void MapField::setBox(const MapPoint centre, const float newHalfLength, const fl
     angle = newAngle;
 }
 
+void MapField::fitToCorners() {
+    if (shape.size() < 3) return;
+    // A sliver of an outline still leaves a field that can be picked and drawn.
+    constexpr float kSmallestHalf = 1.0f;
+    const float c = std::cos(angle), s = std::sin(angle);
+    float minU = 1e30f, maxU = -1e30f, minV = 1e30f, maxV = -1e30f;
+    for (const MapPoint& p : shape) {
+        const float u = p.x * c + p.z * s;
+        const float v = -p.x * s + p.z * c;
+        minU = std::min(minU, u);
+        maxU = std::max(maxU, u);
+        minV = std::min(minV, v);
+        maxV = std::max(maxV, v);
+    }
+    const float cu = (maxU + minU) * 0.5f, cv = (maxV + minV) * 0.5f;
+    x = cu * c - cv * s;
+    z = cu * s + cv * c;
+    halfLength = std::max(kSmallestHalf, (maxU - minU) * 0.5f);
+    halfWidth = std::max(kSmallestHalf, (maxV - minV) * 0.5f);
+}
+
 bool MapLot::equals(const MapLot& o) const {
     return x == o.x && z == o.z && garden == o.garden && front == o.front && right == o.right && back == o.back &&
            left == o.left && parking == o.parking && props == o.props && without == o.without;

@@ -244,6 +244,9 @@ struct MapField {
     // The field moved to a new centre, half sizes and angle; its shape points
     // keep their places in the box, stretched with it.
     void setBox(MapPoint centre, float newHalfLength, float newHalfWidth, float newAngle);
+    // Centre and half sizes fitted round the shape points along the field's axes
+    // (1 m at least); the angle stays. Nothing with fewer than three points.
+    void fitToCorners();
 
     bool operator==(const MapField&) const = default;
 };

@@ -117,7 +117,7 @@ void MapEditorApp::applyScriptedOptions() {
     camera.tilt = degreesToRadians(options.tilt);
     if (!options.toolName.empty() && !selectToolByName(options.toolName))
         SDL_Log("--tool: no tool '%s'", options.toolName.c_str());
-    if (options.bakeFarmland) logNotAvailable("--bake-farmland");
+    if (options.bakeFarmland) game.bakeFarmland(false);
     if (options.gridSpacing > 0.0f) {
         ed.snapToGrid = true;
         ed.snapSpacing = options.gridSpacing;
@@ -191,7 +191,13 @@ void MapEditorApp::applyScriptedOptions() {
         SDL_Log("--save: the map was not saved");
         scriptFailed = true;
     }
-    if (options.farmRadius > 0.0f) logNotAvailable("--farm");
+    if (options.farmRadius > 0.0f) {
+        chooseTool(ed, EditorTool::Farm);
+        const float x = options.farmCentre.x, z = options.farmCentre.z, r = options.farmRadius;
+        ed.drawPoints = {{x - r, z - 0.8f * r}, {x + 0.9f * r, z - r}, {x + r, z + 0.5f * r}, {x + 0.1f * r, z + r},
+                         {x - 0.9f * r, z + 0.6f * r}};
+        game.finishDrawing();
+    }
     if (options.selectCity >= 0 && game.world != nullptr &&
         static_cast<size_t>(options.selectCity) < game.world->townBuildings.size())
         selectAndFocus({.kind = PickKind::TownBuilding, .index = static_cast<uint64_t>(options.selectCity)});

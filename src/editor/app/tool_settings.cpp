@@ -29,6 +29,7 @@
 #include "editor/app/panel_helpers.h"
 #include "editor/app/placement_settings.h"
 #include "editor/tools/display_name.h"
+#include "editor/tools/farmland_edit.h"
 #include "editor/tools/status_line_local.h"
 #include "editor/tools/tools_table.h"
 
@@ -418,6 +419,12 @@ void drawLotAreaSection(EditorState& editor) {
         "set in the inspector. Drawing only: nothing blocks units.");
 }
 
+void drawFarmSection(EditorState& editor) {
+    static constexpr const char* kFarmBoundaryNames[] = {"Hedge", "Fence", "Stone wall", "Open (no boundary)"};
+    ImGui::Combo("Boundary", &editor.farmBoundary, kFarmBoundaryNames, IM_ARRAYSIZE(kFarmBoundaryNames));
+    disabledWrapped("A new farm is filled with fields, big ones in the middle");
+}
+
 void drawPowerLineSection(Game& game) {
     const Rules&        data = rules();
     const PowerLineDef* kind = game.chosenPowerLineKind();
@@ -623,6 +630,9 @@ void MapEditorApp::drawToolSettings() {
         case EditorTool::Lake: drawLakeSection(editor); break;
         case EditorTool::Ramp: drawRampSection(editor); break;
         case EditorTool::Farm:
+            drawFarmSection(editor);
+            drawFarmlandSettings();
+            break;
         case EditorTool::Field:
         case EditorTool::Crop: drawFarmlandSettings(); break;
         case EditorTool::LandUse:
@@ -644,9 +654,55 @@ void MapEditorApp::drawToolSettings() {
 // [SECTION] Farmland and land use
 //-----------------------------------------------------------------------------
 
-// Farm, Field and Crop come with the farmland editing, which is later: the
-// section stands for the whole tool.
-void MapEditorApp::drawFarmlandSettings() { disabledWrapped(kComesLater); }
+void MapEditorApp::drawFarmlandSettings() {
+    ImGui::SeparatorText("Farmland");
+    const Rules& data = rules();
+    const std::vector<MapField>* fields = game.world ? &game.world->fields : nullptr;
+    const bool placed = fields != nullptr && !fields->empty();
+    if (placed) {
+        ImGui::Text("%zu hand-placed fields", fields->size());
+        if (columnButton("Re-roll every crop")) rerollEveryCrop(game);
+        if (data.farmland.Auto) {
+            sameLineIfFits(textButtonWidth("Back to automatic"));
+            if (ImGui::Button("Back to automatic")) game.unbakeFarmland();
+            ImGui::SetItemTooltip(
+                "Throws the hand-placed fields away and lays them out from the paint again (Ctrl+Z undoes it).");
+        }
+    } else if (data.farmland.Auto) {
+        ImGui::TextWrapped("Laid out automatically (from the Fields paint and drawn farms): %zu fields.",
+                           game.farmland.fields.size());
+        if (columnButton("Bake: make every field editable")) game.bakeFarmland(false);
+        ImGui::SetItemTooltip(
+            "The fields as they are now become hand-placed ones: pick, move, resize, turn, re-crop or delete "
+            "each.\nDrawing a field or sowing a crop bakes them too.");
+    } else {
+        ImGui::TextWrapped(
+            "No fields yet: draw a farm (filled with fields) or single fields. Only placed ones are drawn (terrain.ini "
+            "[Farmland] Auto = no).");
+    }
+
+    EditorState& editor = game.editor;
+    if (editor.tool != EditorTool::Field && editor.tool != EditorTool::Crop) return;
+    checkboxFitting("Random crop (by their weights)", &editor.randomCrop);
+    ImGui::BeginDisabled(editor.randomCrop);
+    for (size_t i = 0; i < data.fieldKinds.size(); ++i) {
+        const FieldTypeDef& crop = data.fieldKinds[i];
+        const std::string   swatch = "##sw" + crop.id;
+        ImGui::ColorButton(swatch.c_str(), ImVec4(crop.Color.r, crop.Color.g, crop.Color.b, 1.0f),
+                           ImGuiColorEditFlags_NoTooltip, ImVec2(16.0f, 16.0f));
+        ImGui::SameLine();
+        int32_t sown = 0;
+        if (fields != nullptr)
+            for (const MapField& field : *fields)
+                if (field.crop == crop.id) ++sown;
+        char label[64];
+        std::snprintf(label, sizeof(label), "%s  (%d)", displayNameOfId(crop.id).c_str(), sown);
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(label, i == editor.chosenCrop)) editor.chosenCrop = i;
+        ImGui::PopID();
+    }
+    ImGui::EndDisabled();
+}
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 #include "data/rules.h"
 #include "defs/road_geometry.h"
+#include "editor/tools/farmland_edit.h"
 #include "editor/tools/status_line_local.h"
 #include "editor/tools/tools_table.h"
 #include "game/game.h"
@@ -172,6 +173,47 @@ void finishRoad(Game& game, std::vector<MapPoint> points) {
     game.rebuildAfterEdit(true, &box);
 }
 
+// The fields' own sizes: a drawn field smaller than this is a slip of the mouse.
+constexpr float kSmallestFieldLength = 4.0f;
+constexpr float kSmallestFieldWidth = 3.0f;
+
+void finishField(Game& game, const std::vector<MapPoint>& points) {
+    if (points.size() < 3) return;
+    MatchWorld& w = *game.world;
+    MapField field = fieldFromThreePoints({points[0].x, points[0].z}, {points[1].x, points[1].z},
+                                          {points[2].x, points[2].z});
+    if (2.0f * field.halfLength < kSmallestFieldLength || 2.0f * field.halfWidth < kSmallestFieldWidth) {
+        showEditorToast(game, "Too small for a field");
+        return;
+    }
+    // The laid-out fields become hand-placed ones first, as an undo step of their own.
+    if (w.fields.empty()) game.bakeFarmland(true);
+    game.pushUndo();
+    const size_t before = w.fields.size();
+    field.crop = game.chooseCropName(static_cast<int32_t>(before));
+    field.variation = static_cast<uint8_t>((before * 97) % 256);
+    w.fields.push_back(std::move(field));
+    game.editor.pick = {PickKind::Field, before, kNullEntity};
+    game.buildFarmland();
+}
+
+void finishFarm(Game& game, std::vector<MapPoint> points) {
+    if (points.size() < 3) {
+        showEditorToast(game, "A farm needs at least three corners");
+        return;
+    }
+    MatchWorld& w = *game.world;
+    if (w.fields.empty()) game.bakeFarmland(true);
+    game.pushUndo();
+    const EdgeKind edge = static_cast<EdgeKind>(std::clamp(game.editor.farmBoundary, 0, 3));
+    w.farms.push_back({.edge = edge, .outline = std::move(points)});
+    const size_t index = w.farms.size() - 1;
+    game.editor.pick = {PickKind::Farm, index, kNullEntity};
+    if (game.fillFarmWithFields(index) == 0) showEditorToast(game, "No room for fields there (water or roads)");
+    const WorldRect box = polylineBounds(w.farms[index].outline, kFarmRebuildMargin);
+    game.rebuildAfterEdit(true, &box);
+}
+
 }  // namespace
 
 void Game::finishDrawing() {
@@ -201,17 +243,11 @@ void Game::finishDrawing() {
         case EditorTool::Ramp:
             if (points.size() >= 2) finishWaterShape(*this, points);
             return;
-        case EditorTool::Field:
-            if (points.size() >= 3) shapeNotAvailable(*this, editor.tool);
-            return;
+        case EditorTool::Field: finishField(*this, points); return;
         default: break;
     }
     // Every other tool finishes a farm.
-    if (points.size() < 3) {
-        showEditorToast(*this, "A farm needs at least three corners");
-        return;
-    }
-    shapeNotAvailable(*this, EditorTool::Farm);
+    finishFarm(*this, std::move(points));
 }
 
 //-----------------------------------------------------------------------------
@@ -302,6 +338,16 @@ void removeFarm(Game& game, const glm::vec2 point) {
     }
 }
 
+void removeField(Game& game, const glm::vec2 point) {
+    const int32_t found = game.fieldAt(point);
+    if (found < 0) return;
+    MatchWorld& w = *game.world;
+    game.pushUndo();
+    w.fields.erase(w.fields.begin() + found);
+    game.editor.pick = Pick{};
+    game.buildFarmland();
+}
+
 }  // namespace
 
 void Game::removeWithTool(const glm::vec2 point) {
@@ -309,7 +355,7 @@ void Game::removeWithTool(const glm::vec2 point) {
     switch (editor.tool) {
         case EditorTool::Road:
         case EditorTool::Railway: removeRoad(*this, point); return;
-        case EditorTool::Field: shapeNotAvailable(*this, editor.tool); return;
+        case EditorTool::Field: removeField(*this, point); return;
         case EditorTool::LotArea: removeLotArea(*this, point); return;
         case EditorTool::Boundary: removeBoundary(*this, point); return;
         case EditorTool::LandUseArea:

@@ -30,6 +30,7 @@
 #include "base/polyline.h"
 #include "data/rules.h"
 #include "defs/road_geometry.h"
+#include "editor/tools/farmland_edit.h"
 #include "editor/tools/tools_table.h"
 #include "game/game.h"
 #include "render/team_colours.h"
@@ -302,7 +303,7 @@ void drawCurrentPick(Game& game) {
             const std::vector<glm::vec2> outline = fieldOutline(w.fields[i]);
             for (size_t k = 0; k < outline.size(); ++k)
                 dotsAlong(game, outline[k], outline[(k + 1) % outline.size()], 2.0f, 0.6f, kPickColour, 1.0f);
-            // The field's drag handles come with the farmland editing, which makes its corners.
+            drawHandles(game, toVecs(fieldCorners(w.fields[i])), std::max(2.5f, 0.025f * d));
             return;
         }
         case PickKind::Farm: {
@@ -419,7 +420,12 @@ void drawDrawnPoints(Game& game, const bool cursorFree) {
     for (const glm::vec2 p : st.drawPoints) game.drawMarker(p, 1.5f, kDrawnColour);
     if (tool == EditorTool::Field) {
         if (working.size() == 2) game.drawDottedLine(working[0], working[1], kDrawnColour);
-        // Three points and more make a field's rectangle, which comes with the farmland editing.
+        if (working.size() >= 3) {
+            const std::array<glm::vec2, 4> corners =
+                fieldRectCorners(fieldFromThreePoints(working[0], working[1], working[2]));
+            for (size_t k = 0; k < corners.size(); ++k)
+                game.drawDottedLine(corners[k], corners[(k + 1) % corners.size()], kDrawnColour);
+        }
         return;
     }
     if (outlinesClosedShape(tool)) {

@@ -135,6 +135,8 @@ std::vector<Pick> Game::pickCandidates(const glm::vec2 point) const {
         const float d = road.distanceTo(p);
         if (d < road.halfWidth() + 1.5f) add(2010.0f + d, indexPick(PickKind::Road, i));
     }
+    if (const int32_t field = fieldAt(point); field >= 0)
+        add(3000.0f, indexPick(PickKind::Field, static_cast<size_t>(field)));
     if (const int32_t boundary = boundaryNear(point); boundary >= 0)
         add(4015.0f, indexPick(PickKind::Boundary, static_cast<size_t>(boundary)));
     // Just ahead of a boundary (4015): poles standing along a hedge are picked first.

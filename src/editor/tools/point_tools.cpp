@@ -616,9 +616,7 @@ void removeUnit(Game& game, const glm::vec2 point) {
 void Game::placeWithTool(const glm::vec2 point, const bool remove) {
     if (world == nullptr) return;
     switch (editor.tool) {
-        case EditorTool::Crop:
-            showEditorToast(*this, std::string(toolEntry(editor.tool).name) + " is not available yet");
-            return;
+        case EditorTool::Crop: sowCropAt(point, remove); return;
         case EditorTool::TownBuilding: editTownBuilding(point, remove); return;
         case EditorTool::Start: remove ? removeStart(*this) : placeStart(*this, point); return;
         case EditorTool::SupplyCache: remove ? removeCache(*this, point) : placeCache(*this, point); return;

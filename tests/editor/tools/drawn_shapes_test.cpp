@@ -205,8 +205,6 @@ TEST_F(Shapes, ShapesOfLaterToolsSayTheyAreNotAvailableAndChangeNothing) {
     const std::vector<glm::vec2> square = {{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 60.0f}, {20.0f, 60.0f}};
     const Case cases[] = {
         {EditorTool::LotArea, {{20.0f, 20.0f}}, "An area needs at least three corners"},
-        {EditorTool::Field, {{20.0f, 20.0f}, {60.0f, 20.0f}, {60.0f, 40.0f}}, "Field is not available yet"},
-        {EditorTool::Farm, square, "Farm is not available yet"},
         {EditorTool::Farm, {{20.0f, 20.0f}, {60.0f, 20.0f}}, "A farm needs at least three corners"},
     };
     for (const Case& c : cases) {
@@ -397,14 +395,13 @@ TEST_F(Shapes, ShiftWithTheOtherTools) {
     removeAt(EditorTool::Farm, {50.0f, 180.0f});
     EXPECT_TRUE(world().farms.empty());
 
-    // Land use: a hint; fields come later.
+    // Land use: a hint.
     struct Case {
         EditorTool  tool;
         const char* toast;
     };
     const Case cases[] = {
         {EditorTool::LandUseArea, "Draw an area with Clear chosen to take land use (and its town buildings) off"},
-        {EditorTool::Field, "Field is not available yet"},
     };
     const size_t undos = st().undoList.size();
     for (const Case& c : cases) {

@@ -574,14 +574,6 @@ TEST_F(PointTools, StationsAreListedAddedAndTakenAway) {
 // Crop, Town building, ambience and start looks
 //-----------------------------------------------------------------------------
 
-TEST_F(PointTools, CropIsNotAvailableYet) {
-    for (const EditorTool tool : {EditorTool::Crop}) {
-        g.choose(tool);
-        const std::string message = std::string(toolEntry(tool).name) + " is not available yet";
-        expectRefused([&] { g.click({60.0f, 60.0f}); }, message);
-        expectRefused([&] { g.shiftClick({60.0f, 60.0f}); }, message);
-    }
-}
 
 TEST_F(PointTools, AmbienceAreasAndTheirMessages) {
     st().ambienceSound  = "ambiencestream";
