@@ -54,10 +54,6 @@ float segmentDistance(const MapPoint a, const MapPoint b, const glm::vec2 p) {
 
 float poleDistance(const MapPoint a, const glm::vec2 p) { return std::hypot(a.x - p.x, a.z - p.y); }
 
-void shapeNotAvailable(Game& game, const EditorTool tool) {
-    showEditorToast(game, std::string(toolEntry(tool).name) + " is not available yet");
-}
-
 std::vector<MapPoint> drawnMapPoints(const std::vector<glm::vec2>& drawn) {
     std::vector<MapPoint> points;
     points.reserve(drawn.size());

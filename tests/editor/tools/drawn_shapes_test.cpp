@@ -408,10 +408,11 @@ TEST_F(Shapes, ShiftWithTheOtherTools) {
         removeAt(c.tool, {50.0f, 180.0f});
         EXPECT_EQ(game->toastText, c.toast);
     }
-    // Lot areas and boundaries: nothing there, nothing said.
-    removeAt(EditorTool::LotArea, {50.0f, 180.0f});
-    removeAt(EditorTool::Boundary, {50.0f, 180.0f});
-    EXPECT_EQ(game->toastText, "Field is not available yet");
+    // Fields, lot areas and boundaries: nothing there, nothing said.
+    game->toastText.clear();
+    for (const EditorTool tool : {EditorTool::Field, EditorTool::LotArea, EditorTool::Boundary})
+        removeAt(tool, {50.0f, 180.0f});
+    EXPECT_EQ(game->toastText, "");
     EXPECT_EQ(st().undoList.size(), undos);
 }
 
