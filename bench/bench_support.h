@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +15,23 @@
 #include <type_traits>
 
 namespace bkn::bench {
+
+// Milliseconds from start to now.
+inline double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fastest of `runs` calls of work(run), in milliseconds.
+template <class Work>
+double fastestMs(int runs, Work&& work) {
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work(run);
+        best = std::min(best, msSince(start));
+    }
+    return best;
+}
 
 // Peak resident set of this process since it started, in MiB.
 inline double peakMiB() {

@@ -33,21 +33,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+
 constexpr int kRuns = 3;
-
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-template <class Work>
-double fastestMs(Work&& work) {
-    double best = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
-        const Clock::time_point start = Clock::now();
-        work(run);
-        best = std::min(best, msSince(start));
-    }
-    return best;
-}
 
 // The generated map with a few hundred props, a company of tanks and some
 // structures, as a map maker's working map holds them.
@@ -95,23 +82,23 @@ ClickTimes runClicks() {
         st.listsBuilt = true;
     }
 
-    r.fullMs = fastestMs([&](int) { game.rebuildAfterEdit(true, nullptr); });
+    r.fullMs = bkn::bench::fastestMs(kRuns, [&](int) { game.rebuildAfterEdit(true, nullptr); });
 
     // Clicks on spots of open ground, a new one each run; the rebuild alone on the same square.
     const auto square = [](glm::vec2 at) {
         return bkn::WorldRect{at.x - 90.0f, at.y - 90.0f, at.x + 90.0f, at.y + 90.0f};
     };
     st.tool = bkn::EditorTool::SupplyCache;
-    r.cacheClickMs = fastestMs([&](int run) { game.placeWithTool({600.0f + 300.0f * float(run), 2000.0f}, false); });
-    r.cacheRebuildMs = fastestMs([&](int run) {
+    r.cacheClickMs = bkn::bench::fastestMs(kRuns, [&](int run) { game.placeWithTool({600.0f + 300.0f * float(run), 2000.0f}, false); });
+    r.cacheRebuildMs = bkn::bench::fastestMs(kRuns, [&](int run) {
         const bkn::WorldRect box = square({600.0f + 300.0f * float(run), 2000.0f});
         game.rebuildAfterEdit(true, &box);
     });
     st.tool = bkn::EditorTool::Building;
     st.chosenOwner = 0;
     st.chosenItem = 0;
-    r.buildingClickMs = fastestMs([&](int run) { game.placeWithTool({600.0f + 300.0f * float(run), 2600.0f}, false); });
-    r.buildingRebuildMs = fastestMs([&](int run) {
+    r.buildingClickMs = bkn::bench::fastestMs(kRuns, [&](int run) { game.placeWithTool({600.0f + 300.0f * float(run), 2600.0f}, false); });
+    r.buildingRebuildMs = bkn::bench::fastestMs(kRuns, [&](int run) {
         const bkn::WorldRect box = square({600.0f + 300.0f * float(run), 2600.0f});
         game.rebuildAfterEdit(true, &box);
     });
@@ -202,10 +189,10 @@ StackTimes runStacked() {
     StackTimes                       r;
     const std::vector<bkn::RoadPath> roads = manyRoads();
     std::vector<bool>                hashed, plain;
-    r.hashedMs = fastestMs([&](int) { hashed = bkn::findStackedRoads(roads); });
-    const Clock::time_point start = Clock::now();
+    r.hashedMs = bkn::bench::fastestMs(kRuns, [&](int) { hashed = bkn::findStackedRoads(roads); });
+    const auto start = std::chrono::steady_clock::now();
     plain = stackedAllPairs(roads);  // once: it is the slow one
-    r.plainMs = msSince(start);
+    r.plainMs = bkn::bench::msSince(start);
     for (const bool m : hashed) r.found += m ? 1 : 0;
     r.same = hashed == plain;
     return r;

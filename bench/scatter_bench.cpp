@@ -25,23 +25,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int    kRuns      = 3;
 constexpr int    kPlaced    = 50000;
 constexpr double kGoalShare = 1.0 / 200.0;
-
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-template <class Work>
-double fastestMs(Work&& work) {
-    double best = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
-        const Clock::time_point start = Clock::now();
-        work(run);
-        best = std::min(best, msSince(start));
-    }
-    return best;
-}
 
 // The generated map with props spread over all of it.
 bkn::MapDef crowdedMap() {
@@ -91,8 +77,8 @@ ScatterTimes runScatter() {
     st.brushRadius = 40.0f;
     r.props        = game.world->decorProps.size();
 
-    r.fullMs    = fastestMs([&](int) { game.rebuildAfterEdit(true, nullptr); });
-    r.scatterMs = fastestMs([&](int run) { game.scatterProps({600.0f + 400.0f * float(run), 2000.0f}, false); });
+    r.fullMs    = bkn::bench::fastestMs(kRuns, [&](int) { game.rebuildAfterEdit(true, nullptr); });
+    r.scatterMs = bkn::bench::fastestMs(kRuns, [&](int run) { game.scatterProps({600.0f + 400.0f * float(run), 2000.0f}, false); });
     r.added     = game.world->decorProps.size() - r.props;
     r.ok        = true;
     return r;

@@ -502,28 +502,18 @@ TEST_F(Shapes, PolePressWithoutMovingLeavesTheUndoListAsItWas) {
     pickPowerLine(0);
     // A full history with a redo entry: the press's push drops the oldest and
     // empties redo; giving it back must restore both.
-    for (int i = 0; i < 40; ++i) {
-        st().doc.description = "step " + std::to_string(i);
-        game->pushUndo();
-    }
-    st().doc.description = "redo";
-    st().redoList.assign(1, game->captureEditorDoc());
-    const auto descriptions = [](const std::vector<MapDef>& list) {
-        std::vector<std::string> out;
-        for (const MapDef& m : list) out.push_back(m.description);
-        return out;
-    };
-    const std::vector<std::string> undoBefore = descriptions(st().undoList);
+    test::fillHistoryWithRedo(*game);
+    const std::vector<std::string> undoBefore = test::snapshotDescriptions(st().undoList);
     const uint64_t                 dropped = st().droppedUndoCount;
     ASSERT_EQ(undoBefore.size(), 30u);
     ASSERT_EQ(undoBefore.front(), "step 10");
 
     EXPECT_TRUE(poleFrame({40.5f, 40.0f}, true, true));
-    EXPECT_NE(descriptions(st().undoList), undoBefore);
+    EXPECT_NE(test::snapshotDescriptions(st().undoList), undoBefore);
     EXPECT_TRUE(poleFrame({40.5f, 40.0f}, false, false));
 
-    EXPECT_EQ(descriptions(st().undoList), undoBefore);
-    EXPECT_EQ(descriptions(st().redoList), std::vector<std::string>{"redo"});
+    EXPECT_EQ(test::snapshotDescriptions(st().undoList), undoBefore);
+    EXPECT_EQ(test::snapshotDescriptions(st().redoList), std::vector<std::string>{"redo"});
     EXPECT_EQ(st().droppedUndoCount, dropped);
     EXPECT_EQ(world().powerLines[0].points[0], (MapPoint{40.0f, 40.0f}));
     EXPECT_EQ(st().dragPoint, -1);

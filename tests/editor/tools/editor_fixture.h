@@ -118,6 +118,24 @@ inline ::testing::AssertionResult undoRestoresBytes(Game& game, const std::files
     return ::testing::AssertionSuccess();
 }
 
+// A full undo history of snapshots told apart by their descriptions ("step 10"
+// is the oldest kept), then one redo entry ("redo"): what a push drops and empties.
+inline void fillHistoryWithRedo(Game& game) {
+    for (int i = 0; i < 40; ++i) {
+        game.editor.doc.description = "step " + std::to_string(i);
+        game.pushUndo();
+    }
+    game.editor.doc.description = "redo";
+    game.editor.redoList.assign(1, game.captureEditorDoc());
+}
+
+// The descriptions of a list of snapshots, in order.
+inline std::vector<std::string> snapshotDescriptions(const std::vector<MapDef>& list) {
+    std::vector<std::string> out;
+    for (const MapDef& map : list) out.push_back(map.description);
+    return out;
+}
+
 // A Game whose editor has a new map of the given side open.
 struct EditorGame {
     explicit EditorGame(int32_t metres = 256) : game(std::make_unique<Game>()) {

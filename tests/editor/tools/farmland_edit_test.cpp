@@ -568,28 +568,18 @@ TEST_F(FarmlandEdit, AStillPressOnAPointLeavesBothUndoListsAsTheyWere) {
     pickField(0);
     // A full history with a redo entry: the press's push drops the oldest and
     // empties redo; giving it back must restore both.
-    for (int i = 0; i < 40; ++i) {
-        st().doc.description = "step " + std::to_string(i);
-        game->pushUndo();
-    }
-    st().doc.description = "redo";
-    st().redoList.assign(1, game->captureEditorDoc());
-    const auto descriptions = [](const std::vector<MapDef>& list) {
-        std::vector<std::string> out;
-        for (const MapDef& m : list) out.push_back(m.description);
-        return out;
-    };
-    const std::vector<std::string> undoBefore = descriptions(st().undoList);
+    test::fillHistoryWithRedo(*game);
+    const std::vector<std::string> undoBefore = test::snapshotDescriptions(st().undoList);
     const uint64_t                 dropped = st().droppedUndoCount;
     const MapField                 before = fields()[0];
 
     EXPECT_TRUE(fieldFrame({80, 90}, true, true));
-    EXPECT_NE(descriptions(st().undoList), undoBefore);
+    EXPECT_NE(test::snapshotDescriptions(st().undoList), undoBefore);
     EXPECT_TRUE(fieldFrame({80, 90}, false, true));  // held where it was pressed
     EXPECT_TRUE(fieldFrame({80, 90}, false, false));
 
-    EXPECT_EQ(descriptions(st().undoList), undoBefore);
-    EXPECT_EQ(descriptions(st().redoList), std::vector<std::string>{"redo"});
+    EXPECT_EQ(test::snapshotDescriptions(st().undoList), undoBefore);
+    EXPECT_EQ(test::snapshotDescriptions(st().redoList), std::vector<std::string>{"redo"});
     EXPECT_EQ(st().droppedUndoCount, dropped);
     EXPECT_EQ(fields()[0], before);
     EXPECT_EQ(st().dragPoint, -1);

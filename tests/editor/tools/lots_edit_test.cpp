@@ -332,18 +332,8 @@ TEST_F(Lots, PointPressWithoutMovingLeavesBothUndoListsAsTheyWere) {
     addBoundary({{100.0f, 40.0f}, {160.0f, 40.0f}});
     // A full history with a redo entry: the press's push drops the oldest and
     // empties redo; giving it back must restore both.
-    for (int i = 0; i < 40; ++i) {
-        st().doc.description = "step " + std::to_string(i);
-        game->pushUndo();
-    }
-    st().doc.description = "redo";
-    st().redoList.assign(1, game->captureEditorDoc());
-    const auto descriptions = [](const std::vector<MapDef>& list) {
-        std::vector<std::string> out;
-        for (const MapDef& m : list) out.push_back(m.description);
-        return out;
-    };
-    const std::vector<std::string> undoBefore = descriptions(st().undoList);
+    test::fillHistoryWithRedo(*game);
+    const std::vector<std::string> undoBefore = test::snapshotDescriptions(st().undoList);
     const uint64_t                 dropped = st().droppedUndoCount;
     ASSERT_EQ(undoBefore.size(), 30u);
 
@@ -358,7 +348,7 @@ TEST_F(Lots, PointPressWithoutMovingLeavesBothUndoListsAsTheyWere) {
     for (const Case& c : cases) {
         pick(c.kind, 0);
         EXPECT_TRUE(pointFrame(c.area, c.at, true, true)) << c.name;
-        EXPECT_NE(descriptions(st().undoList), undoBefore) << c.name;
+        EXPECT_NE(test::snapshotDescriptions(st().undoList), undoBefore) << c.name;
         // Held with the cursor off the ground: the point stays.
         game->input.mousePressed[SDL_BUTTON_LEFT] = 0;
         EXPECT_TRUE(c.area ? game->editLotAreaPoints(c.at, false, false, false)
@@ -366,8 +356,8 @@ TEST_F(Lots, PointPressWithoutMovingLeavesBothUndoListsAsTheyWere) {
             << c.name;
         EXPECT_TRUE(pointFrame(c.area, c.at, false, false)) << c.name;
 
-        EXPECT_EQ(descriptions(st().undoList), undoBefore) << c.name;
-        EXPECT_EQ(descriptions(st().redoList), std::vector<std::string>{"redo"}) << c.name;
+        EXPECT_EQ(test::snapshotDescriptions(st().undoList), undoBefore) << c.name;
+        EXPECT_EQ(test::snapshotDescriptions(st().redoList), std::vector<std::string>{"redo"}) << c.name;
         EXPECT_EQ(st().droppedUndoCount, dropped) << c.name;
         EXPECT_EQ(st().dragPoint, -1) << c.name;
     }
