@@ -33,7 +33,6 @@
 
 namespace {
 
-
 constexpr int kRuns = 3;
 
 // The generated map with a few hundred props, a company of tanks and some
