@@ -39,18 +39,9 @@ constexpr int kRuns = 3;
 // structures, as a map maker's working map holds them.
 bkn::MapDef workingMap() {
     bkn::MapDef map = bkn::bench::generatedMap();
-    uint32_t    seed = 777u;
-    const auto  draw = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 16777216.0f;
-    };
+    bkn::bench::addScatteredDecor(map, 400, 200.0f, 3600.0f, 777u,
+                                  [](const std::string& id) { return id.rfind("Tree", 0) == 0; });
     const bkn::Rules& rules = bkn::rules();
-    std::vector<std::string> models;
-    for (const bkn::ModelDef& model : rules.models)
-        if (rules.models.loaded(model) && model.id.rfind("Tree", 0) == 0) models.push_back(model.id);
-    for (int32_t i = 0; i < 400 && !models.empty(); ++i)
-        map.decor.push_back({.id = models[size_t(i) % models.size()], .x = 200.0f + 3600.0f * draw(),
-                             .z = 200.0f + 3600.0f * draw()});
     if (rules.findUnit("T72B") != nullptr)
         for (int32_t i = 0; i < 40; ++i)
             map.units.push_back({.player = i % 2, .id = "T72B", .isUnit = true, .x = 300.0f + 12.0f * float(i % 10),
@@ -76,10 +67,7 @@ ClickTimes runClicks() {
     game.openEditor(&map, 0);
     if (!game.world) return r;
     bkn::EditorState& st = game.editor;
-    if (!st.listsBuilt) {
-        bkn::buildToolLists(game.world->rules, st.toolLists);
-        st.listsBuilt = true;
-    }
+    bkn::placingToolLists(st, game.world->rules);
 
     r.fullMs = bkn::bench::fastestMs(kRuns, [&](int) { game.rebuildAfterEdit(true, nullptr); });
 

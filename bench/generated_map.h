@@ -2,10 +2,12 @@
 // The generated map the world and road benchmarks build beside the shipped ones.
 
 #include <cmath>
+#include <string>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "data/rules.h"
 #include "defs/map_def.h"
 #include "terrain/rivers.h"
 #include "terrain/terrain.h"
@@ -108,6 +110,23 @@ inline MapDef denseTownMap() {
             map.paint2[static_cast<size_t>(row) * columns + col] = zone << 24;
         }
     return map;
+}
+
+// count decor props of the loaded models whose id passes keep, spread evenly at
+// random over [from, from + span) on both axes, the models taken in turn.
+template <class Keep>
+void addScatteredDecor(MapDef& map, int32_t count, float from, float span, uint32_t seed, Keep&& keep) {
+    const auto draw = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    const Rules&             data = rules();
+    std::vector<std::string> models;
+    for (const ModelDef& model : data.models)
+        if (data.models.loaded(model) && keep(model.id)) models.push_back(model.id);
+    for (int32_t i = 0; i < count && !models.empty(); ++i)
+        map.decor.push_back({.id = models[size_t(i) % models.size()], .x = from + span * draw(),
+                             .z = from + span * draw()});
 }
 
 }  // namespace bkn::bench

@@ -31,19 +31,9 @@ constexpr double kGoalShare = 1.0 / 200.0;
 
 // The generated map with props spread over all of it.
 bkn::MapDef crowdedMap() {
-    bkn::MapDef map  = bkn::bench::generatedMap();
-    uint32_t    seed = 1234u;
-    const auto  draw = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 16777216.0f;
-    };
-    const bkn::Rules&        rules = bkn::rules();
-    std::vector<std::string> models;
-    for (const bkn::ModelDef& model : rules.models)
-        if (rules.models.loaded(model) && model.id.find("Tree") != std::string::npos) models.push_back(model.id);
-    for (int32_t i = 0; i < kPlaced && !models.empty(); ++i)
-        map.decor.push_back({.id = models[size_t(i) % models.size()], .x = 20.0f + 4056.0f * draw(),
-                             .z = 20.0f + 4056.0f * draw()});
+    bkn::MapDef map = bkn::bench::generatedMap();
+    bkn::bench::addScatteredDecor(map, kPlaced, 20.0f, 4056.0f, 1234u,
+                                  [](const std::string& id) { return id.find("Tree") != std::string::npos; });
     return map;
 }
 
@@ -63,10 +53,7 @@ ScatterTimes runScatter() {
     game.openEditor(&map, 0);
     if (!game.world) return r;
     bkn::EditorState& st = game.editor;
-    if (!st.listsBuilt) {
-        bkn::buildToolLists(game.world->rules, st.toolLists);
-        st.listsBuilt = true;
-    }
+    bkn::placingToolLists(st, game.world->rules);
     st.tool = bkn::EditorTool::Scatter;
     st.scatterTicked.assign(st.toolLists.props.size(), false);
     for (size_t i = 0; i < st.toolLists.props.size(); ++i)
