@@ -86,6 +86,11 @@ std::vector<float> cumulativeLengths(const std::vector<MapPoint>& points) {
     return lengths;
 }
 
+float roadLength(const RoadPath& road) {
+    const std::vector<float> lengths = cumulativeLengths(resamplePolyline(road.points, kRoadSampleStep));
+    return lengths.empty() ? 0.0f : lengths.back();
+}
+
 std::vector<MapPoint> ringPolyline(MapPoint centre, MapPoint rim) {
     const float   r = std::clamp(distanceBetween(centre, rim), 8.0f, 45.0f);
     const int32_t n = std::clamp(truncateToInt(r * 0.8f), 12, 32);

@@ -18,6 +18,9 @@ inline constexpr float kRoadSampleStep = 2.0f;
 // 0 for the first point, then the running sum of straight distances.
 std::vector<float> cumulativeLengths(const std::vector<MapPoint>& points);
 
+// Length of the road resampled at kRoadSampleStep, the arc that spans measure.
+float roadLength(const RoadPath& road);
+
 // The closed ring of a roundabout from its centre and a rim point (last point = first).
 std::vector<MapPoint> ringPolyline(MapPoint centre, MapPoint rim);
 

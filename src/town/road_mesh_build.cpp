@@ -87,11 +87,6 @@ PieceLine pieceLineOf(const RoadPath& piece, float step) {
     return line;
 }
 
-float roadLengthAt2m(const RoadPath& road) {
-    const std::vector<float> lengths = cumulativeLengths(resamplePolyline(road.points, kRoadSampleStep));
-    return lengths.empty() ? 0.0f : lengths.back();
-}
-
 glm::vec2 vecOf(MapPoint p) { return {p.x, p.z}; }
 
 }  // namespace
@@ -148,7 +143,7 @@ std::vector<RoadPiece> keptStretches(const RoadPath& road, std::vector<RoadCut> 
         if (cut.from - u > kShortestKeptStretch) pieces.push_back(cutRoadPiece(road, u, cut.from));
         u = std::max(u, cut.to);
     }
-    const float length = roadLengthAt2m(road);
+    const float length = roadLength(road);
     if (length - u > kShortestKeptStretch) pieces.push_back(cutRoadPiece(road, u, length));
     return pieces;
 }
@@ -172,7 +167,7 @@ std::vector<RoadPiece> roundaboutPieces(const std::vector<RoadPath>& net) {
             if (leg.end == 0) {
                 cut = {0.0f, reach};
             } else if (leg.end == 1) {
-                const float length = roadLengthAt2m(net[leg.road]);
+                const float length = roadLength(net[leg.road]);
                 cut = {length - reach, length};
             }
             std::vector<RoadCut>& list = cuts[leg.road];

@@ -42,4 +42,11 @@ float polygonSignedDistance(const std::vector<MapPoint>& points, MapPoint p) {
     return inside ? -best : best;
 }
 
+float polygonArea(const std::vector<MapPoint>& points) {
+    double twice = 0.0;  // shoelace sum
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+        twice += static_cast<double>(points[j].x) * points[i].z - static_cast<double>(points[i].x) * points[j].z;
+    return static_cast<float>(std::abs(twice) * 0.5);
+}
+
 }  // namespace bkn

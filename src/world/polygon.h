@@ -16,6 +16,9 @@ struct Polygon {
     bool contains(MapPoint p) const;
 };
 
+// Area in square metres of the closed outline; either winding.
+float polygonArea(const std::vector<MapPoint>& points);
+
 // Distance from p to the nearest edge, negative inside; 1e30 without points.
 float polygonSignedDistance(const std::vector<MapPoint>& points, MapPoint p);
 

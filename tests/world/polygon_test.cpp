@@ -74,5 +74,20 @@ TEST(Polygon, OutlinesOfFewerThanThreePointsAreNeverInside) {
     }
 }
 
+TEST(Polygon, AreaIsTheSameInEitherWindingAndNoneBelowThreePoints) {
+    struct Case {
+        std::vector<MapPoint> points;
+        float                 area;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 5000.0f},
+        {{{0, 50}, {100, 50}, {100, 0}, {0, 0}}, 5000.0f},
+        {{{0, 0}, {30, 0}, {0, 40}}, 600.0f},
+        {{{0, 0}, {10, 10}}, 0.0f},
+        {{}, 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(polygonArea(c.points), c.area) << c.points.size();
+}
+
 }  // namespace
 }  // namespace bkn

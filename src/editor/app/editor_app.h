@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -165,6 +166,22 @@ public:
     // The open mission's areas on the ground, after the editor's overlay.
     void drawMissionAreasOverlay();
 
+    // ---- Inspector and Outliner
+    // The picked thing (or things) field by field; once a frame.
+    void drawInspector();
+    // Everything placed, by kind, with a filter; drawn into the current window or tab.
+    void drawOutliner();
+    // The Inspector's section of a picked road or railway.
+    void inspectRoad(size_t road);
+    void inspectLotArea(size_t area);
+    void inspectBoundary(size_t boundary);
+    // The generated lot of a town building: garden, boundaries, parking, props.
+    void inspectBuildingLot(size_t building);
+    // "Use in the mission" for one tagged or taggable thing.
+    void missionQuickFor(Entity entity, int32_t& tag, const std::string& name);
+    // "As a group in the mission" under a multi-selection.
+    void missionQuickForPicked();
+
     bool mapCheckOpen = false;
     bool missionGuideOpen = false;
     bool missionWindowFocused = false;
@@ -208,6 +225,10 @@ public:
     uint32_t            propThemeMask = 0;     // the Prop tool's ticked themes, 0 all
     uint32_t            scatterThemeMask = 0;  // the Scatter tool's
     std::vector<size_t> recentProps;       // Prop tool list indexes, newest first, at most 9
+    std::string         outlinerFilter;
+    Entity              tagFieldEntity = kNullEntity;  // whose tag the Tag field shows
+    std::string         tagFieldText;
+    std::string         groupTag;          // "As a group in the mission"
 
     std::array<bool, kEditorPanelCount> panelVisible = {true, true, true, true, true, true, true};
     bool  resetLayout = false;
@@ -228,6 +249,11 @@ private:
 
 // The editor's colours and sizes over the UI library's dark scheme.
 void applyEditorStyle();
+
+// The mission editor's quick actions for a thing by tag; onUse (may be empty)
+// runs before anything is written and must return true for the write to go on.
+void missionQuickActions(MapEditorApp& app, const std::string& tag, const std::string& name,
+                         const std::function<bool()>& onUse);
 
 // Writes a recovery copy of doc under root; runs on a background task.
 void autosaveTask(MapDef doc, std::filesystem::path root);

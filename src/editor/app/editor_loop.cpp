@@ -199,8 +199,7 @@ constexpr int32_t kMapPanel = static_cast<int32_t>(EditorPanel::Map);
 
 // What the panels whose work comes later show.
 constexpr const char* kPanelComesLater[kEditorPanelCount] = {
-    "",                           "",                          "The Inspector comes later.",
-    "The Outliner comes later.",  "The Map panel comes later.", "The Minimap comes later.",
+    "", "", "", "", "The Map panel comes later.", "The Minimap comes later.",
     "The Mission window comes later.",
 };
 
@@ -233,6 +232,10 @@ void MapEditorApp::drawDockedPanels() {
             drawToolSettings();
             continue;
         }
+        if (i == static_cast<int32_t>(EditorPanel::Inspector)) {
+            drawInspector();
+            continue;
+        }
         if (i == kOutliner || i == kMapPanel) {
             drawOutlinerAndMap();
             continue;
@@ -255,7 +258,8 @@ void MapEditorApp::drawOutlinerAndMap() {
             // A tab's close button is the panel's switch in View > Panels.
             bool open = true;
             if (ImGui::BeginTabItem(kEditorPanelNames[panel], &open, flags)) {
-                ImGui::TextDisabled("%s", kPanelComesLater[panel]);
+                if (panel == kOutliner) drawOutliner();
+                else ImGui::TextDisabled("%s", kPanelComesLater[panel]);
                 ImGui::EndTabItem();
             }
             panelVisible[panel] = open;

@@ -1,4 +1,5 @@
-// The open mission's areas on the ground; the mission editor draws them.
+// The open mission's areas on the ground and the quick actions for a tagged
+// thing; the mission editor draws them.
 
 #include "editor/app/editor_app.h"
 
@@ -6,5 +7,8 @@ namespace bkn {
 
 // Missions' areas come with the mission editor's overlay; nothing to draw yet.
 void MapEditorApp::drawMissionAreasOverlay() {}
+
+void missionQuickActions(MapEditorApp& /*app*/, const std::string& /*tag*/, const std::string& /*name*/,
+                         const std::function<bool()>& /*onUse*/) {}
 
 }  // namespace bkn

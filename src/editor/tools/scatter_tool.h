@@ -9,7 +9,7 @@
 namespace bkn {
 
 struct MapObject;
-struct MatchWorld;
+class MatchWorld;
 
 // One xorshift step of state; 0..1 from its low 24 bits.
 float nextScatterDraw(uint32_t& state);

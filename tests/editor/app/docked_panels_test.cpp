@@ -13,6 +13,8 @@ namespace bkn {
 namespace {
 
 constexpr int32_t kOutlinerIndex = static_cast<int32_t>(EditorPanel::Outliner);
+// The Outliner's first section header.
+constexpr const char* kOutlinerText = "Starts (";
 constexpr int32_t kMapIndex = static_cast<int32_t>(EditorPanel::Map);
 
 class DockedPanels : public UiFrameTest {
@@ -76,17 +78,17 @@ TEST_F(DockedPanels, NoPanelHidesAnother) {
 TEST_F(DockedPanels, OutlinerAndMapAreTabsOfOnePlace) {
     settle();
     EXPECT_EQ(tabNames(), (std::vector<std::string>{"Outliner", "Map"}));
-    EXPECT_TRUE(shows("The Outliner comes later."));
+    EXPECT_TRUE(shows(kOutlinerText));
     EXPECT_FALSE(shows("The Map panel comes later."));
 
     ASSERT_TRUE(clickTab("Map"));
     frame();
     EXPECT_TRUE(shows("The Map panel comes later."));
-    EXPECT_FALSE(shows("The Outliner comes later."));
+    EXPECT_FALSE(shows(kOutlinerText));
 
     ASSERT_TRUE(clickTab("Outliner"));
     frame();
-    EXPECT_TRUE(shows("The Outliner comes later."));
+    EXPECT_TRUE(shows(kOutlinerText));
     EXPECT_FALSE(shows("The Map panel comes later."));
     EXPECT_TRUE(noImGuiError());
 }
@@ -98,9 +100,9 @@ TEST_F(DockedPanels, EachTabFollowsItsSwitch) {
         const char*              text;  // nullptr: the shared window is not shown
     };
     const Case cases[] = {
-        {true, true, {"Outliner", "Map"}, "The Outliner comes later."},
+        {true, true, {"Outliner", "Map"}, kOutlinerText},
         {false, true, {"Map"}, "The Map panel comes later."},
-        {true, false, {"Outliner"}, "The Outliner comes later."},
+        {true, false, {"Outliner"}, kOutlinerText},
         {false, false, {}, nullptr},
     };
     for (const Case& c : cases) {
@@ -136,7 +138,7 @@ TEST_F(DockedPanels, FocusByNameBringsTheTabForward) {
     };
     const Case cases[] = {
         {"Map", "The Map panel comes later."},
-        {"Outliner", "The Outliner comes later."},
+        {"Outliner", kOutlinerText},
     };
     settle();
     for (const Case& c : cases) {

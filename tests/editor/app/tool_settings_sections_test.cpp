@@ -69,63 +69,7 @@ protected:
     MatchWorld&  world() { return *app->game.world; }
 
     ImGuiWindow* settingsWindow() { return ImGui::FindWindowByName("Tool settings"); }
-    // An item of the settings window by its label.
-    ImGuiID itemId(const char* label) { return ImHashStr(label, 0, settingsWindow()->ID); }
-
-    bool clickItem(const char* label) {
-        frame();
-        return clickIn(settingsWindow()->Rect(), itemId(label));
-    }
-    // Opens the combo; the next frame shows its items in the open popup.
-    bool openCombo(const char* label) {
-        if (!clickItem(label)) return false;
-        frame();
-        return !GImGui->OpenPopupStack.empty();
-    }
-    // Opens the combo and clicks the entry whose id the popup's id gives.
-    bool chooseInCombo(const char* combo, const std::function<ImGuiID(ImGuiID popup)>& entry) {
-        if (!openCombo(combo)) return false;
-        ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
-        if (popup == nullptr) return false;
-        const bool clicked = clickIn(popup->Rect(), entry(popup->ID));
-        frame();
-        return clicked;
-    }
-    bool chooseInCombo(const char* combo, const char* label) {
-        return chooseInCombo(combo, [label](ImGuiID popup) { return ImHashStr(label, 0, popup); });
-    }
-    // A click on empty space beside the window closes an open combo.
-    void closePopups() {
-        frame(ImVec2(1000.0f, 600.0f), true);
-        frame(ImVec2(1000.0f, 600.0f), false);
-        frame();
-    }
-    // The row-th entry of a list drawn under PushID(row), as the plain combos draw theirs.
-    static ImGuiID rowEntry(ImGuiID popup, int32_t row, const char* label) {
-        return ImHashStr(label, 0, ImHashData(&row, sizeof(row), popup));
-    }
-
-    // Types into an integer field with step buttons and presses Enter.
-    void typeInto(const char* label, const char* text) {
-        ImGuiWindow* window = settingsWindow();
-        // The text part of the field stands under the label's id.
-        ASSERT_TRUE(clickIn(window->Rect(), itemId(label))) << label;
-        ImGuiIO& io = ImGui::GetIO();
-        io.AddKeyEvent(ImGuiMod_Ctrl, true);
-        io.AddKeyEvent(ImGuiKey_A, true);
-        frame();
-        io.AddKeyEvent(ImGuiKey_A, false);
-        io.AddKeyEvent(ImGuiMod_Ctrl, false);
-        frame();
-        for (const char* c = text; *c != '\0'; ++c) {
-            io.AddInputCharacter(static_cast<unsigned>(*c));
-            frame();
-        }
-        io.AddKeyEvent(ImGuiKey_Enter, true);
-        frame();
-        io.AddKeyEvent(ImGuiKey_Enter, false);
-        frame();
-    }
+    ImGuiWindow* panelWindow() override { return settingsWindow(); }
 
     test::EditorData data;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -79,6 +80,64 @@ protected:
         }
         frame();
         return true;
+    }
+
+    // ---- items of one panel window
+    // The window whose items the helpers below find by label.
+    virtual ImGuiWindow* panelWindow() { return nullptr; }
+    ImGuiID itemId(const char* label) { return ImHashStr(label, 0, panelWindow()->ID); }
+    bool clickItem(const char* label) {
+        frame();
+        return clickIn(panelWindow()->Rect(), itemId(label));
+    }
+    // Opens the combo; the next frame shows its items in the open popup.
+    bool openCombo(const char* label) {
+        if (!clickItem(label)) return false;
+        frame();
+        return !GImGui->OpenPopupStack.empty();
+    }
+    // Opens the combo and clicks the entry whose id the popup's id gives.
+    bool chooseInCombo(const char* combo, const std::function<ImGuiID(ImGuiID popup)>& entry) {
+        if (!openCombo(combo)) return false;
+        ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+        if (popup == nullptr) return false;
+        const bool clicked = clickIn(popup->Rect(), entry(popup->ID));
+        frame();
+        return clicked;
+    }
+    bool chooseInCombo(const char* combo, const char* label) {
+        return chooseInCombo(combo, [label](ImGuiID popup) { return ImHashStr(label, 0, popup); });
+    }
+    // A click on empty space beside the window closes an open combo.
+    void closePopups() {
+        frame(ImVec2(1000.0f, 600.0f), true);
+        frame(ImVec2(1000.0f, 600.0f), false);
+        frame();
+    }
+    // The row-th entry of a list drawn under PushID(row), as the plain combos draw theirs.
+    static ImGuiID rowEntry(ImGuiID popup, int32_t row, const char* label) {
+        return ImHashStr(label, 0, ImHashData(&row, sizeof(row), popup));
+    }
+    // Clicks into a text or number field, replaces its text and presses Enter.
+    void typeInto(const char* label, const char* text) { typeInto(itemId(label), text); }
+    void typeInto(ImGuiID field, const char* text) {
+        // The text part of a number field stands under the label's id.
+        ASSERT_TRUE(clickIn(panelWindow()->Rect(), field)) << text;
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        io.AddKeyEvent(ImGuiKey_A, true);
+        frame();
+        io.AddKeyEvent(ImGuiKey_A, false);
+        io.AddKeyEvent(ImGuiMod_Ctrl, false);
+        frame();
+        for (const char* c = text; *c != '\0'; ++c) {
+            io.AddInputCharacter(static_cast<unsigned>(*c));
+            frame();
+        }
+        io.AddKeyEvent(ImGuiKey_Enter, true);
+        frame();
+        io.AddKeyEvent(ImGuiKey_Enter, false);
+        frame();
     }
 
     bool shows(const std::string& text) const { return frameText.find(text) != std::string::npos; }
