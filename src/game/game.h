@@ -446,6 +446,27 @@ public:
     void scatterProps(glm::vec2 point, bool clear);
 
     //-----------------------------------------------------------------------------
+    // [SECTION] Editor whole-map operations
+    //-----------------------------------------------------------------------------
+    // The dragged box (ground points, either order) as a box of grid vertices, copied; false when too small.
+    bool                     copyBox(glm::vec2 from, glm::vec2 to);
+    // The vertex box from low to high into the clipboard.
+    bool                     copyRegion(glm::ivec2 low, glm::ivec2 high);
+    // The clipboard centred on at, turned by quarter turns; true when the map changed.
+    bool                     editorPasteRegion(glm::vec2 at, int32_t turns);
+    // The stamps saved under the stamps folder, by folder name.
+    std::vector<std::string> listStamps() const;
+    bool                     saveStamp(const std::string& name);
+    bool                     loadStamp(const std::string& folderName);
+    // The ground as a 16-bit picture and a line of text; the picture's path, empty when nothing was written.
+    std::string              exportHeightmap();
+    bool                     importHeightmap(const std::string& path, float black, float white);
+    // Anchor column and row 0..2; false when a start would fall off the map.
+    bool                     resizeMap(int32_t widthMetres, int32_t depthMetres, int32_t anchorColumn,
+                                       int32_t anchorRow);
+    bool                     mirrorMap(int32_t mode, bool keepEastSouth);
+
+    //-----------------------------------------------------------------------------
     // [SECTION] Editor document
     //-----------------------------------------------------------------------------
     // Opens a listed map, or without one a new map about newMapMetres a side, as the document.

@@ -13,6 +13,7 @@
 
 #include "base/geometry.h"
 #include "editor/app/editor_layout.h"
+#include "editor/panels/map_check.h"
 #include "game/game.h"
 #include "game/game_options.h"
 
@@ -182,7 +183,15 @@ public:
     // "As a group in the mission" under a multi-selection.
     void missionQuickForPicked();
 
-    bool mapCheckOpen = false;
+    // ---- whole-map windows
+    // Fills mapCheck from the live world and the document's teams.
+    void runMapCheck();
+    // The "Map check" window while it is open; runs the check when it has not run.
+    void drawMapCheck();
+    // The Heightmap and Map size windows while they are open.
+    void drawHeightmapWindow();
+
+    MapCheckState mapCheck;
     bool missionGuideOpen = false;
     bool missionWindowFocused = false;
 
@@ -229,6 +238,12 @@ public:
     Entity              tagFieldEntity = kNullEntity;  // whose tag the Tag field shows
     std::string         tagFieldText;
     std::string         groupTag;          // "As a group in the mission"
+    bool                heightmapWindowOpen = false;
+    std::string         heightmapPngFile;  // the Heightmap window's "PNG file"
+    bool                mapSizeWindowOpen = false;
+    int32_t             mapSizeWidth = 1024;   // m
+    int32_t             mapSizeDepth = 1024;   // m
+    int32_t             mapSizeAnchor = 4;     // 0..8, Middle
 
     std::array<bool, kEditorPanelCount> panelVisible = {true, true, true, true, true, true, true};
     bool  resetLayout = false;

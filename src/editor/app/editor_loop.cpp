@@ -109,6 +109,8 @@ void MapEditorApp::run() {
         drawStatusBar();
         drawMainMenu();
         drawDockedPanels();
+        drawMapCheck();
+        drawHeightmapWindow();
         if (!options.focusWindow.empty() && uiFrame < kFocusFrames) {
             if (options.focusWindow == "Mission guide") missionGuideOpen = true;
             focusWindowNamed(options.focusWindow);
