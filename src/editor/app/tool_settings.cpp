@@ -152,7 +152,6 @@ constexpr float kLabelRoom = 90.0f;
 
 constexpr const char* kComesLater = "This tool comes in a later version of the editor.";
 
-constexpr const char* kBridgeKindNames[] = {"Stone arch", "Steel truss", "Concrete beam", "Timber trestle"};
 constexpr const char* kRoadHeightNames[] = {"On the ground", "Overpass", "Raised all along", "Ramp up"};
 constexpr const char* kBoundaryKindNames[] = {"Hedge", "Fence", "Wall", "Sea wall", "Chain link"};
 constexpr const char* kLotKindNames[] = {"Car park", "Front garden", "Back garden", "Courtyard"};

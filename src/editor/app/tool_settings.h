@@ -50,6 +50,8 @@ float boundaryDefaultHeight(int32_t boundaryKind);
 void  chooseBoundaryKind(EditorState& state, int32_t boundaryKind);
 
 // ---- Road and Railway
+// How bridges are built, by the road's bridge material.
+inline constexpr const char* kBridgeKindNames[] = {"Stone arch", "Steel truss", "Concrete beam", "Timber trestle"};
 // The row of the road kinds table for a kind and lane pair, -1 when none has them.
 int32_t     roadKindRow(int32_t roadKind, int32_t roadVariant);
 // That row's label, or "?".

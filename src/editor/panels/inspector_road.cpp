@@ -48,8 +48,6 @@ std::string roadKindLabel(const RoadPath& road) {
 namespace {
 
 // The road's material, in the order of BridgeMaterial.
-constexpr const char* kRoadBuiltAsNames[] = {"Stone arch", "Steel truss", "Concrete beam", "Timber trestle"};
-
 // A bridge is never shorter than this, metres.
 constexpr float kShortestSpan = 4.0f;
 // A new bridge reaches this far either side of the road's middle, metres.
@@ -243,7 +241,7 @@ void MapEditorApp::inspectRoad(const size_t index) {
 
     ImGui::SeparatorText("Bridges");
     int32_t material = static_cast<int32_t>(w.roads[index].material);
-    if (ImGui::Combo("Built as", &material, kRoadBuiltAsNames, IM_ARRAYSIZE(kRoadBuiltAsNames)) &&
+    if (ImGui::Combo("Built as", &material, kBridgeKindNames, IM_ARRAYSIZE(kBridgeKindNames)) &&
         material != static_cast<int32_t>(w.roads[index].material)) {
         game.pushUndo();
         w.roads[index].material = static_cast<BridgeMaterial>(material);
