@@ -29,9 +29,11 @@ namespace bkn {
 
 namespace {
 
-// Longer row texts are cut at these sizes.
+// Longer row texts are cut at this size.
 constexpr size_t kRowBytes    = 160;
-constexpr size_t kHeaderBytes = 64;
+// The longest title twice with its count: a header cut short would lose the
+// end of its id, and with it the open state when the count gains a digit.
+constexpr size_t kHeaderBytes = 128;
 // Room for "##" and a position after a row text.
 constexpr size_t kLabelBytes  = kRowBytes + 24;
 
@@ -48,7 +50,8 @@ template <class WriteRow, class PickOf>
 void addOutlinerRows(MapEditorApp& app, const char* title, const size_t count, WriteRow&& rowText,
                      PickOf&& pickOf) {
     char header[kHeaderBytes];
-    std::snprintf(header, sizeof(header), "%s (%zu)###%s", title, count, title);
+    // Only an encoding error leaves no header.
+    if (std::snprintf(header, sizeof(header), "%s (%zu)###%s", title, count, title) < 0) return;
     if (!ImGui::TreeNodeEx(header, ImGuiTreeNodeFlags_SpanAvailWidth)) return;
 
     RowText text;

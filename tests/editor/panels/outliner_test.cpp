@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -90,6 +91,19 @@ protected:
         registry.emplace<SupplyPile>(e, now, initial);
         return e;
     }
+    static RoadPath road(RoadKind kind, std::vector<MapPoint> points) {
+        RoadPath r;
+        r.kind = kind;
+        r.points = std::move(points);
+        return r;
+    }
+    static MapBoundary boundary(BoundaryKind kind, float height, std::vector<MapPoint> points) {
+        MapBoundary b;
+        b.kind = kind;
+        b.height = height;
+        b.points = std::move(points);
+        return b;
+    }
     static MapFarm square(EdgeKind edge, float side) {
         return {.edge = edge, .outline = {{0.0f, 0.0f}, {side, 0.0f}, {side, side}, {0.0f, side}}};
     }
@@ -102,22 +116,22 @@ protected:
 TEST_F(OutlinerPanel, EverySectionWritesItsRowsAndNumbersThem) {
     MatchWorld& w = world();
     w.starts[0] = {12.4f, 30.6f};
-    cache({100.0f, 50.0f}, 3000, 5000);
+    cache({100.0f, 50.0f}, 1234, 4321);
     w.towns.push_back({.name = "Millbrook", .centre = {90.0f, 90.0f}, .radius = 80.0f, .income = 25});
     w.towns.push_back({.name = "Halt", .centre = {150.0f, 40.0f}, .radius = 30.0f, .income = 40, .fromStation = true});
     w.towns.push_back({.name = "Quarter", .radius = 50.0f, .fromDistrict = true});
     w.stations.push_back({.town = 1, .line = -1});
     w.stations.push_back({.town = 1, .line = 0});
-    w.roads.push_back({.kind = RoadKind::Country, .points = {{10.0f, 10.0f}, {110.0f, 10.0f}}});
-    RoadPath bridged{.kind = RoadKind::Rail, .points = {{10.0f, 200.0f}, {70.0f, 200.0f}}};
+    w.roads.push_back(road(RoadKind::Country, {{10.0f, 10.0f}, {110.0f, 10.0f}}));
+    RoadPath bridged = road(RoadKind::Rail, {{10.0f, 200.0f}, {70.0f, 200.0f}});
     bridged.spans.push_back({});
     w.roads.push_back(bridged);
     MapArea garden;
     garden.kind = AreaKind::FrontGarden;
     garden.points = {{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 10.0f}, {0.0f, 10.0f}};
     w.areas.push_back(garden);
-    w.boundaries.push_back({.kind = BoundaryKind::Hedge, .height = 1.2f, .points = {{0.0f, 0.0f}, {30.0f, 0.0f}, {30.0f, 40.0f}}});
-    w.boundaries.push_back({.kind = static_cast<BoundaryKind>(7), .height = 2.0f, .points = {{0.0f, 0.0f}}});
+    w.boundaries.push_back(boundary(BoundaryKind::Hedge, 1.2f, {{0.0f, 0.0f}, {30.0f, 0.0f}, {30.0f, 40.0f}}));
+    w.boundaries.push_back(boundary(static_cast<BoundaryKind>(7), 2.0f, {{0.0f, 0.0f}}));
     w.powerLines.push_back({.kind = "Lattice", .points = {{0.0f, 0.0f}, {40.0f, 0.0f}, {80.0f, 0.0f}}});
     w.powerLines.push_back({.kind = "Pylons", .points = {{0.0f, 0.0f}, {40.0f, 0.0f}}});
     w.farms.push_back(square(EdgeKind::Wall, 100.0f));
@@ -136,7 +150,7 @@ TEST_F(OutlinerPanel, EverySectionWritesItsRowsAndNumbersThem) {
     };
     const std::vector<Case> cases = {
         {"Starts", {"Start 1  (12, 31)", "Start 2  ("}, {}},
-        {"Supply caches", {"$5000  (100, 50)"}, {"$3000"}},
+        {"Supply caches", {"$4321  (100, 50)"}, {"$1234"}},
         {"Town zones", {"Millbrook  r 80 m, $25"}, {"Halt  r", "Quarter"}},
         {"Stations", {"Halt  $40, no railway", "Halt  $40"}, {}},
         {"Roads and railways", {"0  Country road, 100 m", "1  Single track, 60 m, bridged"}, {}},
@@ -208,13 +222,27 @@ TEST_F(OutlinerPanel, AnOpenHeaderStaysOpenWhenItsCountChanges) {
     EXPECT_TRUE(shows("Farm 4  Fence, 1.0 ha"));
 }
 
+TEST_F(OutlinerPanel, TheLongestTitleKeepsItsStateWhenTheCountGainsADigit) {
+    const std::string title = "Town buildings (from land use)";
+    world().townBuildings.assign(9, TownBuilding{.x = 70.0f, .z = 80.0f, .width = 8.0f, .depth = 10.0f, .eaves = 6.0f});
+    frame();
+    ASSERT_TRUE(clickIn(tree()->Rect(), headerId(title)));
+    frame();
+    EXPECT_TRUE(shows(title + " (9)"));
+    EXPECT_TRUE(shows("?  8x10 m, 6 m high  (70, 80)"));
+    world().townBuildings.resize(10, world().townBuildings.front());
+    frame();
+    EXPECT_TRUE(shows(title + " (10)"));
+    EXPECT_TRUE(shows("?  8x10 m, 6 m high  (70, 80)"));
+}
+
 TEST_F(OutlinerPanel, TheFilterMatchesRowTextsInAnyCase) {
     MatchWorld& w = world();
     w.farms.push_back(square(EdgeKind::Hedge, 100.0f));
     w.farms.push_back(square(EdgeKind::Fence, 100.0f));
     w.farms.push_back(square(EdgeKind::Hedge, 200.0f));
-    w.boundaries.push_back({.kind = BoundaryKind::Fence, .points = {{0.0f, 0.0f}, {10.0f, 0.0f}}});
-    w.boundaries.push_back({.kind = BoundaryKind::Hedge, .points = {{0.0f, 0.0f}, {20.0f, 0.0f}}});
+    w.boundaries.push_back(boundary(BoundaryKind::Fence, 1.2f, {{0.0f, 0.0f}, {10.0f, 0.0f}}));
+    w.boundaries.push_back(boundary(BoundaryKind::Hedge, 1.2f, {{0.0f, 0.0f}, {20.0f, 0.0f}}));
 
     struct Case {
         std::string filter;
@@ -245,8 +273,8 @@ TEST_F(OutlinerPanel, TheFilterMatchesRowTextsInAnyCase) {
 }
 
 TEST_F(OutlinerPanel, TheFilterBoxWritesTheSharedFilter) {
-    world().boundaries.push_back({.kind = BoundaryKind::Fence, .points = {{0.0f, 0.0f}, {10.0f, 0.0f}}});
-    world().boundaries.push_back({.kind = BoundaryKind::Hedge, .points = {{0.0f, 0.0f}, {20.0f, 0.0f}}});
+    world().boundaries.push_back(boundary(BoundaryKind::Fence, 1.2f, {{0.0f, 0.0f}, {10.0f, 0.0f}}));
+    world().boundaries.push_back(boundary(BoundaryKind::Hedge, 1.2f, {{0.0f, 0.0f}, {20.0f, 0.0f}}));
     frame();
     openOnly("Boundaries");
     typeInto("##filter", "HeDgE");
@@ -265,8 +293,9 @@ TEST_F(OutlinerPanel, RowsOfTheSameTextStayApart) {
     world().fields[1].x = 140.0f;
     frame();
     openOnly("Fields");
+    const std::string rows[2] = {"0  Wheat, 0.0 ha", "1  Wheat, 0.0 ha"};
     for (size_t i = 0; i < 2; ++i) {
-        ASSERT_TRUE(clickRow("Fields", std::to_string(i) + "  Wheat, 0.0 ha", i)) << i;
+        ASSERT_TRUE(clickRow("Fields", rows[i], i)) << i;
         EXPECT_EQ(editor().pick, (Pick{PickKind::Field, i, kNullEntity})) << i;
     }
 }
