@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/tools/editor_fixture.h"
 #include "ui_test_frame.h"
 
 namespace bkn {
@@ -19,6 +20,13 @@ constexpr int32_t kMapIndex = static_cast<int32_t>(EditorPanel::Map);
 
 class DockedPanels : public UiFrameTest {
 protected:
+    // A map open, so that the Outliner has sections to show.
+    void SetUp() override {
+        UiFrameTest::SetUp();
+        app->game.openEditor(nullptr, 256);
+        ASSERT_NE(app->game.world, nullptr);
+    }
+
     // As the loop draws them; --focus names its window after the panels.
     void draw() override {
         app->drawDockedPanels();
@@ -54,7 +62,8 @@ protected:
         frame();
     }
 
-    std::string focusName;
+    test::EditorData data;
+    std::string      focusName;
 };
 
 TEST_F(DockedPanels, NoPanelHidesAnother) {
