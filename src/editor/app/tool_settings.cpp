@@ -153,9 +153,6 @@ constexpr float kLabelRoom = 90.0f;
 constexpr const char* kComesLater = "This tool comes in a later version of the editor.";
 
 constexpr const char* kRoadHeightNames[] = {"On the ground", "Overpass", "Raised all along", "Ramp up"};
-constexpr const char* kBoundaryKindNames[] = {"Hedge", "Fence", "Wall", "Sea wall", "Chain link"};
-constexpr const char* kLotKindNames[] = {"Car park", "Front garden", "Back garden", "Courtyard"};
-constexpr const char* kLotEdgeNames[] = {"Hedge", "Fence", "Wall", "None"};
 constexpr int32_t     kChainLink = 4;
 
 // Hints wrap at the column's edge: the column is narrow in a small window.
@@ -419,7 +416,6 @@ void drawLotAreaSection(EditorState& editor) {
 }
 
 void drawFarmSection(EditorState& editor) {
-    static constexpr const char* kFarmBoundaryNames[] = {"Hedge", "Fence", "Stone wall", "Open (no boundary)"};
     ImGui::Combo("Boundary", &editor.farmBoundary, kFarmBoundaryNames, IM_ARRAYSIZE(kFarmBoundaryNames));
     disabledWrapped("A new farm is filled with fields, big ones in the middle");
 }

@@ -22,6 +22,7 @@
 #include "editor/app/panel_helpers.h"
 #include "editor/panels/road_section.h"
 #include "editor/tools/display_name.h"
+#include "editor/tools/tools_table.h"
 #include "sim/match_world.h"
 #include "world/polygon.h"
 
@@ -234,17 +235,15 @@ void MapEditorApp::drawOutliner() {
     });
 
     addListRows(*this, "Lot areas", w.areas.size(), PickKind::LotArea, [&w](const size_t i, RowText& text) {
-        static constexpr const char* kLotKinds[4] = {"Car park", "Front garden", "Back garden", "Courtyard"};
         const MapArea& area = w.areas[i];
-        std::snprintf(text, kRowBytes, "%zu  %s, %.0f m2", i + 1, kLotKinds[static_cast<size_t>(area.kind) % 4],
+        std::snprintf(text, kRowBytes, "%zu  %s, %.0f m2", i + 1, lotKindName(static_cast<int32_t>(area.kind)),
                       polygonArea(area.points));
     });
 
     addListRows(*this, "Boundaries", w.boundaries.size(), PickKind::Boundary, [&w](const size_t i, RowText& text) {
-        static constexpr const char* kBoundaryKinds[5] = {"Hedge", "Fence", "Wall", "Sea wall", "Chain link"};
         const MapBoundary& boundary = w.boundaries[i];
         std::snprintf(text, kRowBytes, "%zu  %s, %.0f m, %.1f m tall", i + 1,
-                      kBoundaryKinds[std::min<size_t>(static_cast<size_t>(boundary.kind), 4)],
+                      boundaryKindName(static_cast<int32_t>(boundary.kind)),
                       polylineLength(boundary.points), boundary.height);
     });
 
@@ -256,10 +255,9 @@ void MapEditorApp::drawOutliner() {
     });
 
     addListRows(*this, "Farms", w.farms.size(), PickKind::Farm, [&w](const size_t i, RowText& text) {
-        static constexpr const char* kFarmEdges[4] = {"Hedge", "Fence", "Stone wall", "Open (no boundary)"};
         const MapFarm& farm = w.farms[i];
         std::snprintf(text, kRowBytes, "Farm %zu  %s, %.1f ha", i + 1,
-                      kFarmEdges[std::min<size_t>(static_cast<size_t>(farm.edge), 3)],
+                      farmBoundaryName(static_cast<int32_t>(farm.edge)),
                       polygonArea(farm.outline) / 10000.0f);
     });
 

@@ -18,6 +18,7 @@
 #include "base/polyline.h"
 #include "data/rules.h"
 #include "editor/tools/display_name.h"
+#include "editor/tools/tools_table.h"
 #include "game/game.h"
 #include "world/polygon.h"
 
@@ -268,12 +269,10 @@ std::string Game::currentPickLabel() const {
             return "Town building: " + (plot != nullptr ? displayNameOfId(plot->id) : std::string("?"));
         }
         case PickKind::LotArea: {
-            static constexpr const char* kLotKinds[4] = {"Car park", "Front garden", "Back garden", "Courtyard"};
-            return kLotKinds[static_cast<size_t>(w.areas[i].kind) % 4];
+            return lotKindName(static_cast<int32_t>(w.areas[i].kind));
         }
         case PickKind::Boundary: {
-            static constexpr const char* kBoundaryKinds[5] = {"Hedge", "Fence", "Wall", "Sea wall", "Chain link"};
-            return kBoundaryKinds[std::min<size_t>(static_cast<size_t>(w.boundaries[i].kind), 4)];
+            return boundaryKindName(static_cast<int32_t>(w.boundaries[i].kind));
         }
         case PickKind::Unit: {
             const Unit* unit = registry.tryGet<Unit>(pick.entity);

@@ -3,6 +3,7 @@
 // choose tools, the road kinds the Road and Railway tools offer, and the small
 // rules of choosing a tool and stepping the brush with the keys.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,16 @@ struct RoadKindChoice {
 // The Road tool offers the first nine, the Railway tool the last three.
 extern const std::array<RoadKindChoice, 12> kRoadKindTable;
 bool isRailwayKind(int32_t roadKind);
+
+// The words of drawn things' kinds, as the panels show them.
+inline constexpr const char* kLotKindNames[] = {"Car park", "Front garden", "Back garden", "Courtyard"};
+inline constexpr const char* kLotEdgeNames[] = {"Hedge", "Fence", "Wall", "None"};
+inline constexpr const char* kBoundaryKindNames[] = {"Hedge", "Fence", "Wall", "Sea wall", "Chain link"};
+inline constexpr const char* kFarmBoundaryNames[] = {"Hedge", "Fence", "Stone wall", "Open (no boundary)"};
+// A lot kind taken modulo 4; a boundary or farm kind past its table reads as the last word.
+inline const char* lotKindName(int32_t kind) { return kLotKindNames[static_cast<uint32_t>(kind) % 4]; }
+inline const char* boundaryKindName(int32_t kind) { return kBoundaryKindNames[std::clamp(kind, 0, 4)]; }
+inline const char* farmBoundaryName(int32_t kind) { return kFarmBoundaryNames[std::clamp(kind, 0, 3)]; }
 
 // Makes a tool current; the Road and Railway tools bring roadKind into their own kinds.
 void chooseTool(EditorState& state, EditorTool tool);
