@@ -104,6 +104,12 @@ void labelText(const ImVec4& colour, const char* text) {
     ImGui::PopStyleColor();
 }
 
+// A facing typed past the slider is held to it; nan and inf keep the shown one.
+// Clamped here, not by the slider, which would turn inf into 359.
+float heldFacing(const float typed, const float shown) {
+    return std::isfinite(typed) ? std::clamp(typed, 0.0f, 359.0f) : shown;
+}
+
 // The record's value unless the field shows another one: a field left alone
 // keeps its record's exact value through the degree and half-size round trips.
 float keptOr(const float record, const float shown, const float edited, const float fromEdited) {
@@ -315,8 +321,9 @@ void inspectStructure(MapEditorApp& app, const Entity entity) {
     } else {
         const float shown = t->yaw * kDegreesPerRadian;
         float       facing = shown;
-        if (ImGui::SliderFloat("Facing", &facing, 0.0f, 359.0f, "%.0f deg", ImGuiSliderFlags_AlwaysClamp) &&
-            std::isfinite(facing) && facing != shown) {
+        if (ImGui::SliderFloat("Facing", &facing, 0.0f, 359.0f, "%.0f deg") &&
+            heldFacing(facing, shown) != shown) {
+            facing = heldFacing(facing, shown);
             // It takes its own snapshot and may put a new entity in the pick.
             game.transformPicked((facing - shown) / kDegreesPerRadian, 0.0f, 1.0f);
             return;
@@ -336,9 +343,10 @@ void inspectUnit(MapEditorApp& app, const Entity entity) {
 
     const float shown = t->yaw * kDegreesPerRadian;
     float       facing = shown;
-    const bool  turned = ImGui::SliderFloat("Facing", &facing, 0.0f, 359.0f, "%.0f deg", ImGuiSliderFlags_AlwaysClamp);
+    const bool  turned = ImGui::SliderFloat("Facing", &facing, 0.0f, 359.0f, "%.0f deg");
     if (ImGui::IsItemActivated()) game.pushUndo();
-    if (turned && std::isfinite(facing) && facing != shown) {
+    facing = heldFacing(facing, shown);
+    if (turned && facing != shown) {
         const float heading = facing / kDegreesPerRadian;
         registry.get<Transform>(entity).yaw = heading;
         if (PrevTransform* previous = registry.tryGet<PrevTransform>(entity)) previous->yaw = heading;

@@ -78,11 +78,44 @@ protected:
         return world().townBuildings.size() - 1;
     }
 
+    // Undo and redo let go of the pick and make the map's entities again: the last one holding T.
+    template <class T>
+    Entity lastWith() {
+        Entity found = kNullEntity;
+        registry().view<T>().each([&](const Entity e, const T&) { found = e; });
+        return found;
+    }
+
     // Save, run, Ctrl+Z, save: the first folder byte for byte; Ctrl+Y the second.
     ::testing::AssertionResult undoes(const std::function<void()>& operate) {
         return test::undoRestoresBytes(game(), scratch.path(), operate);
     }
     size_t undos() { return editor().undoList.size(); }
+
+    // Ctrl+click turns a slider or drag field into a text field; then Ctrl+A, the text and Enter.
+    void typeIntoSlider(const char* label, const char* text) { typeIntoSlider(itemId(label), text); }
+    void typeIntoSlider(ImGuiID field, const char* text) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        const bool clicked = clickIn(panelWindow()->Rect(), field);
+        io.AddKeyEvent(ImGuiMod_Ctrl, false);
+        ASSERT_TRUE(clicked) << text;
+        frame();
+        io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        io.AddKeyEvent(ImGuiKey_A, true);
+        frame();
+        io.AddKeyEvent(ImGuiKey_A, false);
+        io.AddKeyEvent(ImGuiMod_Ctrl, false);
+        frame();
+        for (const char* c = text; *c != '\0'; ++c) {
+            io.AddInputCharacter(static_cast<unsigned>(*c));
+            frame();
+        }
+        io.AddKeyEvent(ImGuiKey_Enter, true);
+        frame();
+        io.AddKeyEvent(ImGuiKey_Enter, false);
+        frame();
+    }
 
     test::TempDir scratch;
 };
