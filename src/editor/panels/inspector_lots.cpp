@@ -47,8 +47,9 @@ constexpr const char* kLotEdgeOptionLabels[5] = {"As generated", "Hedge", "Fence
 constexpr const char* kLotPropsOptionLabels[4] = {"As generated", "None", "A few", "Many"};
 // By PropKind bit.
 constexpr const char* kLotPropKindLabels[16] = {
-    "Shed",    "Swing",  "Washing line",    "Greenhouse",     "Bench",    "Bins",  "Planters", "Trees",
-    "Gate",    "Barrier", "Signs",          "Trolley shelter", "Ticket machine", "Bollards", "Lamps", "Parked cars"};
+    "Shed", "Swing",   "Washing line", "Greenhouse", "Bench",          "Bins",     "Planters", "Trees",
+    "Gate", "Barrier", "Signs",        "Trolley shelter", "Ticket machine", "Bollards", "Lamps", "Parked cars"};
+// Kinds from this bit on are a car park's; those below a garden's.
 constexpr uint32_t kLotFirstCarParkKind = 9;
 constexpr uint32_t kLotPropKindCount = 16;
 
@@ -113,11 +114,11 @@ bool drawPropKindChecks(uint32_t& mask, const bool gardens, const bool carParks)
 
 void drawLotSideLabels(const Camera& camera, const Terrain& terrain, const std::vector<MapPoint>& corners,
                        const std::vector<const char*>& labels, const int32_t highlighted) {
-    const size_t  sides = std::min(corners.size(), labels.size());
-    ImDrawList*   list = ImGui::GetBackgroundDrawList();
-    const ImVec2  display = ImGui::GetIO().DisplaySize;
-    const ImU32   marked = IM_COL32(40, 120, 150, 230);
-    const ImU32   plain = IM_COL32(0, 0, 0, 160);
+    const size_t sides = std::min(corners.size(), labels.size());
+    ImDrawList*  list = ImGui::GetBackgroundDrawList();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ImU32  marked = IM_COL32(40, 120, 150, 230);
+    const ImU32  plain = IM_COL32(0, 0, 0, 160);
     for (size_t i = 0; i < sides; ++i) {
         const MapPoint& a = corners[i];
         const MapPoint& b = corners[(i + 1) % corners.size()];

@@ -23,7 +23,7 @@ namespace {
 // What the window under test draws.
 enum class LotPanelShows { Area, Boundary, Building, Checks, Labels };
 
-const std::vector<MapPoint> kLotSquare = {{40.0f, 40.0f}, {80.0f, 40.0f}, {80.0f, 80.0f}, {40.0f, 80.0f}};
+const std::vector<MapPoint> kLotSectionsSquare = {{40.0f, 40.0f}, {80.0f, 40.0f}, {80.0f, 80.0f}, {40.0f, 80.0f}};
 
 BarrierSegment lotPanelSegment(int32_t lot, glm::vec2 from, glm::vec2 to) {
     return {lot, 0, 1.2f, from.x, from.y, to.x, to.y};
@@ -60,7 +60,7 @@ protected:
 
     void addArea(AreaKind kind, std::vector<EdgeKind> edges, int32_t gate = 0) {
         world().areas.push_back({.kind = kind,
-                                 .points = kLotSquare,
+                                 .points = kLotSectionsSquare,
                                  .edges = std::move(edges),
                                  .gate = gate,
                                  .gateWidth = 1.2f,
@@ -522,7 +522,7 @@ TEST_F(LotSections, SideLabelsStandAtTheMiddlesWithTheHighlightedOneMarked) {
         return std::count_if(labelVertices.begin(), labelVertices.end(), [&](const ImDrawVert& v) { return v.col == col; });
     };
 
-    labelCorners = kLotSquare;
+    labelCorners = kLotSectionsSquare;
     labelTexts = {"1", "2", "3", "4"};
     labelHighlighted = 2;
     frame();
@@ -550,7 +550,7 @@ TEST_F(LotSections, SideLabelsStandAtTheMiddlesWithTheHighlightedOneMarked) {
         long                     plainLabels;
     };
     const Case cases[] = {
-        {"fewer labels than sides", kLotSquare, {"Front", "Right"}, 2},
+        {"fewer labels than sides", kLotSectionsSquare, {"Front", "Right"}, 2},
         {"fewer corners than labels", {{40, 40}, {80, 40}}, {"a", "b", "c"}, 2},
         {"a side off the screen", {{40, 40}, {500, 40}, {40, 80}}, {"a", "b", "c"}, 1},
     };
