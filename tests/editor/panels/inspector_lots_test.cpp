@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -160,7 +161,7 @@ TEST_F(LotSections, AreaKindPropsAndCornersLine) {
     addArea(AreaKind::FrontGarden, std::vector<EdgeKind>(4, EdgeKind::Hedge));
     frame();
     EXPECT_TRUE(shows("4 corners, 1600 m2"));
-    EXPECT_TRUE(shows("Front garden"));
+    EXPECT_TRUE(shows("{ Front garden } Kind"));
     EXPECT_TRUE(shows("1  40 m")) << "side number and length";
     EXPECT_TRUE(test::undoRestoresBytes(app->game, scratch(), [&] { ASSERT_TRUE(chooseEntry("Kind", 0, "Car park")); }));
     EXPECT_EQ(world().areas[0].kind, AreaKind::CarPark);
@@ -169,7 +170,7 @@ TEST_F(LotSections, AreaKindPropsAndCornersLine) {
 
     world().areas[0].props = 9;  // out of the list: shown as its end
     frame();
-    EXPECT_TRUE(shows("Many"));
+    EXPECT_TRUE(shows("{ Many } Props"));
     EXPECT_TRUE(noImGuiError());
 }
 
@@ -190,14 +191,13 @@ TEST_F(LotSections, AllSidesShowsTheCommonKindOrMixed) {
         world().areas.clear();
         addArea(AreaKind::BackGarden, c.edges);
         frame();
-        EXPECT_NE(frameText.find(c.preview), std::string::npos) << c.name << "\n" << frameText;
-        EXPECT_EQ(frameText.find("Mixed") != std::string::npos, std::string(c.preview) == "Mixed") << c.name;
+        EXPECT_TRUE(shows(std::string("{ ") + c.preview + " } All sides")) << c.name << "\n" << frameText;
     }
     // Choosing one gives every side an entry of it.
     EXPECT_TRUE(test::undoRestoresBytes(app->game, scratch(), [&] { ASSERT_TRUE(chooseEntry("All sides", 1, "Fence")); }));
     EXPECT_EQ(world().areas[0].edges, std::vector<EdgeKind>(4, EdgeKind::Fence));
     frame();
-    EXPECT_FALSE(shows("Mixed"));
+    EXPECT_TRUE(shows("{ Fence } All sides"));
 }
 
 TEST_F(LotSections, SideEdgeFillsMissingEntriesWithNoneAndHoverHighlights) {
@@ -322,8 +322,12 @@ TEST_F(LotSections, PropKindChecksDrawTheAskedGroupsTwoALine) {
     checksGardens = checksCarParks = true;
     checksMask = 0;
     frame();
+    EXPECT_FALSE(checksChanged);
     ASSERT_TRUE(clickItem("Ticket machine"));
+    EXPECT_TRUE(checksChanged) << "in the frame of the click";
     EXPECT_EQ(checksMask, 1u << 12);
+    frame();
+    EXPECT_FALSE(checksChanged);
 }
 
 TEST_F(LotSections, BakeButtonsShowOnlyForGeneratedRecordsOfTheArea) {
@@ -375,7 +379,7 @@ TEST_F(LotSections, BoundaryKindAndLengthLine) {
         {.kind = static_cast<BoundaryKind>(7), .height = 1.2f, .points = {{10, 10}, {40, 10}, {40, 50}}, .skip = {}});
     frame();
     EXPECT_TRUE(shows("3 points, 70.0 m"));
-    EXPECT_TRUE(shows("Chain link")) << "a kind past the list shows as the last";
+    EXPECT_TRUE(shows("{ Chain link } Kind")) << "a kind past the list shows as the last";
     EXPECT_TRUE(test::undoRestoresBytes(app->game, scratch(), [&] { ASSERT_TRUE(chooseEntry("Kind", 2, "Wall")); }));
     EXPECT_EQ(world().boundaries[0].kind, BoundaryKind::Wall);
 }
@@ -444,7 +448,7 @@ TEST_F(LotSections, BuildingSidesOneByOneOrAllAndHoverHighlights) {
 
     EXPECT_TRUE(test::undoRestoresBytes(app->game, scratch(), [&] { ASSERT_TRUE(chooseEntry("All sides", 2, "Fence")); }));
     EXPECT_EQ(world().lots[0], (MapLot{.x = 100.0f, .z = 100.0f, .front = 1, .right = 1, .back = 1, .left = 1}));
-    EXPECT_TRUE(shows("Fence"));
+    EXPECT_TRUE(shows("{ Fence } All sides")) << "the front's value";
 }
 
 TEST_F(LotSections, BuildingSidesAreListedFrontRightLeftBackAndHoverMarksTheirSide) {
