@@ -33,6 +33,7 @@
 #include "editor/panels/mission_tags.h"
 #include "editor/tools/display_name.h"
 #include "editor/tools/status_line_local.h"
+#include "editor/tools/tools_table.h"
 #include "world/polygon.h"
 
 namespace bkn {
@@ -76,8 +77,6 @@ constexpr float  kDegreesPerRadian = 57.29578f;
 constexpr float  kPi = 3.14159265f;
 // Every field leaves this many pixels on its right for its label.
 constexpr float  kFieldWidth = -90.0f;
-
-constexpr const char* kFarmBoundaries[4] = {"Hedge", "Fence", "Stone wall", "Open (no boundary)"};
 
 // Pushes the snapshot as a field becomes active, so that one drag or one stretch
 // of typing is one undo step; collects whether a field changed this frame and
@@ -473,9 +472,9 @@ void inspectFarm(Game& game, const size_t index) {
     MatchWorld& world = *game.world;
     MapFarm&    farm = world.farms[index];
     const int   edge = std::clamp(static_cast<int>(farm.edge), 0, 3);
-    if (ImGui::BeginCombo("Boundary", kFarmBoundaries[edge])) {
+    if (ImGui::BeginCombo("Boundary", kFarmBoundaryNames[edge])) {
         for (int i = 0; i < 4; ++i) {
-            if (!ImGui::Selectable(kFarmBoundaries[i], i == edge) || i == edge) continue;
+            if (!ImGui::Selectable(kFarmBoundaryNames[i], i == edge) || i == edge) continue;
             game.pushUndo();
             world.farms[index].edge = static_cast<EdgeKind>(i);
             game.rebuildAfterEdit(true, nullptr);

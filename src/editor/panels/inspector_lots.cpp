@@ -23,6 +23,7 @@
 #include "defs/road_geometry.h"
 #include "editor/app/editor_app.h"
 #include "editor/tools/lots_edit.h"
+#include "editor/tools/tools_table.h"
 #include "render/camera.h"
 #include "sim/match_world.h"
 #include "terrain/terrain.h"
@@ -36,10 +37,7 @@ namespace bkn {
 
 namespace {
 
-constexpr const char* kLotAreaKindLabels[4] = {"Car park", "Front garden", "Back garden", "Courtyard"};
-constexpr const char* kLotSideEdgeLabels[4] = {"Hedge", "Fence", "Wall", "None"};
 constexpr const char* kLotPropsLabels[3] = {"None", "A few", "Many"};
-constexpr const char* kLotBoundaryKindLabels[5] = {"Hedge", "Fence", "Wall", "Sea wall", "Chain link"};
 // A building's options, "As generated" first (a stored -1).
 constexpr const char* kLotGardenLabels[4] = {"As generated", "Bare", "Lawn", "Lawn and trees"};
 constexpr const char* kLotParkingLabels[3] = {"As generated", "None", "Drive / parking"};
@@ -147,7 +145,7 @@ void MapEditorApp::inspectLotArea(const size_t index) {
     bool         changed = false;
 
     int32_t kind = std::clamp(static_cast<int32_t>(area.kind), 0, 3);
-    if (ImGui::Combo("Kind", &kind, kLotAreaKindLabels, 4)) {
+    if (ImGui::Combo("Kind", &kind, kLotKindNames, 4)) {
         game.pushUndo();
         area.kind = static_cast<AreaKind>(kind);
         changed = true;
@@ -158,10 +156,10 @@ void MapEditorApp::inspectLotArea(const size_t index) {
     const int32_t common = lotAreaEdgeOf(area, 0);
     bool          mixed = false;
     for (size_t side = 1; side < corners; ++side) mixed = mixed || lotAreaEdgeOf(area, side) != common;
-    if (ImGui::BeginCombo("All sides", mixed ? "Mixed" : kLotSideEdgeLabels[common])) {
+    if (ImGui::BeginCombo("All sides", mixed ? "Mixed" : kLotEdgeNames[common])) {
         for (int32_t edge = 0; edge < 4; ++edge) {
             ImGui::PushID(edge);
-            if (ImGui::Selectable(kLotSideEdgeLabels[edge], !mixed && edge == common)) {
+            if (ImGui::Selectable(kLotEdgeNames[edge], !mixed && edge == common)) {
                 game.pushUndo();
                 area.edges.assign(corners, static_cast<EdgeKind>(edge));
                 changed = true;
@@ -187,7 +185,7 @@ void MapEditorApp::inspectLotArea(const size_t index) {
             ImGui::TableNextColumn();
             ImGui::SetNextItemWidth(-FLT_MIN);
             int32_t edge = lotAreaEdgeOf(area, side);
-            if (ImGui::Combo("##edge", &edge, kLotSideEdgeLabels, 4)) {
+            if (ImGui::Combo("##edge", &edge, kLotEdgeNames, 4)) {
                 game.pushUndo();
                 if (area.edges.size() < corners) area.edges.resize(corners, EdgeKind::None);
                 area.edges[side] = static_cast<EdgeKind>(edge);
@@ -269,7 +267,7 @@ void MapEditorApp::inspectBoundary(const size_t index) {
     MapBoundary& boundary = game.world->boundaries[index];
 
     int32_t kind = std::min(static_cast<int32_t>(boundary.kind), 4);
-    if (ImGui::Combo("Kind", &kind, kLotBoundaryKindLabels, 5)) {
+    if (ImGui::Combo("Kind", &kind, kBoundaryKindNames, 5)) {
         game.pushUndo();
         boundary.kind = static_cast<BoundaryKind>(kind);
         game.buildTownMeshes(-1, -1);
