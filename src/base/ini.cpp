@@ -87,6 +87,17 @@ std::string escapeControlBytes(std::string_view text) {
     return out;
 }
 
+std::string iniSafeValue(std::string_view text) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char c = text[i];
+        if (c == '\t' || c == '\n' || c == '\r') out[i] = ' ';
+        else if (c == ';') out[i] = ',';
+        else if (c == '#' && !(i + 1 < text.size() && isHexDigit(text[i + 1]))) out[i] = ' ';
+    }
+    return out;
+}
+
 std::string toLowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = foldCase(c);

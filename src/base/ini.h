@@ -42,5 +42,8 @@ std::string              toLowerAscii(std::string_view text);
 std::vector<std::string> splitValueWords(std::string_view text);
 // The text with NUL and the other control bytes written as \xNN, so a message shows every byte.
 std::string              escapeControlBytes(std::string_view text);
+// A copy that reads back whole as one value: tabs and line breaks become spaces,
+// ';' becomes ',' and a '#' that would start a comment becomes a space.
+std::string              iniSafeValue(std::string_view text);
 
 }  // namespace bkn
