@@ -225,6 +225,7 @@ TEST_F(MissionTagsPanel, GroupTagDropsBreakersAsTypedAndTagThemWaitsForIt) {
     // Greyed out while empty: a click changes nothing.
     const size_t before = undos();
     ASSERT_TRUE(clickItem("Tag them"));
+    EXPECT_TRUE(GImGui->HoveredIdIsDisabled);
     EXPECT_EQ(undos(), before);
     EXPECT_TRUE(world().tagNames.empty());
 
@@ -245,6 +246,7 @@ TEST_F(MissionTagsPanel, GroupTagDropsBreakersAsTypedAndTagThemWaitsForIt) {
     EXPECT_EQ(app->groupTag, "Blue1");
     EXPECT_TRUE(shows("Open or make a mission (Mission panel) to use it there"));
     ASSERT_TRUE(clickItem("Tag them"));
+    EXPECT_FALSE(GImGui->HoveredIdIsDisabled);
     EXPECT_EQ(undos(), before + 1);
     EXPECT_EQ(tagNameOf(a), "Blue1");
     EXPECT_EQ(tagNameOf(b), "Blue1");
