@@ -91,7 +91,7 @@ bool tagPickedThings(MapEditorApp& app) {
     const int32_t index = tagIndexFor(world, tag);
     size_t count = 0;
     for (const Pick& member : game.editor.picks) {
-        // Props and the listed kinds have no entity, so no tag.
+        // Props and the other kinds picked by list index have no entity, so no tag.
         if (member.entity == kNullEntity || !world.registry.valid(member.entity)) continue;
         if (FromMap* placed = world.registry.tryGet<FromMap>(member.entity)) {
             placed->tag = index;
