@@ -146,5 +146,36 @@ TEST(IniText, SplitValueWordsDropsSeparators) {
     EXPECT_TRUE(splitValueWords("").empty());
 }
 
+// Each safe value, written after "Name = ", reads back as itself.
+TEST(IniText, SafeValueReadsBackWhole) {
+    struct Case {
+        std::string text;
+        std::string safe;
+    };
+    const Case cases[] = {
+        {"Harbour Town", "Harbour Town"},
+        {"a;b", "a,b"},
+        {"tab\there", "tab here"},
+        {"two\nlines\r\n", "two lines  "},
+        {"Dog#1", "Dog#1"},
+        {"#ff8800", "#ff8800"},
+        {"Hill #zz", "Hill  zz"},
+        {"trailing#", "trailing "},
+        {"##a", " #a"},
+        {"#;", " ,"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string safe = iniSafeValue(c.text);
+        EXPECT_EQ(safe, c.safe) << c.text;
+        std::vector<IniSection> sections;
+        std::string error;
+        ASSERT_TRUE(parseText("[Unit Tank]\nName = X" + safe + "X\n", sections, error)) << c.text << ": " << error;
+        ASSERT_EQ(sections.size(), 1u);
+        ASSERT_EQ(sections[0].entries.size(), 1u) << c.text;
+        EXPECT_EQ(sections[0].entries[0].value, "X" + safe + "X") << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace bkn

@@ -19,9 +19,9 @@ int growString(ImGuiInputTextCallbackData* data) {
 }
 }  // namespace
 
-void inputString(const char* label, const char* hint, std::string& text) {
-    ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                             growString, &text);
+bool inputString(const char* label, const char* hint, std::string& text, const int flags) {
+    return ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1,
+                                    flags | ImGuiInputTextFlags_CallbackResize, growString, &text);
 }
 
 void sameLineIfFits(const float nextWidth) {

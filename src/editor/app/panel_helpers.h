@@ -12,8 +12,9 @@ namespace bkn {
 // needle anywhere in text, folding only A..Z; an empty needle is always found.
 bool containsNoCase(std::string_view text, std::string_view needle);
 
-// A text field with a hint (none for nullptr) over a std::string, which grows as the user types.
-void  inputString(const char* label, const char* hint, std::string& text);
+// A text field with a hint (none for nullptr) over a std::string, which grows as the user types;
+// flags are the UI's text input flags, the result the widget's.
+bool  inputString(const char* label, const char* hint, std::string& text, int flags = 0);
 // The next item, nextWidth pixels wide, follows on this line when it fits
 // before the column's right edge, else it starts the next line.
 void  sameLineIfFits(float nextWidth);
