@@ -391,6 +391,8 @@ void mirrorLists(MapDef& map, const MirrorKeptPart& kept, const std::vector<Mirr
 
 bool mirrorMapDef(MapDef& map, const int32_t mode, const bool keepEastSouth, std::string& message) {
     message.clear();
+    // Another mode would keep one part and lay nothing over the rest.
+    if (mode < 0 || mode > 4) return false;
     const int32_t widthCells = map.widthCells;
     const int32_t depthCells = map.depthCells > 0 ? map.depthCells : map.widthCells;
     const auto [widthMetres, depthMetres] = map.extent();
@@ -447,7 +449,7 @@ bool Game::mirrorMap(const int32_t mode, const bool keepEastSouth) {
     MapDef      doc = captureEditorDoc();
     std::string message;
     if (!mirrorMapDef(doc, mode, keepEastSouth, message)) {
-        showEditorToast(*this, message);
+        if (!message.empty()) showEditorToast(*this, message);
         return false;
     }
     pushUndo();

@@ -49,7 +49,8 @@ struct MirrorKeptPart {
 std::vector<MirrorCopy> mirrorCopies(int32_t mode, float widthMetres, float depthMetres);
 
 // The map made symmetric by a mode, its starts, teams and player count included. False
-// with the refusal in message and the map untouched; true with message empty.
+// with the refusal in message (empty for a mode beyond 0..4) and the map untouched;
+// true with message empty.
 bool mirrorMapDef(MapDef& map, int32_t mode, bool keepEastSouth, std::string& message);
 
 }  // namespace bkn

@@ -128,6 +128,7 @@ TEST(MirrorDocument, RefusalsNameTheirReasonAndLeaveTheMapAlone) {
          "That would leave 1 start (2 at least): move one away from the middle"},
         {"a lone start on the centre of a quarter turn", 256, 256, 4, {{256, 256}, {400, 400}},
          "That would leave 1 start (2 at least): move one away from the middle"},
+        {"no such mode", 256, 256, 5, {{100, 60}, {400, 60}}, ""},
     };
     for (const Case& c : cases) {
         MapDef map = mirrorBareMap(c.widthCells, c.depthCells);
