@@ -177,7 +177,7 @@ void MapEditorApp::applyScriptedOptions() {
         finalRebuild();
     }
     if (options.lakePoint.x >= 0.0f) game.editLake({options.lakePoint.x, options.lakePoint.z}, false);
-    if (options.mirrorMode >= 0 && options.mirrorMode <= 4) logNotAvailable("--mirror");
+    if (options.mirrorMode >= 0 && options.mirrorMode <= 4) game.mirrorMap(options.mirrorMode, false);
     if (options.fordRadius > 0.0f) {
         game.pushUndo();
         chooseTool(ed, EditorTool::Ford);

@@ -344,7 +344,7 @@ void drawMirrorMenu(MapEditorApp& app, int32_t widthCells, int32_t depthCells) {
         const Mode& m = kModes[mode];
         const char* label = app.mirrorKeepFarSide ? m.farLabel : m.nearLabel;
         if (ImGui::MenuItem(label, nullptr, false, mirrorModeEnabled(mode, widthCells, depthCells)))
-            notAvailable(app.game, "Mirroring the map");
+            app.game.mirrorMap(mode, app.mirrorKeepFarSide);
         if (m.tooltip != nullptr) itemTooltip(m.tooltip);
     }
     ImGui::Separator();

@@ -244,6 +244,9 @@ void Game::undoOrRedo(bool redo) {
     editor.picks.clear();
     const MapDef target = std::move(from.back());
     from.pop_back();
+    // The document's own teams and the unit lines of unseated seats go back with the map.
+    editor.doc.teams = target.teams;
+    editor.doc.units = target.units;
     editor.changed = true;
     ++editor.editCount;  // a step back or forward is a change of its own, for the autosave too
     if (restoreSnapshot(to.back(), target)) return;

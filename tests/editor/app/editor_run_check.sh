@@ -3,7 +3,7 @@
 # checks exit codes, log lines and the screenshots it writes.
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
-# brushes, saves, errors, view, test-play, placing, land; without one, all of them.
+# brushes, saves, errors, view, test-play, placing, land, whole-map; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -308,6 +308,35 @@ else
   done
   cmp -s "$work/land-first/height.png" "$work/land/maps/custom/height.png" ||
     fail "the reopened map's heights differ from the saved ones"
+fi
+fi
+
+if runs whole-map; then
+# A raised hill west of the middle, mirrored west onto east and saved: the heights read
+# the same from either side, the second start is the first's image with a team of its
+# own, and the saved map opens again.
+mkdir -p "$work/mirror"
+(cd "$work" && BKN_USERDIR="$work/mirror" "$editor" new 1024 --raise 200 300 60 --mirror 0 --save \
+   --screenshot mirror.png --after 0.5 >mirror.out 2>mirror.err)
+code=$?
+[ "$code" -eq 0 ] || fail "the mirror run exited $code: $(tail -3 "$work/mirror.err")"
+grep -q -- "--mirror: not available yet" "$work/mirror.out" "$work/mirror.err" && fail "--mirror is not available"
+ini="$work/mirror/maps/custom/map.ini"
+if [ ! -f "$ini" ]; then
+  fail "the mirror run saved no map.ini"
+else
+  starts="$(grep '^Start ' "$ini" | sed 's/^Start *= *//' | tr '\n' ';')"
+  [ "$starts" = "100 100;924 100;" ] || fail "the mirrored starts are '$starts', expected 100 100 and 924 100"
+  grep -q '^Teams *= *12\b' "$ini" || fail "no 'Teams = 12' line: $(grep -h '^Teams' "$ini")"
+  if command -v python3 >/dev/null; then
+    sides="$(python3 "$here/png_mirror_columns.py" "$work/mirror/maps/custom/height.png")"
+    [ "$sides" = "mirrored" ] || fail "the saved heights are not mirrored: $sides"
+  fi
+  (cd "$work" && BKN_USERDIR="$work/mirror" "$editor" custom --window 640 480 \
+     --screenshot mirror-again.png --after 0 >mirror-again.out 2>mirror-again.err)
+  code=$?
+  [ "$code" -eq 0 ] || fail "reopening the mirrored map exited $code: $(tail -3 "$work/mirror-again.err")"
+  [ -f "$work/mirror-again.png" ] || fail "the reopened mirrored map gave no screenshot"
 fi
 fi
 
