@@ -22,6 +22,12 @@ protected:
         app->drawHeightmapWindow();
     }
     const char* windowName() const override { return shownWindow; }
+    // A window that opens fits its height over its first frames.
+    void openWindow(bool& open) {
+        open = true;
+        frame();
+        frame();
+    }
 
     const char* shownWindow = "Map size";
 };
@@ -42,7 +48,7 @@ TEST_F(HeightmapWindows, MapMenuOpensTheWindowsWithTheMapsSize) {
     EXPECT_TRUE(app->heightmapWindowOpen);
     frame();
     EXPECT_TRUE(shows("Any size is stretched to the map; the sea is at -1.2 m."));
-    EXPECT_EQ(noImGuiError(), false);
+    EXPECT_TRUE(noImGuiError());
 }
 
 TEST_F(HeightmapWindows, TypedSidesAreCutToFourMetresAndHeld) {
@@ -51,7 +57,7 @@ TEST_F(HeightmapWindows, TypedSidesAreCutToFourMetresAndHeld) {
         int32_t     width;
     };
     const Case cases[] = {{"1001", 1000}, {"100", 256}, {"9000", 8000}, {"-40", 256}, {"640", 640}};
-    app->mapSizeWindowOpen = true;
+    openWindow(app->mapSizeWindowOpen);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         typeInto("Width (m)", c.typed);
@@ -64,8 +70,7 @@ TEST_F(HeightmapWindows, TypedSidesAreCutToFourMetresAndHeld) {
 TEST_F(HeightmapWindows, ResizeRunsWithTheChosenAnchorAndClosesWhenItWorks) {
     app->game.world->starts[0] = {10.0f, 128.0f};
     app->game.world->starts[1] = {200.0f, 128.0f};
-    app->mapSizeWindowOpen = true;
-    frame();
+    openWindow(app->mapSizeWindowOpen);
     typeInto("Width (m)", "640");
     typeInto("Depth (m)", "256");
     ASSERT_TRUE(clickItem("E"));
@@ -76,9 +81,8 @@ TEST_F(HeightmapWindows, ResizeRunsWithTheChosenAnchorAndClosesWhenItWorks) {
     EXPECT_EQ(app->game.world->starts[0], glm::vec2(394.0f, 128.0f)) << "E keeps the east edge: a 384 m shift";
 
     // Cropping 40 m at W keeps the west edge; at E the start near it would fall off.
-    app->mapSizeWindowOpen = true;
     app->game.world->starts[0] = {10.0f, 128.0f};
-    frame();
+    openWindow(app->mapSizeWindowOpen);
     typeInto("Width (m)", "600");
     ASSERT_TRUE(clickItem("Resize"));
     EXPECT_TRUE(app->mapSizeWindowOpen) << "a refused resize keeps the window";
@@ -93,8 +97,7 @@ TEST_F(HeightmapWindows, ResizeRunsWithTheChosenAnchorAndClosesWhenItWorks) {
 TEST_F(HeightmapWindows, ExportFillsThePathAndImportNeedsOne) {
     shownWindow = "Heightmap";
     app->game.editor.doc.id = "Moor";
-    app->heightmapWindowOpen = true;
-    frame();
+    openWindow(app->heightmapWindowOpen);
     const size_t undos = app->game.editor.undoList.size();
     ASSERT_TRUE(clickItem("Import onto the map"));
     EXPECT_EQ(app->game.editor.undoList.size(), undos) << "no file, no import";

@@ -19,7 +19,7 @@ protected:
     MatchWorld&  world() { return *game->world; }
     Terrain&     terrain() { return world().terrain; }
     EditorState& st() { return game->editor; }
-    std::string  toast() const { return game->toastText; }
+    std::string  toast() { return game->toastText; }
 
     void SetUp() override {
         world().roads.clear();
