@@ -87,6 +87,8 @@ bool writeGrey16Png(const std::string& path, int width, int height, const std::v
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    // The last bytes reach the file at the close, which can fail too.
+    out.close();
     return !out.fail() && !out.bad();
 }
 

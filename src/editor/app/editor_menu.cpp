@@ -363,8 +363,13 @@ void drawMapMenu(MapEditorApp& app) {
     const int32_t widthCells = game.world != nullptr ? game.world->terrain.width : 0;
     const int32_t depthCells = game.world != nullptr ? game.world->terrain.depth : 0;
     drawMirrorMenu(app, widthCells, depthCells);
-    if (ImGui::MenuItem("Map size...")) notAvailable(game, "Changing the map size");
-    if (ImGui::MenuItem("Heightmap (export / import)...")) notAvailable(game, "Heightmap export and import");
+    if (ImGui::MenuItem("Map size...")) {
+        app.mapSizeWindowOpen = true;
+        const float cell = game.world != nullptr ? game.world->terrain.cellSize : 0.0f;
+        app.mapSizeWidth = static_cast<int32_t>(static_cast<float>(widthCells) * cell);
+        app.mapSizeDepth = static_cast<int32_t>(static_cast<float>(depthCells) * cell);
+    }
+    if (ImGui::MenuItem("Heightmap (export / import)...")) app.heightmapWindowOpen = true;
     ImGui::Separator();
     if (ImGui::MenuItem("Remove stacked roads")) removeStackedRoadsFromMenu(game);
     itemTooltip("Roads mostly under a wider or longer one (a squeezed real-world map's dual carriageways, slip and "

@@ -1,10 +1,167 @@
 // The ground written out as a 16-bit height picture, and read back in.
+//
+// Index of this file:
+// [SECTION] Files
+// [SECTION] Export
+// [SECTION] Import
 
+#include "editor/tools/map_document.h"
+#include "editor/tools/status_line_local.h"
 #include "game/game.h"
+#include "map/height_picture.h"
+#include "map/map_paths.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace bkn {
 
-std::string Game::exportHeightmap() { return {}; }
-bool Game::importHeightmap(const std::string& /*path*/, float /*black*/, float /*white*/) { return false; }
+namespace fs = std::filesystem;
+
+namespace {
+
+// The sea's level, which the text file names beside black and white.
+constexpr float kHeightmapSeaLevel = kNoWaterLevel;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Files
+//-----------------------------------------------------------------------------
+
+// Each file is made beside its target under this suffix and renamed over it:
+// the target is the old file or the new one, never a part.
+std::string heightmapTemporary(const fs::path& target) { return target.string() + ".tmp"; }
+
+// Only a file of our own goes: a folder standing at the temporary name is not ours.
+void removeHeightmapTemporary(const std::string& temporary) {
+    std::error_code ec;
+    if (fs::is_regular_file(temporary, ec)) fs::remove(temporary, ec);
+}
+
+bool renameHeightmapTemporary(const std::string& temporary, const fs::path& target) {
+    std::error_code ec;
+    fs::rename(temporary, target, ec);
+    if (!ec) return true;
+    removeHeightmapTemporary(temporary);
+    return false;
+}
+
+bool writeHeightmapPicture(const fs::path& target, const std::vector<float>& heights, int32_t columns, int32_t rows,
+                           float& black, float& white) {
+    const std::string temporary = heightmapTemporary(target);
+    if (!writeHeightPng(temporary, heights, columns, rows, black, white)) {
+        removeHeightmapTemporary(temporary);
+        return false;
+    }
+    return renameHeightmapTemporary(temporary, target);
+}
+
+bool writeHeightmapText(const fs::path& target, const std::string& text) {
+    const std::string temporary = heightmapTemporary(target);
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    const size_t written = std::fwrite(text.data(), 1, text.size(), file);
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if (written != text.size() || !flushed || !closed) {
+        removeHeightmapTemporary(temporary);
+        return false;
+    }
+    return renameHeightmapTemporary(temporary, target);
+}
+
+// One line: the picture, its size and the heights of black and white, in the stream's plain number form.
+std::string heightmapTextLine(const std::string& pictureName, int32_t columns, int32_t rows, float black,
+                              float white) {
+    std::ostringstream line;
+    line << "Heightmap " << pictureName << ": " << columns << " x " << rows << " pixels, one per 2 m; black "
+         << black << " m, white " << white << " m (the sea is at " << kHeightmapSeaLevel << " m)\n";
+    return line.str();
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Export
+//-----------------------------------------------------------------------------
+
+std::string Game::exportHeightmap() {
+    if (!world) return {};
+    const Terrain& terrain = world->terrain;
+    const int32_t  columns = terrain.width + 1;
+    const int32_t  rows = terrain.depth + 1;
+    std::vector<float> heights(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t col = 0; col < columns; ++col)
+            heights[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)] =
+                terrain.groundVertexHeight(col, row);
+
+    // A folder that can't be made shows as the picture's failure.
+    const fs::path  folder = fs::path(editorMapsBase()) / "exports";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string name = toLowerCopy(editor.doc.id.empty() ? mapFolderName(editor.doc.name) : editor.doc.id);
+    const std::string pictureName = name + "-height.png";
+    const fs::path    picture = folder / pictureName;
+    const fs::path    textFile = folder / (name + "-height.txt");
+
+    float black = 0.0f, white = 0.0f;
+    if (!writeHeightmapPicture(picture, heights, columns, rows, black, white)) {
+        showEditorToast(*this, "The heightmap couldn't be written");
+        return {};
+    }
+    editor.heightmapBlack = black;
+    editor.heightmapWhite = white;
+
+    char text[256];
+    if (writeHeightmapText(textFile, heightmapTextLine(pictureName, columns, rows, black, white))) {
+        std::snprintf(text, sizeof(text), "Heightmap written to %s (black %.1f m, white %.1f m)",
+                      picture.string().c_str(), static_cast<double>(black), static_cast<double>(white));
+        showEditorSuccess(*this, text);
+    } else {
+        // An older line beside the new picture would name other heights.
+        fs::remove(textFile, ec);
+        std::snprintf(text, sizeof(text), "Heightmap written to %s, but not its .txt (black %.1f m, white %.1f m)",
+                      picture.string().c_str(), static_cast<double>(black), static_cast<double>(white));
+        showEditorToast(*this, text);
+    }
+    return picture.string();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Import
+//-----------------------------------------------------------------------------
+
+bool Game::importHeightmap(const std::string& path, float black, float white) {
+    if (!world) return false;
+    // A level that is no number would carry into every height of the map.
+    if (!std::isfinite(black) || !std::isfinite(white)) {
+        showEditorToast(*this, "Black and white need heights in metres");
+        return false;
+    }
+    Terrain&           terrain = world->terrain;
+    std::vector<float> heights;
+    std::string        error;
+    if (!loadHeightImage(path, terrain.width + 1, terrain.depth + 1, black, white, heights, error)) {
+        showEditorToast(*this, error);
+        return false;
+    }
+
+    pushUndo();
+    const bool hasSurface = terrain.surfaceHeights.size() == heights.size();
+    const bool hasDecks = terrain.deckMask.size() == heights.size();
+    for (size_t i = 0; i < heights.size(); ++i) {
+        terrain.heights[i] = heights[i];
+        // A deck keeps its level over the new ground.
+        if (hasSurface && !(hasDecks && terrain.deckMask[i] != 0)) terrain.surfaceHeights[i] = heights[i];
+    }
+    rebuildAfterEdit(true, nullptr);
+    showEditorToast(*this, "Heightmap imported (Ctrl+Z puts the ground back)");
+    return true;
+}
 
 }  // namespace bkn
