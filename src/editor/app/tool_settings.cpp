@@ -563,19 +563,22 @@ void drawAmbienceSection(EditorState& editor) {
 
 void drawCopyPasteSection(Game& game) {
     EditorState& editor = game.editor;
+    char         text[128];
     if (editor.hasCopy) {
         const auto [width, depth] = editor.copy.extent();
-        ImGui::Text("Copied: %.0f x %.0f m, %zu things on it", static_cast<double>(width),
-                    static_cast<double>(depth), copiedThingCount(editor.copy));
+        std::snprintf(text, sizeof(text), "Copied: %.0f x %.0f m, %zu things on it", static_cast<double>(width),
+                      static_cast<double>(depth), copiedThingCount(editor.copy));
+        ImGui::TextWrapped("%s", text);
     } else {
-        ImGui::TextDisabled("Nothing copied yet: drag a box on the map");
+        disabledWrapped("Nothing copied yet: drag a box on the map");
     }
-    ImGui::TextDisabled("Turned %d x 90 degrees (Space)", pasteTurnsShown(editor.pasteTurns));
+    std::snprintf(text, sizeof(text), "Turned %d x 90 degrees (Space)", pasteTurnsShown(editor.pasteTurns));
+    disabledWrapped(text);
 
     ImGui::SeparatorText("Stamps");
     inputString("Name", nullptr, editor.stampName);
     ImGui::BeginDisabled(!editor.hasCopy);
-    if (ImGui::Button("Save the copy as a stamp")) game.saveStamp(editor.stampName);
+    if (columnButton("Save the copy as a stamp")) game.saveStamp(editor.stampName);
     ImGui::EndDisabled();
     for (const std::string& name : game.listStamps())
         if (ImGui::Selectable(name.c_str(), false)) game.loadStamp(name);

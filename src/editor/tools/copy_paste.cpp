@@ -172,6 +172,15 @@ struct PastePlace {
     int32_t depth = 0;
     int32_t originX = 0;     // document vertex of the footprint's corner
     int32_t originZ = 0;
+    int32_t docColumns = 0;  // vertices along a row of the document's grid
+
+    // Entries of the document's grid under footprint vertex (x, z) and of the copy's at its vertex s.
+    size_t docIndex(const int32_t x, const int32_t z) const {
+        return static_cast<size_t>(originZ + z) * static_cast<size_t>(docColumns) + static_cast<size_t>(originX + x);
+    }
+    size_t copyIndex(const glm::ivec2 s) const {
+        return static_cast<size_t>(s.y) * static_cast<size_t>(copyWidth + 1) + static_cast<size_t>(s.x);
+    }
 
     // The copy's vertex under footprint vertex (x, z).
     glm::ivec2 source(int32_t x, int32_t z) const {
@@ -202,16 +211,13 @@ size_t vertexCount(const int32_t widthCells, const int32_t depthCells) {
 
 // The rise that makes the copy's border meet the document's, in metres.
 float levelOffset(const MapDef& doc, const MapDef& copy, const PastePlace& at) {
-    const int32_t docColumns = doc.gridColumns();
-    const int32_t copyColumns = at.copyWidth + 1;
     double        docSum = 0.0, copySum = 0.0;
     size_t        count = 0;
     for (int32_t z = 0; z <= at.depth; ++z)
         for (int32_t x = 0; x <= at.width; ++x) {
             if (x != 0 && x != at.width && z != 0 && z != at.depth) continue;
-            const glm::ivec2 s = at.source(x, z);
-            docSum += doc.heights[static_cast<size_t>(at.originZ + z) * docColumns + static_cast<size_t>(at.originX + x)];
-            copySum += copy.heights[static_cast<size_t>(s.y) * copyColumns + static_cast<size_t>(s.x)];
+            docSum += doc.heights[at.docIndex(x, z)];
+            copySum += copy.heights[at.copyIndex(at.source(x, z))];
             ++count;
         }
     return static_cast<float>(docSum / static_cast<double>(count) - copySum / static_cast<double>(count));
@@ -219,14 +225,8 @@ float levelOffset(const MapDef& doc, const MapDef& copy, const PastePlace& at) {
 
 // Blends the copy's heights and paint into the document's; returns the level offset (0 without heights).
 float pasteGround(MapDef& doc, const MapDef& copy, const PastePlace& at) {
-    const int32_t docColumns = doc.gridColumns();
-    const size_t  docVertices = vertexCount(doc.widthCells, doc.gridRows() - 1);
-    const size_t  copyVertices = vertexCount(at.copyWidth, at.copyDepth);
-    const int32_t copyColumns = at.copyWidth + 1;
-    const auto    docIndex = [&](int32_t x, int32_t z) {
-        return static_cast<size_t>(at.originZ + z) * docColumns + static_cast<size_t>(at.originX + x);
-    };
-    const auto copyIndex = [&](glm::ivec2 s) { return static_cast<size_t>(s.y) * copyColumns + static_cast<size_t>(s.x); };
+    const size_t docVertices = vertexCount(doc.widthCells, doc.gridRows() - 1);
+    const size_t copyVertices = vertexCount(at.copyWidth, at.copyDepth);
 
     const bool  heightPaste = copy.heights.size() == copyVertices && doc.heights.size() == docVertices;
     const float offset = heightPaste ? levelOffset(doc, copy, at) : 0.0f;
@@ -234,8 +234,8 @@ float pasteGround(MapDef& doc, const MapDef& copy, const PastePlace& at) {
         for (int32_t z = 0; z <= at.depth; ++z)
             for (int32_t x = 0; x <= at.width; ++x) {
                 const float share = copyShare(at, x, z);
-                float&      h = doc.heights[docIndex(x, z)];
-                h = (1.0f - share) * h + share * (copy.heights[copyIndex(at.source(x, z))] + offset);
+                float&      h = doc.heights[at.docIndex(x, z)];
+                h = (1.0f - share) * h + share * (copy.heights[at.copyIndex(at.source(x, z))] + offset);
             }
 
     const std::vector<uint32_t>* copyLayers[3] = {&copy.paint1, &copy.paint2, &copy.paint3};
@@ -248,8 +248,8 @@ float pasteGround(MapDef& doc, const MapDef& copy, const PastePlace& at) {
         for (int32_t z = 0; z <= at.depth; ++z)
             for (int32_t x = 0; x <= at.width; ++x) {
                 const float share = copyShare(at, x, z);
-                const uint32_t c = from[copyIndex(at.source(x, z))];
-                uint32_t&      o = to[docIndex(x, z)];
+                const uint32_t c = from[at.copyIndex(at.source(x, z))];
+                uint32_t&      o = to[at.docIndex(x, z)];
                 uint32_t       blended = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
                     const float cb = static_cast<float>((c >> shift) & 0xFFu);
@@ -445,11 +445,12 @@ bool Game::editorPasteRegion(const glm::vec2 at, const int32_t turns) {
     }
     place.originX = pasteOrigin(at.x, place.width, docWidth);
     place.originZ = pasteOrigin(at.y, place.depth, docDepth);
+    place.docColumns = doc.gridColumns();
 
     const float     offset = pasteGround(doc, copy, place);
-    const PasteMove move{place.turns,
-                         {kDocCell * static_cast<float>(place.copyWidth), kDocCell * static_cast<float>(place.copyDepth)},
-                         {kDocCell * static_cast<float>(place.originX), kDocCell * static_cast<float>(place.originZ)}};
+    const PasteMove move{.turns = place.turns,
+                         .size = glm::vec2(place.copyWidth, place.copyDepth) * kDocCell,
+                         .origin = glm::vec2(place.originX, place.originZ) * kDocCell};
     pasteThings(doc, copy, move, offset);
 
     pushUndo();

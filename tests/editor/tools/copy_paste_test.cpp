@@ -80,6 +80,9 @@ std::array<int32_t, 4> copyPaintedBox(const MapDef& doc) {
     return box;
 }
 
+// The cache a test puts on its copy, told apart by its amount.
+bool isCopyMarkedCache(const MapCache& cache) { return cache.amount == 4321; }
+
 //-----------------------------------------------------------------------------
 // Copy
 //-----------------------------------------------------------------------------
@@ -255,7 +258,8 @@ TEST_F(CopyPaste, PastedGroundMeetsTheGroundAround) {
         const MapDef doc = game->captureEditorDoc();
         for (int32_t r = 0; r <= 20; ++r)
             for (int32_t x = 0; x <= 20; ++x)
-                ASSERT_NEAR(docHeight(doc, 54 + x, 54 + r), c.expected(edgeCells(x, r)), 1e-4) << c.name << " " << x << " " << r;
+                ASSERT_NEAR(docHeight(doc, 54 + x, 54 + r), c.expected(edgeCells(x, r)), 1e-4)
+                    << c.name << " " << x << " " << r;
         EXPECT_EQ(docHeight(doc, 53, 60), 3.0f) << c.name << ": outside the footprint";
     }
     // A copy without heights leaves the ground and still paints.
@@ -294,7 +298,7 @@ TEST_F(CopyPaste, PastedThingsTurnMoveAndRiseWithTheGround) {
     EXPECT_TRUE(st().changed);
     EXPECT_TRUE(st().hasCopy) << "a paste keeps the copy";
     const MapDef doc = game->captureEditorDoc();
-    const auto cache = std::find_if(doc.caches.begin(), doc.caches.end(), [](const MapCache& c) { return c.amount == 4321; });
+    const auto cache = std::find_if(doc.caches.begin(), doc.caches.end(), isCopyMarkedCache);
     ASSERT_NE(cache, doc.caches.end());
     EXPECT_EQ(cache->x, 108.0f + 36.0f);
     EXPECT_EQ(cache->z, 96.0f + 2.0f);
@@ -351,7 +355,7 @@ TEST_F(CopyPaste, GroundAndThingsTurnTogether) {
                     << "turns " << c.turns << " at " << x << " " << z;
             }
         // The cache stands on the footprint vertex whose source is (3, 2).
-        const auto cache = std::find_if(doc.caches.begin(), doc.caches.end(), [](const MapCache& m) { return m.amount == 4321; });
+        const auto cache = std::find_if(doc.caches.begin(), doc.caches.end(), isCopyMarkedCache);
         ASSERT_NE(cache, doc.caches.end());
         const int32_t fx = int32_t(std::lround(cache->x / 2.0f)) - ox, fz = int32_t(std::lround(cache->z / 2.0f)) - oz;
         EXPECT_EQ(c.source(fx, fz, pw, pd), glm::ivec2(3, 2)) << "turns " << c.turns;
