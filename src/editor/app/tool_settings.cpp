@@ -11,6 +11,7 @@
 // [SECTION] Starts, caches, boundaries and power lines
 // [SECTION] Water and ground shapes
 // [SECTION] Measure and Ambience
+// [SECTION] Copy / paste and stamps
 // [SECTION] Select and drawn points
 // [SECTION] Window
 // [SECTION] Farmland and land use
@@ -74,6 +75,12 @@ int32_t heldCacheSupplies(const int32_t supplies) {
 const std::array<int32_t, 6> kCacheSupplyPresets = {5000, 10000, 15000, 25000, 30000, 50000};
 
 int32_t pasteTurnsShown(const int32_t pasteTurns) { return (pasteTurns % 4 + 4) % 4; }
+
+size_t copiedThingCount(const MapDef& copy) {
+    return copy.caches.size() + copy.buildings.size() + copy.decor.size() + copy.units.size() +
+           copy.roadPaths.size() + copy.farms.size() + copy.fields.size() + copy.cities.size() +
+           copy.boundaries.size();
+}
 
 float boundaryDefaultHeight(const int32_t boundaryKind) {
     // Hedge, fence, wall, sea wall, chain link: heights in metres as they are usually built.
@@ -219,7 +226,8 @@ bool settingsBuilt(const EditorTool tool) {
         case EditorTool::HarbourWall:
         case EditorTool::River:
         case EditorTool::Lake:
-        case EditorTool::Ramp: return true;
+        case EditorTool::Ramp:
+        case EditorTool::CopyPaste: return true;
         default: return isBrushTool(tool);
     }
 }
@@ -545,6 +553,36 @@ void drawAmbienceSection(EditorState& editor) {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] Copy / paste and stamps
+//-----------------------------------------------------------------------------
+
+void drawCopyPasteSection(Game& game) {
+    EditorState& editor = game.editor;
+    char         text[128];
+    if (editor.hasCopy) {
+        const auto [width, depth] = editor.copy.extent();
+        std::snprintf(text, sizeof(text), "Copied: %.0f x %.0f m, %zu things on it", static_cast<double>(width),
+                      static_cast<double>(depth), copiedThingCount(editor.copy));
+        ImGui::TextWrapped("%s", text);
+    } else {
+        disabledWrapped("Nothing copied yet: drag a box on the map");
+    }
+    std::snprintf(text, sizeof(text), "Turned %d x 90 degrees (Space)", pasteTurnsShown(editor.pasteTurns));
+    disabledWrapped(text);
+
+    ImGui::SeparatorText("Stamps");
+    inputString("Name", nullptr, editor.stampName);
+    ImGui::BeginDisabled(!editor.hasCopy);
+    if (columnButton("Save the copy as a stamp")) game.saveStamp(editor.stampName);
+    ImGui::EndDisabled();
+    for (const std::string& name : game.listStamps())
+        if (ImGui::Selectable(name.c_str(), false)) game.loadStamp(name);
+    helpMarker(
+        "A stamp is kept in the stamps folder beside your maps and can be pasted into any map: pick one, then click "
+        "on the map.");
+}
+
+//-----------------------------------------------------------------------------
 // [SECTION] Select and drawn points
 //-----------------------------------------------------------------------------
 
@@ -624,6 +662,7 @@ void MapEditorApp::drawToolSettings() {
         case EditorTool::River: drawRiverSection(editor); break;
         case EditorTool::Lake: drawLakeSection(editor); break;
         case EditorTool::Ramp: drawRampSection(editor); break;
+        case EditorTool::CopyPaste: drawCopyPasteSection(game); break;
         case EditorTool::Farm:
             drawFarmSection(editor);
             drawFarmlandSettings();

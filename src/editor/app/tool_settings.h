@@ -42,6 +42,9 @@ extern const std::array<int32_t, 6> kCacheSupplyPresets;
 // ---- Copy / paste
 // Quarter turns of the paste as shown: 0..3.
 int32_t pasteTurnsShown(int32_t pasteTurns);
+// The things on a copy as its line counts them: caches, buildings, decor, units,
+// roads, farms, fields, town buildings and boundaries.
+size_t  copiedThingCount(const MapDef& copy);
 
 // ---- Boundary
 // Height a new boundary of a kind starts at (the kind held to the five kinds).

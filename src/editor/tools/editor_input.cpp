@@ -21,6 +21,7 @@
 
 #include <SDL3/SDL_mouse.h>
 #include <SDL3/SDL_scancode.h>
+#include <glm/geometric.hpp>
 
 #include "base/numbers.h"
 #include "data/rules.h"
@@ -482,6 +483,27 @@ void unitGroupTool(Game& game, const FrameInput& in) {
     else game.placeUnitGroup(st.groupDragFrom, st.groupDragTo);
 }
 
+// A release more than this far from the press copies the box; a shorter one pastes.
+constexpr float kCopyDragMetres = 8.0f;
+
+// A drag copies a box of the map, a click pastes the copy centred on the cursor.
+void copyPasteTool(Game& game, const FrameInput& in) {
+    EditorState& st = game.editor;
+    if (in.press) {
+        st.copyBoxFrom = in.point;
+        st.copyBoxDragging = true;
+    }
+    if (!st.copyBoxDragging || in.held) return;
+    st.copyBoxDragging = false;
+    // Let go over a window or the sky: no ground point to copy to or paste at.
+    if (!in.onGround) return;
+    if (glm::distance(in.point, st.copyBoxFrom) > kCopyDragMetres) {
+        if (game.copyBox(st.copyBoxFrom, in.point)) showEditorToast(game, "Copied: click to paste it, Space turns it");
+    } else if (st.hasCopy) {
+        game.editorPasteRegion(in.point, st.pasteTurns);
+    }
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Frame
 //-----------------------------------------------------------------------------
@@ -525,11 +547,12 @@ void currentToolActs(Game& game, const FrameInput& in, const float frameSeconds)
             if (in.press) game.editLake(in.point, in.shift);
             return;
         case EditorTool::Scatter: scatterTool(game, in, frameSeconds); return;
+        case EditorTool::CopyPaste: copyPasteTool(game, in); return;
         default: break;
     }
     if (!in.press) return;
     if (isPointTool(st.tool)) game.placeWithTool(in.point, in.shift);
-    else notAvailable(game, st.tool);  // Copy / paste comes with the map region tools
+    else notAvailable(game, st.tool);
 }
 
 }  // namespace

@@ -259,14 +259,18 @@ TEST_F(PanelFrame, EveryToolsSettingsFitTheColumnOfA1280By720Window) {
     EXPECT_TRUE(noImGuiError());
 }
 
-TEST_F(PanelFrame, SettingsOfAToolThatComesLater) {
+TEST_F(PanelFrame, SettingsOfCopyPasteWithNothingCopied) {
     app->game.editor.tool = EditorTool::CopyPaste;
     const std::vector<std::string> expected = {
         "Tool settings",
         "Copy / paste",
         "Drag a box to copy the ground there and everything on it; click to paste it (Space turns it). Save it "
         "as a stamp to use in any map",
-        "This tool comes in a later version of the editor.",
+        "Nothing copied yet: drag a box on the map",
+        "Turned 0 x 90 degrees (Space)",
+        "--- Stamps",
+        "{ My stamp } Name",
+        "[ Save the copy as a stamp ] (?)",
     };
     EXPECT_EQ(frameLines(&MapEditorApp::drawToolSettings), expected);
 }

@@ -204,15 +204,16 @@ TEST_F(EditorInput, BackspaceTakesAPointAndEnterFinishes) {
     EXPECT_EQ(st.undoList.size(), 1u);
 }
 
-TEST_F(EditorInput, LaterToolsSayOncePerPress) {
+TEST_F(EditorInput, CopyPastePressStartsABoxQuietly) {
     chooseTool(st, EditorTool::CopyPaste);
     drive.ground = glm::vec2(20.0f, 20.0f);
     game.input.mousePressed[SDL_BUTTON_LEFT] = 1;
     game.input.mouseHeld[SDL_BUTTON_LEFT] = 1;
     drive.frame();
-    EXPECT_EQ(game.toastText, std::string(toolEntry(EditorTool::CopyPaste).name) + " is not available yet");
-    game.toastText.clear();
+    EXPECT_TRUE(st.copyBoxDragging);
+    EXPECT_EQ(st.copyBoxFrom, glm::vec2(20.0f, 20.0f));
     drive.frame();  // still held
+    EXPECT_TRUE(st.copyBoxDragging);
     EXPECT_EQ(game.toastText, "");
 }
 
