@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,10 @@ public:
     void drawMapCheck();
     // The Heightmap and Map size windows while they are open.
     void drawHeightmapWindow();
+    // What belongs to the map as a whole; drawn into the current window or tab.
+    void drawMapPanel();
+    // The whole map as a plan; holding the button on it moves the view there.
+    void drawMinimap();
 
     MapCheckState mapCheck;
     bool missionGuideOpen = false;
@@ -244,6 +249,10 @@ public:
     int32_t             mapSizeWidth = 1024;   // m
     int32_t             mapSizeDepth = 1024;   // m
     int32_t             mapSizeAnchor = 4;     // 0..8, Middle
+    // The loading picture the file dialog picked, handed over from its thread under appMutex.
+    std::mutex          appMutex;
+    std::string         pickedPicturePath;
+    bool                picturePicked = false;
 
     std::array<bool, kEditorPanelCount> panelVisible = {true, true, true, true, true, true, true};
     bool  resetLayout = false;
@@ -269,6 +278,10 @@ void applyEditorStyle();
 // runs before anything is written and must return true for the write to go on.
 void missionQuickActions(MapEditorApp& app, const std::string& tag, const std::string& name,
                          const std::function<bool()>& onUse);
+
+// The open-file dialog's answer for the Map panel's loading picture (SDL's
+// callback form: the application, the chosen paths or none, the filter).
+void onLoadingPicturePicked(void* app, const char* const* paths, int filter);
 
 // Writes a recovery copy of doc under root; runs on a background task.
 void autosaveTask(MapDef doc, std::filesystem::path root);

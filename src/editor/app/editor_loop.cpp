@@ -201,7 +201,7 @@ constexpr int32_t kMapPanel = static_cast<int32_t>(EditorPanel::Map);
 
 // What the panels whose work comes later show.
 constexpr const char* kPanelComesLater[kEditorPanelCount] = {
-    "", "", "", "", "The Map panel comes later.", "The Minimap comes later.",
+    "", "", "", "", "", "",
     "The Mission window comes later.",
 };
 
@@ -242,6 +242,10 @@ void MapEditorApp::drawDockedPanels() {
             drawOutlinerAndMap();
             continue;
         }
+        if (i == static_cast<int32_t>(EditorPanel::Minimap)) {
+            drawMinimap();
+            continue;
+        }
         bool open = true;
         if (ImGui::Begin(kEditorPanelNames[i], &open)) ImGui::TextDisabled("%s", kPanelComesLater[i]);
         if (i == static_cast<int32_t>(EditorPanel::Mission)) missionWindowFocused = ImGui::IsWindowFocused();
@@ -261,7 +265,7 @@ void MapEditorApp::drawOutlinerAndMap() {
             bool open = true;
             if (ImGui::BeginTabItem(kEditorPanelNames[panel], &open, flags)) {
                 if (panel == kOutliner) drawOutliner();
-                else ImGui::TextDisabled("%s", kPanelComesLater[panel]);
+                else drawMapPanel();
                 ImGui::EndTabItem();
             }
             panelVisible[panel] = open;

@@ -16,6 +16,8 @@ namespace {
 constexpr int32_t kOutlinerIndex = static_cast<int32_t>(EditorPanel::Outliner);
 // The Outliner's first section header.
 constexpr const char* kOutlinerText = "Starts (";
+// The Map panel's first button.
+constexpr const char* kMapPanelText = "Check the map";
 constexpr int32_t kMapIndex = static_cast<int32_t>(EditorPanel::Map);
 
 class DockedPanels : public UiFrameTest {
@@ -88,17 +90,17 @@ TEST_F(DockedPanels, OutlinerAndMapAreTabsOfOnePlace) {
     settle();
     EXPECT_EQ(tabNames(), (std::vector<std::string>{"Outliner", "Map"}));
     EXPECT_TRUE(shows(kOutlinerText));
-    EXPECT_FALSE(shows("The Map panel comes later."));
+    EXPECT_FALSE(shows(kMapPanelText));
 
     ASSERT_TRUE(clickTab("Map"));
     frame();
-    EXPECT_TRUE(shows("The Map panel comes later."));
+    EXPECT_TRUE(shows(kMapPanelText));
     EXPECT_FALSE(shows(kOutlinerText));
 
     ASSERT_TRUE(clickTab("Outliner"));
     frame();
     EXPECT_TRUE(shows(kOutlinerText));
-    EXPECT_FALSE(shows("The Map panel comes later."));
+    EXPECT_FALSE(shows(kMapPanelText));
     EXPECT_TRUE(noImGuiError());
 }
 
@@ -110,7 +112,7 @@ TEST_F(DockedPanels, EachTabFollowsItsSwitch) {
     };
     const Case cases[] = {
         {true, true, {"Outliner", "Map"}, kOutlinerText},
-        {false, true, {"Map"}, "The Map panel comes later."},
+        {false, true, {"Map"}, kMapPanelText},
         {true, false, {"Outliner"}, kOutlinerText},
         {false, false, {}, nullptr},
     };
@@ -146,7 +148,7 @@ TEST_F(DockedPanels, FocusByNameBringsTheTabForward) {
         const char* text;
     };
     const Case cases[] = {
-        {"Map", "The Map panel comes later."},
+        {"Map", kMapPanelText},
         {"Outliner", kOutlinerText},
     };
     settle();
@@ -163,7 +165,7 @@ TEST_F(DockedPanels, FocusByNameBringsTheTabForward) {
     focusName.clear();
     ASSERT_TRUE(clickTab("Map"));
     frame();
-    EXPECT_TRUE(shows("The Map panel comes later."));
+    EXPECT_TRUE(shows(kMapPanelText));
 }
 
 }  // namespace
