@@ -131,6 +131,42 @@ TEST_F(InspectorWindow, EveryKindButARoadShowsPositionAndGround) {
     EXPECT_TRUE(noImGuiError());
 }
 
+// Roads, lot areas, boundaries, town buildings and tagged things each get their own section.
+TEST_F(InspectorWindow, EachKindIsHandedToItsSection) {
+    world().roads.push_back(RoadPath{});
+    world().roads.back().points = {{20.0f, 20.0f}, {120.0f, 20.0f}};
+    MapArea area;
+    area.points = {{40.0f, 140.0f}, {80.0f, 140.0f}, {80.0f, 180.0f}, {40.0f, 180.0f}};
+    world().areas.push_back(area);
+    MapBoundary boundary;
+    boundary.points = {{150.0f, 150.0f}, {190.0f, 150.0f}};
+    world().boundaries.push_back(boundary);
+    const size_t building = townBuilding({200.0f, 60.0f});
+    const Entity tank = unit({100.0f, 100.0f});
+    const Entity home = house({60.0f, 220.0f}, 0.0f);
+    struct Case {
+        Pick        pick;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{PickKind::Road, 0, kNullEntity}, "Bridges"},
+        {{PickKind::LotArea, 0, kNullEntity}, "Sides"},
+        {{PickKind::Boundary, 0, kNullEntity}, "2 points, 40.0 m"},
+        {{PickKind::TownBuilding, building, kNullEntity}, "Lot (garden, boundaries, parking)"},
+        {{PickKind::Unit, 0, tank}, "Use in the mission"},
+        {{PickKind::Structure, 0, home}, "Use in the mission"},
+    };
+    for (const Case& c : cases) {
+        pick(c.pick.kind, c.pick.index, c.pick.entity);
+        EXPECT_TRUE(shows(c.shown)) << c.shown << "\n" << frameText;
+    }
+    editor().pick = Pick{};
+    editor().picks = {{PickKind::Unit, 0, tank}, {PickKind::Structure, 0, home}};
+    frame();
+    EXPECT_TRUE(shows("As a group in the mission")) << frameText;
+    EXPECT_TRUE(noImGuiError());
+}
+
 // The x part of the Position pair.
 ImGuiID positionX(ImGuiID position) {
     const int component = 0;
