@@ -4,6 +4,9 @@
 #include <fstream>
 #include <random>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bkn::test {
@@ -51,6 +54,32 @@ std::string writeMinimalData(const TempDir& dir, const std::string& folder) {
     dir.write(folder + "/buildings.ini", "[Building HQ]\n");
     dir.write(folder + "/rules.ini", "; rules\n[Rules]\nStartBuilding = HQ\n");
     return (dir.path() / folder).string();
+}
+
+std::pair<bool, std::string> runWithFileSizeLimit(const uint64_t limit,
+                                                  const std::function<std::pair<bool, std::string>()>& work) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {false, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        const rlimit r{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &r);
+        const auto [ok, text] = work();
+        const std::string reply = (ok ? "1" : "0") + text;
+        if (write(pipeFds[1], reply.data(), reply.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string reply;
+    char        buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (reply.empty()) return {false, "the child said nothing"};
+    return {reply[0] == '1', reply.substr(1)};
 }
 
 }  // namespace bkn::test

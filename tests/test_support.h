@@ -1,8 +1,11 @@
 #pragma once
 // Small helpers shared by the tests: temporary folders and text files.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace bkn::test {
 
@@ -32,5 +35,11 @@ std::string copyShippedData(const TempDir& dir);
 // Writes the smallest data folder that loads (the 17 required files, one
 // structure as the start building) into dir/<folder> and returns its path.
 std::string writeMinimalData(const TempDir& dir, const std::string& folder = "data");
+
+// Runs work in a child process whose files can't grow past limit bytes (the
+// tests run as root, so file modes can't make a write fail); what work said:
+// its result and its text. A child that says nothing gives false.
+std::pair<bool, std::string> runWithFileSizeLimit(uint64_t limit,
+                                                  const std::function<std::pair<bool, std::string>()>& work);
 
 }  // namespace bkn::test

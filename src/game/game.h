@@ -473,6 +473,8 @@ public:
     void   openEditor(const MapDef* map, int32_t newMapMetres);
     // Replaces the live world by one built from a complete map; the undo lists stay.
     void   loadEditorDoc(const MapDef& map);
+    // The same, the camera left looking where it looked from where it was (its goal distance too).
+    void   loadEditorDocKeepingView(const MapDef& map);
     // Writes the map folder and proves it by a data reload; false with the reason on the status line.
     bool   saveEditorMap(bool newFolder);
     // The whole current map: the document's settings and the live world's contents.

@@ -1,4 +1,5 @@
 #include "map/height_picture.h"
+#include "map/huge_png.h"
 #include "map_test_support.h"
 #include "test_support.h"
 
@@ -128,25 +129,9 @@ TEST(HeightPicture, ImportResamples) {
     EXPECT_EQ(error, "can't import " + dir.str() + "/two.png: the grid of 0 x 3 is not 1..4001 per side");
 }
 
-// A PNG that is only a header claiming a huge size: nothing may be decoded
-// (or allocated) for it.
-std::string writeHugeHeaderPng(const std::string& path) {
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    appendBigEndian32(ihdr, 20000);
-    appendBigEndian32(ihdr, 20000);
-    ihdr.insert(ihdr.end(), {16, 0, 0, 0, 0});
-    appendPngChunk(png, "IHDR", ihdr.data(), ihdr.size());
-    const uint8_t idat[] = {0x78, 0x01, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01};
-    appendPngChunk(png, "IDAT", idat, sizeof idat);
-    appendPngChunk(png, "IEND", nullptr, 0);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return path;
-}
-
 TEST(HeightPicture, HugeHeaderIsRefusedBeforeDecoding) {
     const test::TempDir dir;
-    const std::string path = writeHugeHeaderPng(dir.str() + "/huge.png");
+    const std::string path = test::writeHugeHeaderPng(dir.str() + "/huge.png", 20000);
     std::vector<float> heights;
     std::string error;
     EXPECT_FALSE(loadHeightImage(path, 3, 3, 0.0f, 1.0f, heights, error));

@@ -7,11 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -49,31 +44,14 @@ struct Outcome {
     std::string error;
 };
 
-// Saves in a child process whose files can't grow past `limit` bytes (the tests
-// run as root, so file modes can't make a write fail).
-Outcome saveWithFileLimit(const MapDef& map, const std::string& root, rlim_t limit) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {false, "no pipe"};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-        const rlimit r{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &r);
-        std::string error;
-        const std::string reply = (writeMapFolder(map, root, error) ? "1" : "0") + error;
-        if (write(pipeFds[1], reply.data(), reply.size()) < 0) _exit(2);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string reply;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (reply.empty()) return {false, "the child said nothing"};
-    return {reply[0] == '1', reply.substr(1)};
+// Saves in a child process whose files can't grow past `limit` bytes.
+Outcome saveWithFileLimit(const MapDef& map, const std::string& root, const uint64_t limit) {
+    const auto [ok, error] = test::runWithFileSizeLimit(limit, [&] {
+        std::string message;
+        const bool  written = writeMapFolder(map, root, message);
+        return std::pair{written, message};
+    });
+    return {ok, error};
 }
 
 // Bytes that compress badly, so that a picture of them is large.
@@ -83,7 +61,7 @@ uint32_t noise(size_t i) {
     return k * 1274126177u;
 }
 
-constexpr rlim_t kLimit = 100000;  // bytes: every small file fits, every large one doesn't
+constexpr uint64_t kLimit = 100000;  // bytes: every small file fits, every large one doesn't
 
 // A map of 512 m whose every file is small.
 MapDef smallMap(const test::TempDir& dir) {

@@ -136,30 +136,16 @@ SpanDragState spanDragFloat2(const char* label, float values[2], const float spe
     return state;
 }
 
-// The road's 2 m samples and their running lengths.
-struct RoadSamples {
-    std::vector<MapPoint> points;
-    std::vector<float>    arc;
-};
-
-RoadSamples sampleRoadEvery2m(const RoadPath& road) {
-    RoadSamples s;
-    s.points = resamplePolyline(road.points, kRoadSampleStep);
-    s.arc = cumulativeLengths(s.points);
-    return s;
-}
-
-// The first sample whose running length reaches arc; the number of samples when none does.
-size_t firstSampleReaching(const RoadSamples& s, const float arc) {
+size_t firstSampleReaching(const RoadLine& s, const float arc) {
     size_t i = 0;
-    while (i < s.arc.size() && s.arc[i] < arc) ++i;
+    while (i < s.lengths.size() && s.lengths[i] < arc) ++i;
     return i;
 }
 
 // A new span over the middle 30 m of the road, its ends on the bare ground.
 SpanProfile midwaySpan(const RoadPath& road, const Terrain& terrain) {
-    const RoadSamples s = sampleRoadEvery2m(road);
-    const float length = s.arc.empty() ? 0.0f : s.arc.back();
+    const RoadLine s = makeRoadLine(road, kRoadSampleStep, false);
+    const float length = s.lengths.empty() ? 0.0f : s.lengths.back();
     SpanProfile span;
     span.from = std::max(length * 0.5f - kNewSpanReach, 0.0f);
     span.to = std::min(length * 0.5f + kNewSpanReach, length);
@@ -272,7 +258,7 @@ void MapEditorApp::inspectRoad(const size_t index) {
         if (ImGui::SmallButton("Remove")) removed = i;
         ImGui::SameLine();
         if (ImGui::SmallButton("View")) {
-            const RoadSamples s = sampleRoadEvery2m(w.roads[index]);
+            const RoadLine s = makeRoadLine(w.roads[index], kRoadSampleStep, false);
             const size_t at = firstSampleReaching(s, (laid.from + laid.to) * 0.5f);
             if (at < s.points.size()) game.camera.focus = {s.points[at].x, s.points[at].z};
         }

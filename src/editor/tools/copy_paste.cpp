@@ -454,12 +454,7 @@ bool Game::editorPasteRegion(const glm::vec2 at, const int32_t turns) {
     pasteThings(doc, copy, move, offset);
 
     pushUndo();
-    const glm::vec2 focus = camera.focus;
-    const float     distance = camera.distance;
-    loadEditorDoc(doc);
-    camera.focus = focus;
-    camera.distance = distance;
-    camera.distanceTarget = distance;
+    loadEditorDocKeepingView(doc);
     editor.changed = true;
     showEditorToast(*this, "Pasted (Ctrl+Z takes it away)");
     return true;

@@ -235,6 +235,15 @@ void Game::loadEditorDoc(const MapDef& map) {
     editor.draggingPick = false;
 }
 
+void Game::loadEditorDocKeepingView(const MapDef& map) {
+    const glm::vec2 focus    = camera.focus;
+    const float     distance = camera.distance;
+    loadEditorDoc(map);
+    camera.focus          = focus;
+    camera.distance       = distance;
+    camera.distanceTarget = distance;
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Saving
 // ---------------------------------------------------------------------------

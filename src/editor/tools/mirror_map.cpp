@@ -459,14 +459,9 @@ bool Game::mirrorMap(const int32_t mode, const bool keepEastSouth) {
     // for the capture to bring back.
     editor.doc.units = doc.units;
 
-    const glm::vec2 focus    = camera.focus;
-    const float     distance = camera.distance;
     editor.groupPicked.clear();
     editor.picks.clear();
-    loadEditorDoc(doc);
-    camera.focus          = focus;
-    camera.distance       = distance;
-    camera.distanceTarget = distance;
+    loadEditorDocKeepingView(doc);
 
     editor.changed = true;
     showEditorToast(*this, "Mirrored: " + std::to_string(doc.starts.size()) + " starts, teams " + doc.teams +

@@ -270,12 +270,7 @@ void Game::shiftWaterLevel(const float step) {
     for (MapLake& lake : doc.lakes) lake.level -= step;
     std::erase_if(doc.lakes, [](const MapLake& lake) { return lake.level <= kSeaLevel; });
 
-    const glm::vec2 focus = camera.focus;
-    const float     distance = camera.distance;
-    loadEditorDoc(doc);
-    camera.focus = focus;
-    camera.distance = distance;
-    camera.distanceTarget = distance;
+    loadEditorDocKeepingView(doc);
 
     editor.changed = true;
     char text[64];

@@ -123,12 +123,19 @@ protected:
     void typeInto(ImGuiID field, const char* text) {
         // The text part of a number field stands under the label's id.
         ASSERT_TRUE(clickIn(panelWindow()->Rect(), field)) << text;
+        replaceTextAndEnter(text);
+    }
+    // In the field being edited: Ctrl+A, Backspace, the text, Enter; a frame after each.
+    void replaceTextAndEnter(const char* text) {
         ImGuiIO& io = ImGui::GetIO();
         io.AddKeyEvent(ImGuiMod_Ctrl, true);
         io.AddKeyEvent(ImGuiKey_A, true);
         frame();
         io.AddKeyEvent(ImGuiKey_A, false);
         io.AddKeyEvent(ImGuiMod_Ctrl, false);
+        io.AddKeyEvent(ImGuiKey_Backspace, true);
+        frame();
+        io.AddKeyEvent(ImGuiKey_Backspace, false);
         frame();
         for (const char* c = text; *c != '\0'; ++c) {
             io.AddInputCharacter(static_cast<unsigned>(*c));

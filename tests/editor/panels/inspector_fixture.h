@@ -101,20 +101,7 @@ protected:
         io.AddKeyEvent(ImGuiMod_Ctrl, false);
         ASSERT_TRUE(clicked) << text;
         frame();
-        io.AddKeyEvent(ImGuiMod_Ctrl, true);
-        io.AddKeyEvent(ImGuiKey_A, true);
-        frame();
-        io.AddKeyEvent(ImGuiKey_A, false);
-        io.AddKeyEvent(ImGuiMod_Ctrl, false);
-        frame();
-        for (const char* c = text; *c != '\0'; ++c) {
-            io.AddInputCharacter(static_cast<unsigned>(*c));
-            frame();
-        }
-        io.AddKeyEvent(ImGuiKey_Enter, true);
-        frame();
-        io.AddKeyEvent(ImGuiKey_Enter, false);
-        frame();
+        replaceTextAndEnter(text);
     }
 
     test::TempDir scratch;

@@ -70,28 +70,6 @@ protected:
         return {PickKind::Prop, world().decorProps.size() - 1, kNullEntity};
     }
 
-    // Clicks into the field, clears it, types text and presses Enter.
-    void retype(ImGuiID field, const std::string& text) {
-        ASSERT_TRUE(clickIn(panelWindow()->Rect(), field)) << text;
-        ImGuiIO& io = ImGui::GetIO();
-        io.AddKeyEvent(ImGuiMod_Ctrl, true);
-        io.AddKeyEvent(ImGuiKey_A, true);
-        frame();
-        io.AddKeyEvent(ImGuiKey_A, false);
-        io.AddKeyEvent(ImGuiMod_Ctrl, false);
-        io.AddKeyEvent(ImGuiKey_Backspace, true);
-        frame();
-        io.AddKeyEvent(ImGuiKey_Backspace, false);
-        frame();
-        for (const char c : text) {
-            io.AddInputCharacter(static_cast<unsigned>(c));
-            frame();
-        }
-        io.AddKeyEvent(ImGuiKey_Enter, true);
-        frame();
-        io.AddKeyEvent(ImGuiKey_Enter, false);
-        frame();
-    }
     size_t undos() { return editor().undoList.size(); }
 
     Entity        shown = kNullEntity;
@@ -100,7 +78,7 @@ protected:
 
 TEST_F(MissionTagsPanel, TagFieldCleansTheTextAndFindsOrAddsTheName) {
     struct Case {
-        std::string              typed;
+        const char*              typed;
         std::string              stored;  // empty: no tag
         std::vector<std::string> tags;    // the list afterwards, from {"Tank"}
     };
@@ -119,7 +97,7 @@ TEST_F(MissionTagsPanel, TagFieldCleansTheTextAndFindsOrAddsTheName) {
         frame();
         EXPECT_EQ(app->tagFieldText, "Tank");
         const size_t before = undos();
-        retype(itemId("Tag"), c.typed);
+        typeInto(itemId("Tag"), c.typed);
         EXPECT_EQ(undos(), before + 1) << c.typed;
         EXPECT_EQ(app->tagFieldText, c.stored) << c.typed;
         EXPECT_EQ(tagNameOf(shown), c.stored) << c.typed;
@@ -242,7 +220,7 @@ TEST_F(MissionTagsPanel, GroupTagDropsBreakersAsTypedAndTagThemWaitsForIt) {
     ASSERT_NE(typing, nullptr);
     EXPECT_EQ(std::string(typing->TextA.Data, static_cast<size_t>(typing->TextLen)), "Red");
 
-    retype(field, "Blue #1,;");
+    typeInto(field, "Blue #1,;");
     EXPECT_EQ(app->groupTag, "Blue1");
     EXPECT_TRUE(shows("Open or make a mission (Mission panel) to use it there"));
     ASSERT_TRUE(clickItem("Tag them"));
@@ -301,7 +279,7 @@ TEST_F(MissionTagsPanel, EveryTagChangeUndoesByteForByte) {
     shown = tank();
     frame();
     EXPECT_TRUE(test::undoRestoresBytes(app->game, scratch.path(), [&] {
-        retype(itemId("Tag"), "Lead tank");
+        typeInto(itemId("Tag"), "Lead tank");
         EXPECT_EQ(tagNameOf(shown), "Leadtank");
         shown = kNullEntity;  // undo places the units again
     }));

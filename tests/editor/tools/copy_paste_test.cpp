@@ -17,14 +17,8 @@ namespace {
 constexpr float kCopyQuarter = 1.5707964f;
 
 // A new 256 m map (128 cells a side) at flat ground, without roads, rivers or lakes.
-class CopyPaste : public ::testing::Test {
+class CopyPaste : public test::EditorMapTest {
 protected:
-    test::EditorData data;
-    test::EditorGame game;
-
-    MatchWorld&  world() { return *game->world; }
-    Terrain&     terrain() { return world().terrain; }
-    EditorState& st() { return game->editor; }
 
     void SetUp() override {
         MapDef doc = game->captureEditorDoc();

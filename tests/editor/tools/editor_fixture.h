@@ -147,4 +147,35 @@ struct EditorGame {
     std::unique_ptr<Game> game;
 };
 
+// The test data and a new map of the given side, with the ground shaped vertex by vertex.
+class EditorMapTest : public ::testing::Test {
+protected:
+    explicit EditorMapTest(int32_t metres = 256) : game(metres) {}
+
+    MatchWorld&  world() { return *game->world; }
+    Terrain&     terrain() { return world().terrain; }
+    EditorState& st() { return game->editor; }
+    std::string  toast() { return game->toastText; }
+
+    // No roads, rivers, lakes or boundaries.
+    void clearLines() {
+        world().roads.clear();
+        world().rivers.clear();
+        world().lakes.clear();
+        world().boundaries.clear();
+    }
+    // Every vertex at the height the function gives for its (x, z); no decks.
+    void shapeGround(const std::function<float(float, float)>& height) {
+        Terrain& t = terrain();
+        for (int32_t row = 0; row <= t.depth; ++row)
+            for (int32_t col = 0; col <= t.width; ++col)
+                t.heights[size_t(t.vertexIndex(col, row))] = height(float(col) * t.cellSize, float(row) * t.cellSize);
+        t.surfaceHeights = t.heights;
+        t.deckMask.assign(t.heights.size(), 0);
+    }
+
+    EditorData data;
+    EditorGame game;
+};
+
 }  // namespace bkn::test

@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 #include "map/height_picture.h"
+#include "map/huge_png.h"
 #include "sim/match_world.h"
 
 #include <gtest/gtest.h>
@@ -31,31 +32,16 @@ uint32_t heightmapBigEndian(const std::string& bytes, size_t at) {
 }
 
 // A new 512 m map (257 x 257 vertices) named "Harbour", its ground shaped by the test.
-class HeightmapIo : public ::testing::Test {
+class HeightmapIo : public test::EditorMapTest {
 protected:
-    test::EditorData data;
-    test::EditorGame game{512};
+    HeightmapIo() : EditorMapTest(512) {}
 
-    MatchWorld&  world() { return *game->world; }
-    Terrain&     terrain() { return world().terrain; }
-    EditorState& st() { return game->editor; }
-    std::string  toast() { return game->toastText; }
-    fs::path     exports() const { return fs::path(data.user) / "exports"; }
+    fs::path exports() const { return fs::path(data.user) / "exports"; }
 
     void SetUp() override {
         st().doc.id = "Harbour";
-        world().roads.clear();
-        world().rivers.clear();
-        world().lakes.clear();
+        clearLines();
         shapeGround([](float x, float z) { return 0.05f * x - 0.02f * z + 3.0f * std::sin(x * 0.03f); });
-    }
-    void shapeGround(const std::function<float(float, float)>& height) {
-        Terrain& t = terrain();
-        for (int32_t row = 0; row <= t.depth; ++row)
-            for (int32_t col = 0; col <= t.width; ++col)
-                t.heights[size_t(t.vertexIndex(col, row))] = height(float(col) * t.cellSize, float(row) * t.cellSize);
-        t.surfaceHeights = t.heights;
-        t.deckMask.assign(t.heights.size(), 0);
     }
 };
 
@@ -182,26 +168,11 @@ TEST_F(HeightmapIo, SmallPicturesAreStretchedBilinearlyOverTheWholeMap) {
     }
 }
 
-// A PNG that is only a header claiming 40000 x 40000 pixels.
-std::string heightmapHugeHeader(const fs::path& path) {
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    appendBigEndian32(ihdr, 40000);
-    appendBigEndian32(ihdr, 40000);
-    ihdr.insert(ihdr.end(), {16, 0, 0, 0, 0});
-    appendPngChunk(png, "IHDR", ihdr.data(), ihdr.size());
-    const uint8_t idat[] = {0x78, 0x01, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01};
-    appendPngChunk(png, "IDAT", idat, sizeof idat);
-    appendPngChunk(png, "IEND", nullptr, 0);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return path.string();
-}
-
 TEST_F(HeightmapIo, RefusedPictureChangesNothing) {
     const std::string missing = (data.dir.path() / "none.png").string();
     const std::string tiny = (data.dir.path() / "tiny.png").string();
     ASSERT_TRUE(writeGrey16Png(tiny, 1, 1, {30000}));
-    const std::string huge = heightmapHugeHeader(data.dir.path() / "huge.png");
+    const std::string huge = test::writeHugeHeaderPng((data.dir.path() / "huge.png").string(), 40000);
     struct Case {
         std::string path;
         std::string message;

@@ -11,21 +11,12 @@ namespace bkn {
 namespace {
 
 // A new 512 m map without roads, rivers, lakes or boundaries, and its two starts near the middle.
-class MapResize : public ::testing::Test {
+class MapResize : public test::EditorMapTest {
 protected:
-    test::EditorData data;
-    test::EditorGame game{512};
-
-    MatchWorld&  world() { return *game->world; }
-    Terrain&     terrain() { return world().terrain; }
-    EditorState& st() { return game->editor; }
-    std::string  toast() { return game->toastText; }
+    MapResize() : EditorMapTest(512) {}
 
     void SetUp() override {
-        world().roads.clear();
-        world().rivers.clear();
-        world().lakes.clear();
-        world().boundaries.clear();
+        clearLines();
         world().starts[0] = {250.0f, 250.0f};
         world().starts[1] = {262.0f, 262.0f};
     }

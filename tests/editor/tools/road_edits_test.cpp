@@ -18,14 +18,8 @@
 namespace bkn {
 namespace {
 
-class RoadEdits : public ::testing::Test {
+class RoadEdits : public test::EditorMapTest {
 protected:
-    test::EditorData data;
-    test::EditorGame game;
-
-    MatchWorld&  world() { return *game->world; }
-    Terrain&     terrain() { return world().terrain; }
-    EditorState& st() { return game->editor; }
 
     void SetUp() override { game->camera.distance = 100.0f; }
 

@@ -3,11 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -127,30 +122,12 @@ TEST_F(Stamps, StampThatDoesNotReadKeepsTheClipboard) {
     EXPECT_EQ(toast(), "Stamp didn't load: ");
 }
 
-// Saves in a child process whose files can't grow past `limit` bytes (the tests
-// run as root, so file modes can't make a write fail); the result and the status line.
-std::pair<bool, std::string> stampSaveWithFileLimit(Game& game, const std::string& name, const rlim_t limit) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {false, "no pipe"};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit r{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &r);
-        const std::string reply = (game.saveStamp(name) ? "1" : "0") + game.toastText;
-        if (write(pipeFds[1], reply.data(), reply.size()) < 0) _exit(2);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string reply;
-    char        buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (reply.empty()) return {false, "the child said nothing"};
-    return {reply[0] == '1', reply.substr(1)};
+// Saves in a child process whose files can't grow past `limit` bytes; the result and the status line.
+std::pair<bool, std::string> stampSaveWithFileLimit(Game& game, const std::string& name, const uint64_t limit) {
+    return test::runWithFileSizeLimit(limit, [&] {
+        const bool saved = game.saveStamp(name);
+        return std::pair{saved, game.toastText};
+    });
 }
 
 TEST_F(Stamps, FailedWriteLeavesTheEarlierStampByteForByte) {

@@ -15,31 +15,16 @@ namespace {
 
 // A new 256 m map whose ground the test shapes itself: no water, decks, roads,
 // rivers or lakes until a test puts them there.
-class WaterShapes : public ::testing::Test {
+class WaterShapes : public test::EditorMapTest {
 protected:
-    test::EditorData data;
-    test::EditorGame game;
-
-    MatchWorld&  world() { return *game->world; }
-    Terrain&     terrain() { return world().terrain; }
-    EditorState& st() { return game->editor; }
-
     void SetUp() override {
-        world().roads.clear();
-        world().rivers.clear();
-        world().lakes.clear();
-        world().boundaries.clear();
+        clearLines();
         shapeGround([](float, float) { return 5.0f; });
     }
-    // Every vertex at the height the function gives for its (x, z); water levels rebuilt.
+    // The ground as the function gives it, water levels rebuilt.
     void shapeGround(const std::function<float(float, float)>& height) {
-        Terrain& t = terrain();
-        for (int32_t row = 0; row <= t.depth; ++row)
-            for (int32_t col = 0; col <= t.width; ++col)
-                t.heights[size_t(t.vertexIndex(col, row))] = height(float(col) * t.cellSize, float(row) * t.cellSize);
-        t.surfaceHeights = t.heights;
-        t.deckMask.assign(t.heights.size(), 0);
-        t.rebuildWaterLevels(world().rivers, world().lakes);
+        EditorMapTest::shapeGround(height);
+        terrain().rebuildWaterLevels(world().rivers, world().lakes);
     }
     // Ground at 5 m with a round hollow of the given depth at its middle (128, 128), 20 m across its rim.
     void hollow(float depth) {
