@@ -37,7 +37,7 @@ struct WholeMapTimes {
     double exportMs  = 0.0;
     double importMs  = 0.0;
     double checkMs   = 0.0;
-    double docMiB    = 0.0;  // one snapshot, estimated from the resident growth of one capture
+    double docMiB    = 0.0;  // one snapshot
     double worldMiB  = 0.0;  // resident after the open
     double pastePeakMiB = 0.0;
     bool   copied = false, pasted = false, mirrored = false, resized = false, exported = false, imported = false;
@@ -73,7 +73,13 @@ WholeMapTimes runWholeMap(const std::string& scratch) {
     r.worldMiB = bkn::bench::residentMiB();
 
     const bkn::MapDef doc = game.captureEditorDoc();
-    r.docMiB   = bkn::bench::residentMiB() - r.worldMiB;
+    {
+        // One snapshot's size: a fresh copy after the free memory went back to the system.
+        bkn::bench::resetPeakResident();
+        const double      before = bkn::bench::residentMiB();
+        const bkn::MapDef again  = doc;
+        r.docMiB                 = bkn::bench::residentMiB() - before;
+    }
     r.fullMs   = timedMs([&] { game.loadEditorDoc(doc); });
     r.copyMs   = timedMs([&] { r.copied = game.copyBox({1000.0f, 800.0f}, {1512.0f, 1312.0f}); });
     bkn::bench::resetPeakResident();
