@@ -48,11 +48,12 @@ constexpr SDL_DialogFileFilter kPictureFilters[] = {{"Pictures", "jpg;jpeg;png"}
 // A typed number that is not a number keeps the value it replaces.
 float finiteOr(const float typed, const float previous) { return std::isfinite(typed) ? typed : previous; }
 
-// A float slider whose typed values are held to its range.
+// A float slider whose typed values are held to its range. Held here, not by the
+// slider, which would turn a typed "inf" into its top.
 bool heldSlider(const char* label, float& value, const float low, const float high, const char* format,
                 const ImGuiSliderFlags flags = 0) {
     float shown = value;
-    if (!ImGui::SliderFloat(label, &shown, low, high, format, flags | ImGuiSliderFlags_AlwaysClamp)) return false;
+    if (!ImGui::SliderFloat(label, &shown, low, high, format, flags)) return false;
     const float held = std::clamp(finiteOr(shown, value), low, high);
     if (held == value) return false;
     value = held;
@@ -159,7 +160,7 @@ void zoneRow(MapEditorApp& app, const size_t index) {
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-FLT_MIN);
     int32_t income = town.income;
-    const bool paid = ImGui::DragInt("##income", &income, 1.0f, 0, 2000, "%d", ImGuiSliderFlags_AlwaysClamp);
+    const bool paid = ImGui::DragInt("##income", &income, 1.0f, 0, 2000, "%d");
     if (ImGui::IsItemActivated()) game.pushUndo();
     if (paid) {
         town.income = std::clamp(income, 0, 2000);
@@ -171,7 +172,7 @@ void zoneRow(MapEditorApp& app, const size_t index) {
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-FLT_MIN);
     float radius = town.radius;
-    const bool sized = ImGui::DragFloat("##radius", &radius, 0.5f, 15.0f, 300.0f, "%.0f m", ImGuiSliderFlags_AlwaysClamp);
+    const bool sized = ImGui::DragFloat("##radius", &radius, 0.5f, 15.0f, 300.0f, "%.0f m");
     if (ImGui::IsItemActivated()) game.pushUndo();
     if (sized) {
         town.radius = std::clamp(finiteOr(radius, town.radius), 15.0f, 300.0f);
