@@ -15,6 +15,7 @@
 #include "base/geometry.h"
 #include "editor/app/editor_layout.h"
 #include "editor/panels/map_check.h"
+#include "editor/panels/map_panel.h"
 #include "game/game.h"
 #include "game/game_options.h"
 
@@ -197,6 +198,7 @@ public:
     void drawMinimap();
 
     MapCheckState mapCheck;
+    MapPanelState mapPanel;
     bool missionGuideOpen = false;
     bool missionWindowFocused = false;
 

@@ -24,6 +24,12 @@ bool inputString(const char* label, const char* hint, std::string& text, const i
                                     flags | ImGuiInputTextFlags_CallbackResize, growString, &text);
 }
 
+bool inputStringMultiline(const char* label, std::string& text, const float width, const float height,
+                          const int flags) {
+    return ImGui::InputTextMultiline(label, text.data(), text.capacity() + 1, ImVec2(width, height),
+                                     flags | ImGuiInputTextFlags_CallbackResize, growString, &text);
+}
+
 void sameLineIfFits(const float nextWidth) {
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + nextWidth <= right) ImGui::SameLine();

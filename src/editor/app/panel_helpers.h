@@ -15,6 +15,8 @@ bool containsNoCase(std::string_view text, std::string_view needle);
 // A text field with a hint (none for nullptr) over a std::string, which grows as the user types;
 // flags are the UI's text input flags, the result the widget's.
 bool  inputString(const char* label, const char* hint, std::string& text, int flags = 0);
+// The same over several lines, width and height in pixels (0: the defaults).
+bool  inputStringMultiline(const char* label, std::string& text, float width, float height, int flags = 0);
 // The next item, nextWidth pixels wide, follows on this line when it fits
 // before the column's right edge, else it starts the next line.
 void  sameLineIfFits(float nextWidth);
