@@ -54,15 +54,21 @@ float mapCheckPathLength(glm::vec2 from, const std::vector<glm::vec2>& waypoints
     return length;
 }
 
+// The search heads for the nearest reachable point when the goal cannot be reached:
+// only a path that ends at the goal's own standing point is complete.
+bool mapCheckPathArrives(const NavGrid& nav, const std::vector<glm::vec2>& waypoints, glm::vec2 goal) {
+    return !waypoints.empty() && glm::distance(waypoints.back(), nav.nearestPassable(goal, MoveGround)) <= nav.cellSize;
+}
+
 void mapCheckEnemies(MapCheckRow& row, MatchWorld& world, const std::string& teams, int32_t start, int32_t starts) {
     std::vector<glm::vec2> waypoints;
     for (int32_t other = 0; other < starts; ++other) {
         if (other == start || mapCheckAllies(teams, start, other)) continue;
-        bool cutShort = false;
+        const glm::vec2 goal = world.starts[static_cast<size_t>(other)];
+        bool            cutShort = false;
         waypoints.clear();
-        world.navGrid.findPath(waypoints, row.position, world.starts[static_cast<size_t>(other)], MoveGround,
-                               &cutShort, kMapCheckWaterCost);
-        if (cutShort || waypoints.empty()) continue;
+        world.navGrid.findPath(waypoints, row.position, goal, MoveGround, &cutShort, kMapCheckWaterCost);
+        if (cutShort || !mapCheckPathArrives(world.navGrid, waypoints, goal)) continue;
         const float length = mapCheckPathLength(row.position, waypoints);
         row.nearestEnemy = std::min(row.nearestEnemy, length);
         row.farthestEnemy = std::max(row.farthestEnemy, length);

@@ -35,7 +35,7 @@ protected:
         MatchWorld& w = world();
         std::vector<Entity> piles;
         w.registry.view<SupplyPile>().each([&](const Entity e) { piles.push_back(e); });
-        for (const Entity e : piles) w.registry.destroyWithComponents(e);
+        for (const Entity e : piles) w.registry.destroy(e);
         w.towns.clear();
         w.playerCount = static_cast<int32_t>(starts.size());
         std::copy(starts.begin(), starts.end(), w.starts.begin());
@@ -129,8 +129,8 @@ TEST_F(MapCheck, TeamsDigitsMakeAlliesThatAreNeverEnemies) {
         {"", {ab, ab, ac, cd}, {ad, bd, bc, ad}},
         // Start 1's team of one: a missing digit is 0, so start 2 is its enemy.
         {"1", {ab, ab, ac, cd}, {ad, bd, bc, ad}},
-        // Start 3 (team 1) sees start 1 (team 1) as an ally; start 1 sees it alike.
-        {"1210", {ab, ab, cd, cd}, {ad, bd, cd, ad}},
+        // Starts 1 and 3 (team 1) are allies; team 2 stands alone and team 0 sees every start as an enemy.
+        {"1210", {ab, ab, cd, cd}, {ad, bd, bc, ad}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.teams);
@@ -312,9 +312,9 @@ TEST_F(MapCheck, OnlyStartsBesideDeepEnoughWaterHaveBoats) {
 // ---- the window
 
 TEST_F(MapCheck, MenuAsksForARunThatTheWindowMakesOnce) {
-    openMap(256, {{60.0f, 128.0f}, {196.0f, 128.0f}});
-    cache({60.0f, 128.0f}, 3000);
-    cache({196.0f, 128.0f}, 3000);
+    openMap(1024, {{200.0f, 512.0f}, {800.0f, 512.0f}});
+    cache({200.0f, 512.0f}, 3000);
+    cache({800.0f, 512.0f}, 3000);
     app->mapCheck.ran = true;  // an earlier run
     ASSERT_TRUE(choose({"Map", "Check the map..."}));
     EXPECT_TRUE(app->mapCheck.windowOpen);
@@ -327,7 +327,7 @@ TEST_F(MapCheck, MenuAsksForARunThatTheWindowMakesOnce) {
     EXPECT_TRUE(shows("$3000")) << frameText;
 
     // Edits meanwhile show only after "Check again".
-    cache({196.0f, 128.0f}, 9000);
+    cache({800.0f, 512.0f}, 9000);
     frame();
     EXPECT_EQ(app->mapCheck.rows[1].supplies, 3000);
     ASSERT_TRUE(clickItem("Check again"));
@@ -340,7 +340,7 @@ TEST_F(MapCheck, MenuAsksForARunThatTheWindowMakesOnce) {
     frame();
     EXPECT_TRUE(app->mapCheck.ran);
     EXPECT_EQ(app->mapCheck.rows.size(), 2u);
-    cache({60.0f, 128.0f}, 1);
+    cache({200.0f, 512.0f}, 1);
     ASSERT_TRUE(choose({"Map", "Check the map..."}));
     EXPECT_TRUE(app->mapCheck.windowOpen && app->mapCheck.ran);
     EXPECT_EQ(app->mapCheck.rows[0].supplies, 3001);
