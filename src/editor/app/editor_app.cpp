@@ -122,8 +122,7 @@ void MapEditorApp::applyScriptedOptions() {
         ed.snapToGrid = true;
         ed.snapSpacing = options.gridSpacing;
     }
-    // The Map check window comes with the map check.
-    if (options.openMapCheck) logNotAvailable("--check");
+    mapCheck.windowOpen = options.openMapCheck;
     if (options.navOverlay) game.showNavGrid = true;
     if (options.rampFoot.x >= 0.0f) {
         game.pushUndo();

@@ -356,7 +356,10 @@ void drawMirrorMenu(MapEditorApp& app, int32_t widthCells, int32_t depthCells) {
 void drawMapMenu(MapEditorApp& app) {
     if (!ImGui::BeginMenu("Map")) return;
     Game& game = app.game;
-    if (ImGui::MenuItem("Check the map...")) notAvailable(game, "The map check");
+    if (ImGui::MenuItem("Check the map...")) {
+        app.mapCheck.windowOpen = true;
+        app.mapCheck.ran = false;  // runs when the window is next drawn
+    }
     itemTooltip("Is every start reachable by ground, and does any start get far fewer supplies, less town income "
                 "or a closer enemy?");
     ImGui::Separator();

@@ -3,7 +3,7 @@
 # checks exit codes, log lines and the screenshots it writes.
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
-# brushes, saves, errors, view, test-play, placing, land, whole-map; without one, all of them.
+# brushes, saves, errors, view, test-play, placing, land, whole-map, check; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -143,16 +143,13 @@ fi
 if runs view; then
 # A raised hill on a new map, seen from above: with --nav the passability
 # overlay marks its steep sides red, without it nothing on the map is red.
-# --check asks for the Map check window, which comes later: it says so and the
-# run goes on.
 hill=(new 256 --raise 128 128 25 --look 128 128 120 45 --window 640 480 --after 0)
 (cd "$work" && "$editor" "${hill[@]}" --screenshot plain.png >plain.out 2>plain.err)
 code=$?
 [ "$code" -eq 0 ] || fail "the hill without --nav exited $code: $(tail -3 "$work/plain.err")"
-(cd "$work" && "$editor" "${hill[@]}" --nav --check --screenshot nav.png >nav.out 2>nav.err)
+(cd "$work" && "$editor" "${hill[@]}" --nav --screenshot nav.png >nav.out 2>nav.err)
 code=$?
-[ "$code" -eq 0 ] || fail "the hill with --nav --check exited $code: $(tail -3 "$work/nav.err")"
-grep -q -- "--check: not available yet" "$work/nav.out" "$work/nav.err" || fail "--check said nothing"
+[ "$code" -eq 0 ] || fail "the hill with --nav exited $code: $(tail -3 "$work/nav.err")"
 grep -q -- "--nav: " "$work/nav.out" "$work/nav.err" && fail "--nav said: $(grep -h -- '--nav: ' "$work"/nav.*)"
 if command -v python3 >/dev/null && [ -f "$work/plain.png" ] && [ -f "$work/nav.png" ]; then
   plain_red="$(python3 "$here/png_red_pixels.py" "$work/plain.png")"
@@ -337,6 +334,30 @@ else
   code=$?
   [ "$code" -eq 0 ] || fail "reopening the mirrored map exited $code: $(tail -3 "$work/mirror-again.err")"
   [ -f "$work/mirror-again.png" ] || fail "the reopened mirrored map gave no screenshot"
+fi
+fi
+
+if runs check; then
+# The mirrored hill with --check: the Map check window stands over the view with its
+# sentences in green (nothing found) or orange (findings); the same run without
+# --check shows neither colour.
+check_line=(new 1024 --raise 200 300 60 --mirror 0 --save)
+for name in check nocheck; do
+  mkdir -p "$work/$name-user"
+  words=("${check_line[@]}")
+  [ "$name" = check ] && words+=(--check)
+  (cd "$work" && BKN_USERDIR="$work/$name-user" "$editor" "${words[@]}" --screenshot "$name.png" --after 0.5 \
+     >"$name.out" 2>"$name.err")
+  code=$?
+  [ "$code" -eq 0 ] || fail "the $name run exited $code: $(tail -3 "$work/$name.err")"
+  [ -f "$work/$name.png" ] || fail "the $name run gave no screenshot"
+done
+grep -q -- "--check: not available yet" "$work/check.out" "$work/check.err" && fail "--check is not available"
+if command -v python3 >/dev/null && [ -f "$work/check.png" ] && [ -f "$work/nocheck.png" ]; then
+  text_colours=(140,242,115 242,179,64)
+  with="$(python3 "$here/png_colour_pixels.py" "$work/check.png" "${text_colours[@]}")"
+  without="$(python3 "$here/png_colour_pixels.py" "$work/nocheck.png" "${text_colours[@]}")"
+  [ "$with" -gt $((without + 100)) ] || fail "no Map check window: $with text pixels with --check, $without without"
 fi
 fi
 

@@ -180,10 +180,5 @@ TEST_F(MenuClicks, PassabilityOverlayToggles) {
     EXPECT_FALSE(app->game.showNavGrid);
 }
 
-TEST_F(MenuClicks, TheMapCheckSaysItComesLater) {
-    ASSERT_TRUE(choose({"Map", "Check the map..."}));
-    EXPECT_EQ(app->game.toastText, "The map check is not available yet");
-}
-
 }  // namespace
 }  // namespace bkn
