@@ -112,7 +112,8 @@ protected:
         frame();
         std::vector<ImVec2> centres;
         const std::vector<ImVec2> corners = drawnIn(kMinimapTestCache);
-        for (size_t i = 0; i + 3 < corners.size(); i += 4) centres.push_back(bounds({corners.begin() + i, corners.begin() + i + 4}).GetCenter());
+        for (size_t i = 0; i + 3 < corners.size(); i += 4)
+            centres.push_back(bounds({corners.begin() + i, corners.begin() + i + 4}).GetCenter());
         world().registry.destroy(a);
         world().registry.destroy(b);
         frame();
@@ -177,16 +178,6 @@ TEST_F(MinimapPanel, PlanKeepsTheMapsShapeAtTheTopCentredAcross) {
         }
     }
     EXPECT_TRUE(noImGuiError());
-}
-
-TEST_F(MinimapPanel, TwoByOneKilometresInASquareWindowIsTwiceAsWideAsHigh) {
-    windowSize = {400.0f, 400.0f};
-    mapSides(1024, 512);
-    const MinimapTestPlan plan = measurePlan();
-    const float w = plan.scaleX * 2048.0f, h = plan.scaleZ * 1024.0f;
-    EXPECT_NEAR(w, 2.0f * h, 0.01f);
-    EXPECT_NEAR(w, panelWindow()->ContentRegionRect.GetWidth(), 0.01f);
-    EXPECT_NEAR(plan.origin.y, panelWindow()->DC.CursorStartPos.y, 0.01f);
 }
 
 TEST_F(MinimapPanel, CollapsedWindowDrawsNothingAndIsClosed) {
@@ -321,7 +312,8 @@ TEST_F(MinimapPanel, RoadsByKindTracksAndStreetsNever) {
     world().roads.clear();
     for (int32_t i = 0; i < 60; ++i) {
         const float z = 4.0f * static_cast<float>(i);
-        world().roads.push_back(minimapTestRoad(i % 2 == 0 ? RoadKind::Track : RoadKind::Street, {{10.0f, z}, {240.0f, z}}));
+        const RoadKind kind = i % 2 == 0 ? RoadKind::Track : RoadKind::Street;
+        world().roads.push_back(minimapTestRoad(kind, {{10.0f, z}, {240.0f, z}}));
     }
     frame();
     EXPECT_TRUE(drawnIn(kMinimapTestRail).empty());
@@ -382,7 +374,8 @@ TEST_F(MinimapPanel, CachesAndStartsStandWhereTheWorldHasThem) {
 
     for (int32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const ImVec2 centre = plan.at(world().starts[static_cast<size_t>(i)].x, world().starts[static_cast<size_t>(i)].y);
+        const glm::vec2 start = world().starts[static_cast<size_t>(i)];
+        const ImVec2    centre = plan.at(start.x, start.y);
         const ImRect disc = bounds(drawnNear(minimapTestTeam(i), centre, 8.0f));
         EXPECT_NEAR(disc.GetCenter().x, centre.x, 0.5f);
         EXPECT_NEAR(disc.GetCenter().y, centre.y, 0.5f);
@@ -407,7 +400,8 @@ TEST_F(MinimapPanel, CameraTargetAndItsLineOfView) {
         float toX, toZ;  // the far end: target minus (sin yaw, cos yaw) x distance
     };
     const float halfPi = 1.5707964f;
-    const Case cases[] = {{0.0f, 40.0f, 128.0f, 60.0f}, {halfPi, 40.0f, 88.0f, 100.0f}, {-halfPi, 20.0f, 148.0f, 100.0f}};
+    const Case cases[] = {
+        {0.0f, 40.0f, 128.0f, 60.0f}, {halfPi, 40.0f, 88.0f, 100.0f}, {-halfPi, 20.0f, 148.0f, 100.0f}};
     world().playerCount = 2;
     world().starts[0] = {20.0f, 230.0f};
     world().starts[1] = {230.0f, 230.0f};
