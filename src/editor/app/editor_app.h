@@ -14,8 +14,7 @@
 
 #include "base/geometry.h"
 #include "editor/app/editor_layout.h"
-#include "editor/panels/map_check.h"
-#include "editor/panels/map_panel.h"
+#include "editor/app/window_states.h"
 #include "game/game.h"
 #include "game/game_options.h"
 

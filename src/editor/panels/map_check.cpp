@@ -4,6 +4,8 @@
 // [SECTION] Findings
 // [SECTION] The window
 
+#include "editor/panels/map_check.h"
+
 #include "editor/app/editor_app.h"
 #include "sim/components.h"
 #include "sim/match_world.h"

@@ -1,6 +1,7 @@
 // The Map check: its numbers per start and its findings over small worlds made
 // for each case, and its window in real UI frames without a display.
 
+#include "editor/panels/map_check.h"
 #include "panel_frame.h"
 
 #include "sim/components.h"
