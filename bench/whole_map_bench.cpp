@@ -40,6 +40,7 @@ struct WholeMapTimes {
     double docMiB    = 0.0;  // one snapshot
     double worldMiB  = 0.0;  // resident after the open
     double pastePeakMiB = 0.0;
+    size_t checkedStarts = 0;
     bool   copied = false, pasted = false, mirrored = false, resized = false, exported = false, imported = false;
     bool   ok = false;
 };
@@ -47,6 +48,7 @@ struct WholeMapTimes {
 bkn::MapDef eightStartMap() {
     bkn::MapDef map = bkn::bench::generatedMap();
     map.players = 8;
+    map.teams   = "12345678";  // every start against every other: the check walks every pair
     map.starts.clear();
     for (int32_t i = 0; i < 8; ++i)
         map.starts.push_back({400.0f + 470.0f * static_cast<float>(i), i % 2 == 0 ? 300.0f : 3800.0f});
@@ -94,6 +96,7 @@ WholeMapTimes runWholeMap(const std::string& scratch) {
         r.imported = r.exported && game.importHeightmap(picture, game.editor.heightmapBlack, game.editor.heightmapWhite);
     });
     r.checkMs = timedMs([&] { app.runMapCheck(); });
+    r.checkedStarts = app.mapCheck.rows.size();
     r.ok      = true;
     return r;
 }
@@ -137,7 +140,8 @@ int main(int argc, char** argv) {
     printShare("resize to 4160 m, Middle", t.resizeMs, t.fullMs, 1.25, "within 1.25x", t.resized);
     printShare("heightmap export", t.exportMs, t.fullMs, 0.5, "under 1/2", t.exported);
     printShare("heightmap import", t.importMs, t.fullMs, 1.25, "within 1.25x", t.imported);
-    printShare("map check", t.checkMs, t.fullMs, 0.5, "under 1/2", true);
+    printShare("map check", t.checkMs, t.fullMs, 0.5, "under 1/2", t.checkedStarts > 0);
+    std::printf("%-28s %10zu starts checked after the mirror and the resize\n", "", t.checkedStarts);
     const double allowed = t.worldMiB + 3.0 * t.docMiB;
     std::printf("%-28s %10.0f MiB peak during the paste; the world %.0f MiB and three snapshots of %.0f MiB: "
                 "%.0f MiB%s\n",
