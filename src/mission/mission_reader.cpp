@@ -4,6 +4,8 @@
 #include "base/section_reader.h"
 #include "data/upper_readers.h"
 
+#include <vector>
+
 namespace bkn {
 
 // Missions are taken as they stand: their ids, the triggers that follow them in
@@ -18,24 +20,31 @@ bool readMissionSections(Rules& rules, const std::vector<IniSection>& sections, 
     };
     std::vector<PendingRef> pending;
     MissionDef* current = nullptr;
+    std::string currentFile;  // the file of the current [Mission] section
     for (const IniSection& s : sections) {
         if (equalsNoCase(s.type, "Mission")) {
             MissionDef& m = rules.missions.findOrAdd(s.id);
-            m.file = s.file;
-            m.line = s.line;
-            m.triggerCount = 0;
+            const std::string id = m.id;
+            m = MissionDef{};  // a later section of the same id reads it afresh
+            m.id = id;
+            m.name = id;
             rules.missionOrder.push_back(&m);
             current = &m;
+            currentFile = s.file;
         } else if (equalsNoCase(s.type, "Trigger")) {
             SectionReader reader(s, error);
-            if (!current || current->file != s.file)
+            if (!current || currentFile != s.file)
                 reader.fail(s.line, "a [Trigger] belongs to the [Mission] before it in the same file");
             else
-                ++current->triggerCount;
+                current->triggers.emplace_back().id = s.id;
         } else if (equalsNoCase(s.type, "Campaign")) {
             SectionReader reader(s, error);
             CampaignDef& c = rules.campaigns.findOrAdd(s.id);
-            c.missions.clear();
+            const std::string id = c.id;
+            c = CampaignDef{};  // a later section of the same id reads it afresh
+            c.id = id;
+            c.name = id;
+            std::erase_if(pending, [&c](const PendingRef& ref) { return ref.campaign == &c; });
             for (const IniEntry* e : reader.findAll("Mission")) pending.push_back({&c, &s, e});
             rules.campaignOrder.push_back(&c);
         }

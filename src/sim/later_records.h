@@ -18,6 +18,7 @@ struct Command {};
 struct MissionDef;
 struct MissionRuntime {
     const MissionDef* mission = nullptr;
+    float             clock   = 0.0f;  // s of mission time; the runtime advances it
     std::string       light;    // the mission's Light text; empty: not set
     std::string       weather;  // the mission's Weather name; empty: not set
 };

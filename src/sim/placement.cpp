@@ -9,6 +9,7 @@
 #include "sim/match_world.h"
 
 #include "data/rules.h"
+#include "defs/mission_def.h"
 #include "sim/footprint.h"
 
 #include <algorithm>
@@ -81,8 +82,12 @@ float reachOf(const BuildingDef& def, const GameRulesSettings& game) {
 }  // namespace
 
 bool MatchWorld::superweaponsAllowedFor(int32_t seat) const {
-    // A mission's player lines may forbid them per seat; that waits for the mission runtime.
-    return superweaponsAllowed;
+    if (!superweaponsAllowed) return false;
+    // A mission's Player line may forbid them to its seat.
+    const MissionDef* mission = missionRuntime.mission;
+    if (mission != nullptr && seat >= 0 && static_cast<size_t>(seat) < mission->players.size())
+        return mission->players[static_cast<size_t>(seat)].superweapons;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "data/building_def.h"
 #include "data/rules.h"
 #include "data/unit_def.h"
+#include "defs/mission_def.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +27,9 @@ bool shortOfPower(const MatchWorld& w, int32_t seat) {
 }
 
 void chargeSuperweapons(MatchWorld& w, float dt) {
+    // A mission may hold every charge until its SuperweaponsFrom time.
+    const MissionDef* mission = w.missionRuntime.mission;
+    if (mission != nullptr && mission->superweaponsFrom > w.missionRuntime.clock) return;
     w.registry.view<SuperCharge, Building, Owner>().each([&](Entity e, SuperCharge& c, Building& b, Owner& o) {
         if (w.registry.allOf<Construction>(e) || !b.def || !b.def->Superweapon) return;
         if (shortOfPower(w, o.seat) && !w.registry.allOf<SelfPowered>(e)) return;

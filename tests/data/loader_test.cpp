@@ -62,6 +62,25 @@ TEST(SectionLoader, MissionsNeedTheirMissionAndCampaignsTheirMissions) {
     EXPECT_EQ(loadError(parse("c.ini", "[Campaign C]\nMission = one\n[Mission One]\n")), "");
 }
 
+TEST(SectionLoader, ARepeatedMissionOrCampaignIsReadAfreshAndListedAgain) {
+    auto s = baseSections();
+    for (IniSection& x : parse("a.ini", "[Mission One]\n[Trigger T]\n[Trigger U]\n[Mission one]\n[Trigger V]\n"
+                                        "[Campaign C]\nMission = One\n[Campaign C]\n"))
+        s.push_back(x);
+    Rules r;
+    std::string error;
+    ASSERT_TRUE(Rules::loadSections(r, s, "", error)) << error;
+    ASSERT_EQ(r.missionOrder.size(), 2u);
+    EXPECT_EQ(r.missionOrder[0], r.missionOrder[1]);
+    const MissionDef& one = *r.missionOrder[0];
+    EXPECT_EQ(one.id, "One");  // spelled as first met
+    EXPECT_EQ(one.name, "One");
+    ASSERT_EQ(one.triggers.size(), 1u);  // the earlier section's triggers went with it
+    EXPECT_EQ(one.triggers[0].id, "V");
+    ASSERT_EQ(r.campaignOrder.size(), 2u);
+    EXPECT_TRUE(r.campaignOrder[1]->missions.empty());
+}
+
 TEST(SectionLoader, MapListsFollowHiddenAndDefault) {
     auto s = baseSections();
     for (IniSection& x : parse("maps.ini", "[Map A]\nHidden = yes\n[Map B]\n[Map C]\nDefault = yes\n[Map D]\n"))

@@ -1,5 +1,6 @@
 #include "sim/match_world.h"
 
+#include "defs/mission_def.h"
 #include "sim/footprint.h"
 #include "sim_fixture.h"
 
@@ -100,11 +101,23 @@ TEST(Placement, GoldenTableOfEveryMessageAndCode) {
         std::string                                 message;
     };
     auto none = [](MatchWorld&, Defs&) {};
+    // A mission of one player, who may not use superweapons.
+    static const MissionDef noSuperweapons = [] {
+        MissionDef m;
+        m.players.resize(1);
+        m.players[0].superweapons = false;
+        return m;
+    }();
+    auto playsNoSuperweaponsMission = [](MatchWorld& w, Defs&) { w.missionRuntime.mission = &noSuperweapons; };
     const std::vector<Case> cases = {
         {"open ground", none, &Defs::plain, 0, {40.0f, 40.0f}, 0, true, -1, ""},
         {"superweapons off", [](MatchWorld& w, Defs&) { w.superweaponsAllowed = false; }, &Defs::silo, 0,
          {40.0f, 40.0f}, 0, true, 0, "Superweapons are off in this match"},
         {"superweapons on", none, &Defs::silo, 0, {40.0f, 40.0f}, 0, true, -1, ""},
+        {"a mission's player without superweapons", playsNoSuperweaponsMission, &Defs::silo, 0, {40.0f, 40.0f}, 0,
+         true, 0, "Superweapons are off in this match"},
+        {"a seat past the mission's players", playsNoSuperweaponsMission, &Defs::silo, 1, {40.0f, 40.0f}, 0, true, -1,
+         ""},
         {"10.9 m from the west edge", none, &Defs::plain, 0, {10.9f, 40.0f}, 0, true, 0, "Too near the edge of the map"},
         {"11 m from the west edge", none, &Defs::plain, 0, {11.0f, 40.0f}, 0, true, -1, ""},
         {"11 m from the north edge", none, &Defs::plain, 0, {40.0f, 117.0f}, 0, true, -1, ""},

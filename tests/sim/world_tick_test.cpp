@@ -1,5 +1,6 @@
 #include "sim/match_world.h"
 
+#include "defs/mission_def.h"
 #include "sim_fixture.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,8 @@ TEST(WorldTick, SuperweaponsChargeOnlyWithPowerOrSelfPoweredAndComplete) {
         bool        underConstruction;
         float       startCharge;
         float       expected;
+        float       superweaponsFrom = -1.0f;  // below 0: no mission
+        float       missionClock     = 0.0f;
     };
     const float step = kTickSeconds;
     const Case  cases[] = {
@@ -153,6 +156,8 @@ TEST(WorldTick, SuperweaponsChargeOnlyWithPowerOrSelfPoweredAndComplete) {
         {"short but self-powered", 5, 10, true, false, 0.0f, step},
         {"under construction", 10, 5, false, true, 0.0f, 0.0f},
         {"full stays full", 10, 5, false, false, 300.0f, 300.0f},
+        {"held until the mission's time", 10, 5, false, false, 0.0f, 0.0f, 60.0f, 59.9f},
+        {"from the mission's time on", 10, 5, false, false, 0.0f, step, 60.0f, 60.0f},
     };
     for (const Case& c : cases) {
         SimWorld        s;
@@ -165,6 +170,10 @@ TEST(WorldTick, SuperweaponsChargeOnlyWithPowerOrSelfPoweredAndComplete) {
         const Entity e       = w.createStructure(0, def, {40.0f, 40.0f}, !c.underConstruction, 0);
         if (c.selfPowered) w.registry.emplace<SelfPowered>(e);
         w.registry.get<SuperCharge>(e).charge = c.startCharge;
+        MissionDef mission;
+        mission.superweaponsFrom = c.superweaponsFrom;
+        if (c.superweaponsFrom >= 0.0f) w.missionRuntime.mission = &mission;
+        w.missionRuntime.clock = c.missionClock;
         w.tick(kTickSeconds);
         EXPECT_FLOAT_EQ(w.registry.get<SuperCharge>(e).charge, c.expected) << c.name;
     }

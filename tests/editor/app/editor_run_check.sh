@@ -191,10 +191,10 @@ if runs placing; then
 # A supply cache placed with a click on the 3-D view, looking straight down at
 # (300, 300), then saved with clicks on File and Save; the log names the ground
 # point under the click. Clicks 1.3 s apart never overlap (five frames of at
-# most a quarter second each).
+# most a quarter second each); the shot comes 1.7 s after the last, when it is done.
 mkdir -p "$work/cache-user"
 (cd "$work" && BKN_USERDIR="$work/cache-user" "$editor" new 1024 --window 1280 720 --look 300 300 120 0 --tilt 60 \
-   --tool "Supply cache" --click 640 300 0.2 --click 18 10 1.5 --click 26 77 2.8 --screenshot cache.png --after 4 \
+   --tool "Supply cache" --click 640 300 0.2 --click 18 10 1.5 --click 26 77 2.8 --screenshot cache.png --after 4.5 \
    >cache.out 2>cache.err)
 code=$?
 [ "$code" -eq 0 ] || fail "the supply cache run exited $code: $(tail -3 "$work/cache.err")"
