@@ -81,6 +81,40 @@ TEST(SectionLoader, ARepeatedMissionOrCampaignIsReadAfreshAndListedAgain) {
     EXPECT_TRUE(r.campaignOrder[1]->missions.empty());
 }
 
+TEST(SectionLoader, CampaignsReadTheirKeysAndEndTheMissionBeforeThem) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"[Campaign C]\nFaction = Nope\n", "c.ini:2 [Campaign C] Faction = Nope: no [Faction Nope]"},
+        {"[Campaign C]\nRnage = 1\n", "c.ini:2 [Campaign C] Rnage = 1: unknown key"},
+        {"[Campaign C]\nHidden = maybe\n", "c.ini:2 [Campaign C] Hidden = maybe: expected yes/no"},
+        {"[Mission One]\n[Campaign C]\n[Trigger T]\n",
+         "c.ini:3 [Trigger T] a [Trigger] belongs to the [Mission] before it in the same file"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(loadError(parse("c.ini", c.text)), c.error) << c.text;
+
+    // A campaign may name a mission of a later file.
+    auto s = baseSections();
+    for (IniSection& x : parse("c.ini", "[Campaign C]\nName = The coast\nSide = West\nHidden = yes\n"
+                                        "Mission = later\n"))
+        s.push_back(x);
+    for (IniSection& x : parse("m.ini", "[Mission Later]\n")) s.push_back(x);
+    Rules r;
+    std::string error;
+    ASSERT_TRUE(Rules::loadSections(r, s, "", error)) << error;
+    ASSERT_EQ(r.campaignOrder.size(), 1u);
+    const CampaignDef& campaign = *r.campaignOrder[0];
+    EXPECT_EQ(campaign.name, "The coast");
+    EXPECT_EQ(campaign.description, "");
+    EXPECT_EQ(campaign.side, "West");
+    EXPECT_TRUE(campaign.hidden);
+    EXPECT_EQ(campaign.faction, nullptr);
+    ASSERT_EQ(campaign.missions.size(), 1u);
+    EXPECT_EQ(campaign.missions[0]->id, "Later");
+}
+
 TEST(SectionLoader, MapListsFollowHiddenAndDefault) {
     auto s = baseSections();
     for (IniSection& x : parse("maps.ini", "[Map A]\nHidden = yes\n[Map B]\n[Map C]\nDefault = yes\n[Map D]\n"))
