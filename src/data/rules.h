@@ -128,6 +128,7 @@ public:
     ArmorDef*       findArmor(std::string_view id) const { return armors.find(id); }
     FactionDef*     findFaction(std::string_view id) const { return factions.find(id); }
     AIPersonaDef*   findPersona(std::string_view id) const { return personas.find(id); }
+    DifficultyDef*  findDifficulty(std::string_view id) const { return difficulties.find(id); }
     WeatherDef*     findWeather(std::string_view id) const;  // empty id: the first [Weather]
     const TownStyleDef* findTownStyle(std::string_view name) const;  // exact match
 
