@@ -1,0 +1,59 @@
+#pragma once
+// The Player, Area and Objective lines of a [Mission] section, and the lookups
+// through which every mission line names a player, an area, an objective, a
+// tag, a unit, a building or a count. Words compare in any letter case; every
+// message goes to the line being read.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/section_reader.h"
+#include "defs/mission_def.h"
+
+namespace bkn {
+
+class Rules;
+
+// A word read whole as a finite 32-bit number; false when anything is left over.
+bool numberWord(const std::string& word, float& value);
+
+// The free text after the first n words of a value, its inner commas and
+// spacing kept, trailing blanks dropped.
+std::string restOfLine(std::string_view value, size_t n);
+
+// One line being read; each lookup reports and gives false when it fails,
+// leaving its output as it was.
+class MissionLineReader {
+public:
+    MissionLineReader(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry);
+
+    // At least n words, else "expected 'usage'".
+    bool    needWords(size_t n, std::string_view usage);
+    bool    player(size_t word, int32_t& index);
+    bool    area(size_t word, int32_t& index);
+    bool    objective(size_t word, int32_t& index);
+    bool    unit(size_t word, const UnitDef*& def);
+    bool    building(size_t word, const BuildingDef*& def);
+    // "all" is -1; else a number not below 0, rounded half away from zero.
+    bool    count(size_t word, int32_t& value);
+    // The tag's index, a new one appended first; spelled as first met.
+    int32_t tag(const std::string& word);
+    bool    fail(const std::string& message);
+
+    const Rules&             rules;
+    MissionDef&              mission;
+    SectionReader&           reader;
+    const IniEntry&          entry;
+    std::vector<std::string> words;
+};
+
+// Player, Area and Objective lines; each true when the line read. The area and
+// the objective are appended to the mission; the player is the caller's to append.
+bool readMissionPlayer(const Rules& rules, SectionReader& reader, const IniEntry& entry, MissionPlayer& player);
+bool readMissionArea(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry);
+bool readMissionObjective(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry);
+
+}  // namespace bkn
