@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "base/numbers.h"
 #include "data/rules.h"
@@ -33,12 +32,9 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 bool numberWord(const std::string& word, float& value) {
-    if (word.empty()) return false;
-    const char* start = word.c_str();
-    char*       end   = nullptr;
-    const float read  = std::strtof(start, &end);
-    // nan, inf and numbers past the float range are no mission numbers.
-    if (end != start + word.size() || !std::isfinite(read)) return false;
+    float  read = 0.0f;
+    size_t used = 0;
+    if (!leadingNumber(word, read, &used) || used != word.size()) return false;
     value = read;
     return true;
 }

@@ -25,13 +25,14 @@ bool readYesNo(SectionReader& reader, std::string_view key, bool fallback) {
     return fallback;
 }
 
-bool leadingNumber(const std::string& text, float& value) {
+bool leadingNumber(const std::string& text, float& value, size_t* used) {
     const char* start = text.c_str();
     char*       end   = nullptr;
     const float read  = std::strtof(start, &end);
     // nan, inf and numbers past the float range (read as inf) are no numbers of a mission.
     if (end == start || !std::isfinite(read)) return false;
     value = read;
+    if (used != nullptr) *used = static_cast<size_t>(end - start);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // twice takes its last entry; a message names the line's key and value as they
 // stand in the file.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ void            failAtEntry(SectionReader& reader, const IniEntry& entry, const 
 // "unknown key" for the first entry, in file order, whose key was never asked for.
 void            reportUnknownKeys(SectionReader& reader);
 
-// A finite number at the start of text; false when it does not begin with one.
-bool            leadingNumber(const std::string& text, float& value);
+// A finite number at the start of text, with the characters it took; false when
+// the text does not begin with one.
+bool            leadingNumber(const std::string& text, float& value, size_t* used = nullptr);
 
 }  // namespace bkn
