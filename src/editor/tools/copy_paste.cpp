@@ -27,8 +27,6 @@ constexpr int32_t kMinCopyCells = 4;
 constexpr float kBlendMetres = 6.0f;
 // A quarter turn, as the headings are stored.
 constexpr float kQuarterTurn = 1.5707964f;
-// A pasted river's water never stands lower than this.
-constexpr float kLowestRiverLevel = -1.2f;
 
 //-----------------------------------------------------------------------------
 // [SECTION] Copy
@@ -350,7 +348,7 @@ void pasteThings(MapDef& doc, const MapDef& copy, const PasteMove& move, const f
     appendMoved(copy.rivers, doc.rivers, [&](RiverDef& r) {
         for (RiverPoint& p : r.points) {
             move.apply(p.x, p.z);
-            p.level = std::max(kLowestRiverLevel, p.level + offset);
+            p.level = std::max(kNoWaterLevel, p.level + offset);  // never below the sea
         }
     });
     appendMoved(copy.lakes, doc.lakes, [&](MapLake& l) {
