@@ -37,4 +37,12 @@ bool Rules::readMissionSections(Rules& target, const std::vector<IniSection>& se
     return true;
 }
 
+bool Rules::readMissionDoc(const Rules& rules, const std::vector<IniSection>& sections, MissionDef& mission,
+                           std::string& error, std::string_view knownMap) {
+    if (const MissionDocReader read = upperReaders().readMissionDoc)
+        return read(rules, sections, mission, error, knownMap);
+    error = "mission files need the mission reader, which this program lacks";
+    return false;
+}
+
 }  // namespace bkn

@@ -141,6 +141,10 @@ public:
                              const std::string& dataFolder, std::string& error);
     static bool readMissionSections(Rules& target, const std::vector<IniSection>& sections,
                                     std::string& error);
+    // One mission file's sections into mission, leaving the mission tables as
+    // they are; a Map equal to knownMap (any case) counts as found.
+    static bool readMissionDoc(const Rules& rules, const std::vector<IniSection>& sections, MissionDef& mission,
+                               std::string& error, std::string_view knownMap);
 };
 
 // The process-wide database.

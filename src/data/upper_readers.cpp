@@ -16,7 +16,10 @@ void setMapSectionReaders(MapSectionReader read, MapReferenceCheck check) {
     storage().checkMap = check;
 }
 
-void setMissionSectionsReader(MissionSectionsReader read) { storage().readMissions = read; }
+void setMissionSectionsReader(MissionSectionsReader read, MissionDocReader readDoc) {
+    storage().readMissions   = read;
+    storage().readMissionDoc = readDoc;
+}
 
 const UpperReaders& upperReaders() { return storage(); }
 

@@ -30,6 +30,8 @@ struct MissionPlayer {
     std::string persona;               // an [AIPersona] id
     float       income        = 1.0f;  // factor
     bool        superweapons  = true;
+
+    bool operator==(const MissionPlayer&) const = default;
 };
 
 // A circle, or a polygon of 3 or more corners whose centre is their mean and
@@ -40,6 +42,8 @@ struct MissionArea {
     float                 centreZ = 0.0f;
     float                 radius  = 0.0f;
     std::vector<MapPoint> corners;
+
+    bool operator==(const MissionArea&) const = default;
 };
 
 struct MissionObjective {
@@ -47,6 +51,8 @@ struct MissionObjective {
     std::string text;             // never empty
     bool        primary = true;   // false: Secondary
     bool        hidden  = false;  // starts hidden
+
+    bool operator==(const MissionObjective&) const = default;
 };
 
 enum class ConditionKind : int32_t {
@@ -69,6 +75,8 @@ struct MissionCondition {
     const BuildingDef* building  = nullptr;
     std::string        word;               // Holds: the town; Using: the formation or order
     std::string        triggerName;        // After: as written
+
+    bool operator==(const MissionCondition&) const = default;
 };
 
 enum class ActionKind : int32_t {
@@ -98,6 +106,8 @@ struct MissionAction {
     const BuildingDef*   building  = nullptr;
     std::string          text;                // Message, Timer, Flare, Mark; Allow ids; StartAI difficulty
     std::string          triggerName;         // Enable, Disable: as written
+
+    bool operator==(const MissionAction&) const = default;
 };
 
 // One [Trigger] section.
@@ -107,6 +117,8 @@ struct MissionTrigger {
     std::vector<MissionAction>    actions;
     bool                          enabled       = true;
     float                         repeatSeconds = 0.0f;  // 0: fires once; else the least time between firings
+
+    bool operator==(const MissionTrigger&) const = default;
 };
 
 // One WaveUnit line.
@@ -119,6 +131,8 @@ struct WaveUnitRow {
     float          add    = 0.0f;    // more a wave
     float          grow   = 1.0f;    // factor a wave
     const UnitDef* aboard = nullptr; // the transport its units ride in
+
+    bool operator==(const WaveUnitRow&) const = default;
 };
 
 // The attack waves of a mission.
@@ -136,6 +150,8 @@ struct MissionWaves {
     int32_t                  bonusAdd    = 0;       // more a wave
     float                    unloadRange = 200.0f;  // m from area where transports unload
     std::vector<WaveUnitRow> units;
+
+    bool operator==(const MissionWaves&) const = default;
 };
 
 struct MissionDef {
@@ -160,6 +176,12 @@ struct MissionDef {
     std::vector<MissionObjective> objectives;
     std::vector<MissionAction>    startActions;
     std::vector<MissionTrigger>   triggers;
+
+    // Sets the trigger index of every Start, When and Do line that names a
+    // trigger; false, with the first missing name in error, when one is missing.
+    bool resolveTriggerRefs(std::string& error);
+
+    bool operator==(const MissionDef&) const = default;
 };
 
 struct CampaignDef {

@@ -31,7 +31,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-bool numberWord(const std::string& word, float& value) {
+bool parseNumberWord(const std::string& word, float& value) {
     float  read = 0.0f;
     size_t used = 0;
     if (!leadingNumber(word, read, &used) || used != word.size()) return false;
@@ -52,12 +52,75 @@ std::string restOfLine(std::string_view value, size_t n) {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] Name index
+//-----------------------------------------------------------------------------
+
+void MissionNames::catchUp(const MissionDef& mission) {
+    if (mission_ != &mission || mission.areas.size() < areas_ || mission.objectives.size() < objectives_ ||
+        mission.tags.size() < tags_ || mission.triggers.size() < triggers_) {
+        mission_ = &mission;
+        areas_ = objectives_ = tags_ = triggers_ = 0;
+        areaIndex_.clear();
+        objectiveIndex_.clear();
+        tagIndex_.clear();
+        triggerIndex_.clear();
+    }
+    // emplace keeps the first of equal names
+    for (; areas_ < mission.areas.size(); ++areas_)
+        areaIndex_.emplace(toLowerAscii(mission.areas[areas_].name), static_cast<int32_t>(areas_));
+    for (; objectives_ < mission.objectives.size(); ++objectives_)
+        objectiveIndex_.emplace(toLowerAscii(mission.objectives[objectives_].id), static_cast<int32_t>(objectives_));
+    for (; tags_ < mission.tags.size(); ++tags_)
+        tagIndex_.emplace(toLowerAscii(mission.tags[tags_]), static_cast<int32_t>(tags_));
+    for (; triggers_ < mission.triggers.size(); ++triggers_)
+        triggerIndex_.emplace(toLowerAscii(mission.triggers[triggers_].id), static_cast<int32_t>(triggers_));
+}
+
+namespace {
+
+int32_t lookUp(const std::unordered_map<std::string, int32_t>& index, std::string_view name) {
+    const auto it = index.find(toLowerAscii(name));
+    return it == index.end() ? -1 : it->second;
+}
+
+// The first index of the list whose name (got by nameOf) equals the name, or -1.
+template <class List, class NameOf>
+int32_t scanFor(const List& list, std::string_view name, NameOf nameOf) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (equalsNoCase(nameOf(list[i]), name)) return static_cast<int32_t>(i);
+    return -1;
+}
+
+}  // namespace
+
+int32_t MissionNames::area(const MissionDef& mission, std::string_view name) {
+    catchUp(mission);
+    return lookUp(areaIndex_, name);
+}
+
+int32_t MissionNames::objective(const MissionDef& mission, std::string_view name) {
+    catchUp(mission);
+    return lookUp(objectiveIndex_, name);
+}
+
+int32_t MissionNames::tag(const MissionDef& mission, std::string_view name) {
+    catchUp(mission);
+    return lookUp(tagIndex_, name);
+}
+
+int32_t MissionNames::trigger(const MissionDef& mission, std::string_view name) {
+    catchUp(mission);
+    return lookUp(triggerIndex_, name);
+}
+
+//-----------------------------------------------------------------------------
 // [SECTION] Lookups
 //-----------------------------------------------------------------------------
 
 MissionLineReader::MissionLineReader(const Rules& rules, MissionDef& mission, SectionReader& reader,
-                                     const IniEntry& entry)
-    : rules(rules), mission(mission), reader(reader), entry(entry), words(splitValueWords(entry.value)) {}
+                                     const IniEntry& entry, MissionNames* names)
+    : rules(rules), mission(mission), reader(reader), entry(entry), words(splitValueWords(entry.value)),
+      names(names) {}
 
 bool MissionLineReader::fail(const std::string& message) {
     failAtEntry(reader, entry, message);
@@ -73,7 +136,7 @@ bool MissionLineReader::player(size_t word, int32_t& index) {
     const std::string& w = words[word];
     float value = 0.0f;
     const auto players = static_cast<float>(mission.players.size());
-    if (numberWord(w, value) && value == std::floor(value) && value >= 0.0f && value < players) {
+    if (parseNumberWord(w, value) && value == std::floor(value) && value >= 0.0f && value < players) {
         index = static_cast<int32_t>(value);
         return true;
     }
@@ -83,21 +146,24 @@ bool MissionLineReader::player(size_t word, int32_t& index) {
 
 bool MissionLineReader::area(size_t word, int32_t& index) {
     const std::string& w = words[word];
-    for (size_t i = 0; i < mission.areas.size(); ++i)
-        if (equalsNoCase(mission.areas[i].name, w)) {
-            index = static_cast<int32_t>(i);
-            return true;
-        }
+    const int32_t found = names != nullptr ? names->area(mission, w)
+                                           : scanFor(mission.areas, w, [](const MissionArea& a) -> const std::string& { return a.name; });
+    if (found >= 0) {
+        index = found;
+        return true;
+    }
     return fail("no Area " + w + " in this mission (areas are listed in [Mission] before its triggers)");
 }
 
 bool MissionLineReader::objective(size_t word, int32_t& index) {
     const std::string& w = words[word];
-    for (size_t i = 0; i < mission.objectives.size(); ++i)
-        if (equalsNoCase(mission.objectives[i].id, w)) {
-            index = static_cast<int32_t>(i);
-            return true;
-        }
+    const int32_t found =
+        names != nullptr ? names->objective(mission, w)
+                         : scanFor(mission.objectives, w, [](const MissionObjective& o) -> const std::string& { return o.id; });
+    if (found >= 0) {
+        index = found;
+        return true;
+    }
     return fail("no Objective " + w + " in this mission");
 }
 
@@ -122,14 +188,15 @@ bool MissionLineReader::count(size_t word, int32_t& value) {
         return true;
     }
     float read = 0.0f;
-    if (!numberWord(w, read) || read < 0.0f) return fail("'" + w + "' is not a count");
+    if (!parseNumberWord(w, read) || read < 0.0f) return fail("'" + w + "' is not a count");
     value = roundToInt(read);
     return true;
 }
 
 int32_t MissionLineReader::tag(const std::string& word) {
-    for (size_t i = 0; i < mission.tags.size(); ++i)
-        if (equalsNoCase(mission.tags[i], word)) return static_cast<int32_t>(i);
+    const int32_t found = names != nullptr ? names->tag(mission, word)
+                                           : scanFor(mission.tags, word, [](const std::string& t) -> const std::string& { return t; });
+    if (found >= 0) return found;
     mission.tags.push_back(word);
     return static_cast<int32_t>(mission.tags.size() - 1);
 }
@@ -157,7 +224,7 @@ bool readMissionPlayer(const Rules& rules, SectionReader& reader, const IniEntry
         if (i + 1 >= words.size()) return fail("'" + key + "' needs a value");
         const std::string& value = words[i + 1];
         float number = 0.0f;
-        const bool isNumber = numberWord(value, number);
+        const bool isNumber = parseNumberWord(value, number);
         bool       taken = true;
         if (equalsNoCase(key, "team") && isNumber) player.team = truncateToInt(number) - 1;
         else if (equalsNoCase(key, "money") && isNumber) player.money = truncateToInt(number);
@@ -173,8 +240,9 @@ bool readMissionPlayer(const Rules& rules, SectionReader& reader, const IniEntry
     return true;
 }
 
-bool readMissionArea(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry) {
-    MissionLineReader line(rules, mission, reader, entry);
+bool readMissionArea(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry,
+                     MissionNames* names) {
+    MissionLineReader line(rules, mission, reader, entry, names);
     const std::vector<std::string>& w = line.words;
     if (w.empty()) return line.fail(kAreaUsage);
     MissionArea area;
@@ -183,7 +251,7 @@ bool readMissionArea(const Rules& rules, MissionDef& mission, SectionReader& rea
         if (w.size() % 2 != 0 || w.size() < 8) return line.fail(kPolyUsage);
         for (size_t i = 2; i < w.size(); i += 2) {
             MapPoint corner;
-            if (!numberWord(w[i], corner.x) || !numberWord(w[i + 1], corner.z)) return line.fail(kPolyUsage);
+            if (!parseNumberWord(w[i], corner.x) || !parseNumberWord(w[i + 1], corner.z)) return line.fail(kPolyUsage);
             area.corners.push_back(corner);
         }
         double sumX = 0.0, sumZ = 0.0;
@@ -197,19 +265,22 @@ bool readMissionArea(const Rules& rules, MissionDef& mission, SectionReader& rea
         for (const MapPoint& c : area.corners)
             area.radius = std::max(area.radius, std::hypot(c.x - area.centreX, c.z - area.centreZ));
     } else {
-        if (w.size() != 4 || !numberWord(w[1], area.centreX) || !numberWord(w[2], area.centreZ) ||
-            !numberWord(w[3], area.radius) || !(area.radius > 0.0f))
+        if (w.size() != 4 || !parseNumberWord(w[1], area.centreX) || !parseNumberWord(w[2], area.centreZ) ||
+            !parseNumberWord(w[3], area.radius) || !(area.radius > 0.0f))
             return line.fail(kAreaUsage);
     }
-    bool read = true;
-    for (const MissionArea& other : mission.areas)
-        if (equalsNoCase(other.name, area.name)) read = line.fail("a second Area " + area.name);
+    const int32_t earlier = names != nullptr
+                                ? names->area(mission, area.name)
+                                : scanFor(mission.areas, area.name, [](const MissionArea& a) -> const std::string& { return a.name; });
+    // one message is enough: only the first error of a load counts
+    const bool read = earlier < 0 || line.fail("a second Area " + area.name);
     mission.areas.push_back(std::move(area));
     return read;
 }
 
-bool readMissionObjective(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry) {
-    MissionLineReader line(rules, mission, reader, entry);
+bool readMissionObjective(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry,
+                          MissionNames* names) {
+    MissionLineReader line(rules, mission, reader, entry, names);
     const std::vector<std::string>& w = line.words;
     if (w.size() < 3 || !(equalsNoCase(w[1], "Primary") || equalsNoCase(w[1], "Secondary")))
         return line.fail(kObjectiveUsage);

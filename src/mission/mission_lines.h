@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/section_reader.h"
@@ -18,17 +19,46 @@ namespace bkn {
 class Rules;
 
 // A word read whole as a finite 32-bit number; false when anything is left over.
-bool numberWord(const std::string& word, float& value);
+bool parseNumberWord(const std::string& word, float& value);
 
 // The free text after the first n words of a value, its inner commas and
 // spacing kept, trailing blanks dropped.
 std::string restOfLine(std::string_view value, size_t n);
 
+// The first index of each area, objective, tag and trigger name of one mission, in any
+// letter case, so that a line's lookups do not scan the lists. It follows the
+// lists as they grow and starts over when they shrink or another mission is
+// asked about; one index serves one reading of one mission.
+class MissionNames {
+public:
+    // -1 when the mission has no such name.
+    int32_t area(const MissionDef& mission, std::string_view name);
+    int32_t objective(const MissionDef& mission, std::string_view name);
+    int32_t tag(const MissionDef& mission, std::string_view name);
+    int32_t trigger(const MissionDef& mission, std::string_view name);
+
+private:
+    using Index = std::unordered_map<std::string, int32_t>;
+    void catchUp(const MissionDef& mission);
+
+    const MissionDef* mission_    = nullptr;
+    size_t            areas_      = 0;
+    size_t            objectives_ = 0;
+    size_t            tags_       = 0;
+    size_t            triggers_   = 0;
+    Index             areaIndex_;
+    Index             objectiveIndex_;
+    Index             tagIndex_;
+    Index             triggerIndex_;
+};
+
 // One line being read; each lookup reports and gives false when it fails,
 // leaving its output as it was.
 class MissionLineReader {
 public:
-    MissionLineReader(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry);
+    // Without names, the lookups scan the mission's lists.
+    MissionLineReader(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry,
+                      MissionNames* names = nullptr);
 
     // At least n words, else "expected 'usage'".
     bool    needWords(size_t n, std::string_view usage);
@@ -43,17 +73,27 @@ public:
     int32_t tag(const std::string& word);
     bool    fail(const std::string& message);
 
+    // A When line into a default condition; false after reporting its first problem.
+    bool readCondition(MissionCondition& condition);
+    // A Do or Start line into a default action; false after reporting its first problem.
+    bool readAction(MissionAction& action);
+    // The option pairs of Spawn, Build, Reinforce, Produce, Construct and Convoy from word `first` on.
+    bool readOptions(MissionAction& action, size_t first);
+
     const Rules&             rules;
     MissionDef&              mission;
     SectionReader&           reader;
     const IniEntry&          entry;
     std::vector<std::string> words;
+    MissionNames*            names;
 };
 
 // Player, Area and Objective lines; each true when the line read. The area and
 // the objective are appended to the mission; the player is the caller's to append.
 bool readMissionPlayer(const Rules& rules, SectionReader& reader, const IniEntry& entry, MissionPlayer& player);
-bool readMissionArea(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry);
-bool readMissionObjective(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry);
+bool readMissionArea(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry,
+                     MissionNames* names = nullptr);
+bool readMissionObjective(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry,
+                          MissionNames* names = nullptr);
 
 }  // namespace bkn
