@@ -23,8 +23,21 @@ std::vector<IniSection> baseSections() {
     return s;
 }
 
+// The least a [Mission] needs to read: a map and two players, the first Human.
+#define PLAYABLE "Map = K\nPlayer = Blue Human\nPlayer = Red AI\n"
+
+// With two factions and a map, for missions.
+std::vector<IniSection> missionBaseSections() {
+    std::vector<IniSection> s = baseSections();
+    for (IniSection& x : parse("units.ini", "[Unit Rifle]\nModel = HQ\nBuiltAt = HQ\n")) s.push_back(x);
+    for (IniSection& x : parse("factions.ini", "[Faction Blue]\nArmyUnit = Rifle\n[Faction Red]\nArmyUnit = Rifle\n"))
+        s.push_back(x);
+    for (IniSection& x : parse("maps.ini", "[Map K]\n")) s.push_back(x);
+    return s;
+}
+
 std::string loadError(std::vector<IniSection> extra, bool withBase = true) {
-    std::vector<IniSection> sections = withBase ? baseSections() : std::vector<IniSection>{};
+    std::vector<IniSection> sections = withBase ? missionBaseSections() : std::vector<IniSection>{};
     for (IniSection& x : extra) sections.push_back(x);
     Rules r;
     std::string error = "stale";
@@ -54,17 +67,18 @@ TEST(SectionLoader, StartBuildingIsRequiredSomewhere) {
 TEST(SectionLoader, MissionsNeedTheirMissionAndCampaignsTheirMissions) {
     EXPECT_EQ(loadError(parse("a.ini", "[Trigger T]\n")),
               "a.ini:1 [Trigger T] a [Trigger] belongs to the [Mission] before it in the same file");
-    auto s = parse("a.ini", "[Mission One]\n[Trigger T]\n");
+    auto s = parse("a.ini", "[Mission One]\n" PLAYABLE "[Trigger T]\n");
     for (IniSection& x : parse("b.ini", "[Trigger U]\n")) s.push_back(x);
     EXPECT_EQ(loadError(s), "b.ini:1 [Trigger U] a [Trigger] belongs to the [Mission] before it in the same file");
     EXPECT_EQ(loadError(parse("c.ini", "[Campaign C]\nMission = Nope\n")),
               "c.ini:2 [Campaign C] Mission = Nope: no such mission");
-    EXPECT_EQ(loadError(parse("c.ini", "[Campaign C]\nMission = one\n[Mission One]\n")), "");
+    EXPECT_EQ(loadError(parse("c.ini", "[Campaign C]\nMission = one\n[Mission One]\n" PLAYABLE)), "");
 }
 
 TEST(SectionLoader, ARepeatedMissionOrCampaignIsReadAfreshAndListedAgain) {
-    auto s = baseSections();
-    for (IniSection& x : parse("a.ini", "[Mission One]\n[Trigger T]\n[Trigger U]\n[Mission one]\n[Trigger V]\n"
+    auto s = missionBaseSections();
+    for (IniSection& x : parse("a.ini", "[Mission One]\n" PLAYABLE "[Trigger T]\n[Trigger U]\n[Mission one]\n" PLAYABLE
+                                        "[Trigger V]\n"
                                         "[Campaign C]\nMission = One\n[Campaign C]\n"))
         s.push_back(x);
     Rules r;
@@ -74,7 +88,7 @@ TEST(SectionLoader, ARepeatedMissionOrCampaignIsReadAfreshAndListedAgain) {
     EXPECT_EQ(r.missionOrder[0], r.missionOrder[1]);
     const MissionDef& one = *r.missionOrder[0];
     EXPECT_EQ(one.id, "One");  // spelled as first met
-    EXPECT_EQ(one.name, "One");
+    EXPECT_EQ(one.name, "one");  // the name defaults to the id of the section read
     ASSERT_EQ(one.triggers.size(), 1u);  // the earlier section's triggers went with it
     EXPECT_EQ(one.triggers[0].id, "V");
     ASSERT_EQ(r.campaignOrder.size(), 2u);
@@ -90,17 +104,17 @@ TEST(SectionLoader, CampaignsReadTheirKeysAndEndTheMissionBeforeThem) {
         {"[Campaign C]\nFaction = Nope\n", "c.ini:2 [Campaign C] Faction = Nope: no [Faction Nope]"},
         {"[Campaign C]\nRnage = 1\n", "c.ini:2 [Campaign C] Rnage = 1: unknown key"},
         {"[Campaign C]\nHidden = maybe\n", "c.ini:2 [Campaign C] Hidden = maybe: expected yes/no"},
-        {"[Mission One]\n[Campaign C]\n[Trigger T]\n",
-         "c.ini:3 [Trigger T] a [Trigger] belongs to the [Mission] before it in the same file"},
+        {"[Mission One]\n" PLAYABLE "[Campaign C]\n[Trigger T]\n",
+         "c.ini:6 [Trigger T] a [Trigger] belongs to the [Mission] before it in the same file"},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(parse("c.ini", c.text)), c.error) << c.text;
 
     // A campaign may name a mission of a later file.
-    auto s = baseSections();
+    auto s = missionBaseSections();
     for (IniSection& x : parse("c.ini", "[Campaign C]\nName = The coast\nSide = West\nHidden = yes\n"
                                         "Mission = later\n"))
         s.push_back(x);
-    for (IniSection& x : parse("m.ini", "[Mission Later]\n")) s.push_back(x);
+    for (IniSection& x : parse("m.ini", "[Mission Later]\n" PLAYABLE)) s.push_back(x);
     Rules r;
     std::string error;
     ASSERT_TRUE(Rules::loadSections(r, s, "", error)) << error;

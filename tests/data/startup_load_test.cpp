@@ -30,6 +30,12 @@ TEST(StartupLoad, MissingRequiredFileStopsTheLoad) {
     EXPECT_EQ(error, "cannot open " + data + "/zoning.ini");
 }
 
+// Two factions and their unit, for missions.
+void writeTwoFactions(TempDir& t) {
+    t.write("data/units.ini", "[Unit Rifle]\nModel = HQ\nBuiltAt = HQ\n");
+    t.write("data/factions.ini", "[Faction Blue]\nArmyUnit = Rifle\n[Faction Red]\nArmyUnit = Rifle\n");
+}
+
 TEST(StartupLoad, DataFolderMapsAndMissionsAreReadInPathOrder) {
     TempDir t;
     const std::string data = test::writeMinimalData(t);
@@ -37,7 +43,8 @@ TEST(StartupLoad, DataFolderMapsAndMissionsAreReadInPathOrder) {
     t.write("data/maps/a/map.ini", "[Map Alpha]\n");
     t.write("data/maps/B2/map.ini", "[Map Capital]\n");  // capitals sort first
     t.write("data/maps/empty/readme.txt", "");
-    t.write("data/missions/one.ini", "[Mission One]\nMap = Alpha\n");
+    writeTwoFactions(t);
+    t.write("data/missions/one.ini", "[Mission One]\nMap = Alpha\nPlayer = Blue Human\nPlayer = Red AI\n");
     t.write("data/missions/two.INI", "[Weapons X]\n");  // not read: extension compared with case
     EXPECT_EQ(listMissionFiles(data).size(), 1u);
     Rules r;
@@ -60,7 +67,8 @@ TEST(StartupLoad, BrokenUserFilesAreLeftOutOneByOne) {
     const std::string copyMap = t.write("user/maps/b/map.ini", "; mine\n[Map HOME]\n");
     t.write("user/maps/c/map.ini", "[Map Mine]\nDefault = yes\n");
     const std::string badMission = t.write("user/missions/a.ini", "[Trigger Early]\n[Mission Late]\n");
-    t.write("user/missions/b.ini", "[Mission Good]\nMap = Mine\n");
+    writeTwoFactions(t);
+    t.write("user/missions/b.ini", "[Mission Good]\nMap = Mine\nPlayer = Blue Human\nPlayer = Red AI\n");
     Rules r;
     std::string error;
     ASSERT_TRUE(Rules::loadAll(r, data, error)) << error;
@@ -85,8 +93,11 @@ TEST(StartupLoad, LaterUserFilesSeeTheOnesKeptBeforeThem) {
     TempDir t;
     const std::string data = test::writeMinimalData(t);
     UserFolderScope scope(t.str() + "/user");
-    t.write("user/missions/a.ini", "[Mission Same]\n");
-    t.write("user/missions/b.ini", "[Campaign C]\nMission = Same\n[Mission Other]\n[Trigger X]\n");
+    writeTwoFactions(t);
+    t.write("data/maps/k/map.ini", "[Map K]\n");
+    const std::string playable = "Map = K\nPlayer = Blue Human\nPlayer = Red AI\n";
+    t.write("user/missions/a.ini", "[Mission Same]\n" + playable);
+    t.write("user/missions/b.ini", "[Campaign C]\nMission = Same\n[Mission Other]\n" + playable + "[Trigger X]\n");
     t.write("user/missions/c.ini", "[Trigger Lost]\n");
     Rules r;
     std::string error;
