@@ -63,6 +63,7 @@ seed fuzz_map_write "$here"/data/maps/**/map.ini "$here"/data/maps.ini "$here"/t
 seed fuzz_pictures "$fixtures"/pictures/*
 seed fuzz_area_options "$fixtures"/area_options/*
 seed fuzz_terrain "$fixtures"/terrain/*.ini "$fixtures"/user/maps/**/map.ini
+seed fuzz_mission "$here"/data/missions/*.ini "$here"/tests/fixtures/missions/*.ini
 
 export BKN_FUZZ_DATA="$here/data"
 # The files the targets rewrite on every input live in memory when they can.

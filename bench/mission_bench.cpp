@@ -1,0 +1,157 @@
+// Reads mission files the way the start-up load does and times, on one core,
+// in one run, for every shipped mission file and for a generated file:
+//   - parseIni of the text followed by Rules::readMissionSections;
+//   - beside it, the baseline: parseIni of the same text alone.
+// The generated file holds one [Mission] with 200 areas, then 5,000 [Trigger]
+// sections of 10,000 When and Do lines naming the areas, 1,000 tags and each
+// other by After and Enable. Also prints the heap the generated file's records
+// take per line.
+//
+//   bkn_mission_bench [data folder]
+//
+// The two alternate, each runs seven times and the fastest counts.
+
+#include "bench_support.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/ini.h"
+#include "data/rules.h"
+
+namespace {
+
+constexpr int    kRuns      = 7;
+constexpr int    kAreas     = 200;
+constexpr int    kTriggers  = 5000;
+constexpr int    kTags      = 1000;
+constexpr double kGoalRatio = 3.0;
+
+// A mission on Kessel whose triggers name one another, its areas and its tags.
+std::string generatedMission() {
+    std::string text = "[Mission Generated]\nMap = Kessel\nPlayer = AtlanticCompact Human\nPlayer = RedDirectorate AI\n";
+    for (int a = 0; a < kAreas; ++a)
+        text += "Area = A" + std::to_string(a) + " " + std::to_string(10 + a * 3) + " " + std::to_string(700 - a * 2) +
+                " 25\n";
+    for (int t = 0; t < kTriggers; ++t) {
+        const std::string area = "A" + std::to_string((t * 7) % kAreas);
+        const std::string tag  = "G" + std::to_string(t % kTags);
+        text += "[Trigger T" + std::to_string(t) + "]\n";
+        switch (t % 4) {
+            case 0: text += "When = After T" + std::to_string((t + 1) % kTriggers) + " 30\n"; break;
+            case 1: text += "When = Inside 1 " + area + " 3 tag " + tag + "\n"; break;
+            case 2: text += "When = Dead " + tag + " 2\n"; break;
+            default: text += "When = Time " + std::to_string(t) + "\n"; break;
+        }
+        switch (t % 3) {
+            case 0: text += "Do = Enable T" + std::to_string((t * 13) % kTriggers) + "\n"; break;
+            case 1: text += "Do = Spawn 1 T72B " + area + " count 3 tag " + tag + "\n"; break;
+            default: text += "Do = Move " + tag + " " + area + "\n"; break;
+        }
+    }
+    return text;
+}
+
+std::vector<bkn::IniSection> parsed(const std::string& text, const std::string& name) {
+    std::istringstream           in(text);
+    std::vector<bkn::IniSection> sections;
+    std::string                  error;
+    bkn::parseIni(in, name, sections, error);
+    return sections;
+}
+
+struct Timing {
+    double parseMs = 0.0;
+    double readMs  = 0.0;  // parse and read
+    bool   read    = true;
+    std::string error;
+};
+
+Timing timeFile(bkn::Rules& rules, const std::string& text, const std::string& name) {
+    Timing timing;
+    timing.parseMs = 1e30;
+    timing.readMs  = 1e30;
+    for (int run = 0; run < kRuns; ++run) {
+        timing.parseMs = std::min(timing.parseMs, bkn::bench::fastestMs(1, [&](int) { (void)parsed(text, name); }));
+        timing.readMs  = std::min(timing.readMs, bkn::bench::fastestMs(1, [&](int) {
+                                     timing.error.clear();
+                                     timing.read = bkn::Rules::readMissionSections(rules, parsed(text, name),
+                                                                                   timing.error);
+                                 }));
+    }
+    return timing;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream     in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bkn::bench::pinToCores(1);
+    const std::string data = argc > 1 ? argv[1] : BKN_DATA_DIR;
+    bkn::Rules        rules;
+    std::string       error;
+    if (!bkn::Rules::loadAll(rules, data, error)) {
+        std::fprintf(stderr, "the data do not load: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("mission files: parseIni + readMissionSections beside parseIni alone, fastest of %d, one core\n",
+                kRuns);
+    std::printf("load average %s\n", bkn::bench::loadAverageText().c_str());
+    std::printf("%-22s %8s %7s %10s %10s %7s\n", "file", "bytes", "lines", "parse ms", "read ms", "ratio");
+
+    struct File {
+        std::string name, text;
+    };
+    std::vector<File> files;
+    std::vector<std::filesystem::path> shipped;
+    for (const auto& entry : std::filesystem::directory_iterator(data + "/missions"))
+        if (entry.path().extension() == ".ini") shipped.push_back(entry.path());
+    std::sort(shipped.begin(), shipped.end());
+    for (const auto& path : shipped) files.push_back({path.filename().string(), fileText(path)});
+    files.push_back({"generated", generatedMission()});
+
+    bool worst = true;
+    for (const File& file : files) {
+        const Timing timing = timeFile(rules, file.text, file.name);
+        if (!timing.read) {
+            std::fprintf(stderr, "%s does not read: %s\n", file.name.c_str(), timing.error.c_str());
+            return 1;
+        }
+        const size_t lines = static_cast<size_t>(std::count(file.text.begin(), file.text.end(), '\n'));
+        const double ratio = timing.readMs / timing.parseMs;
+        worst = worst && ratio <= kGoalRatio;
+        std::printf("%-22s %8zu %7zu %10.3f %10.3f %7.2f\n", file.name.c_str(), file.text.size(), lines,
+                    timing.parseMs, timing.readMs, ratio);
+    }
+
+    // The records of the generated file: heap in use with its sections parsed,
+    // then with its mission read beside them.
+    const std::string            text     = generatedMission();
+    const std::vector<bkn::IniSection> sections = parsed(text, "generated");
+    bkn::Rules                   fresh;
+    bkn::Rules::loadAll(fresh, data, error);
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    bkn::Rules::readMissionSections(fresh, sections, error);
+    const size_t after     = mallinfo2().uordblks;
+    const size_t whenAndDo = 2 * static_cast<size_t>(kTriggers);
+    const size_t allLines  = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::printf("generated records: %zu bytes, %.1f bytes per line (%zu lines), %.1f per When or Do line\n",
+                after - before, double(after - before) / double(allLines), allLines,
+                double(after - before) / double(whenAndDo));
+    std::printf("goal: every ratio within %.1fx: %s\n", kGoalRatio, worst ? "met" : "NOT met");
+    return 0;
+}
