@@ -83,9 +83,13 @@ int32_t lookUp(const std::unordered_map<std::string, int32_t>& index, std::strin
     return it == index.end() ? -1 : it->second;
 }
 
-// The first index of the list whose name (got by nameOf) equals the name, or -1.
-template <class List, class NameOf>
-int32_t scanFor(const List& list, std::string_view name, NameOf nameOf) {
+const std::string& nameOf(const MissionArea& area) { return area.name; }
+const std::string& nameOf(const MissionObjective& objective) { return objective.id; }
+const std::string& nameOf(const std::string& tag) { return tag; }
+
+// The first index of the list whose name equals the name, or -1.
+template <class List>
+int32_t scanFor(const List& list, std::string_view name) {
     for (size_t i = 0; i < list.size(); ++i)
         if (equalsNoCase(nameOf(list[i]), name)) return static_cast<int32_t>(i);
     return -1;
@@ -146,8 +150,7 @@ bool MissionLineReader::player(size_t word, int32_t& index) {
 
 bool MissionLineReader::area(size_t word, int32_t& index) {
     const std::string& w = words[word];
-    const int32_t found = names != nullptr ? names->area(mission, w)
-                                           : scanFor(mission.areas, w, [](const MissionArea& a) -> const std::string& { return a.name; });
+    const int32_t found = names != nullptr ? names->area(mission, w) : scanFor(mission.areas, w);
     if (found >= 0) {
         index = found;
         return true;
@@ -157,9 +160,7 @@ bool MissionLineReader::area(size_t word, int32_t& index) {
 
 bool MissionLineReader::objective(size_t word, int32_t& index) {
     const std::string& w = words[word];
-    const int32_t found =
-        names != nullptr ? names->objective(mission, w)
-                         : scanFor(mission.objectives, w, [](const MissionObjective& o) -> const std::string& { return o.id; });
+    const int32_t found = names != nullptr ? names->objective(mission, w) : scanFor(mission.objectives, w);
     if (found >= 0) {
         index = found;
         return true;
@@ -194,8 +195,7 @@ bool MissionLineReader::count(size_t word, int32_t& value) {
 }
 
 int32_t MissionLineReader::tag(const std::string& word) {
-    const int32_t found = names != nullptr ? names->tag(mission, word)
-                                           : scanFor(mission.tags, word, [](const std::string& t) -> const std::string& { return t; });
+    const int32_t found = names != nullptr ? names->tag(mission, word) : scanFor(mission.tags, word);
     if (found >= 0) return found;
     mission.tags.push_back(word);
     return static_cast<int32_t>(mission.tags.size() - 1);
@@ -269,9 +269,8 @@ bool readMissionArea(const Rules& rules, MissionDef& mission, SectionReader& rea
             !parseNumberWord(w[3], area.radius) || !(area.radius > 0.0f))
             return line.fail(kAreaUsage);
     }
-    const int32_t earlier = names != nullptr
-                                ? names->area(mission, area.name)
-                                : scanFor(mission.areas, area.name, [](const MissionArea& a) -> const std::string& { return a.name; });
+    const int32_t earlier =
+        names != nullptr ? names->area(mission, area.name) : scanFor(mission.areas, area.name);
     // one message is enough: only the first error of a load counts
     const bool read = earlier < 0 || line.fail("a second Area " + area.name);
     mission.areas.push_back(std::move(area));

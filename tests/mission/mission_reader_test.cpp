@@ -29,6 +29,15 @@ protected:
         EXPECT_EQ(read, error.empty());
         return error;
     }
+    // The first error of reading text as one load into rules of its own.
+    static std::string freshLoadError(const std::string& text) {
+        Rules fresh;
+        test::addMissionBase(fresh);
+        std::string error;
+        const bool  read = Rules::readMissionSections(fresh, missionSections(text), error);
+        EXPECT_EQ(read, error.empty());
+        return error;
+    }
     const MissionDef& loaded(const std::string& text) {
         EXPECT_EQ(loadError(text), "");
         static const MissionDef none;
@@ -83,13 +92,7 @@ TEST_F(MissionReader, MissionKeysAndTheirMessagesInReadingOrder) {
         {"[Mission M]\nMap = Kessel\nPlayer = AtlanticCompact Human\nPlayer = RedDirectorate AI\nRnage = 1\n",
          "m.ini:5 [Mission M] Rnage = 1: unknown key"},
     };
-    for (const Case& c : cases) {
-        Rules fresh;
-        test::addMissionBase(fresh);
-        std::string error;
-        EXPECT_FALSE(Rules::readMissionSections(fresh, missionSections(c.text), error)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
-    }
+    for (const Case& c : cases) EXPECT_EQ(freshLoadError(c.text), c.error) << c.text;
 }
 
 TEST_F(MissionReader, MissionValuesTakeTheLastEntryAndTheirDefaults) {
@@ -138,13 +141,7 @@ TEST_F(MissionReader, TriggersBelongToTheMissionBeforeThemInTheSameFile) {
         {head + "[Trigger T]\nEnabled = maybe\n", "m.ini:9 [Trigger T] Enabled = maybe: expected yes/no"},
         {head + "[Trigger T]\nWhen2 = Time 5\n", "m.ini:9 [Trigger T] When2 = Time 5: unknown key"},
     };
-    for (const auto& c : cases) {
-        Rules fresh;
-        test::addMissionBase(fresh);
-        std::string error;
-        EXPECT_FALSE(Rules::readMissionSections(fresh, missionSections(c[0]), error)) << c[0];
-        EXPECT_EQ(error, c[1]) << c[0];
-    }
+    for (const auto& c : cases) EXPECT_EQ(freshLoadError(c[0]), c[1]) << c[0];
 
     // A [Trigger] in another file than its [Mission] is refused.
     std::vector<IniSection> sections = missionSections(head, "a.ini");
@@ -232,13 +229,7 @@ TEST_F(MissionReader, NonFiniteNumbersAreRefusedEverywhere) {
              "m.ini:10 [Mission M] WaveUnit = T72B count " + word +
                  ": expected 'WaveUnit UnitId [from n] [count n] [add n] [grow x] [every n] [max n] [aboard UnitId]'"},
         };
-        for (const auto& c : cases) {
-            Rules fresh;
-            test::addMissionBase(fresh);
-            std::string error;
-            EXPECT_FALSE(Rules::readMissionSections(fresh, missionSections(c[0]), error)) << c[0];
-            EXPECT_EQ(error, c[1]) << c[0];
-        }
+        for (const auto& c : cases) EXPECT_EQ(freshLoadError(c[0]), c[1]) << c[0];
     }
 }
 
