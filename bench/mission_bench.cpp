@@ -9,7 +9,7 @@
 //
 //   bkn_mission_bench [data folder]
 //
-// The two alternate, each runs seven times and the fastest counts.
+// The two alternate, each runs 15 times and the fastest counts.
 
 #include "bench_support.h"
 
@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int    kRuns      = 7;
+constexpr int    kRuns      = 15;
 constexpr int    kAreas     = 200;
 constexpr int    kTriggers  = 5000;
 constexpr int    kTags      = 1000;

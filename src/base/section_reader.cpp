@@ -1,5 +1,6 @@
 #include "base/section_reader.h"
 
+#include "base/name_index.h"
 #include "base/numbers.h"
 
 #include <algorithm>
@@ -72,15 +73,6 @@ namespace {
 // Sections up to this many entries are searched straight through.
 constexpr size_t kIndexedEntries = 16;
 
-uint64_t loweredKeyHash(std::string_view key) {
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const char c : key) {
-        const unsigned char lowered = (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : (unsigned char)c;
-        hash = (hash ^ lowered) * 1099511628211ull;
-    }
-    return hash;
-}
-
 }  // namespace
 
 template <class Visit>
@@ -96,10 +88,10 @@ void SectionReader::forEachEntry(std::string_view key, Visit visit) {
     }
     if (keyIndex.empty()) {
         keyIndex.reserve(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i) keyIndex.emplace_back(loweredKeyHash(entries[i].key), uint32_t(i));
+        for (size_t i = 0; i < entries.size(); ++i) keyIndex.emplace_back(hashNoCase(entries[i].key), uint32_t(i));
         std::sort(keyIndex.begin(), keyIndex.end());
     }
-    const uint64_t hash = loweredKeyHash(key);
+    const uint64_t hash = hashNoCase(key);
     auto it = std::lower_bound(keyIndex.begin(), keyIndex.end(), std::pair<uint64_t, uint32_t>(hash, 0));
     for (; it != keyIndex.end() && it->first == hash; ++it) {
         if (!equalsNoCase(entries[it->second].key, key)) continue;  // a hash shared by another key

@@ -23,9 +23,9 @@ namespace bkn {
 namespace {
 
 struct ActionForm {
-    const char* keyword;
-    size_t      required;  // words after the keyword
-    const char* usage;     // nullptr: the kind has no usage message
+    std::string_view keyword;  // its length known: every line looks it up
+    size_t           required;  // words after the keyword
+    const char*      usage;     // nullptr: the kind has no usage message
 };
 
 // In ActionKind order.

@@ -13,10 +13,10 @@ namespace bkn {
 namespace {
 
 struct ConditionForm {
-    const char*   keyword;
-    ConditionKind kind;
-    size_t        required;  // words after the keyword
-    const char*   usage;
+    std::string_view keyword;  // its length known: every line looks it up
+    ConditionKind    kind;
+    size_t           required;  // words after the keyword
+    const char*      usage;
 };
 
 constexpr std::array<ConditionForm, 19> kConditionForms = {{

@@ -55,37 +55,25 @@ std::string restOfLine(std::string_view value, size_t n) {
 // [SECTION] Name index
 //-----------------------------------------------------------------------------
 
-void MissionNames::catchUp(const MissionDef& mission) {
-    if (mission_ != &mission || mission.areas.size() < areas_ || mission.objectives.size() < objectives_ ||
-        mission.tags.size() < tags_ || mission.triggers.size() < triggers_) {
-        mission_ = &mission;
-        areas_ = objectives_ = tags_ = triggers_ = 0;
-        areaIndex_.clear();
-        objectiveIndex_.clear();
-        tagIndex_.clear();
-        triggerIndex_.clear();
-    }
-    // emplace keeps the first of equal names
-    for (; areas_ < mission.areas.size(); ++areas_)
-        areaIndex_.emplace(toLowerAscii(mission.areas[areas_].name), static_cast<int32_t>(areas_));
-    for (; objectives_ < mission.objectives.size(); ++objectives_)
-        objectiveIndex_.emplace(toLowerAscii(mission.objectives[objectives_].id), static_cast<int32_t>(objectives_));
-    for (; tags_ < mission.tags.size(); ++tags_)
-        tagIndex_.emplace(toLowerAscii(mission.tags[tags_]), static_cast<int32_t>(tags_));
-    for (; triggers_ < mission.triggers.size(); ++triggers_)
-        triggerIndex_.emplace(toLowerAscii(mission.triggers[triggers_].id), static_cast<int32_t>(triggers_));
-}
-
 namespace {
-
-int32_t lookUp(const std::unordered_map<std::string, int32_t>& index, std::string_view name) {
-    const auto it = index.find(toLowerAscii(name));
-    return it == index.end() ? -1 : it->second;
-}
 
 const std::string& nameOf(const MissionArea& area) { return area.name; }
 const std::string& nameOf(const MissionObjective& objective) { return objective.id; }
 const std::string& nameOf(const std::string& tag) { return tag; }
+const std::string& nameOf(const MissionTrigger& trigger) { return trigger.id; }
+
+// The names of a list, for an index over it.
+template <class List>
+auto namesOf(const List& list) {
+    return [&list](int32_t i) -> std::string_view { return nameOf(list[static_cast<size_t>(i)]); };
+}
+
+// Adds the list's entries from `seen` on to the index.
+template <class List>
+void indexFrom(NoCaseIndex& index, size_t& seen, const List& list) {
+    if (seen < list.size()) index.reserve(list.capacity());  // a reader that reserved its list grows the index once
+    for (; seen < list.size(); ++seen) index.add(static_cast<int32_t>(seen), namesOf(list));
+}
 
 // The first index of the list whose name equals the name, or -1.
 template <class List>
@@ -97,24 +85,40 @@ int32_t scanFor(const List& list, std::string_view name) {
 
 }  // namespace
 
+void MissionNames::catchUp(const MissionDef& mission) {
+    if (mission_ != &mission || mission.areas.size() < areas_ || mission.objectives.size() < objectives_ ||
+        mission.tags.size() < tags_ || mission.triggers.size() < triggers_) {
+        mission_ = &mission;
+        areas_ = objectives_ = tags_ = triggers_ = 0;
+        areaIndex_.clear();
+        objectiveIndex_.clear();
+        tagIndex_.clear();
+        triggerIndex_.clear();
+    }
+    indexFrom(areaIndex_, areas_, mission.areas);
+    indexFrom(objectiveIndex_, objectives_, mission.objectives);
+    indexFrom(tagIndex_, tags_, mission.tags);
+    indexFrom(triggerIndex_, triggers_, mission.triggers);
+}
+
 int32_t MissionNames::area(const MissionDef& mission, std::string_view name) {
     catchUp(mission);
-    return lookUp(areaIndex_, name);
+    return areaIndex_.find(name, namesOf(mission.areas));
 }
 
 int32_t MissionNames::objective(const MissionDef& mission, std::string_view name) {
     catchUp(mission);
-    return lookUp(objectiveIndex_, name);
+    return objectiveIndex_.find(name, namesOf(mission.objectives));
 }
 
 int32_t MissionNames::tag(const MissionDef& mission, std::string_view name) {
     catchUp(mission);
-    return lookUp(tagIndex_, name);
+    return tagIndex_.find(name, namesOf(mission.tags));
 }
 
 int32_t MissionNames::trigger(const MissionDef& mission, std::string_view name) {
     catchUp(mission);
-    return lookUp(triggerIndex_, name);
+    return triggerIndex_.find(name, namesOf(mission.triggers));
 }
 
 //-----------------------------------------------------------------------------

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "base/name_index.h"
 #include "base/section_reader.h"
 #include "defs/mission_def.h"
 
@@ -38,7 +38,6 @@ public:
     int32_t trigger(const MissionDef& mission, std::string_view name);
 
 private:
-    using Index = std::unordered_map<std::string, int32_t>;
     void catchUp(const MissionDef& mission);
 
     const MissionDef* mission_    = nullptr;
@@ -46,10 +45,10 @@ private:
     size_t            objectives_ = 0;
     size_t            tags_       = 0;
     size_t            triggers_   = 0;
-    Index             areaIndex_;
-    Index             objectiveIndex_;
-    Index             tagIndex_;
-    Index             triggerIndex_;
+    NoCaseIndex       areaIndex_;
+    NoCaseIndex       objectiveIndex_;
+    NoCaseIndex       tagIndex_;
+    NoCaseIndex       triggerIndex_;
 };
 
 // One line being read; each lookup reports and gives false when it fails,

@@ -1,8 +1,8 @@
 #include "mission/mission_reader.h"
 
 #include <algorithm>
-#include <unordered_map>
 
+#include "base/name_index.h"
 #include "base/section_reader.h"
 #include "data/rules.h"
 #include "data/upper_readers.h"
@@ -47,6 +47,14 @@ void readPlayerLines(const Rules& rules, SectionReader& reader, MissionDef& miss
     const MapDef* map = rules.findMap(mission.map);
     if (map != nullptr && error.empty() && map->players < players)
         reader.fail(header, "more Players than " + mission.map + " has starts (" + std::to_string(map->players) + ")");
+}
+
+// The [Trigger] sections right after section i in its file.
+size_t triggersAfter(const std::vector<IniSection>& sections, size_t i) {
+    size_t count = 0;
+    for (size_t j = i + 1; j < sections.size(); ++j, ++count)
+        if (!equalsNoCase(sections[j].type, "Trigger") || sections[j].file != sections[i].file) break;
+    return count;
 }
 
 // Reads a [Campaign] section into its reset record; its Mission lines wait in
@@ -141,12 +149,21 @@ void readTriggerSection(const Rules& rules, const IniSection& section, MissionDe
         if (parseNumberWord(repeat->value, seconds) && seconds > 0.0f) trigger.repeatSeconds = seconds;
         else failAtEntry(reader, *repeat, "expected seconds between firings");
     }
-    for (const IniEntry* entry : reader.findAll("When")) {
-        MissionLineReader line(rules, mission, reader, *entry, names);
-        MissionCondition  condition;
-        if (line.readCondition(condition)) trigger.conditions.push_back(std::move(condition));
+    // When lines, then Do lines, each in file order; one pass finds both.
+    std::vector<const IniEntry*> doLines;
+    for (size_t i = 0; i < section.entries.size(); ++i) {
+        const IniEntry& entry = section.entries[i];
+        if (equalsNoCase(entry.key, "Do")) {
+            reader.asked[i] = true;
+            doLines.push_back(&entry);
+        } else if (equalsNoCase(entry.key, "When")) {
+            reader.asked[i] = true;
+            MissionLineReader line(rules, mission, reader, entry, names);
+            MissionCondition  condition;
+            if (line.readCondition(condition)) trigger.conditions.push_back(std::move(condition));
+        }
     }
-    for (const IniEntry* entry : reader.findAll("Do")) {
+    for (const IniEntry* entry : doLines) {
         MissionLineReader line(rules, mission, reader, *entry, names);
         MissionAction     action;
         if (line.readAction(action)) trigger.actions.push_back(std::move(action));
@@ -156,13 +173,14 @@ void readTriggerSection(const Rules& rules, const IniSection& section, MissionDe
 }
 
 bool MissionDef::resolveTriggerRefs(std::string& error) {
-    std::unordered_map<std::string, int32_t> index;
-    for (size_t i = 0; i < triggers.size(); ++i) index.emplace(toLowerAscii(triggers[i].id), static_cast<int32_t>(i));
+    const auto  idOf = [this](int32_t i) -> std::string_view { return triggers[static_cast<size_t>(i)].id; };
+    NoCaseIndex index;
+    index.reserve(triggers.size());
+    for (size_t i = 0; i < triggers.size(); ++i) index.add(static_cast<int32_t>(i), idOf);
     const auto resolve = [&](const std::string& name, int32_t& trigger) {
         if (name.empty()) return;
-        const auto it = index.find(toLowerAscii(name));
-        trigger = it == index.end() ? -1 : it->second;
-        if (it == index.end() && error.empty())
+        trigger = index.find(name, idOf);
+        if (trigger < 0 && error.empty())
             error = escapeControlBytes("[Mission " + id + "]: no [Trigger " + name + "] in it");
     };
     for (MissionAction& action : startActions) resolve(action.triggerName, action.trigger);
@@ -184,10 +202,12 @@ bool readMissionSections(Rules& rules, const std::vector<IniSection>& sections, 
     MissionDef*  current = nullptr;
     std::string  currentFile;  // the file of the current [Mission] section
     MissionNames names;        // of the current mission
-    for (const IniSection& s : sections) {
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const IniSection& s = sections[i];
         if (equalsNoCase(s.type, "Mission")) {
             MissionDef& m = rules.missions.findOrAdd(s.id);
             resetKeepingId(m);  // a later section of the same id reads it afresh, its triggers dropped
+            m.triggers.reserve(triggersAfter(sections, i));
             rules.missionOrder.push_back(&m);
             current     = &m;
             currentFile = s.file;
