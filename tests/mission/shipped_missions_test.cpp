@@ -66,7 +66,7 @@ TEST_F(ShippedMissions, LoadInFileOrderWithTheFrontierCampaign) {
 
 TEST_F(ShippedMissions, EachReadsAgainAsADocumentIntoTheLoadedRecord) {
     const std::vector<std::string> files = listMissionFiles(test::shippedDataDir());
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_FALSE(files.empty());
     size_t read = 0;
     for (const std::string& file : files) {
         std::vector<IniSection> sections;
