@@ -1,6 +1,7 @@
 // A misspelt key is reported in every section type that has a reader; [Palette]
 // takes any key as a colour name and [Armor] any key as a damage type, so
-// theirs is the message of a bad colour or of an unknown damage type.
+// theirs is the message of a bad colour or of an unknown damage type. The
+// mission sections quote the whole line, "Key = value", before the message.
 
 #include "army_load_support.h"
 #include "test_support.h"
@@ -18,9 +19,16 @@ struct KeyCase {
     const char* above;    // sections the tested one needs above it
     const char* section;  // a section that reads without error, header first
     const char* message;  // what the misspelt key gives
+    bool        quotesLine = false;  // "Rnage = 1: message" rather than "Rnage: message"
 };
 
 constexpr const char* kUnknown = "unknown key";
+
+// A map of two starts and two factions, and a mission on it that reads.
+#define UNKNOWN_KEY_MISSION_BASE                                                                  \
+    "[Unit Tank]\nModel = Base\nBuiltAt = Base\n[Faction Blue]\nArmyUnit = Tank\n[Faction Red]\n" \
+    "ArmyUnit = Tank\n[Map Field]\nPlayers = 2\n"
+#define UNKNOWN_KEY_MISSION "[Mission M]\nMap = Field\nPlayer = Blue Human\nPlayer = Red AI\n"
 
 const KeyCase kCases[] = {
     {"", "[BuildTab Army]\n", kUnknown},
@@ -73,6 +81,9 @@ const KeyCase kCases[] = {
     {"", "[Menu]\n", kUnknown},
     {"", "[MenuBattle]\n", kUnknown},
     {"", "[Audio]\n", kUnknown},
+    {UNKNOWN_KEY_MISSION_BASE, UNKNOWN_KEY_MISSION, kUnknown, true},
+    {UNKNOWN_KEY_MISSION_BASE UNKNOWN_KEY_MISSION, "[Trigger T]\n", kUnknown, true},
+    {UNKNOWN_KEY_MISSION_BASE UNKNOWN_KEY_MISSION, "[Campaign C]\nMission = M\n", kUnknown, true},
 };
 
 int lineCount(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
@@ -92,12 +103,15 @@ TEST(UnknownKeyTest, AMisspeltKeyIsReportedInEverySectionTypeWithAReader) {
         EXPECT_EQ(clean.error, "") << header;
 
         const auto misspelt = test::loadArmyText(good + "Rnage = 1\n", data.str());
-        EXPECT_EQ(misspelt.error, "test.ini:" + std::to_string(lineCount(good) + 1) + " [" + header + "] Rnage: " +
-                                      c.message)
+        EXPECT_EQ(misspelt.error, "test.ini:" + std::to_string(lineCount(good) + 1) + " [" + header + "] Rnage" +
+                                      (c.quotesLine ? " = 1" : "") + ": " + c.message)
             << header;
     }
-    EXPECT_EQ(types.size(), 48u);
+    EXPECT_EQ(types.size(), 51u);
 }
 
 }  // namespace
 }  // namespace bkn
+
+#undef UNKNOWN_KEY_MISSION_BASE
+#undef UNKNOWN_KEY_MISSION

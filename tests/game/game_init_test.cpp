@@ -87,9 +87,12 @@ protected:
 // ---------------------------------------------------------------------------
 
 TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
-    loadCopiedData("[Mission Alpha]\nMap = Sandbox\n[Mission Beta]\nMap = Sandbox\n");
-    ASSERT_EQ(rules().missionOrder.size(), 2u);
-    const std::string first = "Alpha";
+    const std::string playable = "Map = Sandbox\nPlayer = AtlanticCompact Human\nPlayer = RedDirectorate AI\n";
+    loadCopiedData("[Mission Alpha]\n" + playable + "[Mission Beta]\n" + playable);
+    // The shipped missions come first: their files sort before test.ini.
+    ASSERT_GE(rules().missionOrder.size(), 3u);
+    EXPECT_EQ(rules().missionOrder.back()->id, "Beta");
+    const std::string first = rules().missionOrder.front()->id;
     struct Case {
         const char* name;
         int32_t     screen;
@@ -118,9 +121,12 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
 }
 
 TEST_F(GameInit, MissionsScreenWithoutMissionsStaysPut) {
+    test::TempDir bare;
+    const std::string data = test::copyShippedData(bare);
+    fs::remove_all(fs::path(data) / "missions");
     std::string error;
-    ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
-    ASSERT_TRUE(rules().missionOrder.empty());  // the shipped data hold none
+    ASSERT_TRUE(Rules::loadAll(rules(), data, error)) << error;
+    ASSERT_TRUE(rules().missionOrder.empty());
     Game game;
     game.options.startScreen = "missions:Coast";
     game.startFromOptions();

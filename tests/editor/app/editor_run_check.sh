@@ -130,6 +130,19 @@ code=$?
 grep -q "^Data error: " "$work/err3.txt" || fail "no 'Data error: ' line: $(cat "$work/err3.txt")"
 [ -e "$work/s3.png" ] && fail "a screenshot was written without data"
 
+# A shipped mission with a Do line naming no area: the load stops at that
+# line, and standard error has its whole message after "Data error: ".
+cp -r "$here/../../../data" "$work/broken-data"
+mission="$work/broken-data/missions/laststand.ini"
+lines="$(wc -l <"$mission")"
+printf '\n[Trigger Broken]\nWhen = Time 10\nDo = Flare Nowhere\n' >>"$mission"
+expected="Data error: laststand.ini:$((lines + 4)) [Trigger Broken] Do = Flare Nowhere: no Area Nowhere in this mission (areas are listed in [Mission] before its triggers)"
+(cd "$work" && BKN_DATA="$work/broken-data" "$editor" --screenshot s8.png >out8.txt 2>err8.txt)
+code=$?
+[ "$code" -eq 1 ] || fail "a broken mission exited $code"
+grep -qxF "$expected" "$work/err8.txt" || fail "a broken mission said: $(cat "$work/err8.txt")"
+[ -e "$work/s8.png" ] && fail "a screenshot was written with a broken mission"
+
 # Batch modes that cannot run yet fail at once.
 for mode in --selftest --dedupe-roads --build-showcase; do
   (cd "$work" && "$editor" "$mode" >out4.txt 2>err4.txt)
