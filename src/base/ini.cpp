@@ -104,6 +104,22 @@ std::string toLowerAscii(std::string_view text) {
     return out;
 }
 
+void splitValueWords(std::string_view text, std::vector<std::string>& words) {
+    // The words already there are written over, so their buffers serve again.
+    size_t count = 0;
+    size_t i     = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSeparator(text[i])) ++i;
+        const size_t start = i;
+        while (i < text.size() && !isSeparator(text[i])) ++i;
+        if (i == start) break;
+        if (count < words.size()) words[count].assign(text.data() + start, i - start);
+        else words.emplace_back(text.substr(start, i - start));
+        ++count;
+    }
+    words.resize(count);
+}
+
 std::vector<std::string> splitValueWords(std::string_view text) {
     // Counted first so the list is allocated once: this runs for nearly every value of every load.
     size_t count = 0;
@@ -111,13 +127,7 @@ std::vector<std::string> splitValueWords(std::string_view text) {
         if (!isSeparator(text[i]) && (i == 0 || isSeparator(text[i - 1]))) ++count;
     std::vector<std::string> words;
     words.reserve(count);
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isSeparator(text[i])) ++i;
-        size_t start = i;
-        while (i < text.size() && !isSeparator(text[i])) ++i;
-        if (i > start) words.emplace_back(text.substr(start, i - start));
-    }
+    splitValueWords(text, words);
     return words;
 }
 

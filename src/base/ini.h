@@ -40,6 +40,8 @@ bool parseIniSkippingBadLines(std::istream& in, const std::string& fileName, std
 bool                     equalsNoCase(std::string_view a, std::string_view b);
 std::string              toLowerAscii(std::string_view text);
 std::vector<std::string> splitValueWords(std::string_view text);
+// The same into words, whose strings are written over and reused.
+void                     splitValueWords(std::string_view text, std::vector<std::string>& words);
 // The text with NUL and the other control bytes written as \xNN, so a message shows every byte.
 std::string              escapeControlBytes(std::string_view text);
 // A copy that reads back whole as one value: tabs and line breaks become spaces,

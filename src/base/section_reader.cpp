@@ -108,6 +108,12 @@ const IniEntry* SectionReader::find(std::string_view key) {
     return first;
 }
 
+const IniEntry* SectionReader::findLast(std::string_view key) {
+    const IniEntry* last = nullptr;
+    forEachEntry(key, [&](size_t i) { last = &section.entries[i]; });
+    return last;
+}
+
 std::vector<const IniEntry*> SectionReader::findAll(std::string_view key) {
     std::vector<const IniEntry*> out;
     forEachEntry(key, [&](size_t i) { out.push_back(&section.entries[i]); });

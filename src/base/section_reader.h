@@ -19,6 +19,7 @@ public:
         : section(section), error(error), asked(section.entries.size(), false) {}
 
     const IniEntry*              find(std::string_view key);
+    const IniEntry*              findLast(std::string_view key);
     std::vector<const IniEntry*> findAll(std::string_view key);
 
     std::string             getString(std::string_view key, const std::string& def);

@@ -125,10 +125,21 @@ int32_t MissionNames::trigger(const MissionDef& mission, std::string_view name) 
 // [SECTION] Lookups
 //-----------------------------------------------------------------------------
 
+namespace {
+
+// The word list of the last line read, handed to the next: a load reads one
+// line at a time, so its words take no new memory line after line.
+thread_local std::vector<std::string> tSpareWords;
+
+}  // namespace
+
 MissionLineReader::MissionLineReader(const Rules& rules, MissionDef& mission, SectionReader& reader,
                                      const IniEntry& entry, MissionNames* names)
-    : rules(rules), mission(mission), reader(reader), entry(entry), words(splitValueWords(entry.value)),
-      names(names) {}
+    : rules(rules), mission(mission), reader(reader), entry(entry), words(std::move(tSpareWords)), names(names) {
+    splitValueWords(entry.value, words);
+}
+
+MissionLineReader::~MissionLineReader() { tSpareWords = std::move(words); }
 
 bool MissionLineReader::fail(const std::string& message) {
     failAtEntry(reader, entry, message);

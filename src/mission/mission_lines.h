@@ -58,6 +58,9 @@ public:
     // Without names, the lookups scan the mission's lists.
     MissionLineReader(const Rules& rules, MissionDef& mission, SectionReader& reader, const IniEntry& entry,
                       MissionNames* names = nullptr);
+    ~MissionLineReader();
+    MissionLineReader(const MissionLineReader&)            = delete;
+    MissionLineReader& operator=(const MissionLineReader&) = delete;
 
     // At least n words, else "expected 'usage'".
     bool    needWords(size_t n, std::string_view usage);

@@ -150,18 +150,23 @@ void readTriggerSection(const Rules& rules, const IniSection& section, MissionDe
         else failAtEntry(reader, *repeat, "expected seconds between firings");
     }
     // When lines, then Do lines, each in file order; one pass finds both.
+    std::vector<const IniEntry*> whenLines;
     std::vector<const IniEntry*> doLines;
     for (size_t i = 0; i < section.entries.size(); ++i) {
         const IniEntry& entry = section.entries[i];
-        if (equalsNoCase(entry.key, "Do")) {
-            reader.asked[i] = true;
-            doLines.push_back(&entry);
-        } else if (equalsNoCase(entry.key, "When")) {
-            reader.asked[i] = true;
-            MissionLineReader line(rules, mission, reader, entry, names);
-            MissionCondition  condition;
-            if (line.readCondition(condition)) trigger.conditions.push_back(std::move(condition));
-        }
+        std::vector<const IniEntry*>* lines = equalsNoCase(entry.key, "Do")     ? &doLines
+                                              : equalsNoCase(entry.key, "When") ? &whenLines
+                                                                                : nullptr;
+        if (lines == nullptr) continue;
+        reader.asked[i] = true;
+        lines->push_back(&entry);
+    }
+    trigger.conditions.reserve(whenLines.size());
+    trigger.actions.reserve(doLines.size());
+    for (const IniEntry* entry : whenLines) {
+        MissionLineReader line(rules, mission, reader, *entry, names);
+        MissionCondition  condition;
+        if (line.readCondition(condition)) trigger.conditions.push_back(std::move(condition));
     }
     for (const IniEntry* entry : doLines) {
         MissionLineReader line(rules, mission, reader, *entry, names);

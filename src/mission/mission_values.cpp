@@ -5,10 +5,7 @@
 
 namespace bkn {
 
-const IniEntry* lastEntry(SectionReader& reader, std::string_view key) {
-    const std::vector<const IniEntry*> entries = reader.findAll(key);
-    return entries.empty() ? nullptr : entries.back();
-}
+const IniEntry* lastEntry(SectionReader& reader, std::string_view key) { return reader.findLast(key); }
 
 std::string readText(SectionReader& reader, std::string_view key, const std::string& fallback) {
     const IniEntry* entry = lastEntry(reader, key);

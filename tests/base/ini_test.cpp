@@ -144,6 +144,14 @@ TEST(IniText, SplitValueWordsDropsSeparators) {
     EXPECT_EQ(splitValueWords(" ,a,,b ,"), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(splitValueWords(" , ,\t").empty());
     EXPECT_TRUE(splitValueWords("").empty());
+    // Into a list that serves again: more words, then fewer, then none.
+    std::vector<std::string> words = {"a-word-longer-than-a-short-string"};
+    splitValueWords("Spawn 1 T72B Hill count 3", words);
+    EXPECT_EQ(words, (std::vector<std::string>{"Spawn", "1", "T72B", "Hill", "count", "3"}));
+    splitValueWords("Win,extra", words);
+    EXPECT_EQ(words, (std::vector<std::string>{"Win", "extra"}));
+    splitValueWords(" ,\t", words);
+    EXPECT_TRUE(words.empty());
 }
 
 // Each safe value, written after "Name = ", reads back as itself.

@@ -188,6 +188,9 @@ TEST(SectionReader, LookupsAgreeOnShortAndLongSections) {
         std::vector<std::string> values;
         for (const IniEntry* e : r.findAll("Speed")) values.push_back(e->value);
         EXPECT_EQ(values, (std::vector<std::string>{"5", "7", "9"})) << filler;
+        ASSERT_NE(r.findLast("SPEED"), nullptr);
+        EXPECT_EQ(r.findLast("SPEED")->value, "9") << filler;
+        EXPECT_EQ(r.findLast("Spee"), nullptr);
         EXPECT_EQ(r.find("Spee"), nullptr);
         EXPECT_EQ(r.find("Speed2"), nullptr);
         r.checkUnknownKeys();
