@@ -10,10 +10,16 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
 #include "base/geometry.h"
+#include "defs/mission_def.h"
 #include "editor/app/editor_layout.h"
+#include "editor/mission/mission_life.h"
 #include "editor/app/window_states.h"
 #include "game/game.h"
 #include "game/game_options.h"
@@ -145,8 +151,9 @@ public:
     std::string testPlayArguments() const;
     // Saves the map and starts the game on it with the options and extra words.
     void testPlay(const std::string& extra);
-    // Saves the open mission when it has changes (the mission editor's).
-    void saveMission(bool overChangedFile);
+    // Saves the open mission when it has unsaved changes; false, with the message
+    // shown, when the save failed.
+    bool saveMission(bool force);
 
     // ---- panels
     // The panels in their places; the layout follows the viewport's size.
@@ -167,6 +174,43 @@ public:
     void drawMeasureReadout();
     // The open mission's areas on the ground, after the editor's overlay.
     void drawMissionAreasOverlay();
+
+    // ---- mission editor
+    // A full copy of the open mission's sections: an undo step.
+    using MissionSnapshot = std::vector<MissionSection>;
+    // An area's name over the view: world position and RGBA colour.
+    struct AreaLabel {
+        std::string name;
+        glm::vec3   position{0.0f};
+        glm::vec4   colour{1.0f};
+    };
+    // The Mission window; once a frame while the Mission panel is on.
+    void drawMissionWindow();
+    void openMission(const MissionListEntry& entry);
+    void checkMission();
+    // After every change of the open mission: records undo and checks it again.
+    void noteMissionEdit();
+    void undoMission(bool redo);
+    void testPlayMission();
+    // The Mission window's tabs.
+    void drawMissionSetupTab();
+    bool drawSurvivalWaves(MissionSection& section);
+    void drawMissionAreasTab();
+    void drawMissionObjectivesTab();
+    void drawMissionTriggersTab();
+    void drawMissionGroupsTab();
+    // A trigger name made from base that no [Trigger] of the open mission has yet.
+    std::string uniqueTriggerName(const std::string& base);
+    // Appends a [Trigger] named from base with these When and Do lines and selects it.
+    void addMissionTrigger(const std::string& base, const std::vector<std::string>& whenLines,
+                           const std::vector<std::string>& doLines);
+    // The mission areas edited with the mouse in the 3-D view; true when it took
+    // the mouse or the keys this frame.
+    bool editAreasInView();
+    // The areas' names over the view; once a frame.
+    void drawAreaLabels();
+    // The Mission guide window while missionGuideOpen is set.
+    void drawMissionGuide();
 
     // ---- Inspector and Outliner
     // The picked thing (or things) field by field; once a frame.
@@ -199,7 +243,46 @@ public:
     MapCheckState mapCheck;
     MapPanelState mapPanel;
     bool missionGuideOpen = false;
-    bool missionWindowFocused = false;
+
+    // ---- the open mission and the Mission window
+    MissionFile                   mission;
+    MissionDef                    missionCheck;
+    bool                          missionChecksOut = false;
+    std::string                   missionCheckMessage;
+    int32_t                       missionFaultSection = -1;
+    int32_t                       missionFaultLine = -1;
+    std::vector<MissionListEntry> missionList;
+    bool                          missionListScanned = false;
+    std::string                   missionListMap;
+    int32_t                       missionTab = 0;          // 0 Setup, 1 Areas, 2 Objectives, 3 At the start, 4 Triggers, 5 Groups
+    int32_t                       missionTabRequest = -1;  // brought to the front next frame
+    int32_t                       missionSection = -1;     // the selected trigger
+    int32_t                       missionArea = -1;        // the selected Area line
+    bool                          showMissionAreas = true;
+    std::string                   newMissionName;
+    std::string                   newMissionFile;
+    std::vector<MissionSnapshot>  missionUndo;  // oldest first, at most 200
+    std::vector<MissionSnapshot>  missionRedo;
+    MissionSnapshot               missionBaseline;
+    double                        missionLastEditTime = -10.0;  // UI clock seconds
+    bool                          missionWindowFocused = false;
+    bool                          missionChangedOnDisk = false;
+    // The line forms and the tabs
+    std::vector<std::string>      rawTriggerLines;  // sorted, unique: lines edited as text
+    std::string                   triggerFilter;
+    // The Mission guide
+    std::vector<std::string>      guideLines;
+    std::string                   guideSearch;
+    // The area tools
+    bool                          placingCircle = false;
+    bool                          dragRing = false;
+    int32_t                       dragArea = -1;
+    int32_t                       dragCorner = -1;
+    MapPoint                      grabOffset;
+    bool                          drawingShape = false;
+    std::vector<MapPoint>         shapeCorners;
+    std::string                   hoveredAreaName;
+    std::vector<AreaLabel>        areaLabels;
 
     Game        game;
     Options     options;
@@ -279,6 +362,11 @@ void applyEditorStyle();
 // runs before anything is written and must return true for the write to go on.
 void missionQuickActions(MapEditorApp& app, const std::string& tag, const std::string& name,
                          const std::function<bool()>& onUse);
+
+// The identifier rule of map folder names applied to any typed name ("Custom" when nothing is left).
+std::string identifierFrom(std::string_view text);
+// The plain text of one Markdown line: no bold marks or backticks, links as their text.
+std::string markdownToPlainText(std::string_view text);
 
 // The open-file dialog's answer for the Map panel's loading picture (SDL's
 // callback form: the application, the chosen paths or none, the filter).

@@ -119,7 +119,4 @@ void MapEditorApp::testPlay(const std::string& extra) {
     SDL_Log("Map editor: test play %s %s", mapId.c_str(), optionText.c_str());
 }
 
-// The mission editor fills this in; until then there is no mission to save.
-void MapEditorApp::saveMission(bool overChangedFile) { (void)overChangedFile; }
-
 }  // namespace bkn

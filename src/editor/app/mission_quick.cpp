@@ -1,5 +1,4 @@
-// The open mission's areas on the ground and the quick actions for a tagged
-// thing; the mission editor draws them.
+// Quick actions: a tagged thing made into mission content in one click.
 
 #include <imgui.h>
 
@@ -7,13 +6,15 @@
 
 namespace bkn {
 
-// Missions' areas come with the mission editor's overlay; nothing to draw yet.
-void MapEditorApp::drawMissionAreasOverlay() {}
-
 // Without an open mission there is nothing to write into: the line says where to get one.
 void missionQuickActions(MapEditorApp& /*app*/, const std::string& /*tag*/, const std::string& /*name*/,
                          const std::function<bool()>& /*onUse*/) {
     ImGui::TextDisabled("Open or make a mission (Mission panel) to use it there");
+}
+
+void MapEditorApp::addMissionTrigger(const std::string& base, const std::vector<std::string>& whenLines,
+                                     const std::vector<std::string>& doLines) {
+    (void)base, (void)whenLines, (void)doLines;
 }
 
 }  // namespace bkn
