@@ -31,10 +31,10 @@ struct ScriptOption {
 struct ScriptVerbDef {
     std::string                keyword;
     bool                       isCondition = false;  // a When line; else Do and Start lines
-    std::vector<ScriptParam>   params;
+    std::vector<ScriptParam>   params{};
     size_t                     requiredCount = 0;  // the leading params a line must have
-    std::vector<ScriptOption>  options;
-    std::optional<std::string> textLabel;  // the line ends in a free text with this label
+    std::vector<ScriptOption>  options{};
+    std::optional<std::string> textLabel{};  // the line ends in a free text with this label
     std::string                help;
     std::string                group;
 };

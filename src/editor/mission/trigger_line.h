@@ -12,7 +12,7 @@ namespace bkn {
 
 struct OptionValue {
     const ScriptOption*      option = nullptr;
-    std::vector<std::string> words;  // the value, and the count of an option that takes one
+    std::vector<std::string> words{};  // the value, and the count of an option that takes one
 };
 
 struct TriggerLineForm {
@@ -29,10 +29,10 @@ struct TriggerLineForm {
 // What new arguments are drawn from, in the forms' order.
 struct ArgumentContext {
     bool                     isCondition = false;
-    std::vector<std::string> areas;
-    std::vector<std::string> tags;
-    std::vector<std::string> triggers;
-    std::vector<std::string> objectives;
+    std::vector<std::string> areas{};
+    std::vector<std::string> tags{};
+    std::vector<std::string> triggers{};
+    std::vector<std::string> objectives{};
 };
 
 // Fills form from the line; false when the forms do not know the line (the
