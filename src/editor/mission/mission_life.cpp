@@ -34,7 +34,7 @@ enum class LifeRead : uint8_t { Read, Absent, Unreadable };
 // The whole file at path. Anything at path that can't be read whole (a folder,
 // a FIFO, a broken link, a failed stat) is Unreadable, never Absent, so that
 // nothing is written over what was there.
-LifeRead readExistingFile(const std::string& path, std::string& bytes) {
+LifeRead lifeReadExistingFile(const std::string& path, std::string& bytes) {
     std::string error;
     if (readRegularFile(path, bytes, error)) return LifeRead::Read;
     bytes.clear();
@@ -48,8 +48,7 @@ enum class LifeWrite : uint8_t { Written, WriteFailed, ReplaceFailed };
 // Writes text to path + ".saving" and renames it over path, so that the old
 // file stays whole until the new one is; reason is the system's word on a
 // failed rename.
-
-LifeWrite replaceFileText(const std::string& path, const std::string& text, std::string& reason) {
+LifeWrite lifeReplaceFileText(const std::string& path, const std::string& text, std::string& reason) {
     const std::string temporary = path + ".saving";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (out == nullptr) return LifeWrite::WriteFailed;
@@ -134,7 +133,7 @@ bool createMissionFile(MissionFile& file, const std::string& path, const std::st
                        const std::string& name, const std::string& mapId, const std::vector<MapPoint>& startPoints,
                        std::string& error) {
     std::string text;
-    switch (readExistingFile(path, text)) {
+    switch (lifeReadExistingFile(path, text)) {
     case LifeRead::Read:
         text = lifeWithoutLineEnds(std::move(text));
         if (!text.empty()) text += "\n\n";
@@ -148,7 +147,7 @@ bool createMissionFile(MissionFile& file, const std::string& path, const std::st
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
     std::string reason;
-    if (replaceFileText(path, text, reason) != LifeWrite::Written) {
+    if (lifeReplaceFileText(path, text, reason) != LifeWrite::Written) {
         error = "can't write " + path;
         return false;
     }
@@ -165,7 +164,7 @@ bool saveMissionFile(MissionFile& file, std::string& error, bool force) {
     std::vector<std::string> tailLines = file.tailLines;
 
     std::string onDisk;
-    switch (readExistingFile(file.path, onDisk)) {
+    switch (lifeReadExistingFile(file.path, onDisk)) {
     case LifeRead::Absent: break;
     case LifeRead::Unreadable: error = "can't read " + file.path; return false;
     case LifeRead::Read: {
@@ -204,7 +203,7 @@ bool saveMissionFile(MissionFile& file, std::string& error, bool force) {
     saved.tailLines = std::move(tailLines);
     error.clear();
     std::string reason;
-    switch (replaceFileText(saved.path, saved.text(), reason)) {
+    switch (lifeReplaceFileText(saved.path, saved.text(), reason)) {
     case LifeWrite::Written: break;
     case LifeWrite::WriteFailed: error = "can't write " + saved.path + ".saving"; return false;
     case LifeWrite::ReplaceFailed: error = "can't replace " + saved.path + ": " + reason; return false;
