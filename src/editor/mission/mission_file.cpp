@@ -193,8 +193,12 @@ MissionLine missionKeyLine(std::string_view line, std::string_view before, size_
     read.key     = trimSpaces(read.keyText);
     read.value   = trimSpaces(before.substr(equals + 1));
     if (before.size() < line.size()) {
+        // Without a value, the blank the writer puts after '=' is not part of
+        // the comment's spacing: the line then reads back as it was written.
+        size_t lowest = equals + 1;
+        if (read.value.empty() && lowest < line.size() && missionIsSpace(line[lowest])) ++lowest;
         size_t start = before.size();
-        while (start > equals + 1 && missionIsSpace(line[start - 1])) --start;
+        while (start > lowest && missionIsSpace(line[start - 1])) --start;
         read.rest = std::string(line.substr(start));
     }
     return read;

@@ -75,7 +75,8 @@ TEST(MissionDocRoundTrip, NormalisesOnlyWhatItMust) {
         {"no blank after '='", head + "Key=value\n", head + "Key= value\n"},
         {"blanks after '='", head + "Key =   value\n", head + "Key = value\n"},
         {"no value", head + "Key =\n", head + "Key = \n"},
-        {"no value, a comment", head + "Key = ; note\n", head + "Key =  ; note\n"},
+        // an empty value keeps its comment's spacing, read after read
+        {"no value, a comment", head + "Key=; note\nKey =   ; note\n", head + "Key= ; note\nKey =   ; note\n"},
         {"blanks after a value", head + "Key = value   \n", head + "Key = value\n"},
         {"header spacing", head + "  [Trigger   Ambush]  \nDo = Win\n", head + "[Trigger Ambush]\nDo = Win\n"},
         {"stray text", head + "stray text\nName = A\n", head + "; stray text\nName = A\n"},
@@ -83,7 +84,10 @@ TEST(MissionDocRoundTrip, NormalisesOnlyWhatItMust) {
         {"blank lines at the end", head + "Name = A\n\n\n", head + "Name = A\n"},
         {"no final line feed", head + "Name = A", head + "Name = A\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(docRoundTrip(c.in), c.out) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(docRoundTrip(c.in), c.out) << c.what;
+        EXPECT_EQ(docRoundTrip(c.out), c.out) << c.what << ": a second round changes it again";
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -153,7 +157,8 @@ TEST(MissionDocRead, SplitsKeyLinesIntoKeyValueAndComment) {
         {"Objective = Win Primary Hold the bridge ; main goal",
          {"Objective", "Win Primary Hold the bridge", "Objective ", " ; main goal", {}}},
         {"  Map\t =Kessel;x", {"Map", "Kessel", "  Map\t ", ";x", {}}},
-        {"Key = ; note", {"Key", "", "Key ", " ; note", {}}},
+        {"Key = ; note", {"Key", "", "Key ", "; note", {}}},
+        {"Key =   ; note", {"Key", "", "Key ", "  ; note", {}}},
         {"Key=;note", {"Key", "", "Key", ";note", {}}},
         {"Do = Message a = b", {"Do", "Message a = b", "Do ", "", {}}},
     };

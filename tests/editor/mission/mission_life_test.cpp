@@ -264,6 +264,7 @@ protected:
         "[Mission Ours]\n"
         "Name = Ours\n"
         "Map = Kessel\n"
+        "Briefing = ; to be written\n"
         "Player = AtlanticCompact Human\n"
         "\n"
         "[Trigger Go]\n"
@@ -287,6 +288,19 @@ TEST_F(MissionLifeSave, WritesTheEditAndKeepsTheRest) {
     EXPECT_FALSE(file.changed);
     EXPECT_EQ(file.savedText, file.write());
     EXPECT_EQ(lifeEntries(t.str() + "/missions"), std::vector<std::string>{"three.ini"});
+}
+
+// A line with no value but a comment reads back as it was written, so the
+// next save does not take it for a change on disk.
+TEST_F(MissionLifeSave, SavesAgainAfterASave) {
+    ASSERT_TRUE(saveMissionFile(file, error, false)) << error;
+    file.sections[0].setValue("Name", "Ours again");
+    file.changed = true;
+    ASSERT_TRUE(saveMissionFile(file, error, false)) << error;
+    MissionFile back;
+    ASSERT_TRUE(readMissionFile(back, path, "Ours", error)) << error;
+    EXPECT_EQ(back.sections[0].value("Name"), "Ours again");
+    EXPECT_NE(back.text().find("\nBriefing = ; to be written\n"), std::string::npos);
 }
 
 TEST_F(MissionLifeSave, OutsideEditsOnDiskAreKept) {
@@ -331,6 +345,7 @@ TEST_F(MissionLifeSave, MissionGoneFromTheFileCountsAsChanged) {
                                        "[Mission Ours]\n"
                                        "Name = Ours edited\n"
                                        "Map = Kessel\n"
+                                       "Briefing = ; to be written\n"
                                        "Player = AtlanticCompact Human\n"
                                        "\n"
                                        "[Trigger Go]\n"
