@@ -12,6 +12,7 @@
 // The two alternate, each runs 15 times and the fastest counts.
 
 #include "bench_support.h"
+#include "generated_mission.h"
 
 #include <malloc.h>
 
@@ -29,35 +30,7 @@
 namespace {
 
 constexpr int    kRuns      = 15;
-constexpr int    kAreas     = 200;
-constexpr int    kTriggers  = 5000;
-constexpr int    kTags      = 1000;
 constexpr double kGoalRatio = 3.0;
-
-// A mission on Kessel whose triggers name one another, its areas and its tags.
-std::string generatedMission() {
-    std::string text = "[Mission Generated]\nMap = Kessel\nPlayer = AtlanticCompact Human\nPlayer = RedDirectorate AI\n";
-    for (int a = 0; a < kAreas; ++a)
-        text += "Area = A" + std::to_string(a) + " " + std::to_string(10 + a * 3) + " " + std::to_string(700 - a * 2) +
-                " 25\n";
-    for (int t = 0; t < kTriggers; ++t) {
-        const std::string area = "A" + std::to_string((t * 7) % kAreas);
-        const std::string tag  = "G" + std::to_string(t % kTags);
-        text += "[Trigger T" + std::to_string(t) + "]\n";
-        switch (t % 4) {
-            case 0: text += "When = After T" + std::to_string((t + 1) % kTriggers) + " 30\n"; break;
-            case 1: text += "When = Inside 1 " + area + " 3 tag " + tag + "\n"; break;
-            case 2: text += "When = Dead " + tag + " 2\n"; break;
-            default: text += "When = Time " + std::to_string(t) + "\n"; break;
-        }
-        switch (t % 3) {
-            case 0: text += "Do = Enable T" + std::to_string((t * 13) % kTriggers) + "\n"; break;
-            case 1: text += "Do = Spawn 1 T72B " + area + " count 3 tag " + tag + "\n"; break;
-            default: text += "Do = Move " + tag + " " + area + "\n"; break;
-        }
-    }
-    return text;
-}
 
 std::vector<bkn::IniSection> parsed(const std::string& text, const std::string& name) {
     std::istringstream           in(text);
@@ -121,7 +94,7 @@ int main(int argc, char** argv) {
         if (entry.path().extension() == ".ini") shipped.push_back(entry.path());
     std::sort(shipped.begin(), shipped.end());
     for (const auto& path : shipped) files.push_back({path.filename().string(), fileText(path)});
-    files.push_back({"generated", generatedMission()});
+    files.push_back({"generated", bkn::bench::generatedMission()});
 
     bool worst = true;
     for (const File& file : files) {
@@ -139,7 +112,7 @@ int main(int argc, char** argv) {
 
     // The records of the generated file: heap in use with its sections parsed,
     // then with its mission read beside them.
-    const std::string            text     = generatedMission();
+    const std::string            text     = bkn::bench::generatedMission();
     const std::vector<bkn::IniSection> sections = parsed(text, "generated");
     bkn::Rules                   fresh;
     bkn::Rules::loadAll(fresh, data, error);
@@ -147,7 +120,7 @@ int main(int argc, char** argv) {
     const size_t before = mallinfo2().uordblks;
     bkn::Rules::readMissionSections(fresh, sections, error);
     const size_t after     = mallinfo2().uordblks;
-    const size_t whenAndDo = 2 * static_cast<size_t>(kTriggers);
+    const size_t whenAndDo = 2 * static_cast<size_t>(bkn::bench::kGeneratedTriggers);
     const size_t allLines  = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     std::printf("generated records: %zu bytes, %.1f bytes per line (%zu lines), %.1f per When or Do line\n",
                 after - before, double(after - before) / double(allLines), allLines,
