@@ -71,6 +71,9 @@ std::vector<WordAt> splitWords(std::string_view text) {
 }
 
 bool parseSectionHeader(std::string_view line, std::string& type, std::string& id, std::string& headerTail) {
+    // Most lines are key lines: they are told apart by their first character.
+    const std::string_view start = missionTrimmed(line);
+    if (start.empty() || start.front() != '[') return false;
     const std::string_view before = missionBeforeComment(line);
     const std::string_view header = missionTrimmed(before);
     if (header.size() < 2 || header.front() != '[' || header.back() != ']') return false;
@@ -235,6 +238,12 @@ bool readMissionFile(MissionFile& file, const std::string& path, const std::stri
     }
     file.headLines.assign(lines.begin(), lines.begin() + std::ptrdiff_t(first));
 
+    size_t headers = 0;
+    for (size_t i = first; i < lines.size(); ++i) {
+        const std::string_view start = missionTrimmed(lines[i]);
+        headers += !start.empty() && start.front() == '[';
+    }
+    file.sections.reserve(headers);
     std::vector<std::string> pending;  // note lines not yet given to a section or line
     size_t                   end = lines.size();
     for (size_t i = first; i < lines.size(); ++i) {
@@ -337,16 +346,28 @@ void appendMissionSection(std::string& out, const MissionSection& section) {
 
 }  // namespace
 
+namespace {
+
+size_t missionLinesSize(const std::vector<std::string>& lines) {
+    size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 1;
+    return size;
+}
+
+}  // namespace
+
 std::string MissionFile::write() const {
     std::string out;
+    out.reserve(savedText.size() + 256);  // the last read or saved text is about as long
     for (const MissionSection& section : sections) appendMissionSection(out, section);
     return out;
 }
 
 std::string MissionFile::text() const {
     std::string out;
+    out.reserve(missionLinesSize(headLines) + savedText.size() + 256 + missionLinesSize(tailLines));
     appendMissionLines(out, headLines);
-    out += write();
+    for (const MissionSection& section : sections) appendMissionSection(out, section);
     appendMissionLines(out, tailLines);
     while (out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
     return out;
