@@ -40,7 +40,8 @@ bool filterCombo(const char* id, std::string& value, const std::vector<FilterCom
                  const char* noneLabel);
 // The catalogue rows of that kind under their group headings; the picked row or null.
 const ScriptVerbDef* drawVerbMenu(bool isCondition);
-// Keeps the next item of that width on the line when it fits, else starts a new line at indent.
+// Keeps the next item of that width on the line when it fits, else starts a
+// new line at indent (a cursor x of the window).
 void flowNextItem(float indent, float width);
 // The nearest line before index with the key; -1 when none.
 int32_t previousLineWithKey(const MissionSection& section, int32_t index, const char* key);
