@@ -174,10 +174,15 @@ void editTextKey(SetupEdit& edit, const char* key, const char* label) {
     edit.changed = true;
 }
 
+// A yes/no key as the game reads it: yes, true (any case) or 1 are on; absent or empty is the default.
+bool setupKeyIsOn(const MissionSection& section, const char* key, bool fallback) {
+    const std::string value = section.value(key);
+    if (value.empty()) return fallback;
+    return equalsNoCase(value, "yes") || equalsNoCase(value, "true") || value == "1";
+}
+
 void editYesNoKey(SetupEdit& edit, const char* key, const char* label, const bool fallback, const char* tooltip) {
-    const std::string value = edit.section.value(key);
-    bool on = fallback;
-    if (!value.empty()) on = equalsNoCase(value, "yes") || equalsNoCase(value, "true") || value == "1";
+    bool on = setupKeyIsOn(edit.section, key, fallback);
     if (ImGui::Checkbox(label, &on)) {
         // Only the new state is written, and nothing when it is the default.
         edit.section.setValue(key, on == fallback ? "" : (on ? "yes" : "no"));
@@ -387,7 +392,8 @@ void MapEditorApp::drawMissionSetupTab() {
     ImGui::SameLine();
     editYesNoKey(edit, "Hidden", "Hidden", false, "Kept out of the game's mission list (work in progress)");
 
-    if (equalsNoCase(section.value("Superweapons"), "yes")) {
+    // Shown whenever the switch above reads on, "true" and "1" included.
+    if (setupKeyIsOn(section, "Superweapons", false)) {
         size_t used = 0;
         float  from = leadingFloat(section.value("SuperweaponsFrom"), used);
         if (ImGui::DragFloat("Superweapons from", &from, 10.0f, 0.0f, 36000.0f, "%.0f s")) {
