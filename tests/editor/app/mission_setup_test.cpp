@@ -212,6 +212,16 @@ TEST_F(SetupTab, SuperweaponsFromKeepsWholeSecondsAndZeroRemovesIt) {
     EXPECT_EQ(values("SuperweaponsFrom"), std::vector<std::string>{"90"});
     typeIntoDrag(itemId("Superweapons from"), "0");
     EXPECT_FALSE(has("SuperweaponsFrom"));
+
+    // The field follows the switch: every word that ticks it shows the field.
+    for (const char* on : {"true", "1"}) {
+        section().setValue("Superweapons", on);
+        frame();
+        EXPECT_TRUE(shows("Superweapons from")) << on;
+    }
+    section().setValue("Superweapons", "no");
+    frame();
+    EXPECT_FALSE(shows("Superweapons from"));
 }
 
 // ---- Briefing
