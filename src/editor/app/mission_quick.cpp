@@ -38,38 +38,41 @@ bool quickButton(const char* label, const float width, const char* tooltip, cons
     return clicked;
 }
 
-// Writes the lines of the action; the caller notes the edit.
+// Writes the lines of the action; the caller notes the edit. A new trigger
+// grows the section list, so section 0 is looked up at each use.
 void quickWrite(MapEditorApp& app, const QuickAction action, const std::string& tag, const std::string& name) {
-    MissionSection& head = app.mission.sections[0];
+    const auto head = [&app]() -> MissionSection& { return app.mission.sections[0]; };
     switch (action) {
         case QuickAction::Destroy: {
             const std::string id = identifierFrom("Destroy " + tag);
-            head.insertLine("Objective", id + " Primary Destroy the " + name);
+            head().insertLine("Objective", id + " Primary Destroy the " + name);
             app.addMissionTrigger(tag + " Destroyed", {"Dead " + tag},
                                   {"Complete " + id, "Message Control: The " + name + " is destroyed."});
             break;
         }
         case QuickAction::Protect: {
             const std::string id = identifierFrom("Protect " + tag);
-            head.insertLine("Objective", id + " Secondary Keep the " + name + " standing");
+            head().insertLine("Objective", id + " Secondary Keep the " + name + " standing");
             app.addMissionTrigger(tag + " Lost", {"Dead " + tag},
                                   {"Fail " + id, "Message Control: We have lost the " + name + "."});
             break;
         }
         case QuickAction::Mark:
-            head.insertLine("Start", "Mark " + tag + " " + quickUpperCase(name));
+            head().insertLine("Start", "Mark " + tag + " " + quickUpperCase(name));
             app.missionTabRequest = 3;
             break;
         case QuickAction::Track:
-            head.insertLine("Start", "Track " + tag);
+            head().insertLine("Start", "Track " + tag);
             app.missionTabRequest = 3;
             break;
         case QuickAction::WhenGone:
             app.addMissionTrigger(tag + " Gone", {"Dead " + tag}, {"Message Control: ..."});
             break;
-        case QuickAction::Attack:
-            app.addMissionTrigger(tag + " Attacks", {"Time 60"}, {"AttackMove " + tag + " " + quickFirstArea(head)});
+        case QuickAction::Attack: {
+            const std::string area = quickFirstArea(head());
+            app.addMissionTrigger(tag + " Attacks", {"Time 60"}, {"AttackMove " + tag + " " + area});
             break;
+        }
         case QuickAction::None:
             break;
     }
