@@ -99,12 +99,6 @@ bool MapEditorApp::init(const Options& startOptions) {
 // [SECTION] Scripted options
 //-----------------------------------------------------------------------------
 
-namespace {
-
-void logNotAvailable(const char* option) { SDL_Log("%s: not available yet", option); }
-
-}  // namespace
-
 void MapEditorApp::applyScriptedOptions() {
     EditorState& ed = game.editor;
     Camera& camera = game.camera;
@@ -204,7 +198,6 @@ void MapEditorApp::applyScriptedOptions() {
         ed.pick = game.pickAt({options.selectPoint.x, options.selectPoint.z});
         chooseTool(ed, EditorTool::Select);
     }
-    if (!options.missionId.empty()) logNotAvailable("--mission");
 }
 
 //-----------------------------------------------------------------------------

@@ -78,9 +78,13 @@ void MapEditorApp::run() {
         }
         if (input.quitRequested) {
             input.quitRequested = false;
-            if (!game.editor.changed || screenshotMode) break;
-            pendingAction = kQuit;
-            popupKind = kUnsavedPopup;
+            // The open mission is saved first; when that fails the editor stays
+            // open with its edits, and the status line says why.
+            if (screenshotMode || saveMission(false)) {
+                if (!game.editor.changed || screenshotMode) break;
+                pendingAction = kQuit;
+                popupKind = kUnsavedPopup;
+            }
         }
 
         const uint64_t now = SDL_GetTicksNS();
@@ -109,6 +113,7 @@ void MapEditorApp::run() {
         drawStatusBar();
         drawMainMenu();
         drawDockedPanels();
+        drawMissionGuide();
         drawMapCheck();
         drawHeightmapWindow();
         if (!options.focusWindow.empty() && uiFrame < kFocusFrames) {
@@ -116,6 +121,7 @@ void MapEditorApp::run() {
             focusWindowNamed(options.focusWindow);
         }
         drawStartScreen();
+        drawAreaLabels();
         drawMeasureReadout();
         drawStatusLine();
 
@@ -125,6 +131,14 @@ void MapEditorApp::run() {
             std::memset(input.keysPressed, 0, sizeof(input.keysPressed));
         } else {
             handleShortcuts();
+        }
+        // What the mission's area tools took this frame, the map's tools don't get.
+        if (editAreasInView()) {
+            input.mouseHeld[SDL_BUTTON_LEFT] = 0;
+            input.mousePressed[SDL_BUTTON_LEFT] = 0;
+            for (const SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER,
+                                           SDL_SCANCODE_BACKSPACE})
+                input.keysPressed[key] = 0;
         }
 
         const bool replayedPress = nextClick > 0 && input.mousePressed[SDL_BUTTON_LEFT] != 0;
@@ -198,12 +212,7 @@ namespace {
 
 constexpr int32_t kOutliner = static_cast<int32_t>(EditorPanel::Outliner);
 constexpr int32_t kMapPanel = static_cast<int32_t>(EditorPanel::Map);
-
-// What the panels whose work comes later show.
-constexpr const char* kPanelComesLater[kEditorPanelCount] = {
-    "", "", "", "", "", "",
-    "The Mission window comes later.",
-};
+constexpr int32_t kMissionPanel = static_cast<int32_t>(EditorPanel::Mission);
 
 }  // namespace
 
@@ -219,6 +228,8 @@ void MapEditorApp::drawDockedPanels() {
     layoutBuilt = true;
 
     const EditorDockLayout layout = editorDockLayout(area);
+    // A hidden Mission window has no focus to keep Ctrl+Z from the map.
+    if (!panelVisible[kMissionPanel]) missionWindowFocused = false;
     for (int32_t i = 0; i < kEditorPanelCount; ++i) {
         if (!panelVisible[i]) continue;
         // The Map panel is a tab beside the Outliner's while that one is shown.
@@ -246,11 +257,7 @@ void MapEditorApp::drawDockedPanels() {
             drawMinimap();
             continue;
         }
-        bool open = true;
-        if (ImGui::Begin(kEditorPanelNames[i], &open)) ImGui::TextDisabled("%s", kPanelComesLater[i]);
-        if (i == static_cast<int32_t>(EditorPanel::Mission)) missionWindowFocused = ImGui::IsWindowFocused();
-        ImGui::End();
-        panelVisible[i] = open;
+        if (i == kMissionPanel) drawMissionWindow();
     }
 }
 
@@ -302,13 +309,15 @@ void MapEditorApp::handleShortcuts() {
             popupKind = kSaveAsPopup;
         } else if (pressed(SDL_SCANCODE_S)) {
             game.saveEditorMap(false);
+            saveMission(false);
         }
+        // The Mission window keeps a history of its own.
         if (pressed(SDL_SCANCODE_Z)) {
-            if (missionWindowFocused) showStatus(game, "Mission undo is not available yet");
+            if (missionWindowFocused) undoMission(shift);
             else game.undoOrRedo(shift);
         }
         if (pressed(SDL_SCANCODE_Y)) {
-            if (missionWindowFocused) showStatus(game, "Mission redo is not available yet");
+            if (missionWindowFocused) undoMission(true);
             else game.undoOrRedo(true);
         }
         if (pressed(SDL_SCANCODE_D)) game.duplicatePick();

@@ -251,7 +251,9 @@ void drawFileMenu(MapEditorApp& app) {
     ImGui::Separator();
     drawTestPlayMenu(app);
     ImGui::Separator();
-    if (ImGui::MenuItem("Exit", "Alt+F4")) {
+    // The open mission is saved first; when that fails the editor stays open
+    // with its edits, and the status line says why.
+    if (ImGui::MenuItem("Exit", "Alt+F4") && app.saveMission(false)) {
         app.pendingAction = MapEditorApp::kQuit;
         if (unsaved) app.popupKind = MapEditorApp::kUnsavedPopup;
         else app.quitRequested = true;
@@ -490,7 +492,7 @@ void drawViewMenu(MapEditorApp& app) {
 void drawHelpMenu(MapEditorApp& app) {
     if (!ImGui::BeginMenu("Help")) return;
     if (ImGui::MenuItem("Controls")) app.popupKind = MapEditorApp::kControlsPopup;
-    if (ImGui::MenuItem("Mission guide", nullptr, app.missionGuideOpen)) notAvailable(app.game, "The mission guide");
+    if (ImGui::MenuItem("Mission guide", nullptr, app.missionGuideOpen)) app.missionGuideOpen = true;
     ImGui::EndMenu();
 }
 

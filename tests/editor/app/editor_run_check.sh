@@ -3,7 +3,7 @@
 # checks exit codes, log lines and the screenshots it writes.
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
-# brushes, saves, errors, view, test-play, placing, land, whole-map, check; without one, all of them.
+# brushes, saves, errors, view, test-play, placing, land, whole-map, check, mission; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -371,6 +371,25 @@ if command -v python3 >/dev/null && [ -f "$work/check.png" ] && [ -f "$work/noch
   with="$(python3 "$here/png_colour_pixels.py" "$work/check.png" "${text_colours[@]}")"
   without="$(python3 "$here/png_colour_pixels.py" "$work/nocheck.png" "${text_colours[@]}")"
   [ "$with" -gt $((without + 100)) ] || fail "no Map check window: $with text pixels with --check, $without without"
+fi
+fi
+
+if runs mission; then
+# A mission in the user folder opened from the command line: the Triggers tab
+# brought to the front gives another picture than the Setup tab.
+mkdir -p "$work/mission-user/missions"
+cp "$here/../../../data/missions/laststand.ini" "$work/mission-user/missions/"
+for tab in 4 0; do
+  (cd "$work" && BKN_USERDIR="$work/mission-user" "$editor" Kessel --mission LastStand --mission-tab "$tab" \
+     --screenshot "m$tab.png" >"m$tab.out" 2>"m$tab.err")
+  code=$?
+  [ "$code" -eq 0 ] || fail "--mission LastStand --mission-tab $tab exited $code: $(tail -3 "$work/m$tab.err")"
+  [ -f "$work/m$tab.png" ] || fail "--mission-tab $tab gave no screenshot"
+  grep -q -- "--mission: not available yet" "$work/m$tab.out" "$work/m$tab.err" && fail "--mission is not available"
+done
+if command -v python3 >/dev/null && [ -f "$work/m4.png" ] && [ -f "$work/m0.png" ]; then
+  box="$(python3 "$here/png_difference.py" "$work/m0.png" "$work/m4.png")"
+  [ "$box" != "none" ] && [ "$box" != "size" ] || fail "the Triggers tab looks like the Setup tab ($box)"
 fi
 fi
 
