@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", c.name.c_str(), error.c_str());
             return 1;
         }
-        app.missionBaseline = app.mission.sections;
+        app.missionBaseline = bkn::MissionSnapshot(app.mission.sections);
         double parse = 1e30, edit = 1e30, readWrite = 1e30;
         for (int run = 0; run < kRuns; ++run) {
             parse = std::min(parse, parseMs(c.text));
@@ -134,11 +134,25 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const size_t before = mallinfo2().uordblks;
     {
-        std::vector<std::vector<bkn::MissionSection>> undo;
-        for (size_t i = 0; i < kSnapshots; ++i) undo.push_back(file.sections);
+        // Each step a one-line edit of another trigger, as a session of small edits makes them.
+        std::vector<bkn::MissionSnapshot> undo;
+        bkn::MissionSnapshot              last(file.sections);
+        const size_t                      first = mallinfo2().uordblks;
+        for (size_t i = 0; i < kSnapshots; ++i) {
+            bkn::MissionSection& section = file.sections[1 + i % (file.sections.size() - 1)];
+            section.lines.back().value += " ";
+            bkn::MissionSnapshot next(file.sections, last);
+            undo.push_back(std::move(last));
+            last = std::move(next);
+        }
         const size_t after = mallinfo2().uordblks;
-        std::printf("%zu undo snapshots of the generated mission: %.1f MiB (%.2f MiB each)\n", kSnapshots,
-                    double(after - before) / (1024.0 * 1024.0), double(after - before) / (1024.0 * 1024.0 * kSnapshots));
+        std::printf("%zu undo snapshots of the generated mission after one-line edits: %.1f MiB, the first %.2f MiB\n",
+                    kSnapshots, double(after - before) / (1024.0 * 1024.0),
+                    double(first - before) / (1024.0 * 1024.0));
+        const size_t                      beforeCopy = mallinfo2().uordblks;
+        const std::vector<bkn::MissionSection> copy  = file.sections;
+        std::printf("beside %zu whole copies: %.1f MiB\n", kSnapshots,
+                    double(mallinfo2().uordblks - beforeCopy) * double(kSnapshots) / (1024.0 * 1024.0));
     }
     std::printf("goals: an edit within %.1fx, read and write within %.1fx: %s\n", kEditGoal, kReadWriteGoal,
                 met ? "met" : "NOT met");

@@ -22,6 +22,8 @@ public:
     T& findOrAdd(std::string_view id) {
         auto it = index.find(toLowerAscii(id));
         if (it != index.end()) {
+            // The first section of a load spells the id: a reload takes a changed letter case.
+            if (!it->second.loaded) it->second.record->id = std::string(id);
             it->second.loaded = true;
             return *it->second.record;
         }

@@ -170,6 +170,12 @@ TEST(SectionLoader, ReloadKeepsRecordsWhereTheyAre) {
     ASSERT_TRUE(Rules::loadSections(r, s, "", error)) << error;  // and back again, in the same place
     EXPECT_EQ(r.findMap("Beta"), beta);
     EXPECT_TRUE(r.maps.loaded(*beta));
+    // A reload spells the id as its section now does.
+    auto respelled = baseSections();
+    for (IniSection& x : parse("maps.ini", "[Map BETA]\n")) respelled.push_back(x);
+    ASSERT_TRUE(Rules::loadSections(r, respelled, "", error)) << error;
+    EXPECT_EQ(r.findMap("beta"), beta);
+    EXPECT_EQ(beta->id, "BETA");
 }
 
 TEST(SectionLoader, RangeScaleAppliesOnceToWhatALoadRead) {

@@ -20,6 +20,7 @@
 #include "defs/mission_def.h"
 #include "editor/app/editor_layout.h"
 #include "editor/mission/mission_life.h"
+#include "editor/mission/mission_snapshot.h"
 #include "editor/app/window_states.h"
 #include "game/game.h"
 #include "game/game_options.h"
@@ -176,8 +177,6 @@ public:
     void drawMissionAreasOverlay();
 
     // ---- mission editor
-    // A full copy of the open mission's sections: an undo step.
-    using MissionSnapshot = std::vector<MissionSection>;
     // An area's name over the view: world position and RGBA colour.
     struct AreaLabel {
         std::string name;

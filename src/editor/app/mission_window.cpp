@@ -100,7 +100,7 @@ void missionWindowAdopt(MapEditorApp& app, MissionFile file) {
     app.missionArea = -1;
     app.missionUndo.clear();
     app.missionRedo.clear();
-    app.missionBaseline = app.mission.sections;
+    app.missionBaseline = MissionSnapshot(app.mission.sections);
 }
 
 // The same mission read again from its file: its unsaved edits and history go.
@@ -415,13 +415,15 @@ void MapEditorApp::checkMission() {
 void MapEditorApp::noteMissionEdit() {
     mission.changed = true;
     const double now = missionWindowClock();
+    // The sections the edit left alone share the baseline's copies.
+    MissionSnapshot edited(mission.sections, missionBaseline);
     if (now - missionLastEditTime > kMissionWindowBurstSeconds || missionUndo.empty()) {
         missionUndo.push_back(std::move(missionBaseline));
         if (missionUndo.size() > kMissionWindowUndoSteps) missionUndo.erase(missionUndo.begin());
     }
     missionLastEditTime = now;
     missionRedo.clear();
-    missionBaseline = mission.sections;
+    missionBaseline = std::move(edited);
     checkMission();
 }
 
@@ -432,10 +434,10 @@ void MapEditorApp::undoMission(bool redo) {
         missionWindowNotice(game, redo ? "Nothing to redo in the mission" : "Nothing to undo in the mission");
         return;
     }
-    target.push_back(mission.sections);
-    mission.sections = std::move(source.back());
+    target.push_back(MissionSnapshot(mission.sections, missionBaseline));
+    mission.sections = source.back().sections();
+    missionBaseline  = std::move(source.back());
     source.pop_back();
-    missionBaseline = mission.sections;
     mission.changed = true;
     missionLastEditTime = kMissionWindowNoRecentEdit;
     missionSection = std::min(missionSection, static_cast<int32_t>(mission.sections.size()) - 1);

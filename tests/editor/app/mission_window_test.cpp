@@ -391,9 +391,9 @@ TEST_F(MissionWindow, EditsLessThanASecondApartAreOneUndoStep) {
     const Case cases[] = {{0.5, 20, 1}, {1.5, 2, 2}, {1.0, 3, 1}, {1.01, 3, 3}};
     for (const Case& c : cases) {
         openLastStand();
-        const MapEditorApp::MissionSnapshot opened = app->mission.sections;
+        const MissionSnapshot opened = app->mission.sections;
         for (int32_t i = 0; i < c.edits; ++i) editAt(100.0 + c.gap * i, "Step " + std::to_string(i));
-        const MapEditorApp::MissionSnapshot edited = app->mission.sections;
+        const MissionSnapshot edited = app->mission.sections;
         EXPECT_EQ(app->missionUndo.size(), c.steps) << c.gap;
         for (size_t i = 0; i < c.steps; ++i) app->undoMission(false);
         EXPECT_EQ(app->mission.sections, opened) << c.gap;
@@ -416,7 +416,7 @@ TEST_F(MissionWindow, NothingToUndoRightAfterOpening) {
     app->undoMission(false);
     EXPECT_EQ(toast(), "Nothing to undo in the mission");  // no mission at all
     openLastStand();
-    const MapEditorApp::MissionSnapshot opened = app->mission.sections;
+    const MissionSnapshot opened = app->mission.sections;
     app->undoMission(false);
     EXPECT_EQ(toast(), "Nothing to undo in the mission");
     app->undoMission(true);
