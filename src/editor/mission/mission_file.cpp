@@ -209,6 +209,9 @@ MissionLine missionKeyLine(std::string_view line, std::string_view before, size_
 
 }  // namespace
 
+// The sections as text, room made for about sizeHint bytes.
+std::string missionSectionsText(const std::vector<MissionSection>& sections, size_t sizeHint);
+
 bool readMissionFile(MissionFile& file, const std::string& path, const std::string& missionId, std::string& error) {
     std::string bytes;
     std::string readError;
@@ -238,12 +241,15 @@ bool readMissionFile(MissionFile& file, const std::string& path, const std::stri
     }
     file.headLines.assign(lines.begin(), lines.begin() + std::ptrdiff_t(first));
 
-    size_t headers = 0;
+    // Room for the sections and their lines, told apart by their first character.
+    std::vector<size_t> linesAfterHeader;
     for (size_t i = first; i < lines.size(); ++i) {
         const std::string_view start = missionTrimmed(lines[i]);
-        headers += !start.empty() && start.front() == '[';
+        if (start.empty()) continue;
+        if (start.front() == '[') linesAfterHeader.push_back(0);
+        else if (!linesAfterHeader.empty()) ++linesAfterHeader.back();
     }
-    file.sections.reserve(headers);
+    file.sections.reserve(linesAfterHeader.size());
     std::vector<std::string> pending;  // note lines not yet given to a section or line
     size_t                   end = lines.size();
     for (size_t i = first; i < lines.size(); ++i) {
@@ -254,6 +260,8 @@ bool readMissionFile(MissionFile& file, const std::string& path, const std::stri
                 break;
             }
             MissionSection& section = file.sections.emplace_back();
+            if (file.sections.size() <= linesAfterHeader.size())
+                section.lines.reserve(linesAfterHeader[file.sections.size() - 1]);
             section.type          = type;
             section.id            = id;
             section.headerTail    = headerTail;
@@ -294,7 +302,7 @@ bool readMissionFile(MissionFile& file, const std::string& path, const std::stri
     last.trailingLines.assign(std::make_move_iterator(pending.begin()),
                               std::make_move_iterator(pending.begin() + std::ptrdiff_t(ownRun)));
 
-    file.savedText = file.write();
+    file.savedText = missionSectionsText(file.sections, bytes.size());
     return true;
 }
 
@@ -356,12 +364,15 @@ size_t missionLinesSize(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::string MissionFile::write() const {
+std::string missionSectionsText(const std::vector<MissionSection>& sections, size_t sizeHint) {
     std::string out;
-    out.reserve(savedText.size() + 256);  // the last read or saved text is about as long
+    out.reserve(sizeHint + 256);
     for (const MissionSection& section : sections) appendMissionSection(out, section);
     return out;
 }
+
+// The last read or saved text is about as long.
+std::string MissionFile::write() const { return missionSectionsText(sections, savedText.size()); }
 
 std::string MissionFile::text() const {
     std::string out;
