@@ -131,17 +131,6 @@ namespace {
 // [SECTION] Helpers
 //-----------------------------------------------------------------------------
 
-// The tooltip of the item just drawn, also while it is disabled.
-void itemTooltip(const char* text) {
-    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip | ImGuiHoveredFlags_AllowWhenDisabled)) return;
-    if (ImGui::BeginTooltip()) {
-        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
-        ImGui::TextUnformatted(text);
-        ImGui::PopTextWrapPos();
-        ImGui::EndTooltip();
-    }
-}
-
 // Entries whose operation the editor does not have yet say so when chosen.
 void notAvailable(Game& game, const std::string& what) {
     game.showToast(what + " is not available yet", kNoticeColour, kNoticeSeconds);

@@ -42,7 +42,7 @@ constexpr size_t  kAreasMissionPanel = static_cast<size_t>(EditorPanel::Mission)
 bool areasIsAreaLine(const MissionLine& line) { return equalsNoCase(line.key, "Area"); }
 
 // The line's value as the document stores every value: one line that reads back whole.
-void areasSetLineValue(MissionLine& line, std::string_view text) { line.value = trimSpaces(iniSafeValue(text)); }
+void areasSetLineValue(MissionLine& line, std::string_view text) { line.value = missionLineValue(text); }
 
 // Lines of any section, the Area line itself left out, with a word equal to the name.
 int32_t areasUseCount(const MissionFile& mission, const std::string& name, const size_t areaLine) {

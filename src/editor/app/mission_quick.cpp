@@ -128,7 +128,7 @@ void MapEditorApp::addMissionTrigger(const std::string& base, const std::vector<
         MissionLine line;
         line.key     = key;
         line.keyText = keyText;
-        line.value   = trimSpaces(iniSafeValue(value));
+        line.value   = missionLineValue(value);
         section.lines.push_back(std::move(line));
     };
     for (const std::string& value : whenLines) add("When", "When ", value);

@@ -38,15 +38,6 @@ namespace bkn {
 
 namespace {
 
-// The pixel widths of the tab are for ImGui's default font, 13 pixels high;
-// they grow with the editor's font.
-constexpr float kSetupDefaultFontSize = 13.0f;
-
-float setupPixels(const float pixels) { return pixels * ImGui::GetFontSize() / kSetupDefaultFontSize; }
-
-// Typed text as a line's value: one line that reads back whole.
-std::string setupStoredValue(std::string_view text) { return trimSpaces(iniSafeValue(text)); }
-
 // Removes the line together with the comment lines above it (setValue would
 // hand them on to the next line).
 void setupRemoveLine(MissionSection& section, const size_t index) {
@@ -237,21 +228,21 @@ bool drawSetupPlayer(SetupEdit& edit, const size_t index, const int32_t number, 
 
     MissionPlayerLine player;
     if (!player.parse(line.value)) {
-        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - setupPixels(30.0f));
+        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - uiPixels(30.0f));
         std::string text = line.value;
         if (inputString("##raw", nullptr, text)) {
-            line.value = setupStoredValue(text);
+            line.value = missionLineValue(text);
             edit.changed = true;
         }
         if (removable) {
-            ImGui::Indent(setupPixels(20.0f));
+            ImGui::Indent(uiPixels(20.0f));
             remove = ImGui::SmallButton("Remove");
-            ImGui::Unindent(setupPixels(20.0f));
+            ImGui::Unindent(uiPixels(20.0f));
         }
     } else {
-        bool changed = filterCombo("##faction", player.faction, choices.factions, setupPixels(150.0f), nullptr);
+        bool changed = filterCombo("##faction", player.faction, choices.factions, uiPixels(150.0f), nullptr);
         ImGui::SameLine();
-        ImGui::SetNextItemWidth(setupPixels(80.0f));
+        ImGui::SetNextItemWidth(uiPixels(80.0f));
         if (ImGui::BeginCombo("##kind", player.kind.c_str())) {
             for (const char* kind : {"Human", "AI", "Script"}) {
                 if (ImGui::Selectable(kind, equalsNoCase(player.kind, kind))) {
@@ -262,7 +253,7 @@ bool drawSetupPlayer(SetupEdit& edit, const size_t index, const int32_t number, 
             ImGui::EndCombo();
         }
         ImGui::SameLine();
-        ImGui::SetNextItemWidth(setupPixels(70.0f));
+        ImGui::SetNextItemWidth(uiPixels(70.0f));
         player.team = std::clamp(player.team, 0, 8);
         if (ImGui::InputInt("team", &player.team, 0)) {
             player.team = std::clamp(player.team, 0, 8);
@@ -271,25 +262,25 @@ bool drawSetupPlayer(SetupEdit& edit, const size_t index, const int32_t number, 
         ImGui::SameLine();
         changed |= ImGui::Checkbox("base", &player.base);
 
-        ImGui::Indent(setupPixels(20.0f));
-        ImGui::SetNextItemWidth(setupPixels(90.0f));
+        ImGui::Indent(uiPixels(20.0f));
+        ImGui::SetNextItemWidth(uiPixels(90.0f));
         changed |= ImGui::InputInt("money", &player.money, 0);
         ImGui::SetItemTooltip("-1: the usual start money");
         ImGui::SameLine();
-        ImGui::SetNextItemWidth(setupPixels(60.0f));
+        ImGui::SetNextItemWidth(uiPixels(60.0f));
         changed |= ImGui::InputInt("start", &player.start, 0);
         ImGui::SetItemTooltip("The map's start it begins at (-1: its own number)");
         if (equalsNoCase(player.kind, "AI")) {
             ImGui::SameLine();
-            changed |= filterCombo("##diff", player.difficulty, choices.difficulties, setupPixels(110.0f), "(Normal)");
+            changed |= filterCombo("##diff", player.difficulty, choices.difficulties, uiPixels(110.0f), "(Normal)");
         }
         if (removable) {
             ImGui::SameLine();
             remove = ImGui::SmallButton("Remove");
         }
-        ImGui::Unindent(setupPixels(20.0f));
+        ImGui::Unindent(uiPixels(20.0f));
         if (changed) {
-            line.value = setupStoredValue(player.text());
+            line.value = missionLineValue(player.text());
             edit.changed = true;
         }
     }
@@ -331,9 +322,9 @@ void drawSetupBriefing(SetupEdit& edit) {
         ImGui::PushID(int(i));
         // A paragraph is one line of the file: line breaks typed in the box become spaces.
         std::string text = line.value;
-        if (inputStringMultiline("##paragraph", text, ImGui::GetContentRegionAvail().x - setupPixels(30.0f),
+        if (inputStringMultiline("##paragraph", text, ImGui::GetContentRegionAvail().x - uiPixels(30.0f),
                                  ImGui::GetTextLineHeight() * 3.5f)) {
-            line.value = setupStoredValue(text);
+            line.value = missionLineValue(text);
             edit.changed = true;
         }
         ImGui::SameLine();
@@ -363,7 +354,7 @@ void MapEditorApp::drawMissionSetupTab() {
     MissionSection& section = edit.section;
     const std::vector<FilterComboItem> areaItems = setupNameItems(setupAreaNames(missionCheck));
 
-    ImGui::PushItemWidth(-setupPixels(110.0f));
+    ImGui::PushItemWidth(-uiPixels(110.0f));
     editTextKey(edit, "Name", "Name");
 
     editTextKey(edit, "Map", "Map");
@@ -443,10 +434,10 @@ bool MapEditorApp::drawSurvivalWaves(MissionSection& section) {
     // The attacker and the area it fights to.
     int32_t     attacker = std::clamp(leadingInt(waves[0]), 1, 7);
     std::string target = waves.size() >= 2 ? waves[1] : "";
-    ImGui::SetNextItemWidth(setupPixels(60.0f));
+    ImGui::SetNextItemWidth(uiPixels(60.0f));
     bool attackChanged = ImGui::InputInt("player attacks##w", &attacker, 0);
     ImGui::SameLine();
-    attackChanged |= filterCombo("fighting to", target, areaItems, setupPixels(150.0f), nullptr);
+    attackChanged |= filterCombo("fighting to", target, areaItems, uiPixels(150.0f), nullptr);
     if (attackChanged) {
         std::string value = std::to_string(std::clamp(attacker, 1, 7)) + " " + target;
         if (waves.size() == 4) value += " tag " + waves[3];
@@ -490,17 +481,17 @@ bool MapEditorApp::drawSurvivalWaves(MissionSection& section) {
         ImGui::PushID(int(i));
         SetupWaveUnit unit;
         if (!unit.parse(line.value)) {
-            ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - setupPixels(30.0f));
+            ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - uiPixels(30.0f));
             std::string text = line.value;
             if (inputString("##raw", nullptr, text)) {
-                line.value = setupStoredValue(text);
+                line.value = missionLineValue(text);
                 edit.changed = true;
             }
         } else {
-            bool changed = filterCombo("##unit", unit.unit, unitItems, setupPixels(130.0f), nullptr);
+            bool changed = filterCombo("##unit", unit.unit, unitItems, uiPixels(130.0f), nullptr);
             ImGui::SameLine();
             std::array<float, 3> curve = {unit.count, unit.add, unit.grow};
-            ImGui::SetNextItemWidth(setupPixels(220.0f));
+            ImGui::SetNextItemWidth(uiPixels(220.0f));
             if (ImGui::DragFloat3("##curve", curve.data(), 0.05f, 0.0f, 1000.0f, "%.2f")) {
                 unit.count = curve[0];
                 unit.add = curve[1];
@@ -509,23 +500,23 @@ bool MapEditorApp::drawSurvivalWaves(MissionSection& section) {
             }
             ImGui::SetItemTooltip("count, add, grow");
 
-            ImGui::Indent(setupPixels(20.0f));
+            ImGui::Indent(uiPixels(20.0f));
             std::array<float, 2> fromEvery = {unit.from, unit.every};
-            ImGui::SetNextItemWidth(setupPixels(160.0f));
+            ImGui::SetNextItemWidth(uiPixels(160.0f));
             if (ImGui::DragFloat2("from / every##w", fromEvery.data(), 0.1f, 1.0f, 1000.0f, "%.0f")) {
                 unit.from = fromEvery[0];
                 unit.every = fromEvery[1];
                 changed = true;
             }
             ImGui::SameLine();
-            ImGui::SetNextItemWidth(setupPixels(60.0f));
+            ImGui::SetNextItemWidth(uiPixels(60.0f));
             changed |= ImGui::DragFloat("max##w", &unit.max, 1.0f, 0.0f, 100000.0f, "%.0f");
             ImGui::SetItemTooltip("0: no limit");
             ImGui::SameLine();
-            changed |= filterCombo("aboard##w", unit.aboard, unitItems, setupPixels(110.0f), "(on foot)");
-            ImGui::Unindent(setupPixels(20.0f));
+            changed |= filterCombo("aboard##w", unit.aboard, unitItems, uiPixels(110.0f), "(on foot)");
+            ImGui::Unindent(uiPixels(20.0f));
             if (changed) {
-                line.value = setupStoredValue(unit.text());
+                line.value = missionLineValue(unit.text());
                 edit.changed = true;
             }
         }

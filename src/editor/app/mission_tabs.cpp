@@ -33,9 +33,6 @@ const ImVec4    kTabsWarningColour{1.0f, 0.45f, 0.35f, 1.0f};
 const glm::vec3 kTabsRefusalColour{1.0f, 0.45f, 0.35f};
 constexpr float kTabsRefusalSeconds = 2.0f;
 
-// Widths are given for the UI library's own 13-pixel font and grow with the font in use.
-float tabsPixels(const float pixels) { return pixels * ImGui::GetFontSize() / 13.0f; }
-
 // A one-line text field over a copy of text; true on the frame editing ends
 // with a change (the copy then holds what was typed).
 bool tabsNameField(const char* label, std::string& text, const float width) {
@@ -103,7 +100,7 @@ bool tabsReadObjectiveRow(const std::string& value, TabsObjectiveRow& row) {
 }
 
 std::string tabsObjectiveRowValue(const TabsObjectiveRow& row) {
-    const std::string text = trimSpaces(iniSafeValue(row.text));
+    const std::string text = missionLineValue(row.text);
     return row.id + (row.primary ? " Primary" : " Secondary") + (row.hidden ? " hidden " : " ") +
            (text.empty() ? std::string("...") : text);
 }
@@ -112,7 +109,7 @@ std::string tabsObjectiveRowValue(const TabsObjectiveRow& row) {
 bool tabsDrawObjectiveRow(MissionFile& mission, const size_t lineIndex, TabsObjectiveRow row) {
     bool        rewrite = false;
     std::string typedId = row.id;
-    if (tabsNameField("##id", typedId, tabsPixels(90.0f)) && !typedId.empty() && typedId != row.id) {
+    if (tabsNameField("##id", typedId, uiPixels(90.0f)) && !typedId.empty() && typedId != row.id) {
         const std::string newId = identifierFrom(typedId);
         mission.renameReferences(row.id, newId, ReferenceKind::Objective);
         row.id  = newId;
@@ -123,7 +120,7 @@ bool tabsDrawObjectiveRow(MissionFile& mission, const size_t lineIndex, TabsObje
     ImGui::SameLine();
     rewrite |= ImGui::Checkbox("Hidden", &row.hidden);
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - tabsPixels(30.0f));
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - uiPixels(30.0f));
     rewrite |= inputString("##text", nullptr, row.text);
     if (!rewrite) return false;
     mission.sections[0].lines[lineIndex].value = tabsObjectiveRowValue(row);
@@ -133,9 +130,9 @@ bool tabsDrawObjectiveRow(MissionFile& mission, const size_t lineIndex, TabsObje
 // The value as text; what is typed is stored as it reads back from the file.
 bool tabsDrawRawObjective(MissionLine& line) {
     std::string typed = line.value;
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - tabsPixels(30.0f));
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - uiPixels(30.0f));
     if (!inputString("##raw", nullptr, typed)) return false;
-    std::string stored = trimSpaces(iniSafeValue(typed));
+    std::string stored = missionLineValue(typed);
     if (stored == line.value) return false;
     line.value = std::move(stored);
     return true;
@@ -221,7 +218,7 @@ void MapEditorApp::drawMissionTriggersTab() {
     if (mission.sections.empty()) return;
     bool changed = false;
 
-    const float listWidth = std::min(ImGui::GetContentRegionAvail().x * 0.35f, tabsPixels(200.0f));
+    const float listWidth = std::min(ImGui::GetContentRegionAvail().x * 0.35f, uiPixels(200.0f));
     ImGui::BeginChild("list", ImVec2(listWidth, 0.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_ResizeX);
     if (ImGui::SmallButton("+ Trigger")) {
         int32_t n = static_cast<int32_t>(mission.sections.size());
@@ -264,7 +261,7 @@ void MapEditorApp::drawMissionTriggersTab() {
     const size_t index = static_cast<size_t>(missionSection);
 
     std::string typedName = mission.sections[index].id;
-    if (tabsNameField("##name", typedName, tabsPixels(180.0f)) && !typedName.empty() &&
+    if (tabsNameField("##name", typedName, uiPixels(180.0f)) && !typedName.empty() &&
         typedName != mission.sections[index].id) {
         const std::string newName = identifierFrom(typedName);
         // A change of letter case only is a rename of this trigger, not a clash.
@@ -288,7 +285,7 @@ void MapEditorApp::drawMissionTriggersTab() {
     ImGui::SameLine();
     float repeat = 0.0f;
     if (!parseFloatText(section.value("Repeat"), repeat)) repeat = 0.0f;
-    ImGui::SetNextItemWidth(tabsPixels(90.0f));
+    ImGui::SetNextItemWidth(uiPixels(90.0f));
     // Typed values keep to the range too.
     if (ImGui::DragFloat("Repeat", &repeat, 1.0f, 0.0f, 3600.0f, repeat > 0.0f ? "every %.0f s" : "once",
                          ImGuiSliderFlags_AlwaysClamp)) {
@@ -425,7 +422,7 @@ void MapEditorApp::drawMissionGroupsTab() {
         const bool open = ImGui::CollapsingHeader((name + "  (" + carriers + ")###group").c_str(),
                                                   ImGuiTreeNodeFlags_AllowOverlap);
         if (!things.empty()) {
-            ImGui::SameLine(right - tabsPixels(60.0f));
+            ImGui::SameLine(right - uiPixels(60.0f));
             if (ImGui::SmallButton("Select")) {
                 EditorState& editor = game.editor;
                 chooseTool(editor, EditorTool::Select);

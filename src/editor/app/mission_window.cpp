@@ -54,27 +54,11 @@ constexpr const char* kMissionWindowNewPopup = "New mission";
 constexpr std::array<const char*, 6> kMissionWindowTabNames = {"Setup",        "Areas",    "Objectives",
                                                                 "At the start", "Triggers", "Groups"};
 constexpr int32_t kMissionWindowTriggersTab = 4;
-// Pixel sizes below are for the UI library's own 13 px font and grow with the font.
-constexpr float kMissionWindowFontSize = 13.0f;
 constexpr float kMissionWindowComboRoom = 260.0f;  // left beside the combo for the buttons
 constexpr float kMissionWindowComboLeast = 80.0f;
 constexpr float kMissionWindowFieldWidth = 300.0f;
 constexpr float kMissionWindowButtonWidth = 120.0f;
 
-float missionWindowPixels(float atDefaultFont) {
-    return atDefaultFont * ImGui::GetFontSize() / kMissionWindowFontSize;
-}
-
-// The tooltip of the item just drawn, also while it is disabled.
-void missionWindowTooltip(const char* text) {
-    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip | ImGuiHoveredFlags_AllowWhenDisabled)) return;
-    if (ImGui::BeginTooltip()) {
-        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
-        ImGui::TextUnformatted(text);
-        ImGui::PopTextWrapPos();
-        ImGui::EndTooltip();
-    }
-}
 
 // Notices that are neither a success nor a refusal, as the loop's own.
 void missionWindowNotice(Game& game, const std::string& text) { game.showToast(text, {0.9f, 0.88f, 0.8f}, 2.5f); }
@@ -153,8 +137,8 @@ void missionWindowCombo(MapEditorApp& app) {
     const std::string& mapId = app.game.editor.doc.id;
     std::string preview = "(none on this map)";
     if (missionWindowHasMission(app)) preview = missionWindowName(app.mission) + (app.mission.changed ? " *" : "");
-    const float width = ImGui::GetContentRegionAvail().x - missionWindowPixels(kMissionWindowComboRoom);
-    ImGui::SetNextItemWidth(std::max(width, missionWindowPixels(kMissionWindowComboLeast)));
+    const float width = ImGui::GetContentRegionAvail().x - uiPixels(kMissionWindowComboRoom);
+    ImGui::SetNextItemWidth(std::max(width, uiPixels(kMissionWindowComboLeast)));
     if (!ImGui::BeginCombo("##mission", preview.c_str(), ImGuiComboFlags_HeightLarge)) return;
     // Copied: saving the open mission scans the list again.
     std::vector<MissionListEntry> list = app.missionList;
@@ -203,7 +187,7 @@ void MapEditorApp::drawMissionWindow() {
 
     ImGui::SameLine();
     if (ImGui::Button("?")) missionGuideOpen = true;
-    missionWindowTooltip("The mission builder's guide: how-tos, recipes, every condition and action");
+    itemTooltip("The mission builder's guide: how-tos, recipes, every condition and action");
 
     ImGui::SameLine();
     ImGui::BeginDisabled(mapId.empty());
@@ -213,7 +197,7 @@ void MapEditorApp::drawMissionWindow() {
         ImGui::OpenPopup(kMissionWindowNewPopup);
     }
     ImGui::EndDisabled();
-    if (mapId.empty()) missionWindowTooltip("Save the map first: a mission names the map it plays on");
+    if (mapId.empty()) itemTooltip("Save the map first: a mission names the map it plays on");
 
     const bool open = missionWindowHasMission(*this);
     ImGui::SameLine();
@@ -222,7 +206,7 @@ void MapEditorApp::drawMissionWindow() {
     ImGui::SameLine();
     if (ImGui::Button("Revert")) missionWindowRevert(*this);
     ImGui::EndDisabled();
-    missionWindowTooltip("Back to the mission as saved");
+    itemTooltip("Back to the mission as saved");
 
     missionWindowNewDialog(*this);
 
@@ -269,7 +253,7 @@ void MapEditorApp::drawMissionWindow() {
     ImGui::EndDisabled();
     ImGui::SameLine();
     ImGui::Checkbox("Areas on the map", &showMissionAreas);
-    missionWindowTooltip("Drag an area's middle to move it, its ring to size it");
+    itemTooltip("Drag an area's middle to move it, its ring to size it");
 
     if (ImGui::BeginTabBar("missiontabs")) {
         for (int32_t tab = 0; tab < static_cast<int32_t>(kMissionWindowTabNames.size()); ++tab) {
@@ -357,9 +341,9 @@ bool missionWindowCreate(MapEditorApp& app, const std::string& id) {
 
 void missionWindowNewDialog(MapEditorApp& app) {
     if (!ImGui::BeginPopupModal(kMissionWindowNewPopup, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    ImGui::SetNextItemWidth(missionWindowPixels(kMissionWindowFieldWidth));
+    ImGui::SetNextItemWidth(uiPixels(kMissionWindowFieldWidth));
     inputString("Name", nullptr, app.newMissionName);
-    ImGui::SetNextItemWidth(missionWindowPixels(kMissionWindowFieldWidth));
+    ImGui::SetNextItemWidth(uiPixels(kMissionWindowFieldWidth));
     inputString("File", nullptr, app.newMissionFile);
 
     const std::string id = mapFolderName(app.newMissionName);
@@ -372,7 +356,7 @@ void missionWindowNewDialog(MapEditorApp& app) {
     if (taken) ImGui::TextColored(kMissionWindowWarning, "A mission with that id is already there");
     if (!fileGood) ImGui::TextColored(kMissionWindowWarning, "The file is a name ending .ini");
 
-    const ImVec2 buttonSize(missionWindowPixels(kMissionWindowButtonWidth), 0.0f);
+    const ImVec2 buttonSize(uiPixels(kMissionWindowButtonWidth), 0.0f);
     ImGui::BeginDisabled(taken || !fileGood);
     if (ImGui::Button("Create", buttonSize) && missionWindowCreate(app, id)) ImGui::CloseCurrentPopup();
     ImGui::EndDisabled();

@@ -105,4 +105,16 @@ EditMenuCaps editMenuCapsFor(PickKind kind) {
     }
 }
 
+float uiPixels(float atDefaultFont) { return atDefaultFont * ImGui::GetFontSize() / 13.0f; }
+
+void itemTooltip(const char* text) {
+    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip | ImGuiHoveredFlags_AllowWhenDisabled)) return;
+    if (ImGui::BeginTooltip()) {
+        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
+        ImGui::TextUnformatted(text);
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+    }
+}
+
 }  // namespace bkn

@@ -22,6 +22,10 @@ bool  inputStringMultiline(const char* label, std::string& text, float width, fl
 void  sameLineIfFits(float nextWidth);
 // The width of a button with that label.
 float textButtonWidth(const char* label);
+// A width in pixels given for the UI library's default 13 px font, at the font in use.
+float uiPixels(float atDefaultFont);
+// The tooltip of the item just drawn, wrapped, also while the item is disabled.
+void  itemTooltip(const char* text);
 
 // "(?)" after the previous widget, with help as its tooltip; on the next line
 // when it would reach past the column's right edge or the widget takes several lines.

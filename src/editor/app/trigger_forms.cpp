@@ -339,16 +339,13 @@ void formsUnlistRawLine(MapEditorApp& app, const std::string& text) {
     if (at != lines.end() && *at == text) lines.erase(at);
 }
 
-// A typed value as one mission line reads it back.
-std::string formsSafeLine(const std::string& text) { return trimSpaces(iniSafeValue(text)); }
-
 // The raw text input and what follows it; true when the value changed.
 bool formsDrawRawLine(MapEditorApp& app, MissionLine& line, const bool known) {
     std::string text = line.value;
     ImGui::SetNextItemWidth(-60.0f);
     bool changed = false;
     if (inputString("##raw", nullptr, text)) {
-        const std::string stored = formsSafeLine(text);
+        const std::string stored = missionLineValue(text);
         if (stored != line.value) {
             // A line being typed stays text until "Form", even once it reads as a form.
             formsUnlistRawLine(app, line.value);
@@ -462,7 +459,7 @@ bool formsDrawFormLine(MapEditorApp& app, FormsLists& lists, MissionLine& line, 
         if (picked != nullptr && picked != form.verb) {
             // A new line of the verb's defaults; only the negation carries over.
             const std::string fresh = defaultLineFor(lists.defaults, *picked);
-            line.value = formsSafeLine(form.negated && isCondition ? "Not " + fresh : fresh);
+            line.value = missionLineValue(form.negated && isCondition ? "Not " + fresh : fresh);
             verbChanged = true;
             if (!parseTriggerLine(form, line.value, isCondition)) return true;  // text from the next frame on
         }
@@ -482,7 +479,7 @@ bool formsDrawFormLine(MapEditorApp& app, FormsLists& lists, MissionLine& line, 
 
     if (!changed) return verbChanged;
     // A ';' or '#' typed into a word would be read back as a comment.
-    const std::string text = formsSafeLine(form.text());
+    const std::string text = missionLineValue(form.text());
     if (text == line.value) return verbChanged;
     line.value = text;
     return true;

@@ -42,9 +42,6 @@ std::string_view missionBeforeComment(std::string_view text) {
     return cut < 0 ? text : text.substr(0, size_t(cut));
 }
 
-// What a value becomes before it is stored: one line that reads back whole.
-std::string missionStoredValue(std::string_view value) { return trimSpaces(iniSafeValue(value)); }
-
 }  // namespace
 
 int commentStart(std::string_view text) {
@@ -56,6 +53,8 @@ int commentStart(std::string_view text) {
 }
 
 std::string trimSpaces(std::string_view text) { return std::string(missionTrimmed(text)); }
+
+std::string missionLineValue(std::string_view text) { return trimSpaces(iniSafeValue(text)); }
 
 std::vector<WordAt> splitWords(std::string_view text) {
     std::vector<WordAt> words;
@@ -126,7 +125,7 @@ int MissionSection::indexOfKey(std::string_view key, int from) const {
 }
 
 void MissionSection::setValue(std::string_view key, const std::string& value) {
-    std::string stored = missionStoredValue(value);
+    std::string stored = missionLineValue(value);
     const int   at     = indexOfKey(key);
     if (!stored.empty()) {
         if (at >= 0) lines[size_t(at)].value = std::move(stored);
@@ -155,7 +154,7 @@ int MissionSection::insertLine(std::string_view key, const std::string& value) {
     }
     MissionLine line;
     line.key   = std::string(key);
-    line.value = missionStoredValue(value);
+    line.value = missionLineValue(value);
     lines.insert(lines.begin() + std::ptrdiff_t(at), std::move(line));
     return int(at);
 }

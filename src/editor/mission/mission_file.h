@@ -79,6 +79,10 @@ struct MissionFile {
 // "can't open <path>" (file left as it was) or "no [Mission <id>] in <path>".
 bool readMissionFile(MissionFile& file, const std::string& path, const std::string& missionId, std::string& error);
 
+// Typed text as one line's value: made safe for the line and trimmed, so that
+// it reads back whole (what setValue and insertLine store).
+std::string missionLineValue(std::string_view text);
+
 // A header line: "[Type Id]" with an optional comment after it.
 bool parseSectionHeader(std::string_view line, std::string& type, std::string& id, std::string& headerTail);
 // The first ';', or the first '#' not followed by a hex digit; -1 when none.
