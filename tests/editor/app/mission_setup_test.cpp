@@ -123,14 +123,7 @@ protected:
         frame();
         io.AddKeyEvent(ImGuiKey_End, false);
         frame();
-        for (const char* c = text; *c != '\0'; ++c) {
-            io.AddInputCharacter(static_cast<unsigned>(*c));
-            frame();
-        }
-        io.AddKeyEvent(ImGuiKey_Enter, true);
-        frame();
-        io.AddKeyEvent(ImGuiKey_Enter, false);
-        frame();
+        typeAndEnter(text);
     }
     bool chooseInLineCombo(size_t line, const char* combo, const char* entry) {
         if (!click(inLine(line, combo))) return false;

@@ -137,6 +137,11 @@ protected:
         frame();
         io.AddKeyEvent(ImGuiKey_Backspace, false);
         frame();
+        typeAndEnter(text);
+    }
+    // In the field being edited, where its cursor stands: the text, Enter; a frame after each.
+    void typeAndEnter(const char* text) {
+        ImGuiIO& io = ImGui::GetIO();
         for (const char* c = text; *c != '\0'; ++c) {
             io.AddInputCharacter(static_cast<unsigned>(*c));
             frame();
