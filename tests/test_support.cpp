@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include <signal.h>
@@ -32,6 +33,11 @@ std::string TempDir::write(const std::string& relative, const std::string& text)
     std::ofstream out(p, std::ios::binary);
     out << text;
     return p.string();
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string sourceDir() { return BKN_SOURCE_DIR; }

@@ -27,6 +27,8 @@ private:
 };
 
 std::string sourceDir();  // the repository
+// The whole file's bytes; empty when it can't be read.
+std::string fileBytes(const std::string& path);
 std::string shippedDataDir();
 
 // Copies the shipped data folder into dir/data and returns that path.

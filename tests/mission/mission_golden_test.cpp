@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,10 +27,7 @@ std::vector<GoldenFixture> goldenFixtures() {
     const std::filesystem::path folder = std::filesystem::path(test::sourceDir()) / "tests/fixtures/missions";
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
         if (file.path().extension() != ".ini") continue;
-        std::ifstream     in(file.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        GoldenFixture fixture{file.path().filename().string(), text.str(), {}};
+        GoldenFixture fixture{file.path().filename().string(), test::fileBytes(file.path().string()), {}};
         const std::string head = fixture.text.substr(0, fixture.text.find('\n'));
         const std::string errorHead = "; first error: ";
         if (head.rfind(errorHead, 0) == 0) fixture.expected = head.substr(errorHead.size());

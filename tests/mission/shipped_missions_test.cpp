@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -97,10 +96,7 @@ TEST(ShippedMissionFiles, AreWrittenAsTheEditorWritesThem) {
     const std::vector<std::string> files = listMissionFiles(test::shippedDataDir());
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files) {
-        std::ifstream     in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        const std::string text = buffer.str();
+        const std::string text = test::fileBytes(file);
         const std::string name = fs::path(file).filename().string();
         ASSERT_FALSE(text.empty()) << name;
         EXPECT_EQ(text.find('\r'), std::string::npos) << name << ": CR in a line end";

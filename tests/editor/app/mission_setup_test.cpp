@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,10 +23,7 @@
 namespace bkn {
 namespace {
 
-std::string setupTestShippedMission() {
-    std::ifstream in(test::shippedDataDir() + "/missions/laststand.ini", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string setupTestShippedMission() { return test::fileBytes(test::shippedDataDir() + "/missions/laststand.ini"); }
 
 // The shipped data, and Last Stand read from a copy and checked as the window
 // checks it (its areas: Gate, North, East).

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,11 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string missionWindowRead(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void missionWindowWrite(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -38,7 +32,7 @@ void missionWindowWrite(const std::string& path, const std::string& text) {
 
 // Replaces the first from in the file with to.
 void missionWindowEditOnDisk(const std::string& path, const std::string& from, const std::string& to) {
-    std::string text = missionWindowRead(path);
+    std::string text = test::fileBytes(path);
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
@@ -261,13 +255,13 @@ TEST_F(MissionWindow, ChoosingAnotherMissionSavesTheOpenOneFirst) {
         return rowEntry(popup, 0, "River Crossing  (RiverCrossing, frontier.ini)");
     }));
     EXPECT_EQ(app->mission.missionId, "RiverCrossing");
-    EXPECT_NE(missionWindowRead(lastStand).find("Name = Last Stand Edited"), std::string::npos);
+    EXPECT_NE(test::fileBytes(lastStand).find("Name = Last Stand Edited"), std::string::npos);
     EXPECT_EQ(toast(), "Mission saved");
 }
 
 TEST_F(MissionWindow, ChoosingAnotherMissionKeepsEditsWhoseSaveFailed) {
     editWithRefusedSave();
-    const std::string onDisk = missionWindowRead(lastStand);
+    const std::string onDisk = test::fileBytes(lastStand);
     frame();
     ASSERT_TRUE(chooseInCombo("##mission", [](ImGuiID popup) {
         return rowEntry(popup, 0, "River Crossing  (RiverCrossing, frontier.ini)");
@@ -277,7 +271,7 @@ TEST_F(MissionWindow, ChoosingAnotherMissionKeepsEditsWhoseSaveFailed) {
     EXPECT_TRUE(app->mission.changed);
     EXPECT_EQ(toast(), kMissionWindowChangedOnDisk);
     EXPECT_TRUE(app->missionChangedOnDisk);
-    EXPECT_EQ(missionWindowRead(lastStand), onDisk);
+    EXPECT_EQ(test::fileBytes(lastStand), onDisk);
 }
 
 // ---- save, revert and a file changed on disk
@@ -294,7 +288,7 @@ TEST_F(MissionWindow, SaveWritesTheMissionAndRevertReadsItBack) {
     ASSERT_TRUE(clickItem("Save"));
     EXPECT_EQ(toast(), "Mission saved");
     EXPECT_FALSE(app->mission.changed);
-    EXPECT_NE(missionWindowRead(lastStand).find("Name = Saved Name"), std::string::npos);
+    EXPECT_NE(test::fileBytes(lastStand).find("Name = Saved Name"), std::string::npos);
     EXPECT_EQ(app->missionList.back().name, "Saved Name");  // listed again
 
     editAt(5.0, "Dropped Name");
@@ -330,7 +324,7 @@ TEST_F(MissionWindow, AFileChangedOnDiskIsSavedOverOnlyWhenAsked) {
     ASSERT_TRUE(clickItem("Save over it"));
     EXPECT_FALSE(app->missionChangedOnDisk);
     EXPECT_FALSE(app->mission.changed);
-    const std::string text = missionWindowRead(lastStand);
+    const std::string text = test::fileBytes(lastStand);
     EXPECT_NE(text.find("Name = Last Stand Edited"), std::string::npos) << text;
     EXPECT_NE(text.find("Light = Night"), std::string::npos) << text;
 }
@@ -369,7 +363,7 @@ TEST_F(MissionWindow, QuittingSavesTheMission) {
     editAt(0.0, "Saved On Exit");
     ASSERT_TRUE(choose({"File", "Exit"}));
     EXPECT_TRUE(app->quitRequested);
-    EXPECT_NE(missionWindowRead(lastStand).find("Name = Saved On Exit"), std::string::npos);
+    EXPECT_NE(test::fileBytes(lastStand).find("Name = Saved On Exit"), std::string::npos);
 }
 
 TEST_F(MissionWindow, HelpMissionGuideOpensTheGuide) {
@@ -495,7 +489,7 @@ TEST_F(MissionWindow, CtrlSSavesTheMapThenTheMission) {
     EXPECT_EQ(app->game.editor.doc.id, "Custom");
     EXPECT_FALSE(app->game.editor.changed);
     EXPECT_FALSE(app->mission.changed);
-    EXPECT_NE(missionWindowRead(lastStand).find("Name = Saved With The Map"), std::string::npos);
+    EXPECT_NE(test::fileBytes(lastStand).find("Name = Saved With The Map"), std::string::npos);
 }
 
 // ---- the New mission dialog
@@ -571,7 +565,7 @@ TEST_F(MissionWindow, CreateMakesTheMissionTheOpenOne) {
     EXPECT_TRUE(app->missionUndo.empty());
     EXPECT_TRUE(app->missionChecksOut) << app->missionCheckMessage;
     EXPECT_EQ(app->missionList.size(), 4u);
-    const std::string text = missionWindowRead(missions + "/kessel.ini");
+    const std::string text = test::fileBytes(missions + "/kessel.ini");
     EXPECT_NE(text.find("Area      = Start1 60 100 40\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Start2"), std::string::npos) << text;
     EXPECT_NE(text.find("Name      = Night, raid\n"), std::string::npos) << text;
@@ -610,10 +604,10 @@ TEST_F(MissionWindow, TestPlayRefusesAMissionThatDoesNotCheckOut) {
     missionWindowEditOnDisk(lastStand, "Do = Complete Survive", "Do = Flare Nowhere");
     openLastStand();
     editAt(0.0, "Unsaved");
-    const std::string onDisk = missionWindowRead(lastStand);
+    const std::string onDisk = test::fileBytes(lastStand);
     app->testPlayMission();
     EXPECT_EQ(toast(), "Fix the mission first: " + app->missionCheckMessage);
-    EXPECT_EQ(missionWindowRead(lastStand), onDisk);
+    EXPECT_EQ(test::fileBytes(lastStand), onDisk);
     EXPECT_TRUE(app->mission.changed);
 }
 
@@ -625,7 +619,7 @@ TEST_F(MissionWindow, TestPlayOfAMissionForAnotherMapSavesItThenRefuses) {
     app->testPlayMission();
     EXPECT_EQ(toast(), "This mission plays on another map: open that map to test play it");
     EXPECT_FALSE(app->mission.changed);
-    EXPECT_NE(missionWindowRead(lastStand).find("Name = Saved First"), std::string::npos);
+    EXPECT_NE(test::fileBytes(lastStand).find("Name = Saved First"), std::string::npos);
 }
 
 TEST_F(MissionWindow, TestPlayStopsWhenTheSaveFails) {

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,10 +123,7 @@ protected:
         frame();
     }
 
-    static std::string shippedMission() {
-        std::ifstream           in(test::shippedDataDir() + "/missions/laststand.ini", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string shippedMission() { return test::fileBytes(test::shippedDataDir() + "/missions/laststand.ini"); }
 
     void drawContents() override { drawTriggerLineForms(*app, section, key, isCondition); }
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,9 +153,7 @@ TEST_F(MissionCheck, LongSectionsKeepTheirLinesApart) {
 TEST_F(MissionCheck, EveryShippedMissionReadsToItsBytesAndChecksOut) {
     size_t checked = 0;
     for (const std::string& path : listMissionFiles(test::shippedDataDir())) {
-        std::ifstream     in(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
+        const std::string bytes = test::fileBytes(path);
         std::vector<IniSection> sections;
         std::string             error;
         ASSERT_TRUE(readIniFile(path, sections, error)) << error;
@@ -165,7 +161,7 @@ TEST_F(MissionCheck, EveryShippedMissionReadsToItsBytesAndChecksOut) {
             if (!equalsNoCase(section.type, "Mission")) continue;
             MissionFile file;
             ASSERT_TRUE(readMissionFile(file, path, section.id, error)) << error;
-            EXPECT_EQ(file.text(), bytes.str()) << section.id;
+            EXPECT_EQ(file.text(), bytes) << section.id;
             MissionDef mission;
             int        faultSection = 0, faultLine = 0;
             EXPECT_TRUE(file.check(mission, error, faultSection, faultLine, "")) << section.id << ": " << error;

@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,11 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
-
-std::string lifeFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The names directly in a folder, sorted.
 std::vector<std::string> lifeEntries(const std::string& folder) {
@@ -118,7 +111,7 @@ TEST(MissionLifeCreate, AppendsAfterExactlyOneBlankLine) {
         MissionFile file;
         std::string error;
         EXPECT_TRUE(createMissionFile(file, path, "Raid", "The raid", "Kessel", kLifeTwoStarts, error)) << error;
-        EXPECT_EQ(lifeFileBytes(path), c.kept + kLifeRaidTemplate);
+        EXPECT_EQ(test::fileBytes(path), c.kept + kLifeRaidTemplate);
         EXPECT_EQ(lifeEntries(t.str() + "/missions"), std::vector<std::string>{"raid.ini"});
         EXPECT_EQ(file.path, path);
         EXPECT_EQ(file.missionId, "Raid");
@@ -151,7 +144,7 @@ TEST(MissionLifeCreate, AreasForTheFirstTwoStartsOnly) {
         std::string error;
         createMissionFile(file, path, "Raid", "The raid", "Kessel", c.starts, error);
         std::vector<std::string> areas;
-        std::istringstream in(lifeFileBytes(path));
+        std::istringstream in(test::fileBytes(path));
         bool objective = false, victory = false;
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("Area", 0) == 0) areas.push_back(line);
@@ -188,7 +181,7 @@ TEST(MissionLifeCreate, NamesAndFactionsAsWritten) {
         MissionFile file;
         std::string error;
         createMissionFile(file, path, "Raid", c.name, "Kessel", {}, error);
-        const std::string text = lifeFileBytes(path);
+        const std::string text = test::fileBytes(path);
         EXPECT_NE(text.find("\n" + c.nameLine + "\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\n" + c.humanLine + "\n" + c.aiLine + "\n"), std::string::npos) << text;
     }
@@ -228,7 +221,7 @@ TEST(MissionLifeCreate, FailedWriteLeavesTheFileByteForByte) {
     });
     EXPECT_FALSE(created);
     EXPECT_EQ(error, "can't write " + path);
-    EXPECT_EQ(lifeFileBytes(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_EQ(lifeEntries(t.str() + "/missions"), std::vector<std::string>{"raid.ini"});
 }
 
@@ -284,7 +277,7 @@ protected:
 TEST_F(MissionLifeSave, WritesTheEditAndKeepsTheRest) {
     ASSERT_TRUE(saveMissionFile(file, error, false)) << error;
     EXPECT_EQ(error, "");
-    EXPECT_EQ(lifeFileBytes(path), lifeReplaced(onDisk, "Name = Ours\n", "Name = Ours edited\n"));
+    EXPECT_EQ(test::fileBytes(path), lifeReplaced(onDisk, "Name = Ours\n", "Name = Ours edited\n"));
     EXPECT_FALSE(file.changed);
     EXPECT_EQ(file.savedText, file.write());
     EXPECT_EQ(lifeEntries(t.str() + "/missions"), std::vector<std::string>{"three.ini"});
@@ -309,7 +302,7 @@ TEST_F(MissionLifeSave, OutsideEditsOnDiskAreKept) {
     outside = lifeReplaced(outside, "; after\n", "; after, noted\n[Mission Fourth]\n");
     t.write("missions/three.ini", outside);
     ASSERT_TRUE(saveMissionFile(file, error, false)) << error;
-    EXPECT_EQ(lifeFileBytes(path), lifeReplaced(outside, "Name = Ours\n", "Name = Ours edited\n"));
+    EXPECT_EQ(test::fileBytes(path), lifeReplaced(outside, "Name = Ours\n", "Name = Ours edited\n"));
     EXPECT_EQ(file.headLines.back(), "; ours, noted");
     EXPECT_FALSE(file.changed);
 }
@@ -320,13 +313,13 @@ TEST_F(MissionLifeSave, OwnLinesChangedOnDiskAreRefusedUntilForced) {
     t.write("missions/three.ini", theirs);
     EXPECT_FALSE(saveMissionFile(file, error, false));
     EXPECT_EQ(error, "it was changed on disk since it was opened (Revert, or Save over it)");
-    EXPECT_EQ(lifeFileBytes(path), theirs);
+    EXPECT_EQ(test::fileBytes(path), theirs);
     expectDocumentKept();
 
     ASSERT_TRUE(saveMissionFile(file, error, true)) << error;
     // The editor's version of the mission, the rest of the file as it is now.
     const std::string kept = lifeReplaced(onDisk, "Name = Other\n", "Name = Other renamed\n");
-    EXPECT_EQ(lifeFileBytes(path), lifeReplaced(kept, "Name = Ours\n", "Name = Ours edited\n"));
+    EXPECT_EQ(test::fileBytes(path), lifeReplaced(kept, "Name = Ours\n", "Name = Ours edited\n"));
     EXPECT_FALSE(file.changed);
 }
 
@@ -335,12 +328,12 @@ TEST_F(MissionLifeSave, MissionGoneFromTheFileCountsAsChanged) {
     t.write("missions/three.ini", theirs);
     EXPECT_FALSE(saveMissionFile(file, error, false));
     EXPECT_EQ(error, "it was changed on disk since it was opened (Revert, or Save over it)");
-    EXPECT_EQ(lifeFileBytes(path), theirs);
+    EXPECT_EQ(test::fileBytes(path), theirs);
     expectDocumentKept();
 
     // Forced: the file as it is now, a blank line, then the mission.
     ASSERT_TRUE(saveMissionFile(file, error, true)) << error;
-    EXPECT_EQ(lifeFileBytes(path), lifeReplaced(onDisk, "[Mission Ours]", "[Mission Renamed]") +
+    EXPECT_EQ(test::fileBytes(path), lifeReplaced(onDisk, "[Mission Ours]", "[Mission Renamed]") +
                                        "\n"
                                        "[Mission Ours]\n"
                                        "Name = Ours edited\n"
@@ -357,7 +350,7 @@ TEST_F(MissionLifeSave, MissionGoneFromTheFileCountsAsChanged) {
 TEST_F(MissionLifeSave, FileGoneIsWrittenAgain) {
     fs::remove(path);
     ASSERT_TRUE(saveMissionFile(file, error, false)) << error;
-    EXPECT_EQ(lifeFileBytes(path), lifeReplaced(onDisk, "Name = Ours\n", "Name = Ours edited\n"));
+    EXPECT_EQ(test::fileBytes(path), lifeReplaced(onDisk, "Name = Ours\n", "Name = Ours edited\n"));
 }
 
 TEST_F(MissionLifeSave, UnreadableFileIsRefused) {
@@ -381,7 +374,7 @@ TEST_F(MissionLifeSave, FailedWriteLeavesTheFileByteForByte) {
     });
     EXPECT_FALSE(saved);
     EXPECT_EQ(said, "can't write " + path + ".saving|changed");
-    EXPECT_EQ(lifeFileBytes(path), onDisk);
+    EXPECT_EQ(test::fileBytes(path), onDisk);
     EXPECT_EQ(lifeEntries(t.str() + "/missions"), std::vector<std::string>{"three.ini"});
 }
 
@@ -486,7 +479,7 @@ TEST_F(MissionLifeRoundTrip, NewMissionEditedCheckedSavedAndLoaded) {
     MissionFile reread;
     ASSERT_TRUE(readMissionFile(reread, path, "KesselAmbush", error)) << error;
     EXPECT_EQ(reread.text(), file.text());
-    EXPECT_EQ(lifeFileBytes(path), file.text());
+    EXPECT_EQ(test::fileBytes(path), file.text());
 
     ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
     EXPECT_EQ(rules().leftOutUserFiles, std::vector<std::string>{});
