@@ -172,6 +172,19 @@ public:
     // The ground point at a distance along the train's line, moved sideways by the train's side.
     glm::vec3 pointBesideTrain(const Train& train, float distance) const;
 
+    // ---- commands and standing orders (commands.cpp, standing_orders.cpp)
+    // Carries out every pending command in order and empties the list.
+    void   executeCommands();
+    // A Guard, Patrol or Hold command for the units the command kept.
+    void   applyStandingOrderCommand(const Command& command, const std::vector<Entity>& units);
+    // Held units return, guards keep station and engage, patrols walk their routes.
+    void   updateStandingOrders();
+    // The nearest enemy a unit of the seat should engage near the point, or null.
+    Entity findGuardTarget(int32_t seat, const UnitDef& def, glm::vec2 point, float innerRadius,
+                           Entity protectedEntity, float outerRadius) const;
+    void   patrolJet(Entity jet, PatrolOrder& patrol);  // jets do not patrol yet
+    void   flattenFences();                             // vehicles do not flatten fences yet
+
     // ---- superweapons
     // A finished structure whose superweapon charge has reached its ChargeTime.
     bool isSuperweaponCharged(Entity entity) const;

@@ -7,6 +7,7 @@
 #include "data/rules.h"
 #include "data/unit_def.h"
 #include "defs/mission_def.h"
+#include "sim/movement.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,12 +88,15 @@ void MatchWorld::tick(float dt) {
 
     runPhase("mission");
 
-    pendingCommands.clear();
+    executeCommands();
+    updateStandingOrders();
     runPhase("commands");
 
     chargeSuperweapons(*this, dt);
     runPhase("economy");
 
+    updateMovement(registry, terrain, navGrid, rules, dt, tickCount);
+    flattenFences();
     holdImmobileUnits(*this);
     runPhase("movement");
 

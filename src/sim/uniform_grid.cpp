@@ -1,0 +1,77 @@
+// The bucket grid's build: bounds while inserting, then a stable counting sort
+// by column and then by row, which leaves each cell's items in insertion order.
+
+#include "sim/uniform_grid.h"
+
+namespace bkn {
+
+void UniformGrid::reset(float mapSize, float size) {
+    cellSize          = size > 0.0f ? size : 1.0f;
+    const float cells = std::floor(mapSize / cellSize) + 1.0f;
+    const int32_t side =
+        cells >= static_cast<float>(kMaxCellsPerSide) ? kMaxCellsPerSide : (cells > 1.0f ? static_cast<int32_t>(cells) : 1);
+    lastCell = side - 1;
+    entries_.clear();
+    minCol = minRow = lastCell;
+    maxCol = maxRow = 0;
+}
+
+void UniformGrid::insert(glm::vec2 point, uint32_t item) {
+    const int32_t col = cellOf(point.x);
+    const int32_t row = cellOf(point.y);
+    minCol            = std::min(minCol, col);
+    maxCol            = std::max(maxCol, col);
+    minRow            = std::min(minRow, row);
+    maxRow            = std::max(maxRow, row);
+    entries_.push_back({static_cast<uint32_t>(col) + static_cast<uint32_t>(row) * 65536u, item, point});
+}
+
+void UniformGrid::finalize() {
+    if (entries_.empty()) minCol = minRow = maxCol = maxRow = 0;
+    cols = maxCol - minCol + 1;
+    rows = maxRow - minRow + 1;
+    const auto colOf = [&](const Entry& e) { return static_cast<int32_t>(e.key & 0xFFFFu) - minCol; };
+    const auto rowOf = [&](const Entry& e) { return static_cast<int32_t>(e.key >> 16) - minRow; };
+
+    // By column, then stably by row: ordered by (row, column, insertion).
+    sorted_.resize(entries_.size());
+    counts_.assign(static_cast<size_t>(cols) + 1, 0);
+    for (const Entry& e : entries_) ++counts_[static_cast<size_t>(colOf(e)) + 1];
+    for (size_t i = 1; i < counts_.size(); ++i) counts_[i] += counts_[i - 1];
+    for (const Entry& e : entries_) sorted_[counts_[static_cast<size_t>(colOf(e))]++] = e;
+
+    rowStart_.assign(static_cast<size_t>(rows) + 1, 0);
+    counts_.assign(static_cast<size_t>(rows) + 1, 0);
+    for (const Entry& e : sorted_) ++counts_[static_cast<size_t>(rowOf(e)) + 1];
+    for (size_t i = 1; i < counts_.size(); ++i) counts_[i] += counts_[i - 1];
+    for (const Entry& e : sorted_) entries_[counts_[static_cast<size_t>(rowOf(e))]++] = e;
+
+    // Runs of one key are the occupied cells.
+    cellCol_.clear();
+    cellStart_.clear();
+    items_.resize(entries_.size());
+    itemAt_.resize(entries_.size());
+    int32_t row = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (i == 0 || e.key != entries_[i - 1].key) {
+            const int32_t r = rowOf(e);
+            for (; row < r; ++row) rowStart_[static_cast<size_t>(row) + 1] = static_cast<uint32_t>(cellCol_.size());
+            cellCol_.push_back(colOf(e));
+            cellStart_.push_back(static_cast<uint32_t>(i));
+        }
+        items_[i]  = e.item;
+        itemAt_[i] = e.at;
+    }
+    for (; row < rows; ++row) rowStart_[static_cast<size_t>(row) + 1] = static_cast<uint32_t>(cellCol_.size());
+    cellStart_.push_back(static_cast<uint32_t>(entries_.size()));
+}
+
+size_t UniformGrid::bytes() const {
+    return entries_.capacity() * sizeof(Entry) + sorted_.capacity() * sizeof(Entry) +
+           counts_.capacity() * sizeof(uint32_t) + rowStart_.capacity() * sizeof(uint32_t) +
+           cellCol_.capacity() * sizeof(int32_t) + cellStart_.capacity() * sizeof(uint32_t) +
+           items_.capacity() * sizeof(uint32_t) + itemAt_.capacity() * sizeof(glm::vec2);
+}
+
+}  // namespace bkn

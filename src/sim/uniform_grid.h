@@ -1,0 +1,198 @@
+#pragma once
+// A bucket grid of square cells over the map, rebuilt from scratch every tick:
+// the movement phase finds neighbours for separation and look-ahead with it, the
+// turrets phase with its own cell size. Only occupied cells are stored (rows of
+// occupied cells, each row's cells by column), so two units at opposite corners
+// of a large map cost a few cells, not the whole square. Queries visit cells rows
+// outer, columns inner, and a cell's items in insertion order, exactly as a dense
+// grid over the occupied bounds would; results depend on that order.
+//
+// Also here: the capsule of a unit in the ground plane and the body records that
+// separation pushes apart.
+
+#include "ecs/registry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace bkn {
+
+class Registry;
+struct Transform;
+struct UnitDef;
+
+// A unit in the ground plane: a segment through its position along its facing,
+// swept by a disc.
+struct Capsule {
+    glm::vec2 centre      = glm::vec2(0.0f);
+    float     sin         = 0.0f;  // of the heading
+    float     cos         = 1.0f;
+    float     halfSegment = 0.0f;  // max(0, Length/2 - Width/2)
+    float     radius      = 0.0f;  // Width/2
+};
+
+Capsule footprintSegment(const UnitDef& def, glm::vec2 position, float heading);
+
+// The nearest points of the two capsules' segments; a segment of squared length
+// at most 1e-6 is its centre.
+struct SegmentPoints {
+    glm::vec2 onA = glm::vec2(0.0f);
+    glm::vec2 onB = glm::vec2(0.0f);
+};
+SegmentPoints closestPointsOfSegments(const Capsule& a, const Capsule& b);
+
+// One unit's body for separation, made after every unit has moved.
+struct BodyRecord {
+    Transform* transform   = nullptr;
+    float      x           = 0.0f;  // after the unit's own move
+    float      z           = 0.0f;
+    float      sin         = 0.0f;  // of the new heading
+    float      cos         = 1.0f;
+    float      halfSegment = 0.0f;
+    float      radius      = 0.0f;
+    uint8_t    airborne    = 0;
+    uint8_t    parked      = 0;
+    uint8_t    afloat      = 0;
+    float      height      = 0.0f;
+    float      mass        = 0.0f;  // radius * (radius + halfSegment), four times when parked
+};
+
+class UniformGrid {
+public:
+    static constexpr int32_t kMaxCellsPerSide = 65536;
+
+    float   cellSize = 1.0f;
+    int32_t lastCell = 0;  // cells per side minus 1
+    int32_t minCol = 0, minRow = 0, maxCol = 0, maxRow = 0;  // bounds of the occupied cells
+    int32_t cols = 1, rows = 1;                              // set by finalize
+
+    // Empties the grid for a square map of mapSize metres.
+    void reset(float mapSize, float cellSize);
+    void insert(glm::vec2 point, uint32_t item);
+    // Sorts the inserted items into their cells (a stable counting sort).
+    void finalize();
+
+    // Every item of the cells from (colLo, rowLo) to (colHi, rowHi), each value
+    // clamped to 0..lastCell and then to the occupied bounds.
+    template <class Visit>
+    void forEachInCells(int32_t colLo, int32_t rowLo, int32_t colHi, int32_t rowHi, Visit&& visit) const;
+    // Every item of the cells that the disc's bounding square touches.
+    template <class Visit>
+    void forEachInDisc(glm::vec2 centre, float radius, Visit&& visit) const;
+    // Every item other than `asking` that lies within halfWidth of the segment's
+    // line, in the cells near the segment a..b.
+    template <class Visit>
+    void forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth, uint32_t asking, Visit&& visit) const;
+
+    int32_t cellOf(float v) const;       // floor(v / cellSize) held to 0..lastCell; NaN gives 0
+    size_t  itemCount() const { return items_.size(); }
+    size_t  occupiedCells() const { return cellCol_.size(); }
+    size_t  bytes() const;               // storage held, capacities included
+
+    // Separation of the bodies (in place), and bodies pushed off supply caches.
+    void separateBodies(std::vector<BodyRecord>& bodies, float largestExtent, uint64_t tick);
+    void pushOutOfCaches(std::vector<BodyRecord>& bodies, const Registry& registry, float cacheRadius,
+                         float largestExtent) const;
+
+private:
+    struct Entry {
+        uint32_t  key  = 0;  // col + row * 65536 while inserting
+        uint32_t  item = 0;
+        glm::vec2 at   = glm::vec2(0.0f);
+    };
+    std::vector<Entry>     entries_;
+    std::vector<Entry>     sorted_;    // working copy of the sort
+    std::vector<uint32_t>  counts_;    // working counts of the sort
+    std::vector<uint32_t>  rowStart_;  // per local row, its first occupied cell; rows + 1
+    std::vector<int32_t>   cellCol_;   // per occupied cell, its local column
+    std::vector<uint32_t>  cellStart_; // per occupied cell, its first item; cells + 1
+    std::vector<uint32_t>  items_;     // item numbers ordered by cell
+    std::vector<glm::vec2> itemAt_;    // their inserted points
+
+    // The first occupied cell of local row r at local column c or beyond.
+    uint32_t firstCellFrom(int32_t r, int32_t c) const {
+        uint32_t       lo = rowStart_[static_cast<size_t>(r)];
+        uint32_t       hi = rowStart_[static_cast<size_t>(r) + 1];
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (cellCol_[mid] < c) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    }
+    template <class Visit>
+    void visitLocalRect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, Visit&& visit) const;
+};
+
+// ---------------------------------------------------------------------------
+
+inline int32_t UniformGrid::cellOf(float v) const {
+    const float cell = std::floor(v / cellSize);
+    if (!(cell > 0.0f)) return 0;
+    return cell >= static_cast<float>(lastCell) ? lastCell : static_cast<int32_t>(cell);
+}
+
+template <class Visit>
+void UniformGrid::visitLocalRect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, Visit&& visit) const {
+    if (items_.empty()) return;
+    for (int32_t r = r0; r <= r1; ++r) {
+        const uint32_t end = rowStart_[static_cast<size_t>(r) + 1];
+        for (uint32_t cell = firstCellFrom(r, c0); cell < end && cellCol_[cell] <= c1; ++cell)
+            for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) visit(items_[i]);
+    }
+}
+
+template <class Visit>
+void UniformGrid::forEachInCells(int32_t colLo, int32_t rowLo, int32_t colHi, int32_t rowHi, Visit&& visit) const {
+    colLo = std::clamp(std::clamp(colLo, 0, lastCell), minCol, maxCol);
+    colHi = std::clamp(std::clamp(colHi, 0, lastCell), minCol, maxCol);
+    rowLo = std::clamp(std::clamp(rowLo, 0, lastCell), minRow, maxRow);
+    rowHi = std::clamp(std::clamp(rowHi, 0, lastCell), minRow, maxRow);
+    visitLocalRect(colLo - minCol, rowLo - minRow, colHi - minCol, rowHi - minRow, visit);
+}
+
+template <class Visit>
+void UniformGrid::forEachInDisc(glm::vec2 centre, float radius, Visit&& visit) const {
+    forEachInCells(cellOf(centre.x - radius), cellOf(centre.y - radius), cellOf(centre.x + radius),
+                   cellOf(centre.y + radius), visit);
+}
+
+template <class Visit>
+void UniformGrid::forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth, uint32_t asking,
+                                      Visit&& visit) const {
+    const glm::vec2 ab      = b - a;
+    const float     lenSq   = std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f);
+    const float     reach   = halfWidth + 0.7072f * cellSize;
+    const float     reachSq = reach * reach;
+    const float     len     = std::sqrt(lenSq);
+    const glm::vec2 dir     = ab / len;
+    // Each cell's centre is tested before its items.
+    const int32_t c0 = std::clamp(cellOf(std::min(a.x, b.x) - halfWidth), minCol, maxCol) - minCol;
+    const int32_t c1 = std::clamp(cellOf(std::max(a.x, b.x) + halfWidth), minCol, maxCol) - minCol;
+    const int32_t r0 = std::clamp(cellOf(std::min(a.y, b.y) - halfWidth), minRow, maxRow) - minRow;
+    const int32_t r1 = std::clamp(cellOf(std::max(a.y, b.y) + halfWidth), minRow, maxRow) - minRow;
+    if (items_.empty()) return;
+    for (int32_t r = r0; r <= r1; ++r) {
+        const uint32_t end = rowStart_[static_cast<size_t>(r) + 1];
+        for (uint32_t cell = firstCellFrom(r, c0); cell < end && cellCol_[cell] <= c1; ++cell) {
+            const glm::vec2 centre((static_cast<float>(cellCol_[cell] + minCol) + 0.5f) * cellSize,
+                                   (static_cast<float>(r + minRow) + 0.5f) * cellSize);
+            const glm::vec2 ac = centre - a;
+            const float     t  = std::clamp((ac.x * ab.x + ac.y * ab.y) / lenSq, 0.0f, 1.0f);
+            const glm::vec2 d  = centre - (a + ab * t);
+            if (d.x * d.x + d.y * d.y > reachSq) continue;
+            for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
+                if (items_[i] == asking) continue;
+                const glm::vec2 rel    = itemAt_[i] - a;
+                const float     across = rel.x * dir.y - rel.y * dir.x;
+                if (std::abs(across) <= halfWidth) visit(items_[i]);
+            }
+        }
+    }
+}
+
+}  // namespace bkn
