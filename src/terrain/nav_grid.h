@@ -94,6 +94,7 @@ struct NavGrid {
     NavScratch              searchScratch;    // per-node records, corridor marks, heap: the searches' own
     uint32_t                searchGeneration = 0;
     int32_t                 expandedNodes    = 0;  // closed search nodes; the world zeroes it per tick
+    uint64_t                pathSearches     = 0;  // findPath calls since the grid was made
     NavBuildSettings        settings;                 // as last built; rebuilds of rectangles reuse them
 
     // ---- build and classification (nav_grid.cpp)

@@ -525,6 +525,7 @@ void straighten(const NavGrid& grid, const std::vector<glm::vec2>& path, MoveCla
 
 void NavGrid::findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, MoveClass moveClass,
                        bool* partial, float waterCost) {
+    ++pathSearches;
     waypoints.clear();
     if (partial) *partial = false;
     if (width <= 0 || depth <= 0) {
