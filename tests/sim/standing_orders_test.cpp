@@ -191,6 +191,13 @@ TEST(StandingOrderCommand, PatrolStartsFromWhereEachUnitStandsKeepingTheGroupWit
         EXPECT_EQ(p->tries, 1);
         EXPECT_EQ(p->leashPoint, c.from);
     }
+    for (const Case& c : cases) {
+        const MoveOrder* move = f.w.registry.tryGet<MoveOrder>(c.unit);
+        ASSERT_NE(move, nullptr);
+        EXPECT_EQ(move->goal, c.to);
+        EXPECT_EQ(move->attackMove, 1);
+        EXPECT_EQ(move->formationId, 0u);
+    }
     EXPECT_FALSE((f.w.registry.anyOf<GuardOrder, HoldOrder, FaceOnArrival, AttackOrder>(left)));
     EXPECT_FALSE((f.w.registry.anyOf<GuardOrder, HoldOrder, FaceOnArrival, AttackOrder>(right)));
 }
@@ -274,13 +281,46 @@ TEST(StandingOrders, HeldUnitsDropAttackOrdersOnEveryPass) {
     }
 }
 
-TEST(StandingOrders, HeldUnitPushedTwoMetresStays) {
+TEST(StandingOrders, HeldUnitPushedOffItsSpotWalksBackOnItsTurn) {
+    struct Case {
+        const char* what;
+        float       pushed;
+        bool        onTurn;
+        bool        pinned;
+        bool        walksBack;
+    };
+    const Case cases[] = {
+        {"4 m, its turn", 4.0f, true, false, true},
+        {"4 m, not its turn", 4.0f, false, false, false},
+        {"2 m, its turn", 2.0f, true, false, false},
+        {"4 m, pinned to the map", 4.0f, true, true, false},
+    };
+    const glm::vec2 spot(40.0f, 40.0f);
+    for (const Case& c : cases) {
+        StandWorld f;
+        const Entity held = f.add(0, spot);
+        if (c.pinned) f.w.registry.emplace<Immobile>(held, spot.x, 0.0f, spot.y, 0.0f);
+        f.command(CommandKind::Hold, {held}, {});
+        f.moveTo(held, spot + glm::vec2(0.0f, c.pushed));
+        f.passAt(c.onTurn ? StandWorld::turnTick(held) : StandWorld::offTurnTick(held));
+        const MoveOrder* move = f.w.registry.tryGet<MoveOrder>(held);
+        ASSERT_EQ(move != nullptr, c.walksBack) << c.what;
+        if (move) {
+            EXPECT_EQ(move->goal, spot) << c.what;
+            EXPECT_EQ(move->attackMove, 0) << c.what;
+            EXPECT_EQ(move->formationId, 0u) << c.what;
+        }
+    }
+}
+
+TEST(StandingOrders, HeldUnitOnItsWayBackIsNotSentAgain) {
     StandWorld f;
     const Entity held = f.add(0, {40.0f, 40.0f});
     f.command(CommandKind::Hold, {held}, {});
-    f.moveTo(held, {42.0f, 40.0f});
+    f.moveTo(held, {40.0f, 50.0f});
+    f.w.registry.emplace<MoveOrder>(held, MoveOrder{.goal = {1.0f, 2.0f}});
     f.passAt(StandWorld::turnTick(held));
-    EXPECT_FALSE(f.w.registry.allOf<MoveOrder>(held));
+    EXPECT_EQ(f.w.registry.get<MoveOrder>(held).goal, glm::vec2(1.0f, 2.0f));
 }
 
 // ---------------------------------------------------------------------------
@@ -336,7 +376,8 @@ TEST(StandingOrders, GuardEngagesWithinTheLeashAndLetsGoBeyondIt) {
             f.w.registry.emplace<AttackOrder>(guard, enemy);
             f.w.registry.emplace<Path>(guard);
         }
-        f.passAt(StandWorld::turnTick(guard));
+        // Attacks are weighed on every pass, searches only on the unit's turn.
+        f.passAt(c.alreadyAttacking ? StandWorld::offTurnTick(guard) : StandWorld::turnTick(guard));
         const AttackOrder* attack = f.w.registry.tryGet<AttackOrder>(guard);
         EXPECT_EQ(attack != nullptr, c.attacking) << c.what;
         if (attack) {
@@ -361,6 +402,50 @@ TEST(StandingOrders, GuardEngagingDropsItsMove) {
     f.passAt(StandWorld::turnTick(guard));
     EXPECT_EQ(f.w.registry.get<AttackOrder>(guard).target, enemy);
     EXPECT_FALSE((f.w.registry.anyOf<MoveOrder, Path, FaceOnArrival>(guard)));
+}
+
+TEST(StandingOrders, GuardKeepsStationRoundItsCharge) {
+    StandWorld f;
+    const glm::vec2 spot(60.0f, 60.0f);
+    const Entity    guard = f.add(0, {20.0f, 20.0f});
+    f.command(CommandKind::Guard, {guard}, spot);
+    f.passAt(StandWorld::offTurnTick(guard));
+    ASSERT_FALSE(f.w.registry.allOf<MoveOrder>(guard));  // returns wait for the unit's turn
+    f.passAt(StandWorld::turnTick(guard));
+    const MoveOrder* move = f.w.registry.tryGet<MoveOrder>(guard);
+    ASSERT_NE(move, nullptr);
+    const glm::vec2 station = move->goal;
+    // Its own body radius 2 plus 3 m from a guarded point.
+    EXPECT_NEAR(glm::length(station - spot), 5.0f, 1e-4f);
+    EXPECT_EQ(move->attackMove, 0);
+
+    struct Case {
+        const char* what;
+        glm::vec2   at;
+        bool        moving;     // already under way, to this goal
+        glm::vec2   goal;
+        bool        sent;
+    };
+    const Case cases[] = {
+        {"4 m from the station", station + glm::vec2(0.0f, 4.0f), false, {}, false},
+        {"6 m from the station", station + glm::vec2(6.0f, 0.0f), false, {}, true},
+        {"heading 4 m off the station", {20.0f, 20.0f}, true, station + glm::vec2(4.0f, 0.0f), false},
+        {"heading 6 m off the station", {20.0f, 20.0f}, true, station + glm::vec2(0.0f, -6.0f), true},
+    };
+    for (const Case& c : cases) {
+        f.moveTo(guard, c.at);
+        f.w.registry.remove<MoveOrder, Path>(guard);
+        if (c.moving) f.w.registry.emplace<MoveOrder>(guard, MoveOrder{.goal = c.goal});
+        f.passAt(StandWorld::turnTick(guard) + 8);
+        const MoveOrder* now = f.w.registry.tryGet<MoveOrder>(guard);
+        const glm::vec2  expected = c.sent ? station : c.goal;
+        if (c.moving || c.sent) {
+            ASSERT_NE(now, nullptr) << c.what;
+            EXPECT_EQ(now->goal, expected) << c.what;
+        } else {
+            EXPECT_EQ(now, nullptr) << c.what;
+        }
+    }
 }
 
 TEST(StandingOrders, UnarmedGuardDoesNotEngage) {
@@ -427,7 +512,12 @@ TEST(StandingOrders, PatrolRoutesWalkBackAndForthOrRoundTheLoop) {
             f.moveTo(e, now.points[static_cast<size_t>(now.next)] + glm::vec2(1.0f, 1.0f));
             f.w.registry.remove<MoveOrder, Path>(e);
             f.passAt(200 + i);
-            walked.push_back(f.w.registry.get<PatrolOrder>(e).next);
+            const PatrolOrder& after = f.w.registry.get<PatrolOrder>(e);
+            walked.push_back(after.next);
+            const MoveOrder* move = f.w.registry.tryGet<MoveOrder>(e);
+            ASSERT_NE(move, nullptr) << k.what;
+            EXPECT_EQ(move->goal, after.points[static_cast<size_t>(after.next)]) << k.what;
+            EXPECT_EQ(move->attackMove, 1) << k.what;
         }
         EXPECT_EQ(walked, k.walked) << k.what;
     }
