@@ -624,7 +624,7 @@ TEST(StandingOrders, PatrolFightsWhatComesWithinReachAndKeepsToItsLeash) {
 // Guard targets
 
 TEST(FindGuardTarget, TakesTheNearestEnemyItCanSeeAndHit) {
-    enum Spoil { None, SameSeat, Allied, NoSeat, Dead, Shot, Unseen, HiddenSubmarine, GroundGunless };
+    enum Spoil { None, SameSeat, Allied, NoSeat, Dead, Shot, Unseen, HiddenSubmarine, GroundGunless, GunInFurtherSlot };
     enum Found { Nearer, Farther, Neither };
     struct Row {
         const char* what;
@@ -637,6 +637,7 @@ TEST(FindGuardTarget, TakesTheNearestEnemyItCanSeeAndHit) {
         {"dead", Dead, Farther},                {"a projectile", Shot, Farther},
         {"in the fog", Unseen, Farther},        {"undetected submarine", HiddenSubmarine, Farther},
         {"no gun for ground targets", GroundGunless, Neither},
+        {"the ground gun in a further slot", GunInFurtherSlot, Nearer},
     };
     for (const Row& r : rows) {
         StandWorld f;
@@ -650,8 +651,11 @@ TEST(FindGuardTarget, TakesTheNearestEnemyItCanSeeAndHit) {
         if (r.spoil == Shot) f.w.registry.emplace<Projectile>(nearer);
         if (r.spoil == Unseen) f.w.fog.visibleNow[0][f.w.fog.width * 5 + 7] = 0;  // the 4 m cell of (30, 20)
         if (r.spoil == HiddenSubmarine) f.w.registry.emplace<Submerged>(nearer);
-        if (r.spoil == GroundGunless) f.gun.hitsGround = false;
-        const Entity got = f.w.findGuardTarget(0, f.tank, {20.0f, 20.0f}, 50.0f, kNullEntity, 0.0f);
+        UnitDef   guardDef = f.tank;
+        WeaponDef groundGun = f.gun;
+        if (r.spoil == GroundGunless || r.spoil == GunInFurtherSlot) f.gun.hitsGround = false;
+        if (r.spoil == GunInFurtherSlot) guardDef.extraWeapons = {&groundGun};
+        const Entity got = f.w.findGuardTarget(0, guardDef, {20.0f, 20.0f}, 50.0f, kNullEntity, 0.0f);
         EXPECT_EQ(got, r.found == Nearer ? nearer : r.found == Farther ? farther : kNullEntity) << r.what;
     }
 }
