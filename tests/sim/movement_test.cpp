@@ -3,6 +3,7 @@
 #include "data/building_def.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
+#include "sim/group_move.h"
 #include "sim/match_world.h"
 #include "sim_fixture.h"
 
@@ -289,11 +290,32 @@ TEST(MovementMoveOrder, AWallEndsTheMoveWhenPatienceRunsOut) {
             ASSERT_FALSE(w.world().navGrid.blockedAt({w.pose(e).x, w.pose(e).z}, moveClass)) << "tick " << w.tick;
         }
         ASSERT_TRUE(w.registry().allOf<MoveOrder>(e));
+        EXPECT_GT(w.unit(e).speed, 0.0f);  // still pressing on
         EXPECT_EQ(w.registry().get<MoveOrder>(e).stuckTicks, c.patience);
         w.step();
         EXPECT_FALSE(w.registry().allOf<MoveOrder>(e));
         EXPECT_FALSE(w.registry().allOf<Path>(e));
     }
+}
+
+TEST(MovementMoveOrder, AGroupMoveArrivesAroundAWall) {
+    MoveTestWorld w;
+    w.wall({32.0f, 41.0f}, {40.0f, 2.0f});  // x 12 to 52 along z 40 to 42
+    UnitDef&     tank = w.def("Tank");
+    const Entity e    = w.spawn(tank, {30.0f, 30.0f});
+    const Entity units[] = {e};
+    issueGroupMove(w.registry(), w.world().navGrid, units, {32.0f, 52.0f}, false, FormationKind::Block);
+    ASSERT_TRUE(w.registry().allOf<Path>(e));
+    int32_t ticks = 0;
+    while (w.registry().allOf<MoveOrder>(e) && ticks < 900) {
+        w.step();
+        ++ticks;
+        ASSERT_FALSE(w.world().navGrid.blockedAt({w.pose(e).x, w.pose(e).z}, MoveGround)) << "tick " << ticks;
+    }
+    EXPECT_FALSE(w.registry().allOf<MoveOrder>(e));
+    EXPECT_LT(glm::distance(glm::vec2(w.pose(e).x, w.pose(e).z), glm::vec2(32.0f, 52.0f)), tank.Radius);
+    w.step(60);
+    EXPECT_EQ(w.unit(e).speed, 0.0f);  // stopped once the move ended
 }
 
 TEST(MovementMoveOrder, FormationPaceHoldsTheFrontAndLetsStragglersRun) {
