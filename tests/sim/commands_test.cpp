@@ -468,15 +468,17 @@ TEST(Commands, AttackOrdersTheUnitsThatCanHitAndEndsAHold) {
         cmd.city    = c.city;
         cmd.bridge  = c.bridge;
         sc.run(cmd);
+        // Neither the enemy nor a unit without a gun takes the order.
+        EXPECT_FALSE(sc.r.allOf<AttackOrder>(sc.enemy)) << c.name;
+        EXPECT_FALSE(sc.r.allOf<AttackOrder>(sc.builder)) << c.name;
+        EXPECT_EQ(sc.r.allOf<MoveOrder>(sc.t1), !c.attacks) << c.name;
+        // The hold is over, so the next pass of the standing orders keeps the attack.
+        sc.w.updateStandingOrders();
         for (const Entity e : {sc.t1, sc.t2}) {
             const AttackOrder* a = sc.r.tryGet<AttackOrder>(e);
             EXPECT_EQ(a && a->target == sc.enemy, c.attacks) << c.name;
             EXPECT_FALSE((sc.r.anyOf<HoldOrder, GuardOrder, PatrolOrder>(e))) << c.name;
         }
-        EXPECT_EQ(sc.r.allOf<MoveOrder>(sc.t1), !c.attacks) << c.name;
-        // Neither the enemy nor a unit without a gun takes the order.
-        EXPECT_FALSE(sc.r.allOf<AttackOrder>(sc.enemy)) << c.name;
-        EXPECT_FALSE(sc.r.allOf<AttackOrder>(sc.builder)) << c.name;
     }
 }
 
