@@ -12,6 +12,7 @@ void UniformGrid::reset(float mapSize, float size) {
         cells >= static_cast<float>(kMaxCellsPerSide) ? kMaxCellsPerSide : (cells > 1.0f ? static_cast<int32_t>(cells) : 1);
     lastCell = side - 1;
     entries_.clear();
+    items_.clear();  // nothing is found until the next finalize
     minCol = minRow = lastCell;
     maxCol = maxRow = 0;
 }

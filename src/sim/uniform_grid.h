@@ -93,7 +93,8 @@ public:
     size_t  occupiedCells() const { return cellCol_.size(); }
     size_t  bytes() const;               // storage held, capacities included
 
-    // Separation of the bodies (in place), and bodies pushed off supply caches.
+    // Separation of the bodies (in place), and bodies pushed off supply caches;
+    // the grid holds the bodies, each by its index.
     void separateBodies(std::vector<BodyRecord>& bodies, float largestExtent, uint64_t tick);
     void pushOutOfCaches(std::vector<BodyRecord>& bodies, const Registry& registry, float cacheRadius,
                          float largestExtent) const;
@@ -138,7 +139,6 @@ inline int32_t UniformGrid::cellOf(float v) const {
 
 template <class Visit>
 void UniformGrid::visitLocalRect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, Visit&& visit) const {
-    if (items_.empty()) return;
     for (int32_t r = r0; r <= r1; ++r) {
         const uint32_t end = rowStart_[static_cast<size_t>(r) + 1];
         for (uint32_t cell = firstCellFrom(r, c0); cell < end && cellCol_[cell] <= c1; ++cell)
@@ -148,6 +148,7 @@ void UniformGrid::visitLocalRect(int32_t c0, int32_t r0, int32_t c1, int32_t r1,
 
 template <class Visit>
 void UniformGrid::forEachInCells(int32_t colLo, int32_t rowLo, int32_t colHi, int32_t rowHi, Visit&& visit) const {
+    if (items_.empty()) return;  // also keeps the bounds of a grid not yet finalized out of use
     colLo = std::clamp(std::clamp(colLo, 0, lastCell), minCol, maxCol);
     colHi = std::clamp(std::clamp(colHi, 0, lastCell), minCol, maxCol);
     rowLo = std::clamp(std::clamp(rowLo, 0, lastCell), minRow, maxRow);
@@ -164,6 +165,7 @@ void UniformGrid::forEachInDisc(glm::vec2 centre, float radius, Visit&& visit) c
 template <class Visit>
 void UniformGrid::forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth, uint32_t asking,
                                       Visit&& visit) const {
+    if (items_.empty()) return;
     const glm::vec2 ab      = b - a;
     const float     lenSq   = std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f);
     const float     reach   = halfWidth + 0.7072f * cellSize;
@@ -175,7 +177,6 @@ void UniformGrid::forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth,
     const int32_t c1 = std::clamp(cellOf(std::max(a.x, b.x) + halfWidth), minCol, maxCol) - minCol;
     const int32_t r0 = std::clamp(cellOf(std::min(a.y, b.y) - halfWidth), minRow, maxRow) - minRow;
     const int32_t r1 = std::clamp(cellOf(std::max(a.y, b.y) + halfWidth), minRow, maxRow) - minRow;
-    if (items_.empty()) return;
     for (int32_t r = r0; r <= r1; ++r) {
         const uint32_t end = rowStart_[static_cast<size_t>(r) + 1];
         for (uint32_t cell = firstCellFrom(r, c0); cell < end && cellCol_[cell] <= c1; ++cell) {
