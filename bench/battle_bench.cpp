@@ -30,6 +30,7 @@
 #include "data/unit_def.h"
 #include "sim/later_records.h"
 #include "sim/match_world.h"
+#include "sim/group_move.h"
 #include "sim/movement.h"
 #include "sim/uniform_grid.h"
 #include "world/world_build.h"
@@ -257,9 +258,11 @@ public:
         mapSize_ = world.terrain.longestSide();
     }
 
+    // The records the next tick's movement phase starts from, searched both ways.
     void sample(NeighbourTimes& times) {
+        tick_ = world_.tickCount + 1;
         MovementContext context{world_.registry, world_.terrain, world_.navGrid, world_.rules.game, scratch_,
-                                kTickSeconds, world_.tickCount, mapSize_, 0};
+                                kTickSeconds, tick_, mapSize_, 0};
         buildMovementRecords(context);
         makeBodies();
         makeAskers();
@@ -294,6 +297,7 @@ public:
 private:
     MatchWorld&             world_;
     float                   mapSize_ = 0.0f;
+    uint64_t                tick_    = 0;  // of the movement phase the records are for
     MovementScratch         scratch_;
     std::vector<BodyRecord> bodies_;
     std::vector<Asker>      askers_;
@@ -347,7 +351,7 @@ private:
         const BodyRecord& b = bodies_[j];
         if (a.airborne != b.airborne) return;
         if (!a.airborne && (a.afloat != b.afloat || std::abs(a.height - b.height) >= 4.0f)) return;
-        if (a.parked && b.parked && world_.tickCount % 4 != 0) return;
+        if (a.parked && b.parked && tick_ % 4 != 0) return;
         const float L  = a.radius + b.radius;
         const float dx = a.x - b.x, dz = a.z - b.z;
         const float K  = dx * dx + dz * dz;
@@ -550,7 +554,7 @@ int main(int argc, char** argv) {
         nodes += world->navGrid.expandedNodes;
         mostNodes = std::max(mostNodes, world->navGrid.expandedNodes);
         world->events.clear();
-        if (world->tickCount % kNeighbourPeriod == 0) neighbours.sample(near);
+        if ((world->tickCount + 1) % kNeighbourPeriod == 0) neighbours.sample(near);
     }
 
     int64_t trips = 0;
@@ -567,10 +571,10 @@ int main(int argc, char** argv) {
     const double wholeRate = ticks / std::max(whole, 1e-12);
     std::printf("%-12s %10.4f %12.0f %12.1f   goal: at least 300 ticks/s on one core: %s\n", "whole tick",
                 whole * 1e3 * perTick, wholeRate, wholeRate / kRealTimeTicks, goal(wholeRate >= 300.0));
-    std::printf("\nRoute searches per tick %.3f; expanded nodes per tick %.0f (the most in one tick %d, budget %d); "
-                "%lld orders given, %lld group moves ended\n",
+    std::printf("\nRoute searches per tick %.3f; expanded nodes per tick %.0f (the most in one tick %d; new plans "
+                "wait once a tick has spent %d); %lld orders given, %lld group moves ended\n",
                 static_cast<double>(world->navGrid.pathSearches - searchesFrom) * perTick, nodes * perTick, mostNodes,
-                40000, static_cast<long long>(orders), static_cast<long long>(trips));
+                kSearchBudget, static_cast<long long>(orders), static_cast<long long>(trips));
 
     const double n = std::max(near.samples, 1);
     std::printf("\nNeighbour searches on %d ticks (every %dth): ms per tick, the uniform grid beside a plain loop "
