@@ -1,0 +1,605 @@
+// A battle's movement on the generated 4096 m map: 1,000 units of four seats
+// (tanks, infantry, amphibious carriers and hovercraft, boats on the river and
+// destroyers in the deep water beside it, helicopters) sent in groups by Move and AttackMove commands to far
+// points and back, each group ordered again once its last move has ended. Prints
+// ticks per second of the whole tick and of each phase against real time (30
+// ticks a second), route searches and expanded search nodes per tick, and, on
+// every 20th tick, the neighbour searches of separation and look-ahead done with
+// the uniform grid beside a plain loop over all pairs of the same records (the
+// same tests, no grid), with the grid's bytes.
+//
+//   bkn_battle_bench [ticks] [data folder]    one core (pinned after the world build)
+//   bkn_battle_bench --all-cores ...          every core
+
+#include "bench_support.h"
+#include "generated_map.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/rules.h"
+#include "data/unit_def.h"
+#include "sim/later_records.h"
+#include "sim/match_world.h"
+#include "sim/group_move.h"
+#include "sim/movement.h"
+#include "sim/uniform_grid.h"
+#include "world/world_build.h"
+
+namespace {
+
+using namespace bkn;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kSeats           = 4;
+constexpr int32_t kDefaultTicks    = 6000;  // 200 s of play: every group goes out and most come back
+constexpr int32_t kNeighbourPeriod = 20;    // ticks between two neighbour-search samples
+constexpr float   kRealTimeTicks   = 30.0f;
+constexpr uint64_t kOrderGap       = 30;    // ticks at least between two orders of a group, as a player gives them
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// ---------------------------------------------------------------------------
+// Phase timing
+// ---------------------------------------------------------------------------
+
+const char* const kPhaseNames[] = {"start",   "mission", "commands",    "economy", "movement",
+                                   "visibility", "turrets", "projectiles", "deaths"};
+constexpr size_t  kPhases       = std::size(kPhaseNames);
+
+// Seconds from the call of the tick (or the last phase) to each phase's hook.
+class PhaseClock final : public PhaseProfiler {
+public:
+    std::array<double, kPhases> seconds = {};
+
+    void begin() { last_ = Clock::now(); }
+    void phase(const char* name) override {
+        const Clock::time_point now = Clock::now();
+        for (size_t i = 0; i < kPhases; ++i)
+            if (std::strcmp(name, kPhaseNames[i]) == 0) seconds[i] += std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+    }
+
+private:
+    Clock::time_point last_;
+};
+
+// ---------------------------------------------------------------------------
+// The armies
+// ---------------------------------------------------------------------------
+
+struct Group {
+    int32_t             seat = 0;
+    std::vector<Entity> units;
+    glm::vec2           home     = glm::vec2(0.0f);
+    glm::vec2           far      = glm::vec2(0.0f);
+    bool                outbound = false;  // the last order sent it to the far point
+    bool                attack   = false;  // its orders are AttackMove
+    int32_t             formation = 0;
+    uint64_t            firstTick = 0;  // when its first order goes out
+    uint64_t            lastOrder = 0;
+    int32_t             trips     = 0;  // moves ended
+};
+
+struct Kind {
+    const char* ids[2];   // the seat's choice: seats 0 and 2 take the first, 1 and 3 the second
+    int32_t     groups;   // per seat
+    int32_t     size;     // units per group
+    float       tripSeconds;
+};
+
+// Per seat 250 units: 60 tanks, 80 infantry, 20 carriers and 20 hovercraft, 20 boats
+// and 5 destroyers, 30 gunships and 15 transport helicopters.
+const Kind kKinds[] = {
+    {{"T72B", "M1A2"}, 3, 20, 70.0f},
+    {{"RifleInfantry", "RifleInfantry"}, 4, 20, 100.0f},
+    {{"BMP2", "BMP2"}, 2, 10, 0.0f},  // across the river
+    {{"Hovercraft", "Hovercraft"}, 2, 10, 0.0f},
+    {{"PBR", "PBR"}, 2, 10, 45.0f},   // along the river
+    {{"Burke", "Burke"}, 1, 5, 45.0f},
+    {{"Gunship", "Gunship"}, 3, 10, 60.0f},
+    {{"TransportHeli", "TransportHeli"}, 3, 5, 60.0f},
+};
+
+// The river's centre line at x.
+float riverZ(const RiverDef& river, float x) {
+    const std::vector<RiverPoint>& p = river.points;
+    for (size_t i = 1; i < p.size(); ++i)
+        if (x <= p[i].x) {
+            const float t = (x - p[i - 1].x) / std::max(p[i].x - p[i - 1].x, 1e-3f);
+            return p[i - 1].z + (p[i].z - p[i - 1].z) * std::clamp(t, 0.0f, 1.0f);
+        }
+    return p.back().z;
+}
+
+// Units of one group in rows around the anchor, each on ground its class may stand on.
+void placeGroup(MatchWorld& world, Group& group, const UnitDef& def, int32_t count, glm::vec2 anchor, float heading) {
+    const float   spacing = std::max(def.Length, 2.0f * def.Radius) + 3.0f;
+    const int32_t perRow  = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(count))));
+    for (int32_t i = 0; i < count; ++i) {
+        const glm::vec2 offset(static_cast<float>(i % perRow) - 0.5f * static_cast<float>(perRow - 1),
+                               static_cast<float>(i / perRow));
+        glm::vec2 at = anchor + offset * spacing;
+        if (!def.Air) at = world.navGrid.nearestPassable(at, def.moveClass());
+        group.units.push_back(world.createUnit(def, group.seat, at, heading));
+    }
+}
+
+glm::vec2 onMap(const MatchWorld& world, glm::vec2 p) {
+    const float side = world.terrain.longestSide();
+    return glm::clamp(p, glm::vec2(200.0f), glm::vec2(side - 200.0f));
+}
+
+std::vector<Group> raiseArmies(MatchWorld& world, const Rules& rules, const RiverDef& river) {
+    const float     side   = world.terrain.longestSide();
+    const glm::vec2 centre(0.5f * side);
+    const glm::vec2 homes[kSeats] = {{0.25f * side, 0.25f * side}, {0.75f * side, 0.25f * side},
+                                     {0.25f * side, 0.75f * side}, {0.75f * side, 0.75f * side}};
+    std::vector<Group> groups;
+    for (int32_t seat = 0; seat < kSeats; ++seat) {
+        const glm::vec2 home     = homes[seat];
+        const glm::vec2 inward   = glm::normalize(centre - home);
+        const float     bankSide = home.y < riverZ(river, home.x) ? -1.0f : 1.0f;
+        int32_t         index    = 0;
+        for (const Kind& kind : kKinds) {
+            const UnitDef* def = rules.units.find(kind.ids[seat % 2]);
+            if (!def) {
+                std::fprintf(stderr, "Battle bench: no unit %s\n", kind.ids[seat % 2]);
+                std::exit(1);
+            }
+            for (int32_t g = 0; g < kind.groups; ++g, ++index) {
+                Group group;
+                group.seat = seat;
+                // Groups fan out from home, each turned a little from the next.
+                const float     turn = 0.35f * static_cast<float>(index % 7 - 3);
+                const glm::vec2 dir(inward.x * std::cos(turn) - inward.y * std::sin(turn),
+                                    inward.x * std::sin(turn) + inward.y * std::cos(turn));
+                glm::vec2 anchor = home + glm::vec2(dir.y, -dir.x) * (60.0f * static_cast<float>(index % 5 - 2)) +
+                                   dir * (40.0f * static_cast<float>(index / 5));
+                glm::vec2 far    = anchor + dir * (def->MaxSpeed * kind.tripSeconds);
+                if (def->Naval) {
+                    // Along the river, away from the bridge nearest the seat's side. The river is
+                    // too shallow for deep-draught ships: they start in the deep water nearest it.
+                    const float dir = seat % 2 == 0 ? -1.0f : 1.0f;
+                    const float x   = home.x + dir * (150.0f * static_cast<float>(g) + 60.0f * static_cast<float>(seat / 2));
+                    const float x2  = x + dir * def->MaxSpeed * kind.tripSeconds;
+                    anchor          = world.navGrid.nearestPassable({x, riverZ(river, x)}, def->moveClass());
+                    far             = world.navGrid.nearestPassable({x2, riverZ(river, x2)}, def->moveClass());
+                } else if (def->Swims) {
+                    // On the seat's bank, across the river and back.
+                    const float x = home.x + 120.0f * static_cast<float>(g) - 60.0f;
+                    anchor        = {x, riverZ(river, x) + bankSide * 180.0f};
+                    far           = {x + 60.0f, riverZ(river, x + 60.0f) - bankSide * 180.0f};
+                }
+                group.home      = onMap(world, anchor);
+                group.far       = onMap(world, far);
+                group.attack    = index % 2 == 1;
+                group.formation = index % 5;
+                group.firstTick = 1 + static_cast<uint64_t>(groups.size() % 60) * 3;
+                const glm::vec2 toFar = group.far - group.home;
+                placeGroup(world, group, *def, kind.size, group.home, std::atan2(toFar.x, toFar.y));
+                groups.push_back(std::move(group));
+            }
+        }
+    }
+    return groups;
+}
+
+// The group's next order: out to the far point, or back home.
+Command nextOrder(Group& group) {
+    group.outbound = !group.outbound;
+    Command c;
+    c.kind  = group.attack ? CommandKind::AttackMove : CommandKind::Move;
+    c.seat  = group.seat;
+    c.units = group.units;
+    c.point = group.outbound ? group.far : group.home;
+    return c;
+}
+
+Command formationOrder(const Group& group) {
+    Command c;
+    c.kind      = CommandKind::Formation;
+    c.seat      = group.seat;
+    c.units     = group.units;
+    c.formation = group.formation;
+    return c;
+}
+
+bool groupStill(const Registry& registry, const Group& group) {
+    for (const Entity e : group.units)
+        if (registry.valid(e) && registry.allOf<MoveOrder>(e)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Neighbour searches: the grid beside all pairs
+// ---------------------------------------------------------------------------
+
+struct NeighbourResult {
+    int64_t  pairs     = 0;   // separation: bodies in contact
+    uint64_t pairSum   = 0;   // of the pairs' numbers, whatever the order they were met in
+    int64_t  askers    = 0;   // look-ahead: units that looked
+    double   bestSum   = 0.0; // of the nearest obstacles' distances ahead
+    double   capSum    = 0.0; // of the speed caps
+    int64_t  giveUps   = 0;
+    bool operator==(const NeighbourResult&) const = default;
+};
+
+struct NeighbourTimes {
+    double  gridSeparation = 0.0, plainSeparation = 0.0;
+    double  gridLookAhead = 0.0, plainLookAhead = 0.0;
+    int32_t samples   = 0;
+    bool    same      = true;
+    int64_t pairs     = 0;
+    int64_t askers    = 0;
+    size_t  bodyBytes = 0, lookAheadBytes = 0;
+};
+
+// One unit's look-ahead as the movement phase sets it up: toward its path point or goal.
+struct Asker {
+    size_t                record = 0;
+    const UnitDef*        def    = nullptr;
+    glm::vec2             point  = glm::vec2(0.0f);
+    glm::vec2             goal   = glm::vec2(0.0f);
+};
+
+class NeighbourBench {
+public:
+    NeighbourBench(MatchWorld& world) : world_(world) {
+        mapSize_ = world.terrain.longestSide();
+    }
+
+    // The records the next tick's movement phase starts from, searched both ways.
+    void sample(NeighbourTimes& times) {
+        tick_ = world_.tickCount + 1;
+        MovementContext context{world_.registry, world_.terrain, world_.navGrid, world_.rules.game, scratch_,
+                                kTickSeconds, tick_, mapSize_, 0};
+        buildMovementRecords(context);
+        makeBodies();
+        makeAskers();
+        NeighbourResult grid, plain;
+        // Taken in turns, so that neither side always meets warm caches.
+        const bool gridFirst = times.samples % 2 == 0;
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == gridFirst) {
+                Clock::time_point start = Clock::now();
+                separationByGrid(grid);
+                times.gridSeparation += secondsSince(start);
+                start = Clock::now();
+                lookAheadByGrid(grid);
+                times.gridLookAhead += secondsSince(start);
+            } else {
+                Clock::time_point start = Clock::now();
+                separationByAllPairs(plain);
+                times.plainSeparation += secondsSince(start);
+                start = Clock::now();
+                lookAheadByAllPairs(plain);
+                times.plainLookAhead += secondsSince(start);
+            }
+        }
+        ++times.samples;
+        times.same           = times.same && grid == plain;
+        times.pairs         += grid.pairs;
+        times.askers        += grid.askers;
+        times.bodyBytes      = std::max(times.bodyBytes, bodyGrid_.bytes());
+        times.lookAheadBytes = std::max(times.lookAheadBytes, lookGrid_.bytes());
+    }
+
+private:
+    MatchWorld&             world_;
+    float                   mapSize_ = 0.0f;
+    uint64_t                tick_    = 0;  // of the movement phase the records are for
+    MovementScratch         scratch_;
+    std::vector<BodyRecord> bodies_;
+    std::vector<Asker>      askers_;
+    UniformGrid             bodyGrid_, lookGrid_;
+
+    void makeBodies() {
+        bodies_.clear();
+        const std::vector<MovementRecord>& records = scratch_.records;
+        for (size_t i = 0; i < scratch_.firstCache && i < records.size(); ++i) {
+            const MovementRecord& r = records[i];
+            if (r.jet) continue;
+            BodyRecord b;
+            b.transform   = r.transform;
+            b.x           = r.x;
+            b.z           = r.z;
+            b.sin         = r.sin;
+            b.cos         = r.cos;
+            b.halfSegment = r.halfSegment;
+            b.radius      = r.radius;
+            b.airborne    = r.airborne;
+            b.parked      = r.parked;
+            b.afloat      = r.afloat;
+            b.height      = r.height;
+            b.mass        = r.radius * (r.radius + r.halfSegment) * (r.parked ? 4.0f : 1.0f);
+            bodies_.push_back(b);
+        }
+    }
+
+    void makeAskers() {
+        askers_.clear();
+        const Registry& registry = world_.registry;
+        for (size_t i = 0; i < scratch_.firstCache && i < scratch_.records.size(); ++i) {
+            const MovementRecord& r = scratch_.records[i];
+            if (r.airborne || !registry.valid(r.entity)) continue;
+            const MoveOrder* order = registry.tryGet<MoveOrder>(r.entity);
+            if (!order || registry.allOf<AttackOrder>(r.entity)) continue;
+            Asker a{i, registry.get<Unit>(r.entity).def, order->goal, order->goal};
+            if (const Path* path = registry.tryGet<Path>(r.entity); path && path->next < path->points.size())
+                a.point = path->points[path->next];
+            askers_.push_back(a);
+        }
+    }
+
+    static Capsule capsuleOf(const BodyRecord& b) {
+        return Capsule{.centre = {b.x, b.z}, .sin = b.sin, .cos = b.cos, .halfSegment = b.halfSegment, .radius = b.radius};
+    }
+
+    // The tests of one pair of bodies, i before j.
+    void testPair(size_t i, size_t j, NeighbourResult& out) const {
+        const BodyRecord& a = bodies_[i];
+        const BodyRecord& b = bodies_[j];
+        if (a.airborne != b.airborne) return;
+        if (!a.airborne && (a.afloat != b.afloat || std::abs(a.height - b.height) >= 4.0f)) return;
+        if (a.parked && b.parked && tick_ % 4 != 0) return;
+        const float L  = a.radius + b.radius;
+        const float dx = a.x - b.x, dz = a.z - b.z;
+        const float K  = dx * dx + dz * dz;
+        const float reach = L + a.halfSegment + b.halfSegment;
+        if (K >= reach * reach) return;
+        const SegmentPoints p = closestPointsOfSegments(capsuleOf(a), capsuleOf(b));
+        const glm::vec2     d = p.onA - p.onB;
+        if (std::sqrt(d.x * d.x + d.y * d.y) >= L) return;
+        ++out.pairs;
+        out.pairSum += static_cast<uint64_t>(i) * 1000003u + static_cast<uint64_t>(j);
+    }
+
+    float largestExtent(bool unitsOnGround) const {
+        float e = 0.0f;
+        for (size_t i = 0; i < scratch_.firstCache && i < scratch_.records.size(); ++i) {
+            const MovementRecord& r = scratch_.records[i];
+            if (unitsOnGround ? r.airborne : r.jet) continue;
+            e = std::max(e, r.radius + r.halfSegment);
+        }
+        return e;
+    }
+
+    void separationByGrid(NeighbourResult& out) {
+        const float e = largestExtent(false);
+        bodyGrid_.reset(mapSize_, std::max(1.0f, 2.0f * e));
+        for (size_t i = 0; i < bodies_.size(); ++i) bodyGrid_.insert({bodies_[i].x, bodies_[i].z}, static_cast<uint32_t>(i));
+        bodyGrid_.finalize();
+        for (size_t i = 0; i < bodies_.size(); ++i) {
+            const BodyRecord& b = bodies_[i];
+            bodyGrid_.forEachInDisc({b.x, b.z}, e + b.halfSegment + b.radius, [&](uint32_t j) {
+                if (j > i) testPair(i, j, out);
+            });
+        }
+    }
+
+    void separationByAllPairs(NeighbourResult& out) const {
+        for (size_t i = 0; i < bodies_.size(); ++i)
+            for (size_t j = i + 1; j < bodies_.size(); ++j) testPair(i, j, out);
+    }
+
+    // The look-ahead of one unit; `visitNeighbours` offers every neighbour the corridor may hold.
+    template <class VisitNeighbours>
+    void lookAhead(const Asker& a, float extentE, NeighbourResult& out, VisitNeighbours&& visitNeighbours) const {
+        const std::vector<MovementRecord>& records = scratch_.records;
+        const MovementRecord&              r       = records[a.record];
+        const GameRulesSettings&           game    = world_.rules.game;
+        const glm::vec2                    at(r.x, r.z);
+        const glm::vec2                    toPoint = a.point - at;
+        const float                        length  = std::sqrt(toPoint.x * toPoint.x + toPoint.y * toPoint.y);
+        if (length < 0.1f) return;
+        ObstacleWeighing w;
+        w.self      = &r;
+        w.position  = at;
+        w.forward   = toPoint / length;
+        w.side      = {w.forward.y, -w.forward.x};
+        w.goal      = a.goal;
+        w.distance  = length;
+        w.extent    = r.halfSegment + r.radius;
+        w.maxSpeed  = a.def->MaxSpeed;
+        w.followGap = game.FollowGap;
+        w.lookAhead = game.GiveWayTime * a.def->MaxSpeed + w.extent + game.FollowGap;
+        w.speedCap  = a.def->MaxSpeed;
+        const float halfWidth = r.radius + 2.6f;
+        visitNeighbours(w, at, at + w.forward * (w.lookAhead + extentE), halfWidth);
+        for (size_t c = scratch_.firstCache; c < records.size(); ++c) weighObstacle(w, records[c]);
+        ++out.askers;
+        if (w.best < 1e30f) out.bestSum += w.best;
+        out.capSum += w.speedCap;
+        out.giveUps += w.giveUp ? 1 : 0;
+    }
+
+    void lookAheadByGrid(NeighbourResult& out) {
+        const float e = largestExtent(true);
+        lookGrid_.reset(mapSize_, std::max(1.0f, 2.0f * e));
+        const std::vector<MovementRecord>& records = scratch_.records;
+        for (size_t i = 0; i < scratch_.firstCache && i < records.size(); ++i)
+            if (!records[i].airborne) lookGrid_.insert({records[i].x, records[i].z}, static_cast<uint32_t>(i));
+        lookGrid_.finalize();
+        for (const Asker& a : askers_)
+            lookAhead(a, e, out, [&](ObstacleWeighing& w, glm::vec2 from, glm::vec2 to, float halfWidth) {
+                lookGrid_.forEachAlongSegment(from, to, halfWidth, static_cast<uint32_t>(a.record),
+                                              [&](uint32_t o) { weighObstacle(w, records[o]); });
+            });
+    }
+
+    void lookAheadByAllPairs(NeighbourResult& out) const {
+        const float                        e       = largestExtent(true);
+        const std::vector<MovementRecord>& records = scratch_.records;
+        const size_t                       units   = std::min(scratch_.firstCache, records.size());
+        for (const Asker& a : askers_)
+            lookAhead(a, e, out, [&](ObstacleWeighing& w, glm::vec2 from, glm::vec2 to, float halfWidth) {
+                const glm::vec2 ab  = to - from;
+                const float     len = std::sqrt(std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f));
+                const glm::vec2 dir = ab / len;
+                for (size_t o = 0; o < units; ++o) {
+                    if (o == a.record || records[o].airborne) continue;
+                    const glm::vec2 rel(records[o].x - from.x, records[o].z - from.y);
+                    if (std::abs(rel.x * dir.y - rel.y * dir.x) <= halfWidth) weighObstacle(w, records[o]);
+                }
+            });
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Grid bytes of two infantry at opposite corners of a large map
+// ---------------------------------------------------------------------------
+
+struct FarCorners {
+    size_t bytes      = 0;
+    size_t denseBytes = 0;  // cellStart and cursor of a grid of every cell over the same bounds
+    int32_t cols = 0, rows = 0;
+};
+
+FarCorners twoInfantryAtOppositeCorners(const UnitDef& infantry) {
+    constexpr float side = 8192.0f;
+    const Capsule   a    = footprintSegment(infantry, {0.5f, 0.5f}, 0.0f);
+    const Capsule   b    = footprintSegment(infantry, {side - 0.5f, side - 0.5f}, 0.0f);
+    const float     e    = std::max(a.radius + a.halfSegment, b.radius + b.halfSegment);
+    UniformGrid     grid;
+    grid.reset(side, std::max(1.0f, 2.0f * e));
+    grid.insert(a.centre, 0);
+    grid.insert(b.centre, 1);
+    grid.finalize();
+    FarCorners out;
+    out.bytes      = grid.bytes();
+    out.cols       = grid.cols;
+    out.rows       = grid.rows;
+    out.denseBytes = 2 * (static_cast<size_t>(grid.cols) * static_cast<size_t>(grid.rows) + 1) * sizeof(uint32_t);
+    return out;
+}
+
+const char* goal(bool met) { return met ? "met" : "MISSED"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool        oneCore = true;
+    int32_t     ticks   = kDefaultTicks;
+    std::string folder  = BKN_DATA_DIR;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--all-cores") == 0)
+            oneCore = false;
+        else if (std::atoi(argv[i]) > 0)
+            ticks = std::atoi(argv[i]);
+        else
+            folder = argv[i];
+    }
+    std::string error;
+    if (!Rules::loadAll(rules(), folder, error)) {
+        std::fprintf(stderr, "Battle bench: %s\n", error.c_str());
+        return 1;
+    }
+    const Rules& data = rules();
+
+    // The world as the world benchmark builds it.
+    const MapDef            map        = bench::generatedMap();
+    const Clock::time_point buildStart = Clock::now();
+    auto                    world      = std::make_unique<MatchWorld>(data);
+    world->playerCount                 = std::max(2, std::min(map.players, 8));
+    world->levelsGround                = false;
+    buildMatchWorld(*world, map.seed, false, map.widthCells, &map);
+    const double buildSeconds = secondsSince(buildStart);
+    if (oneCore) bench::pinToCores(1);
+
+    std::vector<Group> groups = raiseArmies(*world, data, map.rivers.front());
+    size_t             units  = 0;
+    for (const Group& g : groups) units += g.units.size();
+    for (const Group& g : groups) world->pendingCommands.push_back(formationOrder(g));
+
+    PhaseClock clock;
+    world->profiler = &clock;
+    NeighbourBench neighbours(*world);
+    NeighbourTimes near;
+    double         whole        = 0.0;
+    int64_t        nodes        = 0;
+    int32_t        mostNodes    = 0;
+    int64_t        orders       = 0;
+    const uint64_t searchesFrom = world->navGrid.pathSearches;
+    std::printf("Battle bench: the generated 4096 m map built in %.1f s; %zu units of %d seats in %zu groups; "
+                "%d ticks (%.0f s of play) on %s\n",
+                buildSeconds, units, kSeats, groups.size(), ticks, ticks / kRealTimeTicks,
+                oneCore ? "one core" : "every core");
+    std::fflush(stdout);
+
+    for (int32_t t = 0; t < ticks; ++t) {
+        const uint64_t next = world->tickCount + 1;
+        for (Group& g : groups) {
+            const bool due = g.firstTick == next ||
+                             (next > g.firstTick && next >= g.lastOrder + kOrderGap && groupStill(world->registry, g));
+            if (!due) continue;
+            if (next > g.firstTick) ++g.trips;
+            g.lastOrder = next;
+            world->pendingCommands.push_back(nextOrder(g));
+            ++orders;
+        }
+        const Clock::time_point start = Clock::now();
+        clock.begin();
+        world->tick(kTickSeconds);
+        whole += secondsSince(start);
+        nodes += world->navGrid.expandedNodes;
+        mostNodes = std::max(mostNodes, world->navGrid.expandedNodes);
+        world->events.clear();
+        if ((world->tickCount + 1) % kNeighbourPeriod == 0) neighbours.sample(near);
+    }
+
+    int64_t trips = 0;
+    for (const Group& g : groups) trips += g.trips;
+    const double perTick = 1.0 / ticks;
+    std::printf("\nTick phases: ms per tick, ticks per second and times real time (%.0f ticks a second)\n",
+                kRealTimeTicks);
+    std::printf("%-12s %10s %12s %12s\n", "phase", "ms/tick", "ticks/s", "x real time");
+    for (size_t i = 0; i < kPhases; ++i) {
+        const double s = clock.seconds[i];
+        std::printf("%-12s %10.4f %12.0f %12.1f\n", kPhaseNames[i], s * 1e3 * perTick, ticks / std::max(s, 1e-12),
+                    ticks / std::max(s, 1e-12) / kRealTimeTicks);
+    }
+    const double wholeRate = ticks / std::max(whole, 1e-12);
+    std::printf("%-12s %10.4f %12.0f %12.1f   goal: at least 300 ticks/s on one core: %s\n", "whole tick",
+                whole * 1e3 * perTick, wholeRate, wholeRate / kRealTimeTicks, goal(wholeRate >= 300.0));
+    std::printf("\nRoute searches per tick %.3f; expanded nodes per tick %.0f (the most in one tick %d; new plans "
+                "wait once a tick has spent %d); %lld orders given, %lld group moves ended\n",
+                static_cast<double>(world->navGrid.pathSearches - searchesFrom) * perTick, nodes * perTick, mostNodes,
+                kSearchBudget, static_cast<long long>(orders), static_cast<long long>(trips));
+
+    const double n = std::max(near.samples, 1);
+    std::printf("\nNeighbour searches on %d ticks (every %dth): ms per tick, the uniform grid beside a plain loop "
+                "over all pairs of the same records\n",
+                near.samples, kNeighbourPeriod);
+    std::printf("%-34s %10s %10s %8s\n", "", "grid", "all pairs", "ratio");
+    const auto rowOf = [&](const char* name, double grid, double plain) {
+        std::printf("%-34s %10.3f %10.3f %8.1f\n", name, grid * 1e3 / n, plain * 1e3 / n, plain / std::max(grid, 1e-12));
+    };
+    rowOf("separation (a disc per body)", near.gridSeparation, near.plainSeparation);
+    rowOf("look-ahead (a segment per mover)", near.gridLookAhead, near.plainLookAhead);
+    const double gridBoth = near.gridSeparation + near.gridLookAhead;
+    const double plainBoth = near.plainSeparation + near.plainLookAhead;
+    rowOf("both", gridBoth, plainBoth);
+    std::printf("goal: the grid at least 5 times the plain loop: %s; bodies in contact per tick %.1f, units looking "
+                "ahead per tick %.1f; the same results both ways: %s\n",
+                goal(plainBoth >= 5.0 * gridBoth), near.pairs / n, near.askers / n, near.same ? "yes" : "NO");
+
+    const UnitDef*   infantry = data.units.find("RifleInfantry");
+    const FarCorners corners  = infantry ? twoInfantryAtOppositeCorners(*infantry) : FarCorners{};
+    std::printf("\nGrid bytes: %zu units, the body grid %zu, the look-ahead grid %zu\n", units, near.bodyBytes,
+                near.lookAheadBytes);
+    std::printf("Grid bytes: two rifle infantry at opposite corners of an 8192 m map, %zu (bounds %d x %d cells; "
+                "every cell stored would take %.0f MiB)   goal: under 1 MB: %s\n",
+                corners.bytes, corners.cols, corners.rows, corners.denseBytes / 1048576.0,
+                goal(corners.bytes < 1000000));
+    return 0;
+}
