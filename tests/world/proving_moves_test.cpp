@@ -11,6 +11,7 @@
 #include "data/unit_def.h"
 #include "sim/footprint.h"
 #include "sim/later_records.h"
+#include "shipped_rules.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +25,6 @@
 
 namespace bkn {
 namespace {
-
-const Rules& provingRules() {
-    static const bool loaded = [] {
-        std::string error;
-        const bool  ok = Rules::loadAll(rules(), test::shippedDataDir(), error);
-        EXPECT_TRUE(ok) << error;
-        return ok;
-    }();
-    EXPECT_TRUE(loaded);
-    return rules();
-}
 
 constexpr int32_t  kProvingTanks      = 20;
 constexpr int32_t  kProvingSeat       = 0;
@@ -124,13 +114,13 @@ struct ProvingRun {
 
 class ProvingDrive {
 public:
-    ProvingDrive() : world_(std::make_unique<MatchWorld>(provingRules())) {
-        const MapDef* map = provingRules().findMap("Proving");
+    ProvingDrive() : world_(std::make_unique<MatchWorld>(test::shippedRules())) {
+        const MapDef* map = test::shippedRules().findMap("Proving");
         EXPECT_NE(map, nullptr);
         if (!map) return;
         world_->playerCount = 2;
         buildMatchWorld(*world_, map->seed, false, map->widthCells, map);
-        tank_ = provingRules().units.find("T72B");
+        tank_ = test::shippedRules().units.find("T72B");
         EXPECT_NE(tank_, nullptr);
     }
 

@@ -11,6 +11,7 @@
 #include "map/map_paths.h"
 #include "map/map_reader.h"
 #include "map/map_writer.h"
+#include "shipped_rules.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -31,20 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Rules& shippedRules() {
-    static const bool loaded = [] {
-        std::string error;
-        const bool  ok = Rules::loadAll(rules(), test::shippedDataDir(), error);
-        EXPECT_TRUE(ok) << error;
-        return ok;
-    }();
-    EXPECT_TRUE(loaded);
-    return rules();
-}
-
 // Built as the editor builds a document: the map's own seat count, ground not levelled.
 std::unique_ptr<MatchWorld> buildForEditor(const MapDef& map) {
-    auto world          = std::make_unique<MatchWorld>(shippedRules());
+    auto world          = std::make_unique<MatchWorld>(test::shippedRules());
     world->playerCount  = std::clamp(map.starts.empty() ? map.players : static_cast<int32_t>(map.starts.size()), 2, 8);
     world->levelsGround = false;
     buildMatchWorld(*world, map.seed, false, map.widthCells, &map);
@@ -141,7 +131,7 @@ uint32_t worldHash(MatchWorld& w) {
 }
 
 TEST(ShippedWorlds, EachMapBuildsTheSameWorldTwice) {
-    const Rules& r = shippedRules();
+    const Rules& r = test::shippedRules();
     ASSERT_GE(r.mapOrder.size(), 4u);
     for (const MapDef* map : r.mapOrder) {
         auto first  = buildForEditor(*map);
@@ -152,7 +142,7 @@ TEST(ShippedWorlds, EachMapBuildsTheSameWorldTwice) {
 }
 
 TEST(ShippedWorlds, KesselsSteelBridgeCarriesGroundUnitsAtItsDeck) {
-    const MapDef* kessel = shippedRules().findMap("Kessel");
+    const MapDef* kessel = test::shippedRules().findMap("Kessel");
     ASSERT_NE(kessel, nullptr);
     ASSERT_FALSE(kessel->roadPaths.empty());
     ASSERT_EQ(kessel->roadPaths[0].material, BridgeMaterial::Steel);
@@ -178,12 +168,12 @@ TEST(ShippedWorlds, KesselsSteelBridgeCarriesGroundUnitsAtItsDeck) {
 // ---------------------------------------------------------------------------
 
 TEST(ShippedWorlds, ProvingServesItsSeatsWithThePlayerCountHeldToOneToEight) {
-    const MapDef* shipped = shippedRules().findMap("Proving");
+    const MapDef* shipped = test::shippedRules().findMap("Proving");
     ASSERT_NE(shipped, nullptr);
     // Without its Cache lines the map gets the generated caches, which follow the seats.
     MapDef map = *shipped;
     map.caches.clear();
-    const GameRulesSettings& game = shippedRules().game;
+    const GameRulesSettings& game = test::shippedRules().game;
     struct Case {
         int32_t                playerCount;
         size_t                 seats;
@@ -198,7 +188,7 @@ TEST(ShippedWorlds, ProvingServesItsSeatsWithThePlayerCountHeldToOneToEight) {
         {12, 8, 4, {2, 0, 1, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        auto world         = std::make_unique<MatchWorld>(shippedRules());
+        auto world         = std::make_unique<MatchWorld>(test::shippedRules());
         world->playerCount = c.playerCount;
         buildMatchWorld(*world, map.seed, false, map.widthCells, &map);
 
@@ -347,7 +337,7 @@ void expectSameMap(const MapDef& a, const MapDef& b) {
 }
 
 TEST(ShippedWorlds, CaptureWriteReadBuildAndCaptureAgainGivesTheSameMap) {
-    const Rules& r = shippedRules();
+    const Rules& r = test::shippedRules();
     for (const MapDef* map : r.mapOrder) {
         auto         world = buildForEditor(*map);
         const MapDef first = captured(*map, *world);
@@ -377,7 +367,7 @@ TEST(ShippedWorlds, CaptureWriteReadBuildAndCaptureAgainGivesTheSameMap) {
 }
 
 TEST(ShippedWorlds, CaptureKeepsWhatTheMapSaidOfItsThings) {
-    const MapDef* shipped = shippedRules().findMap("Proving");
+    const MapDef* shipped = test::shippedRules().findMap("Proving");
     ASSERT_NE(shipped, nullptr);
     MapDef edited = *shipped;  // a road object set at a tilt, lifted and scaled
     ASSERT_FALSE(edited.roads.empty());
