@@ -96,7 +96,7 @@ protected:
     test::SimWorld           sim;
     MovementScratch          scratch;
     std::vector<Entity>      units;
-    std::vector<SeparationBody> specs;
+    std::vector<SeparationBody> bodies;
     std::vector<Entity>      caches;
 
     const UnitDef& def(const std::string& id, float length, float width) {
@@ -108,11 +108,11 @@ protected:
     const UnitDef& tank() { return def("tank", 6.0f, 3.0f); }
     const UnitDef& rifleman() { return def("rifleman", 1.0f, 1.0f); }
 
-    Entity add(const SeparationBody& spec) {
+    Entity add(const SeparationBody& body) {
         const Entity e = sim.world->registry.create();
-        sim.world->registry.emplace<Transform>(e, Transform{spec.at.x, spec.height, spec.at.y, spec.heading});
+        sim.world->registry.emplace<Transform>(e, Transform{body.at.x, body.height, body.at.y, body.heading});
         units.push_back(e);
-        specs.push_back(spec);
+        bodies.push_back(body);
         return e;
     }
     Entity addCache(glm::vec2 at, float height = 0.0f) {
@@ -127,7 +127,7 @@ protected:
         for (const Entity e : units) sim.world->registry.destroy(e);
         for (const Entity e : caches) sim.world->registry.destroy(e);
         units.clear();
-        specs.clear();
+        bodies.clear();
         caches.clear();
     }
 
@@ -136,7 +136,7 @@ protected:
         Registry& registry = sim.world->registry;
         scratch.records.clear();
         for (size_t i = 0; i < units.size(); ++i) {
-            const SeparationBody& s = specs[i];
+            const SeparationBody& s = bodies[i];
             const Capsule         c = footprintSegment(*s.def, s.at, s.heading);
             MovementRecord        r;
             r.transform   = &registry.get<Transform>(units[i]);
@@ -399,7 +399,7 @@ TEST_F(BodySeparationWorld, ABadBodyPushesNoNeighbourIntoNotANumber) {
         addCache({nan, nan});
         separate(4);
         for (size_t i = 0; i < units.size(); ++i) {
-            const glm::vec2 was = specs[i].at;
+            const glm::vec2 was = bodies[i].at;
             if (std::isnan(was.x) || std::isnan(was.y)) continue;
             EXPECT_EQ(at(units[i]), was) << c.name;
         }

@@ -11,7 +11,7 @@
 #include "data/unit_def.h"
 #include "sim/footprint.h"
 #include "sim/later_records.h"
-#include "shipped_rules.h"
+#include "world_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -39,21 +39,9 @@ const glm::vec2 kProvingTo(400.0f, 720.0f);
 // The tick-by-tick hash of every unit
 // ---------------------------------------------------------------------------
 
-struct ProvingHash {
-    uint32_t h = 2166136261u;
-    void     bytes(const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
-    }
-    template <class T>
-    void value(const T& v) {
-        bytes(&v, sizeof(v));
-    }
-};
-
 // Positions, headings, speeds, health and orders of every unit, in view order.
 uint32_t provingUnitsHash(Registry& registry) {
-    ProvingHash h;
+    test::ByteHash h;
     registry.view<Transform, Unit>().each([&](Entity e, Transform& t, Unit& u) {
         h.value(e);
         h.value(t.x);

@@ -11,7 +11,7 @@
 #include "map/map_paths.h"
 #include "map/map_reader.h"
 #include "map/map_writer.h"
-#include "shipped_rules.h"
+#include "world_test_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -45,29 +45,8 @@ std::unique_ptr<MatchWorld> buildForEditor(const MapDef& map) {
 // A hash over what the build made
 // ---------------------------------------------------------------------------
 
-struct Hash {
-    uint32_t h = 2166136261u;
-    void     bytes(const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
-    }
-    template <class T>
-    void value(const T& v) {
-        bytes(&v, sizeof(v));
-    }
-    template <class T>
-    void list(const std::vector<T>& v) {
-        value(v.size());
-        bytes(v.data(), v.size() * sizeof(T));
-    }
-    void text(const std::string& s) {
-        value(s.size());
-        bytes(s.data(), s.size());
-    }
-};
-
 uint32_t worldHash(MatchWorld& w) {
-    Hash h;
+    test::ByteHash h;
     h.list(w.terrain.heights);
     h.list(w.terrain.surfaceHeights);
     h.list(w.terrain.waterLevels);

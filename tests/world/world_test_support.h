@@ -1,0 +1,50 @@
+#pragma once
+// What the world tests share: the game's own data folder loaded once into the
+// program's rules, and a byte hash of what a world holds.
+
+#include "data/rules.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bkn::test {
+
+inline const Rules& shippedRules() {
+    static const bool loaded = [] {
+        std::string error;
+        const bool  ok = Rules::loadAll(rules(), shippedDataDir(), error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }();
+    EXPECT_TRUE(loaded);
+    return rules();
+}
+
+// FNV-1a over the bytes of values, lists and texts.
+struct ByteHash {
+    uint32_t h = 2166136261u;
+    void     bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+    }
+    template <class T>
+    void value(const T& v) {
+        bytes(&v, sizeof(v));
+    }
+    template <class T>
+    void list(const std::vector<T>& v) {
+        value(v.size());
+        bytes(v.data(), v.size() * sizeof(T));
+    }
+    void text(const std::string& s) {
+        value(s.size());
+        bytes(s.data(), s.size());
+    }
+};
+
+}  // namespace bkn::test
