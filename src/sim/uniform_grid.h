@@ -125,8 +125,10 @@ private:
         }
         return lo;
     }
-    template <class Visit>
-    void visitLocalRect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, Visit&& visit) const;
+    // Every occupied cell of the rectangle (values clamped as forEachInCells says),
+    // rows outer, columns inner: visitCell(cell, col, row).
+    template <class VisitCell>
+    void forEachOccupiedCell(int32_t colLo, int32_t rowLo, int32_t colHi, int32_t rowHi, VisitCell&& visitCell) const;
 };
 
 // ---------------------------------------------------------------------------
@@ -137,23 +139,26 @@ inline int32_t UniformGrid::cellOf(float v) const {
     return cell >= static_cast<float>(lastCell) ? lastCell : static_cast<int32_t>(cell);
 }
 
-template <class Visit>
-void UniformGrid::visitLocalRect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, Visit&& visit) const {
+template <class VisitCell>
+void UniformGrid::forEachOccupiedCell(int32_t colLo, int32_t rowLo, int32_t colHi, int32_t rowHi,
+                                      VisitCell&& visitCell) const {
+    if (items_.empty()) return;  // also keeps the bounds of a grid not yet finalized out of use
+    const int32_t c0 = std::clamp(std::clamp(colLo, 0, lastCell), minCol, maxCol) - minCol;
+    const int32_t c1 = std::clamp(std::clamp(colHi, 0, lastCell), minCol, maxCol) - minCol;
+    const int32_t r0 = std::clamp(std::clamp(rowLo, 0, lastCell), minRow, maxRow) - minRow;
+    const int32_t r1 = std::clamp(std::clamp(rowHi, 0, lastCell), minRow, maxRow) - minRow;
     for (int32_t r = r0; r <= r1; ++r) {
         const uint32_t end = rowStart_[static_cast<size_t>(r) + 1];
         for (uint32_t cell = firstCellFrom(r, c0); cell < end && cellCol_[cell] <= c1; ++cell)
-            for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) visit(items_[i]);
+            visitCell(cell, cellCol_[cell] + minCol, r + minRow);
     }
 }
 
 template <class Visit>
 void UniformGrid::forEachInCells(int32_t colLo, int32_t rowLo, int32_t colHi, int32_t rowHi, Visit&& visit) const {
-    if (items_.empty()) return;  // also keeps the bounds of a grid not yet finalized out of use
-    colLo = std::clamp(std::clamp(colLo, 0, lastCell), minCol, maxCol);
-    colHi = std::clamp(std::clamp(colHi, 0, lastCell), minCol, maxCol);
-    rowLo = std::clamp(std::clamp(rowLo, 0, lastCell), minRow, maxRow);
-    rowHi = std::clamp(std::clamp(rowHi, 0, lastCell), minRow, maxRow);
-    visitLocalRect(colLo - minCol, rowLo - minRow, colHi - minCol, rowHi - minRow, visit);
+    forEachOccupiedCell(colLo, rowLo, colHi, rowHi, [&](uint32_t cell, int32_t, int32_t) {
+        for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) visit(items_[i]);
+    });
 }
 
 template <class Visit>
@@ -165,7 +170,6 @@ void UniformGrid::forEachInDisc(glm::vec2 centre, float radius, Visit&& visit) c
 template <class Visit>
 void UniformGrid::forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth, uint32_t asking,
                                       Visit&& visit) const {
-    if (items_.empty()) return;
     const glm::vec2 ab      = b - a;
     const float     lenSq   = std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f);
     const float     reach   = halfWidth + 0.7072f * cellSize;
@@ -173,27 +177,22 @@ void UniformGrid::forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth,
     const float     len     = std::sqrt(lenSq);
     const glm::vec2 dir     = ab / len;
     // Each cell's centre is tested before its items.
-    const int32_t c0 = std::clamp(cellOf(std::min(a.x, b.x) - halfWidth), minCol, maxCol) - minCol;
-    const int32_t c1 = std::clamp(cellOf(std::max(a.x, b.x) + halfWidth), minCol, maxCol) - minCol;
-    const int32_t r0 = std::clamp(cellOf(std::min(a.y, b.y) - halfWidth), minRow, maxRow) - minRow;
-    const int32_t r1 = std::clamp(cellOf(std::max(a.y, b.y) + halfWidth), minRow, maxRow) - minRow;
-    for (int32_t r = r0; r <= r1; ++r) {
-        const uint32_t end = rowStart_[static_cast<size_t>(r) + 1];
-        for (uint32_t cell = firstCellFrom(r, c0); cell < end && cellCol_[cell] <= c1; ++cell) {
-            const glm::vec2 centre((static_cast<float>(cellCol_[cell] + minCol) + 0.5f) * cellSize,
-                                   (static_cast<float>(r + minRow) + 0.5f) * cellSize);
-            const glm::vec2 ac = centre - a;
-            const float     t  = std::clamp((ac.x * ab.x + ac.y * ab.y) / lenSq, 0.0f, 1.0f);
-            const glm::vec2 d  = centre - (a + ab * t);
-            if (d.x * d.x + d.y * d.y > reachSq) continue;
-            for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
-                if (items_[i] == asking) continue;
-                const glm::vec2 rel    = itemAt_[i] - a;
-                const float     across = rel.x * dir.y - rel.y * dir.x;
-                if (std::abs(across) <= halfWidth) visit(items_[i]);
-            }
-        }
-    }
+    forEachOccupiedCell(cellOf(std::min(a.x, b.x) - halfWidth), cellOf(std::min(a.y, b.y) - halfWidth),
+                        cellOf(std::max(a.x, b.x) + halfWidth), cellOf(std::max(a.y, b.y) + halfWidth),
+                        [&](uint32_t cell, int32_t col, int32_t row) {
+                            const glm::vec2 centre((static_cast<float>(col) + 0.5f) * cellSize,
+                                                   (static_cast<float>(row) + 0.5f) * cellSize);
+                            const glm::vec2 ac = centre - a;
+                            const float     t  = std::clamp((ac.x * ab.x + ac.y * ab.y) / lenSq, 0.0f, 1.0f);
+                            const glm::vec2 d  = centre - (a + ab * t);
+                            if (d.x * d.x + d.y * d.y > reachSq) return;
+                            for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
+                                if (items_[i] == asking) continue;
+                                const glm::vec2 rel    = itemAt_[i] - a;
+                                const float     across = rel.x * dir.y - rel.y * dir.x;
+                                if (std::abs(across) <= halfWidth) visit(items_[i]);
+                            }
+                        });
 }
 
 }  // namespace bkn
