@@ -21,6 +21,10 @@ bool WeaponDef::canHit(TargetClass target) const {
     return false;
 }
 
+bool WeaponDef::isAntiAir() const { return hitsHelicopters && !hitsGround && RadarBonus > 0.0f; }
+
+float WeaponDef::flightSpeed() const { return ProjectileSpeed >= 1.0f ? ProjectileSpeed : 1.0f; }
+
 int32_t damageTypeIndex(const std::vector<std::string>& damageTypes, const std::string& name) {
     for (size_t i = 0; i < damageTypes.size(); ++i)
         if (equalsNoCase(damageTypes[i], name)) return int32_t(i);

@@ -49,6 +49,10 @@ struct WeaponDef {
     ProjectileKind Projectile      = ProjectileKind::Shell;
 
     bool canHit(TargetClass target) const;
+    // Hits helicopters, not the ground, and gains range under radar: shown as anti-air cover.
+    bool isAntiAir() const;
+    // ProjectileSpeed as shots fly it: at least 1 m/s (a NaN flies at 1).
+    float flightSpeed() const;
 };
 
 struct ArmorDef {

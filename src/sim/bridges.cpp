@@ -85,4 +85,12 @@ void MatchWorld::buildBridges() {
     registry.ctx().insertOrAssign(std::move(state));
 }
 
+void MatchWorld::updateBridges() {}
+
+Bridge::DeckDistance Bridge::deckDistance(float, float) const { return {1e30f, 0.0f}; }
+
+float Bridge::distanceToDeck(float, float, float) const { return 1e30f; }
+
+void BridgeState::applyDamage(float, float, float, float, float, int32_t, bool) {}
+
 }  // namespace bkn

@@ -24,6 +24,15 @@ struct Bridge {
     float                  workProgress   = 0.0f;   // engineers' current job, 0..1
     glm::vec2              endA           = glm::vec2(0.0f);  // road point 6 m before the span
     glm::vec2              endB           = glm::vec2(0.0f);  // road point 6 m after it
+
+    // Ground distance from the point to the deck line, and the deck's height at the nearest point.
+    struct DeckDistance {
+        float distance = 0.0f;
+        float height   = 0.0f;
+    };
+    DeckDistance deckDistance(float x, float z) const;
+    // From a point to the deck as a slab halfWidth wide and 1.5 m up and down.
+    float        distanceToDeck(float x, float y, float z) const;
 };
 
 // Registry context value: every bridge of the world, in road order, then span order.
@@ -32,6 +41,10 @@ struct BridgeState {
     std::vector<int32_t> fallen;    // to bring down at the next bridge update
     std::vector<int32_t> reopened;  // to restore at the next bridge update
     const ArmorDef*      armor = nullptr;
+
+    // Damages the standing destructible bridges within the radius of an impact;
+    // a bridge brought to 0 is appended to fallen.
+    void applyDamage(float x, float y, float z, float radius, float damage, int32_t damageType, bool superweapon);
 };
 
 }  // namespace bkn

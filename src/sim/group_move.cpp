@@ -16,6 +16,8 @@
 #include <cmath>
 #include <numeric>
 
+#include <glm/geometric.hpp>
+
 namespace bkn {
 
 // ---------------------------------------------------------------------------

@@ -52,9 +52,6 @@ struct MissionRuntime {
     std::string       weather;  // the mission's Weather name; empty: not set
 };
 
-// Registry context values.
-struct AirPicture {};
-
 // A computer seat; it sets itself up on its first tick.
 struct ComputerPlayer {
     int32_t seat = -1;

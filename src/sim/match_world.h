@@ -56,7 +56,22 @@ struct Ping {
 // Registry context value: the alliance group of each seat.
 struct Alliances {
     std::array<uint8_t, 8> group = {0, 1, 2, 3, 4, 5, 6, 7};
+
+    // Both seats in 0..7 and in different groups.
+    bool hostile(int32_t a, int32_t b) const {
+        return a >= 0 && b >= 0 && a < 8 && b < 8 && group[static_cast<size_t>(a)] != group[static_cast<size_t>(b)];
+    }
+    // Both seats in 0..7 and in one group (a seat is its own ally).
+    bool allied(int32_t a, int32_t b) const {
+        return a >= 0 && b >= 0 && a < 8 && b < 8 && group[static_cast<size_t>(a)] == group[static_cast<size_t>(b)];
+    }
 };
+
+// The registry's alliance groups; every seat alone when there are none yet.
+inline Alliances alliancesOf(const Registry& registry) {
+    const Alliances* a = registry.ctx().find<Alliances>();
+    return a ? *a : Alliances{};
+}
 
 // Receives the name of each tick phase after its work.
 class PhaseProfiler {
@@ -162,9 +177,12 @@ public:
     // The square round every map town (not made for a station or a district),
     // which scattered scenery keeps off; none when the land has Fields paint.
     std::vector<WorldRect> townSquares() const;
+    // Proxies follow their buildings' hit points, fallen buildings leave (not yet built).
+    void updateTownBuildings();
 
     // ---- roads, fences and railway (bridges.cpp, area_blocks.cpp, railway.cpp)
     void buildBridges();                       // the bridge state from the roads' raised spans
+    void updateBridges();                      // fallen and reopened bridges (not yet built)
     void refreshAreaBlocks();                  // infantry blocks of the chain-link fences, on a change
     // The prop is a road tile's model: it stands within 0.01 m of a road tile's centre.
     bool isRoadTileProp(const MapObject& prop) const;

@@ -33,6 +33,13 @@ TargetClass attackOrderClass(const Registry& registry, const Entity target) {
 
 }  // namespace
 
+glm::vec3 aimPoint(const Registry& registry, const Entity e) {
+    const Transform* t = registry.tryGet<Transform>(e);
+    return t ? glm::vec3(t->x, t->y, t->z) : glm::vec3(0.0f);
+}
+
+float armourFactor(const Registry&, const Rules&, const WeaponDef&, Entity) { return 1.0f; }
+
 void orderAttack(Registry& registry, const std::span<const Entity> units, const Entity target) {
     if (!registry.valid(target)) return;
     const TargetClass cls = attackOrderClass(registry, target);

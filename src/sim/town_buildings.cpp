@@ -94,6 +94,10 @@ float CityState::distanceToBuilding(const size_t index, const glm::vec3 point) c
     return outside + std::min(std::max(alongWidth, std::max(upDown, alongDepth)), 0.0f);
 }
 
+void CityState::buildingsNear(float, float, float, std::vector<int32_t>& out) const { out.clear(); }
+
+void MatchWorld::updateTownBuildings() {}
+
 std::vector<WorldRect> MatchWorld::townSquares() const {
     std::vector<WorldRect> squares;
     constexpr int32_t kFieldsPaint = 4;  // land painted for farming decides its own clearings

@@ -93,8 +93,11 @@ struct CityState {
 
     // The standing town building whose grid cell holds the point; -1 none or outside.
     int32_t buildingAt(float x, float z) const;
-    // From the point to the building's box; 0 or less inside it, 1e30 for no such building.
+    // From the point to the building's box; 0 inside it, 1e30 for no such building.
     float   distanceToBuilding(size_t index, glm::vec3 point) const;
+    // Standing buildings with a grid cell in the square of cells round the point,
+    // each once, in ascending order (the list is emptied first).
+    void    buildingsNear(float x, float z, float radius, std::vector<int32_t>& out) const;
 };
 
 // A building's hit points: Health x width x depth / 100 x max(eaves / 6, 1);

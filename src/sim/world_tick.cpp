@@ -7,7 +7,11 @@
 #include "data/rules.h"
 #include "data/unit_def.h"
 #include "defs/mission_def.h"
+#include "sim/air_picture.h"
+#include "sim/deaths.h"
 #include "sim/movement.h"
+#include "sim/projectiles.h"
+#include "sim/turrets.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -104,11 +108,20 @@ void MatchWorld::tick(float dt) {
     if (tickCount % kFogTickPeriod == 1) fog.update(registry);
     runPhase("visibility");
 
+    LowPowerFlags lowPower = {};
+    for (int32_t seat = 0; seat < kSeatCount; ++seat) lowPower[static_cast<size_t>(seat)] = shortOfPower(*this, seat);
+    rebuildAirPicture(registry, lowPower, rules.game.RadarBonus);
+    updateTurrets(registry, rules, terrain, navGrid, fog, lowPower, dt, events);
     runPhase("turrets");
+
+    updateProjectiles(registry, rules, terrain, navGrid, dt, events);
+    updateTownBuildings();
+    updateBridges();
     runPhase("projectiles");
 
     refundDeadFactories(*this);
     killLeavers(*this);
+    removeDeadEntities(registry, navGrid, events);
     runPhase("deaths");
 }
 
