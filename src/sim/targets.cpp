@@ -2,6 +2,8 @@
 
 #include "sim/targets.h"
 
+#include "data/building_def.h"
+#include "data/rules.h"
 #include "data/unit_def.h"
 #include "sim/components.h"
 
@@ -34,11 +36,29 @@ TargetClass attackOrderClass(const Registry& registry, const Entity target) {
 }  // namespace
 
 glm::vec3 aimPoint(const Registry& registry, const Entity e) {
+    float raise = 0.9f;
+    if (const Unit* unit = registry.tryGet<Unit>(e)) {
+        if (unit->def && unit->def->Infantry) raise = 1.0f;
+    } else if (const Body* body = registry.tryGet<Body>(e)) {
+        raise = 0.4f * body->height;
+    }
     const Transform* t = registry.tryGet<Transform>(e);
-    return t ? glm::vec3(t->x, t->y, t->z) : glm::vec3(0.0f);
+    return t ? glm::vec3(t->x, t->y + raise, t->z) : glm::vec3(0.0f, raise, 0.0f);
 }
 
-float armourFactor(const Registry&, const Rules&, const WeaponDef&, Entity) { return 1.0f; }
+float armourFactor(const Registry& registry, const Rules& rules, const WeaponDef& weapon, const Entity e) {
+    const ArmorDef* armor = nullptr;
+    if (registry.allOf<Projectile>(e)) {
+        armor = rules.missileArmor;
+    } else if (const Unit* unit = registry.tryGet<Unit>(e)) {
+        armor = unit->def ? unit->def->Armor : nullptr;
+    } else if (const Building* building = registry.tryGet<Building>(e)) {
+        armor = building->def ? building->def->Armor : nullptr;
+    }
+    if (!armor || weapon.DamageType < 0 || static_cast<size_t>(weapon.DamageType) >= armor->multipliers.size())
+        return 1.0f;
+    return armor->multipliers[static_cast<size_t>(weapon.DamageType)];
+}
 
 void orderAttack(Registry& registry, const std::span<const Entity> units, const Entity target) {
     if (!registry.valid(target)) return;
