@@ -21,12 +21,6 @@ constexpr float kDeckMargin = 1.4f;
 // Engineers work from the road this far beyond each end of the span.
 constexpr float kEndReach = 6.0f;
 constexpr float kMinSegment = 0.0001f;
-// Deck segments shorter than this (squared, m^2) are taken as this long when projecting.
-constexpr float kMinSegmentSq = 0.000001f;
-// The ground distance of a deck of fewer than two points: farther than anything on a map.
-constexpr float kFarFromDeck = 1e30f;
-// An impact this far above or below the deck line still lands on the deck.
-constexpr float kDeckSlabHalfDepth = 1.5f;
 // Far more deck steps than a span along the longest road of an 8 km map needs;
 // only a span made in code, past the map reader's checks, comes near it.
 constexpr int32_t kMaxDeckSteps = 1 << 16;
@@ -92,6 +86,17 @@ void MatchWorld::buildBridges() {
 }
 
 void MatchWorld::updateBridges() {}
+
+namespace {
+
+// Deck segments shorter than this (squared, m^2) are taken as this long when projecting.
+constexpr float kMinSegmentSq = 0.000001f;
+// The ground distance of a deck of fewer than two points: farther than anything on a map.
+constexpr float kFarFromDeck = 1e30f;
+// An impact this far above or below the deck line still lands on the deck.
+constexpr float kDeckSlabHalfDepth = 1.5f;
+
+}  // namespace
 
 Bridge::DeckDistance Bridge::deckDistance(const float x, const float z) const {
     if (deck.size() < 2) return {kFarFromDeck, deck.empty() ? 0.0f : deck.front().y};
