@@ -44,12 +44,14 @@ float searchHorizontalDistance(float ax, float az, float bx, float bz) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-// A disc of the seat or of an ally holds the point.
+// A disc of the seat or of an ally (a seat is its own) holds the point, measured
+// as the air picture measures its own discs.
 bool searchDiscsHold(const std::vector<CoverageDisc>& discs, const Alliances& alliances, int32_t seat, float x,
                      float z) {
     for (const CoverageDisc& disc : discs) {
-        if (disc.owner != seat && !alliances.allied(disc.owner, seat)) continue;
-        if (searchHorizontalDistance(disc.x, disc.z, x, z) <= disc.radius) return true;
+        if (!alliances.allied(disc.owner, seat)) continue;
+        const float dx = x - disc.x, dz = z - disc.z;
+        if (dx * dx + dz * dz <= disc.radius * disc.radius) return true;
     }
     return false;
 }
