@@ -34,7 +34,8 @@ namespace {
 constexpr float kSolidInset = 0.3f;
 // The narrowest an axis-aligned box may become.
 constexpr float kSolidMinHalf = 0.1f;
-// The last stretch of a line of fire, before the target, that structures never block.
+// The last stretch of a line of fire, before the target, that no structure or town
+// building blocks.
 constexpr float kTargetEndFree = 1.5f;
 // A line of fire must pass this far above the ground.
 constexpr float kGroundClearance = 0.2f;

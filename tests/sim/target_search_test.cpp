@@ -122,6 +122,30 @@ TEST(TargetSearch, EqualScoresAreTriedInGatheringOrder) {
     EXPECT_EQ(none.score, 0.0f);
 }
 
+TEST(TargetSearch, CrowdKeepsGatheringOrderAmongTheBest) {
+    // 44 enemies on rings of 20, 25 and 30 m, so the long list's sort has to move them.
+    SearchWorld w;
+    const Entity shooter = w.unit(w.tank, 0, 64.0f, 64.0f);
+    const std::vector<glm::vec2> offsets = {
+        {20, 0}, {-20, 0}, {0, 20}, {0, -20}, {12, 16}, {-12, 16}, {12, -16}, {-12, -16}, {16, 12}, {-16, 12},
+        {16, -12}, {-16, -12}, {30, 0}, {-30, 0}, {0, 30}, {0, -30}, {18, 24}, {-18, 24}, {18, -24}, {-18, -24},
+        {24, 18}, {-24, 18}, {24, -18}, {-24, -18}, {25, 0}, {-25, 0}, {0, 25}, {0, -25}, {7, 24}, {-7, 24},
+        {7, -24}, {-7, -24}, {24, 7}, {-24, 7}, {24, -7}, {-24, -7}, {15, 20}, {-15, 20}, {15, -20}, {-15, -20},
+        {20, 15}, {-20, 15}, {20, -15}, {-20, -15}};
+    for (size_t i = offsets.size(); i-- > 0;) w.unit(w.tank, 1, 64.0f + offsets[i].x, 64.0f + offsets[i].y);
+    w.rebuild();
+    std::vector<ScoredTarget> found;
+    w.targets.gatherCandidates(found, {64.0f, 64.0f}, 40.0f, searchMount(w.gun), 0);
+    ASSERT_EQ(found.size(), offsets.size());
+    Entity firstBest = kNullEntity;
+    for (const ScoredTarget& s : found)
+        if (s.score == 0.8f) {
+            firstBest = s.entity;
+            break;
+        }
+    EXPECT_EQ(w.choose(shooter, searchMount(w.gun)).entity, firstBest);
+}
+
 TEST(TargetSearch, ChoiceTakesTheBestHostileTargetItCanHit) {
     SearchWorld w;
     UnitDef& heli = test::addUnit(w.sim.rules, "Heli");
