@@ -86,8 +86,7 @@ void damageTownBuildings(CityState& city, const glm::vec3 at, const float radius
     for (const int32_t index : nearby) {
         const size_t i = static_cast<size_t>(index);
         if (index < 0 || i >= city.hitPoints.size()) continue;
-        // Inside the box counts as 0, never less: a share must not grow past 1.
-        const float d = std::max(0.0f, city.distanceToBuilding(i, at));
+        const float d = city.distanceToBuilding(i, at);
         if (!(d <= radius)) continue;
         const float share = superweapon ? projBlastShare(d, radius) : projOrdinaryShare(d);
         const float loss  = share * weapon.Damage * armour;
