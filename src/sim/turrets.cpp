@@ -41,21 +41,19 @@ constexpr uint32_t kTurretPrimeA = 0x9E3779B1u;
 constexpr uint32_t kTurretPrimeB = 0x85EBCA77u;
 constexpr uint32_t kTurretPrimeC = 0xC2B2AE3Du;
 
-constexpr float   kTurretAimTolerance  = 0.05f;   // radians off the aim that still fire
-constexpr float   kTurretAircraftCone  = 0.6f;    // radians either side of an aircraft's nose
-constexpr float   kTurretFullCircleArc = 3.1f;    // a line with this arc or more turns all round
-constexpr float   kTurretVolleyGrace   = 2.0f;    // seconds ready lines wait beyond a reload
-constexpr float   kTurretSwitchMargin  = 1.25f;   // a new target must score this much more
-constexpr float   kTurretTicksPerSecond = 30.0f;  // a projectile's step per tick to m/s
-constexpr float   kTurretMinFlight     = 0.05f;   // seconds
-constexpr float   kTurretMinHomingFlight = 0.5f;  // seconds
-constexpr float   kTurretHomingReach   = 2.5f;    // a homing shot flies for this many Ranges
-constexpr float   kTurretArcHeight     = 0.3f;    // apex over the leg's length
-constexpr float   kTurretShortShot     = 1e-6f;   // metres: no direction from a shorter leg
-constexpr int32_t kTurretSearchPeriod  = 10;      // ticks between searches without a radar bonus
-constexpr int32_t kTurretSlots         = 4;
-
-uint32_t turretEntityBits(Entity e) { return entityBits(e); }
+constexpr float   kTurretAimTolerance    = 0.05f;  // radians off the aim that still fire
+constexpr float   kTurretAircraftCone    = 0.6f;   // radians either side of an aircraft's nose
+constexpr float   kTurretFullCircleArc   = 3.1f;   // a line with this arc or more turns all round
+constexpr float   kTurretVolleyGrace     = 2.0f;   // seconds ready lines wait beyond a reload
+constexpr float   kTurretSwitchMargin    = 1.25f;  // a new target must score this much more
+constexpr float   kTurretTicksPerSecond  = 30.0f;  // a projectile's step per tick to m/s
+constexpr float   kTurretMinFlight       = 0.05f;  // seconds
+constexpr float   kTurretMinHomingFlight = 0.5f;   // seconds
+constexpr float   kTurretHomingReach     = 2.5f;   // a homing shot flies for this many Ranges
+constexpr float   kTurretArcHeight       = 0.3f;   // apex over the leg's length
+constexpr float   kTurretShortShot       = 1e-6f;  // metres: no direction from a shorter leg
+constexpr int32_t kTurretSearchPeriod    = 10;     // ticks between searches without a radar bonus
+constexpr int32_t kTurretSlots           = 4;
 
 // Reach, turning and reload of a radar-guided anti-air weapon grow under its
 // own seat's radar; aircraft never get the bonus.
@@ -137,15 +135,15 @@ struct TurretScratch {
 
 // The phase over one owner at a time.
 struct TurretPass {
-    Registry&              registry;
-    const Rules&           rules;
-    const Terrain&         terrain;
-    const VisibilityGrids& fog;
-    const TargetGrid&      targets;
-    const SolidGrid&       solids;
-    const AirPicture*      air;
+    Registry&                 registry;
+    const Rules&              rules;
+    const Terrain&            terrain;
+    const VisibilityGrids&    fog;
+    const TargetGrid&         targets;
+    const SolidGrid&          solids;
+    const AirPicture*         air;  // null: no radar bonus
     std::vector<PendingShot>& shots;
-    float                  dt;
+    float                     dt;
 
     // The owner being visited.
     Entity         self   = kNullEntity;
@@ -174,7 +172,7 @@ void TurretPass::spendRound(const WeaponDef& weapon, const int32_t slot) {
 
 void TurretPass::fireShot(const WeaponDef& weapon, const int32_t slot, const Entity target, glm::vec3 aim,
                           const glm::vec3 muzzle, const float yaw) {
-    const uint32_t e = turretEntityBits(self);
+    const uint32_t e = entityBits(self);
     const uint32_t c = static_cast<uint32_t>(turret->shotCount);
 
     if (weapon.Guided) {

@@ -2,6 +2,7 @@
 
 #include "base/det_math.h"
 #include "base/numbers.h"
+#include "sim/footprint.h"
 #include "data/building_def.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
@@ -119,30 +120,44 @@ struct TurretScene {
 // Targets: loss, switching, attack orders
 // ---------------------------------------------------------------------------
 
-TEST(Turrets, DeadTargetIsDroppedNextTickAndTheTurretTurnsBackAhead) {
-    for (const bool destroy : {false, true}) {
+TEST(Turrets, ALostTargetIsDroppedAndTheTurretTurnsBackAhead) {
+    enum class Loss { Killed, Destroyed, OutOfReach };
+    struct Case {
+        std::string name;
+        Loss        loss;
+        int32_t     ticksToDrop;
+    };
+    // A target out of reach stays one tick more: it was engaged on the tick before.
+    const std::vector<Case> cases = {
+        {"killed", Loss::Killed, 1},
+        {"destroyed", Loss::Destroyed, 1},
+        {"out of reach", Loss::OutOfReach, 2},
+    };
+    for (const Case& c : cases) {
         TurretScene sc;
         WeaponDef&  gun = turWeapon(sc.s.rules, "Gun");
         gun.TurretTurnRate = 1.0f;
         const Entity shooter = sc.unit(turUnitDef(sc.s.rules, "Gunner", &gun), 0, {40.0f, 64.0f});
         const Entity target  = sc.foe({70.0f, 64.0f});  // to the right of the hull
-        ASSERT_TRUE(sc.stepUntil(90, [&] { return !sc.shots().empty(); })) << destroy;
+        ASSERT_TRUE(sc.stepUntil(90, [&] { return !sc.shots().empty(); })) << c.name;
         ASSERT_EQ(sc.turret(shooter).target, target);
         EXPECT_NEAR(sc.turret(shooter).yaw, kPi / 2.0f, 0.05f);
 
-        if (destroy)
-            sc.r.destroy(target);
-        else
-            sc.r.get<Health>(target).hp = 0.0f;
+        if (c.loss == Loss::Destroyed) sc.r.destroy(target);
+        if (c.loss == Loss::Killed) sc.r.get<Health>(target).hp = 0.0f;
+        if (c.loss == Loss::OutOfReach) sc.r.get<Transform>(target).x = 110.0f;
+        for (int32_t i = 1; i <= c.ticksToDrop; ++i) {
+            sc.step();
+            EXPECT_EQ(sc.turret(shooter).target == kNullEntity, i == c.ticksToDrop) << c.name << " tick " << i;
+            EXPECT_EQ(sc.turret(shooter).engaged, 0) << c.name;
+        }
         const float yaw = sc.turret(shooter).yaw;
         sc.step();
-        EXPECT_EQ(sc.turret(shooter).target, kNullEntity) << destroy;
-        EXPECT_EQ(sc.turret(shooter).engaged, 0) << destroy;
-        EXPECT_NEAR(sc.turret(shooter).yaw, yaw - gun.TurretTurnRate * kTickSeconds, 1e-5f) << destroy;
+        EXPECT_NEAR(sc.turret(shooter).yaw, yaw - gun.TurretTurnRate * kTickSeconds, 1e-5f) << c.name;
         const size_t fired = sc.shots().size();
         sc.step(60);
-        EXPECT_NEAR(sc.turret(shooter).yaw, 0.0f, 1e-5f) << destroy;
-        EXPECT_EQ(sc.shots().size(), fired) << destroy;
+        EXPECT_NEAR(sc.turret(shooter).yaw, 0.0f, 1e-5f) << c.name;
+        EXPECT_EQ(sc.shots().size(), fired) << c.name;
     }
 }
 
@@ -351,6 +366,26 @@ TEST(Turrets, ANarrowLineFacingAwayReturnsToItsFacingAndTheOthersFire) {
     EXPECT_GE(sc.shots().size(), 2u);
 }
 
+TEST(Turrets, ALineOfANarrowArcTurnsTheLongWayRoundInsideIt) {
+    struct Case {
+        float arc;
+        float turn;  // the sign of the first step
+    };
+    // From 2.4 rad to -2.4 rad: the short way crosses the back, outside an arc of 2.5.
+    const Case cases[] = {{2.5f, -1.0f}, {kPi, 1.0f}};
+    for (const Case& c : cases) {
+        TurretScene sc;
+        WeaponDef&  gun = turWeapon(sc.s.rules, "Gun");
+        UnitDef&    def = turUnitDef(sc.s.rules, "OneLine", &gun);
+        def.turrets     = {turLine(0, 0.0f, 0.0f, 0.0f, c.arc)};
+        const Entity shooter = sc.unit(def, 0, {64.0f, 64.0f});
+        sc.turret(shooter).lines[0].yaw = 2.4f;
+        sc.foe({64.0f + 30.0f * detSin(-2.4f), 64.0f + 30.0f * detCos(-2.4f)});
+        sc.step();
+        EXPECT_NEAR(sc.turret(shooter).lines[0].yaw, wrapAngle(2.4f + c.turn * 2.0f * kTickSeconds), 1e-5f) << c.arc;
+    }
+}
+
 TEST(Turrets, ReadyLinesWaitForTheOthersButNotPastReloadAndTwoSeconds) {
     struct Case {
         std::string name;
@@ -412,6 +447,77 @@ TEST(Turrets, LinesFireEveryBarrelAcrossTheirSpacing) {
     }
     EXPECT_EQ(sc.turret(shooter).shotCount, 3);
     EXPECT_EQ(sc.turret(shooter).lines[0].recoil, 1.0f);
+}
+
+TEST(Turrets, LaunchersTakeTurnsAndPylonsAlternateSides) {
+    struct Case {
+        std::string            name;
+        int32_t                slot;  // the weapon's slot
+        bool                   launchers, pylon;
+        std::vector<glm::vec2> muzzles;  // x, z of the first shots, unit at (64, 34) facing +x
+    };
+    const std::vector<Case> cases = {
+        {"launchers of the primary", 0, true, false, {{65.0f, 32.0f}, {66.0f, 37.0f}, {65.0f, 32.0f}}},
+        {"launchers of a further weapon", 1, true, false, {{65.0f, 32.0f}, {66.0f, 37.0f}, {65.0f, 32.0f}}},
+        {"pylon of a further weapon", 1, false, true, {{66.0f, 35.5f}, {66.0f, 32.5f}, {66.0f, 35.5f}}},
+    };
+    for (const Case& c : cases) {
+        TurretScene sc;
+        WeaponDef&  gun = turWeapon(sc.s.rules, "Gun");
+        gun.Reload      = 0.1f;
+        UnitDef& def    = turUnitDef(sc.s.rules, "Rack", &gun);
+        if (c.slot == 1) {
+            def.primaryWeapon = &turAntiAir(sc.s.rules, "Flak");
+            def.extraWeapons  = {&gun};
+        }
+        if (c.launchers) {
+            TurretDef first, second;
+            first.weapon = second.weapon = c.slot;
+            first.position               = {2.0f, 1.0f, 1.0f};   // 2 m right, 1 m ahead
+            second.position              = {-3.0f, 1.0f, 2.0f};  // 3 m left, 2 m ahead
+            def.turrets                  = {first, second};
+        }
+        if (c.pylon) def.pylonMuzzles = {{1.0f, 2.0f, 1.5f}};  // height, forward, side
+        const Entity shooter = sc.unit(def, 0, {64.0f, 34.0f}, kPi / 2.0f);
+        sc.foe({104.0f, 34.0f});
+        sc.step(12);
+        const std::vector<MatchEvent> shots = sc.shots(&gun);
+        ASSERT_GE(shots.size(), c.muzzles.size()) << c.name;
+        for (size_t i = 0; i < c.muzzles.size(); ++i) {
+            EXPECT_NEAR(shots[i].position.x, c.muzzles[i].x, 1e-4f) << c.name << " shot " << i;
+            EXPECT_NEAR(shots[i].position.z, c.muzzles[i].y, 1e-4f) << c.name << " shot " << i;
+        }
+        if (c.launchers) {
+            EXPECT_EQ(sc.turret(shooter).launcherNext[static_cast<size_t>(c.slot)], shots.size()) << c.name;
+        }
+    }
+}
+
+TEST(Turrets, FurtherWeaponsGatherOnThePrimarysTarget) {
+    struct Case {
+        float furtherFactor;  // the newcomer's armour against the further weapon
+        bool  gathers;
+    };
+    const Case cases[] = {{1.2f, true}, {1.3f, false}};
+    for (const Case& c : cases) {
+        TurretScene sc;
+        ArmorDef    armour;
+        armour.multipliers = {0.5f, c.furtherFactor};
+        UnitDef& armoured  = test::addUnit(sc.s.rules, "Armoured");
+        armoured.Armor     = &armour;
+        WeaponDef& gun     = turWeapon(sc.s.rules, "Gun");
+        WeaponDef& rockets = turWeapon(sc.s.rules, "Rockets");
+        rockets.DamageType = 1;
+        UnitDef& def       = turUnitDef(sc.s.rules, "Gunner", &gun);
+        def.extraWeapons   = {&rockets};
+        const Entity shooter   = sc.unit(def, 0, {64.0f, 64.0f});
+        const Entity plain     = sc.foe({64.0f, 84.0f});
+        const Entity armouredE = sc.unit(armoured, 1, {64.0f, 44.0f});
+        sc.step();
+        EXPECT_EQ(sc.turret(shooter).target, plain) << c.furtherFactor;
+        EXPECT_EQ(sc.turret(shooter).extra[0].target, c.gathers ? plain : armouredE) << c.furtherFactor;
+        EXPECT_EQ(sc.turret(shooter).extra[0].engaged, 1) << c.furtherFactor;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -662,6 +768,7 @@ TEST(Turrets, EachShotMakesAShotEventAndAProjectile) {
         sc.r.get<Unit>(target).speed        = c.targetSpeed;
         sc.r.get<Transform>(target).yaw     = kPi / 2.0f;
         sc.step();
+        EXPECT_EQ(sc.turret(shooter).recoil, 1.0f) << c.name;
 
         const std::vector<MatchEvent> shots = sc.shots();
         ASSERT_EQ(shots.size(), 1u) << c.name;
@@ -730,6 +837,9 @@ TEST(Turrets, EachShotMakesAShotEventAndAProjectile) {
         EXPECT_EQ(e.factor, expected.factor) << c.name;
         EXPECT_EQ(e.faction, expected.faction) << c.name;
         EXPECT_EQ(e.spot, expected.spot) << c.name;
+
+        sc.step();
+        EXPECT_NEAR(sc.turret(shooter).recoil, 1.0f - 3.0f * kTickSeconds, 1e-6f) << c.name;
     }
 }
 
