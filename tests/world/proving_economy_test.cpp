@@ -51,6 +51,7 @@ struct LedgerRun {
     int32_t               lowestMoney  = kLedgerStartMoney;
     bool                  powerPlaced  = false;  // a site of the definition appeared in the command's tick
     bool                  worksPlaced  = false;
+    bool                  sitesWhereAsked = false;  // both at the commands' points
     bool                  powerDone    = false;  // finished, with its completion event
     bool                  worksDone    = false;
     int32_t               trucksMade   = 0;      // unit-ready events of the seat
@@ -200,6 +201,9 @@ public:
         works_          = siteOf(*worksDef_);
         out.worksPlaced = works_ != kNullEntity;
         if (!out.powerPlaced || !out.worksPlaced) return;
+        const Transform& p = registry.get<Transform>(power_);
+        const Transform& w = registry.get<Transform>(works_);
+        out.sitesWhereAsked = p.x == powerAt.x && p.z == powerAt.y && w.x == worksAt.x && w.z == worksAt.y;
 
         uint64_t secondTankAt = 0, soldAt = 0;
         bool     firstTankQueued = false;
@@ -391,6 +395,7 @@ TEST(ProvingEconomy, OneSeatBuildsProducesHaulsAndSellsToTheLedgerTheSameEveryRu
     ASSERT_TRUE(first.ready) << "Proving, its seat-0 supply depot or a definition is missing";
     ASSERT_TRUE(first.powerPlaced) << "PlaceBuilding made no power plant site";
     ASSERT_TRUE(first.worksPlaced) << "PlaceBuilding made no vehicle works site";
+    EXPECT_TRUE(first.sitesWhereAsked);
     EXPECT_EQ(first.firstMismatch, "");
     EXPECT_GE(first.lowestMoney, 0);
 
