@@ -138,10 +138,10 @@ TEST(EconomyCommands, PlaceBuildingPaysForASiteWhereThePlacementAllows) {
         sc.run(cmd);
 
         const std::vector<Entity> sites = sc.structuresOf(sc.plant);
-        ASSERT_EQ(sites.size(), c.placed ? 1u : 0u) << c.name;
+        EXPECT_EQ(sites.size(), c.placed ? 1u : 0u) << c.name;
         EXPECT_EQ(sc.w.seats[0].money, c.placed ? 1000 - c.cost : 1000) << c.name;
         EXPECT_EQ(sc.w.seats[1].money, 1000) << c.name;
-        if (!c.placed) {
+        if (!c.placed || sites.size() != 1) {
             if (c.builder) {
                 EXPECT_EQ(sc.r.get<Builder>(builder).site, kNullEntity) << c.name;
             }
@@ -153,10 +153,11 @@ TEST(EconomyCommands, PlaceBuildingPaysForASiteWhereThePlacementAllows) {
         EXPECT_EQ(t.z, c.point.y) << c.name;
         EXPECT_FLOAT_EQ(t.yaw, c.yaw) << c.name;
         EXPECT_EQ(sc.r.get<Owner>(site).seat, 0) << c.name;
-        ASSERT_TRUE(sc.r.allOf<Construction>(site)) << c.name;
         EXPECT_FLOAT_EQ(sc.r.get<Health>(site).hp, sc.plant.MaxHealth * 0.1f) << c.name;
         EXPECT_EQ(sc.r.get<Builder>(builder).site, site) << c.name;
-        EXPECT_EQ(sc.r.get<Construction>(site).builder, builder) << c.name;
+        const Construction* construction = sc.r.tryGet<Construction>(site);
+        ASSERT_NE(construction, nullptr) << c.name;
+        EXPECT_EQ(construction->builder, builder) << c.name;
     }
 }
 
@@ -316,8 +317,8 @@ TEST(EconomyCommands, QueueUnitTakesTheShortestQueueOfTheSeatsCapableFactories) 
         for (size_t i = 0; i < 3; ++i) {
             const ProductionQueue& q       = sc.queueOf(i);
             const bool             chosen  = static_cast<int32_t>(i) == c.chosen;
-            ASSERT_EQ(q.queue.size(), c.lengths[i] + (chosen ? 1u : 0u)) << c.name << ", factory " << i;
-            if (chosen) {
+            EXPECT_EQ(q.queue.size(), c.lengths[i] + (chosen ? 1u : 0u)) << c.name << ", factory " << i;
+            if (chosen && !q.queue.empty()) {
                 EXPECT_EQ(q.queue.back(), &sc.tank) << c.name;
             }
         }
