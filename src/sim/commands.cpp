@@ -168,10 +168,12 @@ void commandBuild(MatchWorld& w, const Command& c, const std::vector<Entity>& un
 // ---------------------------------------------------------------------------
 
 // The seat may train the unit: its money, faction, Limit and mission lists allow it.
+// A seat without a faction (its faction left the data) is not asked, as
+// canPlayerBuild does not ask it either.
 bool commandMayQueue(const MatchWorld& w, const Command& c, const UnitDef& unit) {
     const SeatState& seat = w.seats[static_cast<size_t>(c.seat)];
     if (unit.Cost > seat.money) return false;
-    if (!unit.Faction.empty() &&
+    if (seat.faction && !unit.Faction.empty() &&
         std::find(unit.Faction.begin(), unit.Faction.end(), seat.faction) == unit.Faction.end())
         return false;
     if (unit.Limit >= 1 && w.countOfDef(c.seat, unit) >= unit.Limit) return false;

@@ -358,6 +358,8 @@ TEST(EconomyCommands, QueueUnitNeedsMoneyFactionLimitAndTheMissionsLists) {
              sc.tank.Faction       = {&sc.s.rules.factions.findOrAdd("Other")};
          },
          false},
+        {"a seat without a faction is not asked",
+         [](EcoFactories& sc) { sc.tank.Faction = {&sc.s.rules.factions.findOrAdd("Other")}; }, true},
         {"Limit 3 with two fielded",
          [](EcoFactories& sc) {
              sc.tank.Limit = 3;
