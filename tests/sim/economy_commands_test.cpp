@@ -93,8 +93,11 @@ uint8_t ecoWaterClassAt(const MatchWorld& w, glm::vec2 p) {
 
 TEST(EconomyCommands, PlaceBuildingPaysForASiteWhereThePlacementAllows) {
     constexpr float kQuarter = 1.5707963f;
+    constexpr float kEighth  = 45.0f * 0.017453292f;
+    enum class Kind { Plain, Depot, FreeTurn };
     struct Case {
         std::string name;
+        Kind        kind;
         int32_t     cost;
         bool        builder;
         bool        foreignOnly;  // only another faction may build it
@@ -104,27 +107,34 @@ TEST(EconomyCommands, PlaceBuildingPaysForASiteWhereThePlacementAllows) {
         float       yaw;
     };
     // The plant is 6 x 8 m: unturned its centre lies on odd x and even z, a
-    // quarter turn on even x and odd z.
-    const std::vector<Case> cases = {
-        {"facing 0 off a quarter turn's grid: the placement chooses", 400, true, false, 0, {61.0f, 60.0f}, true, 0.0f},
-        {"facing 1 off its snapped grid", 400, true, false, 1, {61.0f, 60.0f}, false, 0.0f},
-        {"facing 1 on its snapped grid", 400, true, false, 1, {60.0f, 61.0f}, true, kQuarter},
-        {"facing 3 on its snapped grid", 400, true, false, 3, {60.0f, 61.0f}, true, 3.0f * kQuarter},
-        {"facing 4 is no turn: the placement chooses", 400, true, false, 4, {61.0f, 60.0f}, true, 0.0f},
-        {"Cost 0 is never placed", 0, true, false, 0, {61.0f, 60.0f}, false, 0.0f},
-        {"a negative Cost is never placed", -50, true, false, 0, {61.0f, 60.0f}, false, 0.0f},
-        {"Cost above the money", 1001, true, false, 0, {61.0f, 60.0f}, false, 0.0f},
-        {"Cost equal to the money", 1000, true, false, 0, {61.0f, 60.0f}, true, 0.0f},
-        {"no builder", 400, false, false, 0, {61.0f, 60.0f}, false, 0.0f},
-        {"a faction that may not build it", 400, true, true, 0, {61.0f, 60.0f}, false, 0.0f},
-        {"on top of the depot", 400, true, false, 0, {41.0f, 40.0f}, false, 0.0f},
-        {"beyond the base's reach", 400, true, false, 0, {115.0f, 114.0f}, false, 0.0f},
+    // quarter turn on even x and odd z; turned off the grid, on even x and z.
+    const glm::vec2         unturned = {61.0f, 60.0f};
+    const std::vector<Case> cases    = {
+        {"facing 0 off a quarter turn's grid", Kind::Plain, 400, true, false, 0, unturned, true, 0.0f},
+        {"facing 1 off its snapped grid", Kind::Plain, 400, true, false, 1, unturned, false, 0.0f},
+        {"facing 1 on its snapped grid", Kind::Plain, 400, true, false, 1, {60.0f, 61.0f}, true, kQuarter},
+        {"facing 3 on its snapped grid", Kind::Plain, 400, true, false, 3, {60.0f, 61.0f}, true, 3.0f * kQuarter},
+        {"facing 4 is no turn: the placement chooses", Kind::Plain, 400, true, false, 4, unturned, true, 0.0f},
+        {"a depot leaves its facing to the placement", Kind::Depot, 400, true, false, 1, unturned, true, 0.0f},
+        {"45 degrees off its snapped grid", Kind::FreeTurn, 400, true, false, 45, unturned, false, 0.0f},
+        {"45 degrees on its snapped grid", Kind::FreeTurn, 400, true, false, 45, {62.0f, 60.0f}, true, kEighth},
+        {"360 degrees is no turn: the placement chooses", Kind::FreeTurn, 400, true, false, 360, unturned, true, 0.0f},
+        {"Cost 0 is never placed", Kind::Plain, 0, true, false, 0, unturned, false, 0.0f},
+        {"a negative Cost is never placed", Kind::Plain, -50, true, false, 0, unturned, false, 0.0f},
+        {"Cost above the money", Kind::Plain, 1001, true, false, 0, unturned, false, 0.0f},
+        {"Cost equal to the money", Kind::Plain, 1000, true, false, 0, unturned, true, 0.0f},
+        {"no builder", Kind::Plain, 400, false, false, 0, unturned, false, 0.0f},
+        {"a faction that may not build it", Kind::Plain, 400, true, true, 0, unturned, false, 0.0f},
+        {"on top of the depot", Kind::Plain, 400, true, false, 0, {41.0f, 40.0f}, false, 0.0f},
+        {"beyond the base's reach", Kind::Plain, 400, true, false, 0, {115.0f, 114.0f}, false, 0.0f},
     };
     for (const Case& c : cases) {
         EcoScene sc;
-        sc.plant.Cost = c.cost;
-        FactionDef& own   = sc.s.rules.factions.findOrAdd("Own");
-        FactionDef& other = sc.s.rules.factions.findOrAdd("Other");
+        sc.plant.Cost        = c.cost;
+        sc.plant.SupplyDepot = c.kind == Kind::Depot;
+        sc.plant.FreeTurn    = c.kind == Kind::FreeTurn;
+        FactionDef& own       = sc.s.rules.factions.findOrAdd("Own");
+        FactionDef& other     = sc.s.rules.factions.findOrAdd("Other");
         sc.w.seats[0].faction = &own;
         sc.plant.Faction      = {c.foreignOnly ? &other : &own};
         const Entity builder  = c.builder ? sc.w.createUnit(sc.engineer, 0, {70.0f, 72.0f}, 0.0f) : kNullEntity;
@@ -803,11 +813,11 @@ TEST(EconomyCommands, RepairPutsBuildersToBuildingOrMending) {
         cmd.bridge = c.bridge;
         sc.run(cmd);
 
-        const Builder& after = sc.r.get<Builder>(builder);
+        const Builder& after   = sc.r.get<Builder>(builder);
+        const Entity   siteNow = c.job == Job::BuildsTarget ? target : kNullEntity;
         EXPECT_EQ(sc.r.get<Construction>(oldSite).builder, c.job == Job::KeepsOldSite ? builder : kNullEntity)
             << c.name;
-        EXPECT_EQ(after.site, c.job == Job::KeepsOldSite ? oldSite : (c.job == Job::BuildsTarget ? target : kNullEntity))
-            << c.name;
+        EXPECT_EQ(after.site, c.job == Job::KeepsOldSite ? oldSite : siteNow) << c.name;
         EXPECT_EQ(after.repairTarget, c.job == Job::RepairsTarget ? target : kNullEntity) << c.name;
         EXPECT_EQ(after.autoRepair, c.job == Job::KeepsOldSite ? 1 : 0) << c.name;
         EXPECT_EQ(sc.lostOrders(builder), c.job != Job::KeepsOldSite) << c.name;
