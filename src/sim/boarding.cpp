@@ -143,7 +143,7 @@ void boardUnits(MatchWorld& world, std::vector<Entity>& boarded) {
         });
 }
 
-void unloadTransport(MatchWorld& world, Entity transport) {
+void boardUnload(MatchWorld& world, Entity transport) {
     Registry& r     = world.registry;
     Cargo&    cargo = r.get<Cargo>(transport);
     if (cargo.items.empty()) {
@@ -190,7 +190,7 @@ void updateBoarding(MatchWorld& world) {
     r.view<Transform, Cargo, Owner, Unit>().each([&](Entity e, Transform&, Cargo& cargo, Owner&, Unit& u) {
         if (cargo.unload && u.def != nullptr) unloading.push_back(e);
     });
-    for (const Entity e : unloading) unloadTransport(world, e);
+    for (const Entity e : unloading) boardUnload(world, e);
 }
 
 }  // namespace bkn
