@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ constexpr int32_t kSeatMoney     = 1000000000;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// Seconds this thread has run on a core: other work on a shared core does not count.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Phase timing
 // ---------------------------------------------------------------------------
@@ -68,26 +76,35 @@ const char* const kPhaseNames[] = {"start",      "mission", "commands",    "econ
 constexpr size_t  kPhases       = std::size(kPhaseNames);
 constexpr size_t  kEconomyPhase = 3;
 
-// Seconds from the call of the tick (or the last phase) to each phase's hook.
+// Seconds from the call of the tick (or the last phase) to each phase's hook,
+// by the wall clock and by the thread's own time on the core.
 class PhaseClock final : public PhaseProfiler {
 public:
-    std::array<double, kPhases> seconds = {};
-    double                      lastEconomy = 0.0;  // of the latest tick
+    std::array<double, kPhases> seconds    = {};
+    std::array<double, kPhases> cpuSeconds = {};
+    double                      lastEconomy = 0.0;  // of the latest tick, wall clock
 
-    void begin() { last_ = Clock::now(); }
+    void begin() {
+        last_    = Clock::now();
+        lastCpu_ = threadSeconds();
+    }
     void phase(const char* name) override {
         const Clock::time_point now = Clock::now();
+        const double            cpu = threadSeconds();
         const double            s   = std::chrono::duration<double>(now - last_).count();
         for (size_t i = 0; i < kPhases; ++i)
             if (std::strcmp(name, kPhaseNames[i]) == 0) {
                 seconds[i] += s;
+                cpuSeconds[i] += cpu - lastCpu_;
                 if (i == kEconomyPhase) lastEconomy = s;
             }
-        last_ = now;
+        last_    = now;
+        lastCpu_ = cpu;
     }
 
 private:
     Clock::time_point last_;
+    double            lastCpu_ = 0.0;
 };
 
 // ---------------------------------------------------------------------------
@@ -588,16 +605,18 @@ int main(int argc, char** argv) {
 
     PhaseClock clock;
     Tally      tally;
-    double     whole = 0.0, slowestEconomy = 0.0, slowestWhole = 0.0;
+    double     whole = 0.0, wholeCpu = 0.0, slowestEconomy = 0.0, slowestWhole = 0.0;
     world->profiler = &clock;
     const auto play = [&](bool timed) {
         giveOrders(*world, defs, bases, tally);
-        const Clock::time_point t0 = Clock::now();
+        const Clock::time_point t0   = Clock::now();
+        const double            cpu0 = threadSeconds();
         clock.begin();
         world->tick(kTickSeconds);
         const double s = secondsSince(t0);
         if (timed) {
             whole += s;
+            wholeCpu += threadSeconds() - cpu0;
             slowestWhole   = std::max(slowestWhole, s);
             slowestEconomy = std::max(slowestEconomy, clock.lastEconomy);
         }
@@ -611,6 +630,7 @@ int main(int argc, char** argv) {
     };
     for (int32_t t = 0; t < ticks; ++t) play(true);
     const std::array<double, kPhases> phaseSeconds = clock.seconds;
+    const std::array<double, kPhases> phaseCpu     = clock.cpuSeconds;
     const Census                      end          = census(*world);
     int64_t                           earned       = 0;
     for (const SeatState& s : world->seats) earned += s.earned;
@@ -630,23 +650,24 @@ int main(int argc, char** argv) {
     }
 
     const double perTick = 1.0 / ticks;
-    std::printf("\nTick phases: ms per tick, ticks per second and times real time (%.0f ticks a second)\n",
+    std::printf("\nTick phases: ms per tick (wall clock, and the thread's own time on its core), ticks per second "
+                "and times real time (%.0f ticks a second) by the wall clock\n",
                 kRealTimeTicks);
-    std::printf("%-12s %10s %12s %12s\n", "phase", "ms/tick", "ticks/s", "x real time");
-    for (size_t i = 0; i < kPhases; ++i) {
-        const double s = phaseSeconds[i];
-        std::printf("%-12s %10.4f %12.0f %12.1f\n", kPhaseNames[i], s * 1e3 * perTick, ticks / std::max(s, 1e-12),
-                    ticks / std::max(s, 1e-12) / kRealTimeTicks);
-    }
-    const double wholeRate = ticks / std::max(whole, 1e-12);
-    std::printf("%-12s %10.4f %12.0f %12.1f\n", "whole tick", whole * 1e3 * perTick, wholeRate,
-                wholeRate / kRealTimeTicks);
-    const double economyMs = phaseSeconds[kEconomyPhase] * 1e3 * perTick;
-    std::printf("\nEconomy phase: %.4f ms per tick, %.2f %% of the %.1f ms a tick has in real time; the slowest "
-                "tick's economy %.3f ms (its whole tick at most %.3f ms)   goal: under %.2f ms per tick on one "
-                "core: %s\n",
-                economyMs, economyMs / (1000.0 / kRealTimeTicks) * 100.0, 1000.0 / kRealTimeTicks,
-                slowestEconomy * 1e3, slowestWhole * 1e3, kEconomyGoalMs, goal(economyMs < kEconomyGoalMs));
+    std::printf("%-12s %10s %10s %12s %12s\n", "phase", "ms/tick", "cpu ms", "ticks/s", "x real time");
+    const auto row = [&](const char* name, double s, double cpu) {
+        std::printf("%-12s %10.4f %10.4f %12.0f %12.1f\n", name, s * 1e3 * perTick, cpu * 1e3 * perTick,
+                    ticks / std::max(s, 1e-12), ticks / std::max(s, 1e-12) / kRealTimeTicks);
+    };
+    for (size_t i = 0; i < kPhases; ++i) row(kPhaseNames[i], phaseSeconds[i], phaseCpu[i]);
+    row("whole tick", whole, wholeCpu);
+    const double economyMs    = phaseSeconds[kEconomyPhase] * 1e3 * perTick;
+    const double economyCpuMs = phaseCpu[kEconomyPhase] * 1e3 * perTick;
+    std::printf("\nEconomy phase: %.4f ms per tick (%.4f ms on the core), %.2f %% of the %.1f ms a tick has in real "
+                "time; the slowest tick's economy %.3f ms (its whole tick at most %.3f ms)   goal: under %.2f ms per "
+                "tick on one core: %s\n",
+                economyMs, economyCpuMs, economyMs / (1000.0 / kRealTimeTicks) * 100.0, 1000.0 / kRealTimeTicks,
+                slowestEconomy * 1e3, slowestWhole * 1e3, kEconomyGoalMs,
+                goal(std::max(economyMs, economyCpuMs) < kEconomyGoalMs));
 
     double sum = 0.0;
     for (const double s : shares.seconds) sum += s;
