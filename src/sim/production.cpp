@@ -32,7 +32,7 @@ const void* productionFactoryDef(const Registry& registry, Entity e) {
     return nullptr;
 }
 
-// Short of power: the seat uses more than it makes. A seat outside 0..7 has no balance.
+// Powered unless the seat uses more than it makes; a seat outside 0..7 has no balance to fall short of.
 bool productionPowered(const MatchWorld& world, int32_t seat) {
     if (seat < 0 || seat >= kSeatCount) return true;
     const SeatState& s = world.seats[static_cast<size_t>(seat)];

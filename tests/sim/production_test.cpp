@@ -70,6 +70,8 @@ TEST(ProductionRate, IdleFactoriesOfTheGroupAndPower) {
         bool               shortOfPower;
         bool               selfPowered;
         float              expected;  // seconds of progress in one second
+        float              assist   = 0.5f;
+        float              lowPower = 0.5f;
     };
     const Case cases[] = {
         {"alone", {}, false, false, 1.0f},
@@ -78,14 +80,18 @@ TEST(ProductionRate, IdleFactoriesOfTheGroupAndPower) {
         {"an idle one of another owner", {IdleOtherOwner}, false, false, 1.0f},
         {"an idle one still being built", {IdleSite}, false, false, 1.0f},
         {"one idle shared by two busy", {IdleSame, BusySame}, false, false, 1.25f},
+        {"the rules' assist", {IdleSame, IdleSame}, false, false, 3.0f, 1.0f},
         {"short of power", {}, true, false, 0.5f},
+        {"short of power at the rules' rate", {}, true, false, 0.25f, 0.5f, 0.25f},
         {"short of power with its own supply", {}, true, true, 1.0f},
-        {"short of power with two idle helpers", {IdleSame, IdleSame}, true, false, 1.0f},
+        {"short of power with an idle helper", {IdleSame}, true, false, 0.75f},
     };
     for (const Case& c : cases) {
         ProductionWorld w;
-        w.tank.BuildTime = 100.0f;
-        const Entity busy = w.factory(0, w.works, {40.0f, 40.0f});
+        w.sim.rules.game.FactoryAssist = c.assist;
+        w.sim.rules.game.LowPowerRate  = c.lowPower;
+        w.tank.BuildTime               = 100.0f;
+        const Entity busy              = w.factory(0, w.works, {40.0f, 40.0f});
         w.enqueue(busy, w.tank);
         float x = 70.0f;
         for (const Extra extra : c.extras) {
