@@ -82,7 +82,7 @@ class PhaseClock final : public PhaseProfiler {
 public:
     std::array<double, kPhases> seconds    = {};
     std::array<double, kPhases> cpuSeconds = {};
-    double                      lastEconomy = 0.0;  // of the latest tick, wall clock
+    double                      lastEconomy = 0.0, lastEconomyCpu = 0.0;  // of the latest tick
 
     void begin() {
         last_    = Clock::now();
@@ -96,7 +96,10 @@ public:
             if (std::strcmp(name, kPhaseNames[i]) == 0) {
                 seconds[i] += s;
                 cpuSeconds[i] += cpu - lastCpu_;
-                if (i == kEconomyPhase) lastEconomy = s;
+                if (i == kEconomyPhase) {
+                    lastEconomy    = s;
+                    lastEconomyCpu = cpu - lastCpu_;
+                }
             }
         last_    = now;
         lastCpu_ = cpu;
@@ -605,7 +608,8 @@ int main(int argc, char** argv) {
 
     PhaseClock clock;
     Tally      tally;
-    double     whole = 0.0, wholeCpu = 0.0, slowestEconomy = 0.0, slowestWhole = 0.0;
+    double     whole = 0.0, wholeCpu = 0.0, slowestEconomy = 0.0, slowestEconomyCpu = 0.0, slowestWhole = 0.0;
+    uint64_t   slowestTick = 0;
     world->profiler = &clock;
     const auto play = [&](bool timed) {
         giveOrders(*world, defs, bases, tally);
@@ -619,6 +623,10 @@ int main(int argc, char** argv) {
             wholeCpu += threadSeconds() - cpu0;
             slowestWhole   = std::max(slowestWhole, s);
             slowestEconomy = std::max(slowestEconomy, clock.lastEconomy);
+            if (clock.lastEconomyCpu > slowestEconomyCpu) {
+                slowestEconomyCpu = clock.lastEconomyCpu;
+                slowestTick       = world->tickCount;
+            }
         }
         for (const MatchEvent& e : world->events) {
             tally.made += e.kind == EventUnitReady;
@@ -663,10 +671,11 @@ int main(int argc, char** argv) {
     const double economyMs    = phaseSeconds[kEconomyPhase] * 1e3 * perTick;
     const double economyCpuMs = phaseCpu[kEconomyPhase] * 1e3 * perTick;
     std::printf("\nEconomy phase: %.4f ms per tick (%.4f ms on the core), %.2f %% of the %.1f ms a tick has in real "
-                "time; the slowest tick's economy %.3f ms (its whole tick at most %.3f ms)   goal: under %.2f ms per "
-                "tick on one core: %s\n",
+                "time; the slowest tick's economy %.3f ms (on the core %.3f ms, tick %llu; the slowest whole tick %.3f "
+                "ms)   goal: under %.2f ms per tick on one core: %s\n",
                 economyMs, economyCpuMs, economyMs / (1000.0 / kRealTimeTicks) * 100.0, 1000.0 / kRealTimeTicks,
-                slowestEconomy * 1e3, slowestWhole * 1e3, kEconomyGoalMs,
+                slowestEconomy * 1e3, slowestEconomyCpu * 1e3, static_cast<unsigned long long>(slowestTick),
+                slowestWhole * 1e3, kEconomyGoalMs,
                 goal(std::max(economyMs, economyCpuMs) < kEconomyGoalMs));
 
     double sum = 0.0;
