@@ -36,6 +36,14 @@ float harvestDistance(glm::vec2 a, glm::vec2 b) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Docking spots
+// ---------------------------------------------------------------------------
+
+namespace {
+
 // Off the grid counts as impassable: a spot there has no cell.
 bool harvestSpotPassable(const NavGrid& navGrid, glm::vec2 point) {
     const float fx = point.x / navGrid.cellSize, fz = point.y / navGrid.cellSize;
@@ -58,7 +66,7 @@ void harvestDepotSpots(std::vector<glm::vec2>& spots, const MatchWorld& world, c
         const float     g     = std::fabs(d.x) * half.x + std::fabs(d.y) * half.y;
         const float     w     = 2.0f * (std::fabs(d.y) * half.x + std::fabs(d.x) * half.y);
         const int32_t   n     = std::clamp(truncateToInt(w / gap), 1, kHarvestMaxSideSpots);
-        const glm::vec2 along = {d.y, -d.x};  // the side, left to right seen from outside
+        const glm::vec2 along = {d.y, -d.x};  // right of d: a row runs left to right looking out
         const glm::vec2 front = centre + d * (g + margin);
         for (int32_t i = 0; i < n; ++i) {
             const float     offset = (static_cast<float>(i) - static_cast<float>(n - 1) / 2.0f) * gap;
@@ -70,10 +78,6 @@ void harvestDepotSpots(std::vector<glm::vec2>& spots, const MatchWorld& world, c
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// [SECTION] Docking spots
-// ---------------------------------------------------------------------------
 
 std::vector<glm::vec2> dockSpots(const MatchWorld& world, Entity target, const UnitDef& harvester) {
     std::vector<glm::vec2> spots;

@@ -70,7 +70,7 @@ glm::vec2 harvestRingSpot(glm::vec2 centre, float radius, int32_t k) {
     return centre + radius * glm::vec2(std::cos(a), std::sin(a));
 }
 
-void expectSpots(const std::vector<glm::vec2>& got, const std::vector<glm::vec2>& want, const std::string& what) {
+void harvestExpectSpots(const std::vector<glm::vec2>& got, const std::vector<glm::vec2>& want, const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_NEAR(got[i].x, want[i].x, 1e-4f) << what << " spot " << i;
@@ -88,7 +88,7 @@ TEST(HarvestDockSpots, RingTheCacheAndLineTheDepotSides) {
         const Entity pile = sc.cache(kHarvestMid, 500);
         std::vector<glm::vec2> want;
         for (int32_t k = 0; k < 8; ++k) want.push_back(harvestRingSpot(kHarvestMid, ring, k));
-        expectSpots(dockSpots(sc.w, pile, sc.truck), want, "cache");
+        harvestExpectSpots(dockSpots(sc.w, pile, sc.truck), want, "cache");
     }
     // Depots at the middle; Radius 2 keeps spots 4.4 m apart, 2.8 m off the wall.
     struct Case {
@@ -112,7 +112,7 @@ TEST(HarvestDockSpots, RingTheCacheAndLineTheDepotSides) {
         const Entity depot = sc.structure(sc.depot, kHarvestMid, 0, c.rotation);
         std::vector<glm::vec2> want;
         for (const glm::vec2 o : c.offsets) want.push_back(kHarvestMid + o);
-        expectSpots(dockSpots(sc.w, depot, sc.truck), want, c.what);
+        harvestExpectSpots(dockSpots(sc.w, depot, sc.truck), want, c.what);
     }
 }
 
@@ -122,7 +122,7 @@ TEST(HarvestDockSpots, SkipBlockedCellsAndFallBackToTheDoor) {
         HarvestScene sc;
         const Entity depot = sc.structure(sc.depot, kHarvestMid);
         sc.structure(sc.hut, kHarvestMid + glm::vec2(8.0f, 0.0f));
-        expectSpots(dockSpots(sc.w, depot, sc.truck),
+        harvestExpectSpots(dockSpots(sc.w, depot, sc.truck),
                     {kHarvestMid + glm::vec2(0.0f, 6.8f), kHarvestMid + glm::vec2(-6.8f, 0.0f),
                      kHarvestMid + glm::vec2(0.0f, -6.8f)},
                     "right side blocked");
@@ -132,7 +132,7 @@ TEST(HarvestDockSpots, SkipBlockedCellsAndFallBackToTheDoor) {
         // the one spot is 2.8 m beyond the front face.
         HarvestScene sc(4);
         const Entity depot = sc.structure(sc.depot, {4.0f, 4.0f});
-        expectSpots(dockSpots(sc.w, depot, sc.truck), {{4.0f, 10.8f}}, "no passable spot");
+        harvestExpectSpots(dockSpots(sc.w, depot, sc.truck), {{4.0f, 10.8f}}, "no passable spot");
     }
     {
         HarvestScene sc;
