@@ -123,13 +123,15 @@ TEST(AirPicture, ARadarSiteComesBackTheTickItsPowerOrItsCompletionReturns) {
     // Every rebuild starts from empty lists.
     EXPECT_EQ(sc.rebuild(low).airDiscs.size(), 1u);
 
-    // Through the tick: the seat's power decides.
-    MatchWorld& w = *sc.s.world;
-    w.seats[1].powerMade = 10;
-    w.seats[1].powerUsed = 20;
+    // Through the tick: the seat's power, as its structures make and use it, decides.
+    MatchWorld&  w     = *sc.s.world;
+    BuildingDef& plant = test::addBuilding(sc.s.rules, "Plant", 8.0f, 8.0f);
+    site.Power         = -20;
+    plant.Power        = 10;
+    sc.structure(plant, 1, 60.0f, 40.0f);
     w.tick(kTickSeconds);
     EXPECT_TRUE(w.registry.ctx().get<AirPicture>().radarDiscs.empty());
-    w.seats[1].powerMade = 20;
+    plant.Power = 20;
     w.tick(kTickSeconds);
     EXPECT_EQ(w.registry.ctx().get<AirPicture>().radarDiscs.size(), 1u);
 }

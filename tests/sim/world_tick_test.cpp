@@ -165,8 +165,13 @@ TEST(WorldTick, SuperweaponsChargeOnlyWithPowerOrSelfPoweredAndComplete) {
         BuildingDef&    def = test::addBuilding(s.rules, "Silo", 8.0f, 8.0f);
         def.Superweapon     = &sw;
         MatchWorld& w       = *s.world;
-        w.seats[0].powerMade = c.powerMade;
-        w.seats[0].powerUsed = c.powerUsed;
+        // The seat's power comes from a plant and a works beside the silo.
+        BuildingDef& plant  = test::addBuilding(s.rules, "Plant", 8.0f, 8.0f);
+        BuildingDef& works  = test::addBuilding(s.rules, "Works", 8.0f, 8.0f);
+        plant.Power         = c.powerMade;
+        works.Power         = -c.powerUsed;
+        w.createStructure(0, plant, {60.0f, 40.0f}, true, 0);
+        w.createStructure(0, works, {80.0f, 40.0f}, true, 0);
         const Entity e       = w.createStructure(0, def, {40.0f, 40.0f}, !c.underConstruction, 0);
         if (c.selfPowered) w.registry.emplace<SelfPowered>(e);
         w.registry.get<SuperCharge>(e).charge = c.startCharge;
