@@ -1,9 +1,10 @@
 // Two seats of twelve tanks and twelve rifle squads on Proving, 300 m apart and
 // sent at each other by AttackMove, fight it out: shots, impacts and deaths
-// happen; nothing but a projectile ends a tick dead; every unit's loss of health
-// in a tick is exactly what the hostile impacts around it did (so no shot of its
-// own side hurt it); no projectile flies on past its planned flight; and a
-// second run of the same fight is the same tick by tick.
+// happen, every event at finite places; nothing but a projectile ends a tick
+// dead; every unit's loss of health in a tick is exactly what the hostile
+// impacts around it did (so no shot of its own side hurt it); no projectile
+// flies on past its planned flight; and a second run of the same fight is the
+// same tick by tick.
 
 #include "sim/match_world.h"
 #include "world/world_build.h"
@@ -176,6 +177,7 @@ struct FightRun {
     std::string             firstLivingDead;     // the first entity found ending a tick at or below 0 hp
     std::string             firstWrongLoss;      // the first unit whose loss the hostile impacts do not explain
     std::string             firstOverdue;        // the first projectile past its planned flight
+    std::string             firstNotFinite;      // the first event with a position or direction not finite
 };
 
 struct FightFlight {
@@ -338,8 +340,16 @@ private:
     void step(FightRun& run) {
         world_->tick(kTickSeconds);
         Registry& registry = world_->registry;
-        for (const MatchEvent& ev : world_->events)
+        for (const MatchEvent& ev : world_->events) {
             if (ev.kind >= EventShot && ev.kind <= EventDeath) ++run.eventKinds[static_cast<size_t>(ev.kind)];
+            const bool finite = std::isfinite(ev.position.x) && std::isfinite(ev.position.y) &&
+                                std::isfinite(ev.position.z) && std::isfinite(ev.direction.x) &&
+                                std::isfinite(ev.direction.y) && std::isfinite(ev.direction.z);
+            if (finite || !run.firstNotFinite.empty()) continue;
+            std::ostringstream what;
+            what << "an event of kind " << ev.kind << " on tick " << world_->tickCount;
+            run.firstNotFinite = what.str();
+        }
         run.hashes.push_back(fightHash(registry, world_->events));
         world_->events.clear();
         if (!run.firstLivingDead.empty()) return;
@@ -373,6 +383,7 @@ TEST(ProvingFight, ShotsImpactsAndDeathsAllHappenAndNoUnitIsLeftDead) {
     EXPECT_GT(run.eventKinds[EventImpact], 0);
     EXPECT_GT(run.eventKinds[EventDeath], 0);
     EXPECT_EQ(run.firstLivingDead, "");
+    EXPECT_EQ(run.firstNotFinite, "");
     EXPECT_TRUE(run.ticks == kFightTickLimit || run.survivors[0] == 0 || run.survivors[1] == 0)
         << run.ticks << " ticks, " << run.survivors[0] << " and " << run.survivors[1] << " units left";
 }
