@@ -1,5 +1,7 @@
 #include "sim/targets.h"
 
+#include "data/army_load_support.h"
+#include "data/building_def.h"
 #include "data/unit_def.h"
 #include "sim_fixture.h"
 
@@ -75,6 +77,190 @@ TEST(TargetClass, FollowsProjectileUnitSubmarineAirAndJetMode) {
     r.emplace<Unit>(again, Unit{.def = &heli});
     EXPECT_EQ(targetClass(r, gone), TargetClass::Ground);
     EXPECT_EQ(targetClass(r, again), TargetClass::Helicopter);
+}
+
+// Weapons read from their Targets words, one per line of the table below.
+const char* const kTgtWeapons =
+    "[DamageTypes]\nTypes = Kinetic Blast Fire\n"
+    "[Armor Plate]\nBlast = 0.5\n[Armor Missile]\nKinetic = 0.25\n"
+    "[Weapon Plain]\n"
+    "[Weapon Ground]\nTargets = Ground\n"
+    "[Weapon Ships]\nTargets = Ships\n"
+    "[Weapon GroundShips]\nTargets = Ground Ships\n"
+    "[Weapon Air]\nTargets = Air\n"
+    "[Weapon Helicopters]\nTargets = Helicopters\n"
+    "[Weapon Both]\nTargets = Both\n"
+    "[Weapon Missiles]\nTargets = Missiles\n"
+    "[Weapon AirMissiles]\nTargets = Air Missiles\n"
+    "[Weapon Rocket]\nInterceptable = yes\nDamageType = Blast\n"
+    "[Weapon Burner]\nDamageType = Fire\n";
+
+TEST(WeaponTargets, EachTargetsWordHitsItsClasses) {
+    const test::ArmyLoad load = test::loadArmyText(kTgtWeapons);
+    ASSERT_TRUE(load.ok) << load.error;
+    struct Case {
+        const char*       weapon;
+        std::vector<bool> hits;  // ground, helicopter, jet in flight, missile, submarine
+    };
+    const std::vector<Case> cases = {
+        {"Plain", {true, false, false, false, false}},
+        {"Ground", {true, false, false, false, false}},
+        {"Ships", {true, false, false, false, true}},
+        {"GroundShips", {true, false, false, false, true}},
+        {"Air", {false, true, true, false, false}},
+        {"Helicopters", {false, true, false, false, false}},
+        {"Both", {true, true, true, false, false}},
+        {"Missiles", {false, false, false, true, false}},
+        {"AirMissiles", {false, true, true, true, false}},
+    };
+    const TargetClass classes[] = {TargetClass::Ground, TargetClass::Helicopter, TargetClass::Jet,
+                                   TargetClass::Missile, TargetClass::Ship};
+    for (const Case& c : cases) {
+        const WeaponDef* w = load.rules->findWeapon(c.weapon);
+        ASSERT_NE(w, nullptr) << c.weapon;
+        for (size_t i = 0; i < 5; ++i) EXPECT_EQ(w->canHit(classes[i]), c.hits[i]) << c.weapon << " class " << i;
+    }
+
+    // An interceptable missile in flight is a projectile: class Missile, which
+    // only the weapons with "Missiles" may hit.
+    Registry r;
+    const Entity missile = r.create();
+    r.emplace<Transform>(missile, 5.0f, 30.0f, 5.0f, 0.0f);
+    r.emplace<Projectile>(missile, Projectile{.weapon = load.rules->findWeapon("Rocket")});
+    const TargetClass cls = targetClass(r, missile);
+    EXPECT_EQ(cls, TargetClass::Missile);
+    for (const Case& c : cases) EXPECT_EQ(load.rules->findWeapon(c.weapon)->canHit(cls), c.hits[3]) << c.weapon;
+}
+
+TEST(WeaponTargets, WeaponForTakesTheLongestThatHitsPrimaryFirstOnTies) {
+    Rules rules;
+    WeaponDef& shortGun = tgtWeapon(rules, "ShortGun", true, false, false, false);
+    WeaponDef& longGun  = tgtWeapon(rules, "LongGun", true, false, false, false);
+    WeaponDef& evenGun  = tgtWeapon(rules, "EvenGun", true, false, false, false);
+    WeaponDef& rotor    = tgtWeapon(rules, "Rotor", false, true, false, false);
+    WeaponDef& flak     = tgtWeapon(rules, "Flak", false, true, true, false);
+    WeaponDef& torpedo  = tgtWeapon(rules, "Torpedo", true, false, false, true);
+    shortGun.Range = 30.0f;
+    longGun.Range  = 60.0f;
+    evenGun.Range  = 30.0f;
+    rotor.Range    = 50.0f;
+    flak.Range     = 40.0f;
+    torpedo.Range  = 20.0f;
+
+    struct Case {
+        std::string             name;
+        WeaponDef*              primary;
+        std::vector<WeaponDef*> extra;
+        TargetClass             cls;
+        const WeaponDef*        expected;
+    };
+    const std::vector<Case> cases = {
+        {"longer further weapon", &shortGun, {&longGun}, TargetClass::Ground, &longGun},
+        {"equal ranges keep the primary", &shortGun, {&evenGun}, TargetClass::Ground, &shortGun},
+        {"equal further ranges keep the earlier", nullptr, {&evenGun, &shortGun}, TargetClass::Ground, &evenGun},
+        {"a primary that cannot hit is passed over", &rotor, {&shortGun}, TargetClass::Ground, &shortGun},
+        {"helicopters only, helicopter", &rotor, {}, TargetClass::Helicopter, &rotor},
+        {"helicopters only, jet in flight", &rotor, {}, TargetClass::Jet, nullptr},
+        {"helicopters then air, jet in flight", &rotor, {&flak}, TargetClass::Jet, &flak},
+        {"helicopters then air, helicopter", &rotor, {&flak}, TargetClass::Helicopter, &rotor},
+        {"ground guns, submarine", &shortGun, {&longGun}, TargetClass::Ship, nullptr},
+        {"torpedo, submarine", &shortGun, {&torpedo}, TargetClass::Ship, &torpedo},
+        {"nobody hits missiles", &shortGun, {&flak}, TargetClass::Missile, nullptr},
+        {"unarmed", nullptr, {}, TargetClass::Ground, nullptr},
+    };
+    for (const Case& c : cases) {
+        UnitDef def;
+        def.primaryWeapon = c.primary;
+        def.extraWeapons  = c.extra;
+        EXPECT_EQ(def.weaponFor(c.cls), c.expected) << c.name;
+    }
+}
+
+TEST(AimPoint, RaisesUnitsByKindAndStructuresByTheirBody) {
+    UnitDef soldier, tank;
+    soldier.Infantry = true;
+    struct Case {
+        std::string    name;
+        const UnitDef* unit;  // null: no Unit
+        float          bodyHeight;  // below 0: no Body
+        float          raise;
+    };
+    const std::vector<Case> cases = {
+        {"infantry", &soldier, 2.0f, 1.0f},
+        {"vehicle", &tank, 3.0f, 0.9f},
+        {"vehicle without a Body", &tank, -1.0f, 0.9f},
+        {"structure 10 m tall", nullptr, 10.0f, 4.0f},
+        {"structure 2.5 m tall", nullptr, 2.5f, 1.0f},
+        {"flat proxy", nullptr, 0.0f, 0.0f},
+        {"nothing but a position", nullptr, -1.0f, 0.9f},
+    };
+    Registry r;
+    for (const Case& c : cases) {
+        const Entity e = r.create();
+        r.emplace<Transform>(e, 7.0f, 3.0f, -4.0f, 1.0f);
+        if (c.unit) r.emplace<Unit>(e, Unit{.def = c.unit});
+        if (c.bodyHeight >= 0.0f) r.emplace<Body>(e, 2.0f, c.bodyHeight);
+        const glm::vec3 aim = aimPoint(r, e);
+        EXPECT_FLOAT_EQ(aim.x, 7.0f) << c.name;
+        EXPECT_FLOAT_EQ(aim.y, 3.0f + c.raise) << c.name;
+        EXPECT_FLOAT_EQ(aim.z, -4.0f) << c.name;
+    }
+}
+
+TEST(ArmourFactor, PicksTheArmourByKindAndFallsBackToOne) {
+    const test::ArmyLoad load = test::loadArmyText(kTgtWeapons);
+    ASSERT_TRUE(load.ok) << load.error;
+    const Rules& rules = *load.rules;
+    ASSERT_NE(rules.missileArmor, nullptr);
+    ArmorDef* plate = rules.findArmor("Plate");
+    ASSERT_NE(plate, nullptr);
+    ArmorDef shortList{.id = "Short", .multipliers = {0.8f}};  // knows only the first damage type
+
+    UnitDef armoured, bare, shortArmoured;
+    armoured.Armor      = plate;
+    shortArmoured.Armor = &shortList;
+    BuildingDef bunker, shed;
+    bunker.Armor = plate;
+
+    WeaponDef kinetic = *rules.findWeapon("Plain");  // damage type 0
+    WeaponDef blast   = *rules.findWeapon("Rocket");  // 1
+    WeaponDef fire    = *rules.findWeapon("Burner");  // 2
+    WeaponDef past    = kinetic;
+    past.DamageType   = 3;
+    WeaponDef negative = kinetic;
+    negative.DamageType = -1;
+
+    enum Kind { Bare, Shot, UnitOf, BuildingOf };
+    struct Case {
+        std::string        name;
+        Kind               kind;
+        const UnitDef*     unit;
+        const BuildingDef* building;
+        const WeaponDef*   weapon;
+        float              factor;
+    };
+    const std::vector<Case> cases = {
+        {"armoured unit, listed type", UnitOf, &armoured, nullptr, &blast, 0.5f},
+        {"armoured unit, type at 1", UnitOf, &armoured, nullptr, &kinetic, 1.0f},
+        {"armoured unit, type past the list", UnitOf, &armoured, nullptr, &past, 1.0f},
+        {"armoured unit, negative type", UnitOf, &armoured, nullptr, &negative, 1.0f},
+        {"short list, first type", UnitOf, &shortArmoured, nullptr, &kinetic, 0.8f},
+        {"short list, type past it", UnitOf, &shortArmoured, nullptr, &fire, 1.0f},
+        {"unit without armour", UnitOf, &bare, nullptr, &blast, 1.0f},
+        {"armoured structure", BuildingOf, nullptr, &bunker, &blast, 0.5f},
+        {"structure without armour", BuildingOf, nullptr, &shed, &blast, 1.0f},
+        {"projectile takes the Missile armour", Shot, nullptr, nullptr, &kinetic, 0.25f},
+        {"projectile with a unit's armour too", Shot, &armoured, nullptr, &blast, 1.0f},
+        {"bare entity", Bare, nullptr, nullptr, &blast, 1.0f},
+    };
+    Registry r;
+    for (const Case& c : cases) {
+        const Entity e = r.create();
+        if (c.kind == Shot) r.emplace<Projectile>(e);
+        if (c.unit) r.emplace<Unit>(e, Unit{.def = c.unit});
+        if (c.building) r.emplace<Building>(e, Building{.def = c.building});
+        EXPECT_FLOAT_EQ(armourFactor(r, rules, *c.weapon, e), c.factor) << c.name;
+    }
 }
 
 // Shooters of every kind facing one target, each with a move to give up.
