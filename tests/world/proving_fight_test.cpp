@@ -132,9 +132,9 @@ uint32_t fightHash(Registry& registry, const std::vector<MatchEvent>& events) {
 // ---------------------------------------------------------------------------
 
 struct FightHealth {
-    Entity entity = kNullEntity;
-    int32_t seat  = -1;
-    float   hp    = 0.0f;
+    Entity  entity = kNullEntity;
+    int32_t seat   = -1;
+    float   hp     = 0.0f;
 };
 
 // The least and the most an ordinary impact can take from a unit: the two differ
@@ -298,9 +298,10 @@ public:
     }
 
 private:
-    std::unique_ptr<MatchWorld> world_;
-    const UnitDef*              infantry_ = nullptr;
-    std::array<const UnitDef*, 2> tanks_  = {};
+    std::unique_ptr<MatchWorld>        world_;
+    const UnitDef*                     infantry_ = nullptr;
+    std::array<const UnitDef*, 2>      tanks_    = {};
+    std::array<std::vector<Entity>, 2> fighters_;  // the tanks and squads raised here
 
     // Tanks in three rows of four facing the enemy, the squads in three rows behind.
     void raise(int32_t seat) {
@@ -320,6 +321,9 @@ private:
             squads.push_back(world_->createUnit(*infantry_, seat,
                                                 world_->navGrid.nearestPassable(squad, infantry_->moveClass()), yaw));
         }
+        fighters_[static_cast<size_t>(seat)] = tanks;
+        fighters_[static_cast<size_t>(seat)].insert(fighters_[static_cast<size_t>(seat)].end(), squads.begin(),
+                                                    squads.end());
         for (std::vector<Entity>* units : {&tanks, &squads}) {
             Command c;
             c.kind  = CommandKind::AttackMove;
@@ -330,10 +334,11 @@ private:
         }
     }
 
+    // Of the seat's fighters (the map has units of its own on the seats).
     int32_t unitsOf(int32_t seat) const {
-        int32_t n = 0;
-        world_->registry.view<Unit, Owner>().each([&](Entity, Unit&, Owner& o) { n += o.seat == seat ? 1 : 0; });
-        return n;
+        const std::vector<Entity>& side = fighters_[static_cast<size_t>(seat)];
+        return static_cast<int32_t>(
+            std::count_if(side.begin(), side.end(), [&](Entity e) { return world_->registry.valid(e); }));
     }
     bool sideStanding(int32_t seat) const { return unitsOf(seat) > 0; }
 
