@@ -790,7 +790,7 @@ int main(int argc, char** argv) {
                 searched.plain / std::max(searched.grid, 1e-12));
     std::printf("goal: the grid at least 5 times the plain loop: %s; %.1f %% of the searches found a target; "
                 "results that differ: %lld (of them equal scores met in another order: %lld); the solid grid, "
-                "shared by both, built in %.3f ms; target grid bytes %zu\n",
+                "shared by both, built in %.4f ms; target grid bytes %zu\n",
                 goal(searched.samples > 0 && searched.plain >= 5.0 * searched.grid), 100.0 * searched.found / searches,
                 static_cast<long long>(searched.different), static_cast<long long>(searched.tiesApart),
                 searched.solids * 1e3 / ns, searched.gridBytes);
