@@ -87,10 +87,58 @@ void MatchWorld::buildBridges() {
 
 void MatchWorld::updateBridges() {}
 
-Bridge::DeckDistance Bridge::deckDistance(float, float) const { return {1e30f, 0.0f}; }
+namespace {
 
-float Bridge::distanceToDeck(float, float, float) const { return 1e30f; }
+// Deck segments shorter than this (squared, m^2) are taken as this long when projecting.
+constexpr float kMinSegmentSq = 0.000001f;
+// The ground distance of a deck of fewer than two points: farther than anything on a map.
+constexpr float kFarFromDeck = 1e30f;
+// An impact this far above or below the deck line still lands on the deck.
+constexpr float kDeckSlabHalfDepth = 1.5f;
 
-void BridgeState::applyDamage(float, float, float, float, float, int32_t, bool) {}
+}  // namespace
+
+Bridge::DeckDistance Bridge::deckDistance(const float x, const float z) const {
+    if (deck.size() < 2) return {kFarFromDeck, deck.empty() ? 0.0f : deck.front().y};
+    DeckDistance nearest{kFarFromDeck, deck.front().y};
+    for (size_t i = 0; i + 1 < deck.size(); ++i) {
+        const glm::vec3& a     = deck[i];
+        const glm::vec3& b     = deck[i + 1];
+        const float      ex    = b.x - a.x, ez = b.z - a.z;
+        const float      along = ((x - a.x) * ex + (z - a.z) * ez) / std::max(ex * ex + ez * ez, kMinSegmentSq);
+        const float      t     = std::clamp(along, 0.0f, 1.0f);
+        const float      dx    = x - (a.x + ex * t), dz = z - (a.z + ez * t);
+        const float      d     = std::sqrt(dx * dx + dz * dz);
+        // A later segment must be strictly nearer: the first of equals keeps the height.
+        if (d < nearest.distance) nearest = {d, (1.0f - t) * a.y + t * b.y};
+    }
+    return nearest;
+}
+
+float Bridge::distanceToDeck(const float x, const float y, const float z) const {
+    const DeckDistance closest = deckDistance(x, z);
+    const float        h       = std::max(0.0f, closest.distance - halfWidth);
+    const float        v       = std::max(0.0f, std::fabs(y - closest.height) - kDeckSlabHalfDepth);
+    return std::sqrt(h * h + v * v);
+}
+
+void BridgeState::applyDamage(const float x, const float y, const float z, const float radius, const float damage,
+                              const int32_t damageType, const bool superweapon) {
+    const bool  known  = armor && damageType >= 0 && static_cast<size_t>(damageType) < armor->multipliers.size();
+    const float armour = known ? armor->multipliers[static_cast<size_t>(damageType)] : 1.0f;
+    for (size_t i = 0; i < bridges.size(); ++i) {
+        Bridge& bridge = bridges[i];
+        if (bridge.down || bridge.indestructible || !(bridge.hitPoints > 0.0f)) continue;
+        const float d = bridge.distanceToDeck(x, y, z);
+        if (!(d <= radius)) continue;
+        // A superweapon's share falls to a quarter at its rim; a radius of 0 must not divide by 0.
+        const float share = superweapon ? 1.0f - 0.75f * d / std::max(radius, 0.01f) : (d <= 0.3f ? 1.0f : 0.5f);
+        bridge.hitPoints -= share * damage * armour;
+        if (bridge.hitPoints <= 0.0f) {
+            bridge.hitPoints = 0.0f;
+            fallen.push_back(static_cast<int32_t>(i));
+        }
+    }
+}
 
 }  // namespace bkn

@@ -3,6 +3,7 @@
 // standing building at a point.
 
 #include "base/det_math.h"
+#include "base/numbers.h"
 #include "data/rules.h"
 #include "data/town_defs.h"
 #include "sim/match_world.h"
@@ -84,17 +85,35 @@ float CityState::distanceToBuilding(const size_t index, const glm::vec3 point) c
     const TownBuildingBox& box = boxes[index];
     const float c = detCos(box.yaw), s = detSin(box.yaw);
     const float dx = point.x - box.x, dz = point.z - box.z;
-    // Along the width (yaw 0: x) and along the depth (yaw 0: z), as the footprint is sampled.
-    const float alongWidth = std::fabs(dx * c - dz * s) - box.halfLength;
-    const float alongDepth = std::fabs(dx * s + dz * c) - box.halfWidth;
-    const float halfHeight = (box.top - box.base) * 0.5f;
-    const float upDown     = std::fabs(point.y - (box.base + halfHeight)) - halfHeight;
-    const float ox = std::max(alongWidth, 0.0f), oy = std::max(upDown, 0.0f), oz = std::max(alongDepth, 0.0f);
-    const float outside = std::sqrt(ox * ox + oy * oy + oz * oz);
-    return outside + std::min(std::max(alongWidth, std::max(upDown, alongDepth)), 0.0f);
+    // Along the width (yaw 0: x) and along the depth (yaw 0: z), as the footprint is sampled;
+    // only the parts outside the box count, so a point inside is at 0.
+    const float along  = std::max(std::fabs(dx * c - dz * s) - box.halfLength, 0.0f);
+    const float across = std::max(std::fabs(dx * s + dz * c) - box.halfWidth, 0.0f);
+    const float up     = std::max(point.y - box.top, 0.0f) + std::max(box.base - point.y, 0.0f);
+    return std::sqrt(along * along + across * across + up * up);
 }
 
-void CityState::buildingsNear(float, float, float, std::vector<int32_t>& out) const { out.clear(); }
+void CityState::buildingsNear(float x, float z, float radius, std::vector<int32_t>& out) const {
+    out.clear();
+    if (gridWidth <= 0 || gridHeight <= 0 || !(cellSize > 0.0f)) return;
+    const auto cellRange = [&](float v, int32_t count) {
+        return std::pair(std::clamp(truncateHeld((v - radius) / cellSize), 0, count - 1),
+                         std::clamp(truncateHeld((v + radius) / cellSize), 0, count - 1));
+    };
+    const auto [col0, col1] = cellRange(x, gridWidth);
+    const auto [row0, row1] = cellRange(z, gridHeight);
+    for (int32_t row = row0; row <= row1; ++row) {
+        for (int32_t col = col0; col <= col1; ++col) {
+            const size_t cell = static_cast<size_t>(row) * static_cast<size_t>(gridWidth) + static_cast<size_t>(col);
+            if (cell >= cellBuilding.size()) continue;
+            const int32_t building = cellBuilding[cell];
+            if (building < 0 || static_cast<size_t>(building) >= hitPoints.size()) continue;
+            if (hitPoints[static_cast<size_t>(building)] > 0.0f) out.push_back(building);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
 
 void MatchWorld::updateTownBuildings() {}
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace bkn {
 namespace {
@@ -138,6 +140,102 @@ TEST(Bridges, RoadOrderThenSpanOrderAndTheArmourOfTheRules) {
     EXPECT_EQ(state.bridges[1].span, 1);
     EXPECT_EQ(state.bridges[2].road, 2);
     EXPECT_EQ(state.armor, sw.rules.findArmor("Bridge"));
+}
+
+TEST(Bridges, DeckDistanceTakesTheNearestSegmentOfTheDeckLine) {
+    struct Case {
+        const char*            name;
+        std::vector<glm::vec3> deck;
+        float                  x, z;
+        float                  distance, height;
+    };
+    const std::vector<glm::vec3> bent = {{0.0f, 2.0f, 0.0f}, {10.0f, 4.0f, 0.0f}, {10.0f, 6.0f, 10.0f}};
+    const Case cases[] = {
+        {"beside the middle of the first segment", bent, 5.0f, 3.0f, 3.0f, 3.0f},
+        {"before the start: from the first point", bent, -4.0f, 3.0f, 5.0f, 2.0f},
+        {"past the end: from the last point", bent, 13.0f, 14.0f, 5.0f, 6.0f},
+        {"nearer the second segment", bent, 12.0f, 2.0f, 2.0f, 4.4f},
+        {"a deck doubling back: the first of equals", {{0.0f, 2.0f, 0.0f}, {10.0f, 4.0f, 0.0f}, {0.0f, 8.0f, 0.0f}},
+         5.0f, 3.0f, 3.0f, 3.0f},
+        {"a segment of no length", {{5.0f, 3.0f, 5.0f}, {5.0f, 3.0f, 5.0f}}, 8.0f, 9.0f, 5.0f, 3.0f},
+        {"one point: nowhere near, at its height", {{1.0f, 7.0f, 1.0f}}, 1.0f, 1.0f, 1e30f, 7.0f},
+        {"no points", {}, 1.0f, 1.0f, 1e30f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Bridge bridge;
+        bridge.deck                      = c.deck;
+        const Bridge::DeckDistance found = bridge.deckDistance(c.x, c.z);
+        EXPECT_FLOAT_EQ(found.distance, c.distance) << c.name;
+        EXPECT_FLOAT_EQ(found.height, c.height) << c.name;
+    }
+}
+
+// A deck at 5 m along z = 0, 4 m either side of its line.
+TEST(Bridges, DistanceToDeckTreatsItAsASlab1_5MUpAndDown) {
+    struct Case {
+        const char* name;
+        float       x, y, z;
+        float       distance;
+    };
+    const Case cases[] = {
+        {"1.5 m above, within its width", 5.0f, 6.5f, 2.0f, 0.0f},
+        {"1.5 m below its line", 5.0f, 3.5f, 0.0f, 0.0f},
+        {"2 m above", 5.0f, 7.0f, 0.0f, 0.5f},
+        {"3 m beside its edge", 5.0f, 5.0f, 7.0f, 3.0f},
+        {"3 m beside and 2 m above the slab", 5.0f, 8.5f, 7.0f, std::sqrt(13.0f)},
+    };
+    Bridge bridge;
+    bridge.deck      = {{0.0f, 5.0f, 0.0f}, {20.0f, 5.0f, 0.0f}};
+    bridge.halfWidth = 4.0f;
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(bridge.distanceToDeck(c.x, c.y, c.z), c.distance) << c.name;
+}
+
+// A timber bridge of 500 hit points, its deck at 5 m along z = 0 with 4 m half
+// width; impacts of Damage 100 at z beside its line.
+TEST(Bridges, ApplyDamageSharesByDistanceThroughArmourAndFallsOnce) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float       z;
+        float       radius;
+        bool        superweapon;
+        int32_t     damageType;
+        bool        down, indestructible;
+        int32_t     impacts;
+        float       hitPoints;
+        size_t      fallen;
+    };
+    const Case cases[] = {
+        {"0.2 m from the slab: full", 4.2f, 2.3f, false, -1, false, false, 1, 400.0f, 0},
+        {"0.5 m from the slab: half", 4.5f, 2.3f, false, -1, false, false, 1, 450.0f, 0},
+        {"0.5 m from the slab, beyond the radius", 4.5f, 0.4f, false, -1, false, false, 1, 500.0f, 0},
+        {"superweapon at half its radius", 14.0f, 20.0f, true, -1, false, false, 1, 437.5f, 0},
+        {"superweapon of radius 0 on the deck", 0.0f, 0.0f, true, -1, false, false, 1, 400.0f, 0},
+        {"through armour of 0.5", 0.0f, 2.3f, false, 0, false, false, 1, 450.0f, 0},
+        {"a damage type past the armour's list", 0.0f, 2.3f, false, 1, false, false, 1, 400.0f, 0},
+        {"a bridge already down", 0.0f, 2.3f, false, -1, true, false, 1, 500.0f, 0},
+        {"an indestructible bridge", 0.0f, 2.3f, false, -1, false, true, 1, 500.0f, 0},
+        {"five hits bring it down", 0.0f, 2.3f, false, -1, false, false, 5, 0.0f, 1},
+        {"a sixth finds it at 0", 0.0f, 2.3f, false, -1, false, false, 6, 0.0f, 1},
+        {"an impact at no number", kNaN, 2.3f, false, -1, false, false, 1, 500.0f, 0},
+    };
+    ArmorDef armour;
+    armour.multipliers = {0.5f};
+    for (const Case& c : cases) {
+        BridgeState state;
+        Bridge      bridge;
+        bridge.deck      = {{0.0f, 5.0f, 0.0f}, {20.0f, 5.0f, 0.0f}};
+        bridge.halfWidth = 4.0f;
+        bridge.hitPoints = bridge.maxHitPoints = 500.0f;
+        bridge.down           = c.down;
+        bridge.indestructible = c.indestructible;
+        state.bridges         = {bridge};
+        state.armor           = c.damageType >= 0 ? &armour : nullptr;
+        for (int32_t i = 0; i < c.impacts; ++i)
+            state.applyDamage(10.0f, 5.0f, c.z, c.radius, 100.0f, c.damageType, c.superweapon);
+        EXPECT_FLOAT_EQ(state.bridges[0].hitPoints, c.hitPoints) << c.name;
+        EXPECT_EQ(state.fallen.size(), c.fallen) << c.name;
+    }
 }
 
 }  // namespace

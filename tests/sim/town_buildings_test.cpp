@@ -101,5 +101,77 @@ TEST(TownBuildingStore, StandingBuildingAtAPoint) {
     EXPECT_EQ(city.buildingAt(25.0f, 1.0f), -1);
 }
 
+TEST(TownBuildingStore, BuildingsNearListEachStandingBuildingOnceInOrder) {
+    // Building 1 owns cells (10, 0) and (11, 0), building 2 cell (12, 0), building 0 cell (10, 1):
+    // a row-by-row walk meets 1 before 0.
+    test::SimWorld sim;
+    MatchWorld&    world = *sim.world;
+    TownBuildings  layout;
+    layout.buildings = {townBuilding(21.0f, 3.0f, 2.0f, 2.0f, 3.0f, nullptr),
+                        townBuilding(22.0f, 1.0f, 4.0f, 2.0f, 3.0f, nullptr),
+                        townBuilding(25.0f, 1.0f, 2.0f, 2.0f, 3.0f, nullptr)};
+    layout.footprint.assign(64 * 64, 0);
+    layout.cellStart = {0, 1, 3, 4};
+    layout.cells     = {64 + 10, 10, 11, 12};
+    world.storeTownBuildings(layout, true);
+    CityState& city = *world.registry.ctx().find<CityState>();
+
+    struct Case {
+        const char*          name;
+        float                x, z, radius;
+        float                fallenHitPoints;  // given to building 1 first
+        std::vector<int32_t> expected;
+    };
+    const float hp = city.hitPoints[1];
+    const Case  cases[] = {
+        {"all three, each once, ascending", 23.0f, 1.0f, 3.0f, hp, {0, 1, 2}},
+        {"one cell's building", 25.0f, 1.0f, 0.5f, hp, {2}},
+        {"a square of columns 11..13, rows 0..1", 25.0f, 1.0f, 1.5f, hp, {1, 2}},
+        {"a wider square", 25.0f, 1.0f, 5.5f, hp, {0, 1, 2}},
+        {"open ground", 60.0f, 60.0f, 4.0f, hp, {}},
+        {"held to the grid's first cells", -30.0f, -30.0f, 1.0f, hp, {}},
+        {"a fallen building is left out", 23.0f, 1.0f, 3.0f, 0.0f, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        city.hitPoints[1] = c.fallenHitPoints;
+        std::vector<int32_t> out = {7};  // emptied first
+        city.buildingsNear(c.x, c.z, c.radius, out);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+
+    std::vector<int32_t> out = {7};
+    CityState{}.buildingsNear(1.0f, 1.0f, 100.0f, out);
+    EXPECT_TRUE(out.empty()) << "an empty grid";
+}
+
+TEST(TownBuildingStore, DistanceToABuildingsBox) {
+    // Box centred (21, 1), half length 5 along x, half width 4 along z, 1 .. 14 m high.
+    test::SimWorld sim;
+    MatchWorld&    world = *sim.world;
+    world.storeTownBuildings(twoBuildings(nullptr), true);
+    CityState& city = *world.registry.ctx().find<CityState>();
+
+    struct Case {
+        const char* name;
+        float       yaw;
+        glm::vec3   p;
+        float       distance;
+    };
+    const Case cases[] = {
+        {"inside", 0.0f, {21.0f, 5.0f, 1.0f}, 0.0f},
+        {"inside, near a corner", 0.0f, {25.9f, 13.9f, 4.9f}, 0.0f},
+        {"on a face", 0.0f, {26.0f, 5.0f, 1.0f}, 0.0f},
+        {"2 m beyond an end", 0.0f, {28.0f, 5.0f, 1.0f}, 2.0f},
+        {"2 m above the top, 3 m beside the long side", 0.0f, {21.0f, 16.0f, 8.0f}, std::sqrt(13.0f)},
+        {"1 m below the base", 0.0f, {21.0f, 0.0f, 1.0f}, 1.0f},
+        {"turned a quarter, 3 m beside the long side", 1.5707964f, {28.0f, 16.0f, 1.0f}, std::sqrt(13.0f)},
+    };
+    for (const Case& c : cases) {
+        city.boxes[0].yaw = c.yaw;
+        EXPECT_NEAR(city.distanceToBuilding(0, c.p), c.distance, 1e-5f) << c.name;
+    }
+    EXPECT_EQ(city.distanceToBuilding(5, {21.0f, 5.0f, 1.0f}), 1e30f) << "no such building";
+}
+
 }  // namespace
 }  // namespace bkn
