@@ -1,10 +1,10 @@
-// Two seats of twelve tanks and twelve rifle squads on Proving, 300 m apart and
-// sent at each other by AttackMove, fight it out: shots, impacts and deaths
-// happen, every event at finite places; nothing but a projectile ends a tick
-// dead; every unit's loss of health in a tick is exactly what the hostile
-// impacts around it did (so no shot of its own side hurt it); no projectile
-// flies on past its planned flight; and a second run of the same fight is the
-// same tick by tick.
+// Two seats on Proving, 300 m apart and sent at each other by AttackMove, fight
+// it out (twelve tanks and twelve rifle squads a side; then tanks, howitzers
+// and cruise launchers): shots, impacts and deaths happen, every event at
+// finite places; nothing but a projectile ends a tick dead; every unit's loss
+// of health in a tick is exactly what the hostile impacts around it did (so no
+// shot of its own side hurt it); no projectile flies on past its planned
+// flight; and a second run of the same fight is the same tick by tick.
 
 #include "sim/match_world.h"
 #include "world/world_build.h"
@@ -35,13 +35,11 @@
 namespace bkn {
 namespace {
 
-constexpr int32_t  kFightPerKind   = 12;    // tanks, and rifle squads, per seat
 constexpr uint64_t kFightTickLimit = 5400;  // three minutes of play
 // A projectile may outlive its planned flight by less than this (seconds).
 constexpr float kFightFlightSlack = 0.2f;
 // Open ground on the way from the river to Aldbury, 300 m apart.
 const glm::vec2 kFightStarts[2] = {{670.0f, 360.0f}, {490.0f, 600.0f}};
-const char* const kFightTanks[2] = {"T72B", "M1A2"};
 
 // ---------------------------------------------------------------------------
 // The tick-by-tick hash of units, turrets and projectiles
@@ -261,32 +259,51 @@ private:
     }
 };
 
+// Each seat's kinds, front rank first, each sent by its own AttackMove.
+struct FightCase {
+    const char*                             name;
+    std::array<std::vector<const char*>, 2> kinds;
+    int32_t                                 perKind;
+    bool ownImpactsNearOwnUnits;  // the fight drops shells beside the shooters' own units
+};
+
+const FightCase kFightCases[] = {
+    {"twelve tanks and twelve rifle squads a side", {{{"T72B", "RifleInfantry"}, {"M1A2", "RifleInfantry"}}}, 12,
+     false},
+    // Wide blasts and homing missiles: own units stand in reach of their side's impacts.
+    {"tanks, howitzers and cruise launchers",
+     {{{"T72B", "SelfPropelledGun", "CruiseLauncher"}, {"T72B", "SelfPropelledGun", "CruiseLauncher"}}}, 4, true},
+};
+
 class ProvingFight {
 public:
-    ProvingFight() : world_(std::make_unique<MatchWorld>(test::shippedRules())) {
+    explicit ProvingFight(const FightCase& fight)
+        : fight_(fight), world_(std::make_unique<MatchWorld>(test::shippedRules())) {
         const Rules&  rules = test::shippedRules();
         const MapDef* map   = rules.findMap("Proving");
         EXPECT_NE(map, nullptr);
-        infantry_ = rules.units.find("RifleInfantry");
-        for (int32_t seat = 0; seat < 2; ++seat) tanks_[seat] = rules.units.find(kFightTanks[seat]);
-        EXPECT_NE(infantry_, nullptr);
-        EXPECT_NE(tanks_[0], nullptr);
-        EXPECT_NE(tanks_[1], nullptr);
+        for (size_t seat = 0; seat < 2; ++seat)
+            for (const char* id : fight.kinds[seat]) {
+                kinds_[seat].push_back(rules.units.find(id));
+                EXPECT_NE(kinds_[seat].back(), nullptr) << id;
+            }
         if (!map) return;
         world_->playerCount = 2;
         buildMatchWorld(*world_, map->seed, false, map->widthCells, map);
     }
 
     bool ready() const {
-        return infantry_ && tanks_[0] && tanks_[1] && !world_->terrain.heights.empty();
+        for (const std::vector<const UnitDef*>& side : kinds_)
+            if (std::find(side.begin(), side.end(), nullptr) != side.end()) return false;
+        return !world_->terrain.heights.empty();
     }
 
     void run(FightRun& run) {
         NavGrid& grid  = world_->navGrid;
-        run.startsOpen      = grid.canReach(kFightStarts[0], kFightStarts[1], 3.0f, MoveGround);
-        for (const glm::vec2 at : kFightStarts)
-            run.startsOpen = run.startsOpen && !grid.blockedAt(at, MoveGround) &&
-                             !grid.blockedAt(at, infantry_->moveClass());
+        run.startsOpen = grid.canReach(kFightStarts[0], kFightStarts[1], 3.0f, MoveGround);
+        for (size_t seat = 0; seat < 2; ++seat)
+            for (const UnitDef* def : kinds_[seat])
+                run.startsOpen = run.startsOpen && !grid.blockedAt(kFightStarts[seat], def->moveClass());
         for (int32_t seat = 0; seat < 2; ++seat) raise(seat);
 
         FightWatch watch(*world_, run);
@@ -298,37 +315,37 @@ public:
     }
 
 private:
-    std::unique_ptr<MatchWorld>        world_;
-    const UnitDef*                     infantry_ = nullptr;
-    std::array<const UnitDef*, 2>      tanks_    = {};
-    std::array<std::vector<Entity>, 2> fighters_;  // the tanks and squads raised here
+    const FightCase&                           fight_;
+    std::unique_ptr<MatchWorld>                world_;
+    std::array<std::vector<const UnitDef*>, 2> kinds_;
+    std::array<std::vector<Entity>, 2>         fighters_;  // the units raised here
 
-    // Tanks in three rows of four facing the enemy, the squads in three rows behind.
+    // Each kind in rows of four facing the enemy (infantry 5 m apart, vehicles
+    // 12 m), each block behind the one before.
     void raise(int32_t seat) {
-        const glm::vec2 at   = kFightStarts[seat];
-        const glm::vec2 to   = kFightStarts[1 - seat];
-        const glm::vec2 d    = glm::normalize(to - at);
-        const glm::vec2 side = glm::vec2(d.y, -d.x);
-        const float     yaw  = detAtan2(d.x, d.y);
-        std::vector<Entity> tanks, squads;
-        for (int32_t i = 0; i < kFightPerKind; ++i) {
-            const float     across = static_cast<float>(i % 4) - 1.5f;
-            const float     back   = static_cast<float>(i / 4);
-            const glm::vec2 tank   = at + side * (12.0f * across) - d * (12.0f * back);
-            const glm::vec2 squad  = at + side * (5.0f * across) - d * (40.0f + 5.0f * back);
-            tanks.push_back(world_->createUnit(*tanks_[seat], seat,
-                                               world_->navGrid.nearestPassable(tank, tanks_[seat]->moveClass()), yaw));
-            squads.push_back(world_->createUnit(*infantry_, seat,
-                                                world_->navGrid.nearestPassable(squad, infantry_->moveClass()), yaw));
-        }
-        fighters_[static_cast<size_t>(seat)] = tanks;
-        fighters_[static_cast<size_t>(seat)].insert(fighters_[static_cast<size_t>(seat)].end(), squads.begin(),
-                                                    squads.end());
-        for (std::vector<Entity>* units : {&tanks, &squads}) {
+        const glm::vec2 at    = kFightStarts[seat];
+        const glm::vec2 to    = kFightStarts[1 - seat];
+        const glm::vec2 d     = glm::normalize(to - at);
+        const glm::vec2 side  = glm::vec2(d.y, -d.x);
+        const float     yaw   = detAtan2(d.x, d.y);
+        float           depth = 0.0f;
+        for (const UnitDef* def : kinds_[static_cast<size_t>(seat)]) {
+            const float         spacing = def->Infantry ? 5.0f : 12.0f;
+            std::vector<Entity> units;
+            for (int32_t i = 0; i < fight_.perKind; ++i) {
+                const float     across = static_cast<float>(i % 4) - 1.5f;
+                const float     back   = depth + spacing * static_cast<float>(i / 4);
+                const glm::vec2 spot   = at + side * (spacing * across) - d * back;
+                units.push_back(
+                    world_->createUnit(*def, seat, world_->navGrid.nearestPassable(spot, def->moveClass()), yaw));
+            }
+            depth += spacing * static_cast<float>((fight_.perKind + 3) / 4) + 16.0f;
+            std::vector<Entity>& fighters = fighters_[static_cast<size_t>(seat)];
+            fighters.insert(fighters.end(), units.begin(), units.end());
             Command c;
             c.kind  = CommandKind::AttackMove;
             c.seat  = seat;
-            c.units = *units;
+            c.units = units;
             c.point = to;
             world_->pendingCommands.push_back(c);
         }
@@ -367,48 +384,63 @@ private:
     }
 };
 
-FightRun fightOnce() {
+FightRun fightOnce(const FightCase& fight) {
     FightRun     run;
-    ProvingFight fight;
-    if (fight.ready()) fight.run(run);
+    ProvingFight proving(fight);
+    if (proving.ready()) proving.run(run);
     return run;
 }
 
-// The fight is long; the tests share one run and compare a second against it.
-const FightRun& firstFight() {
-    static const FightRun run = fightOnce();
-    return run;
+constexpr size_t kFightCaseCount = std::size(kFightCases);
+
+// The fights are long; the tests share one run of each and compare a second against it.
+const FightRun& firstFight(size_t i) {
+    static std::array<std::unique_ptr<FightRun>, kFightCaseCount> runs;
+    if (!runs[i]) runs[i] = std::make_unique<FightRun>(fightOnce(kFightCases[i]));
+    return *runs[i];
 }
 
 TEST(ProvingFight, ShotsImpactsAndDeathsAllHappenAndNoUnitIsLeftDead) {
-    const FightRun& run = firstFight();
-    ASSERT_TRUE(run.startsOpen);
-    ASSERT_FALSE(run.hashes.empty());
-    EXPECT_GT(run.eventKinds[EventShot], 0);
-    EXPECT_GT(run.eventKinds[EventImpact], 0);
-    EXPECT_GT(run.eventKinds[EventDeath], 0);
-    EXPECT_EQ(run.firstLivingDead, "");
-    EXPECT_EQ(run.firstNotFinite, "");
-    EXPECT_TRUE(run.ticks == kFightTickLimit || run.survivors[0] == 0 || run.survivors[1] == 0)
-        << run.ticks << " ticks, " << run.survivors[0] << " and " << run.survivors[1] << " units left";
+    for (size_t i = 0; i < kFightCaseCount; ++i) {
+        SCOPED_TRACE(kFightCases[i].name);
+        const FightRun& run = firstFight(i);
+        ASSERT_TRUE(run.startsOpen);
+        ASSERT_FALSE(run.hashes.empty());
+        EXPECT_GT(run.eventKinds[EventShot], 0);
+        EXPECT_GT(run.eventKinds[EventImpact], 0);
+        EXPECT_GT(run.eventKinds[EventDeath], 0);
+        EXPECT_EQ(run.firstLivingDead, "");
+        EXPECT_EQ(run.firstNotFinite, "");
+        EXPECT_TRUE(run.ticks == kFightTickLimit || run.survivors[0] == 0 || run.survivors[1] == 0)
+            << run.ticks << " ticks, " << run.survivors[0] << " and " << run.survivors[1] << " units left";
+    }
 }
 
 TEST(ProvingFight, EveryLossIsWhatTheHostileImpactsDidAndNoShotOutlivesItsFlight) {
-    const FightRun& run = firstFight();
-    ASSERT_FALSE(run.hashes.empty());
-    EXPECT_GT(run.hostileNear, 0);
-    EXPECT_GT(run.projectiles, 0);
-    EXPECT_EQ(run.firstWrongLoss, "");
-    EXPECT_EQ(run.firstOverdue, "");
+    for (size_t i = 0; i < kFightCaseCount; ++i) {
+        SCOPED_TRACE(kFightCases[i].name);
+        const FightRun& run = firstFight(i);
+        ASSERT_FALSE(run.hashes.empty());
+        EXPECT_GT(run.hostileNear, 0);
+        if (kFightCases[i].ownImpactsNearOwnUnits) {
+            EXPECT_GT(run.friendlyNear, 0);
+        }
+        EXPECT_GT(run.projectiles, 0);
+        EXPECT_EQ(run.firstWrongLoss, "");
+        EXPECT_EQ(run.firstOverdue, "");
+    }
 }
 
 TEST(ProvingFight, ASecondRunIsTheSameEveryTick) {
-    const FightRun& first  = firstFight();
-    const FightRun  second = fightOnce();
-    ASSERT_FALSE(first.hashes.empty());
-    ASSERT_EQ(second.hashes.size(), first.hashes.size());
-    for (size_t i = 0; i < first.hashes.size(); ++i)
-        ASSERT_EQ(second.hashes[i], first.hashes[i]) << "the runs part on tick " << i + 1;
+    for (size_t i = 0; i < kFightCaseCount; ++i) {
+        SCOPED_TRACE(kFightCases[i].name);
+        const FightRun& first  = firstFight(i);
+        const FightRun  second = fightOnce(kFightCases[i]);
+        ASSERT_FALSE(first.hashes.empty());
+        ASSERT_EQ(second.hashes.size(), first.hashes.size());
+        for (size_t t = 0; t < first.hashes.size(); ++t)
+            ASSERT_EQ(second.hashes[t], first.hashes[t]) << "the runs part on tick " << t + 1;
+    }
 }
 
 }  // namespace
