@@ -31,9 +31,9 @@
 #include <utility>
 #include <vector>
 
+#include "data/building_def.h"
 #include "data/rules.h"
 #include "data/unit_def.h"
-#include "data/building_def.h"
 #include "data/weapon_def.h"
 #include "sim/air_picture.h"
 #include "sim/later_records.h"
@@ -183,9 +183,10 @@ std::vector<Group> raiseArmies(MatchWorld& world, const Rules& rules, const Rive
                 if (def->Naval) {
                     // Along the river toward the enemy. The river is too shallow for
                     // deep-draught ships: they start in the deep water nearest it.
-                    const float x = home.x - toward * (150.0f * static_cast<float>(g) + 60.0f * static_cast<float>(seat / 2));
-                    anchor        = world.navGrid.nearestPassable({x, riverZ(river, x)}, def->moveClass());
-                    far = world.navGrid.nearestPassable({side - x, riverZ(river, side - x)}, def->moveClass());
+                    const float back = 150.0f * static_cast<float>(g) + 60.0f * static_cast<float>(seat / 2);
+                    const float x    = home.x - toward * back;
+                    anchor           = world.navGrid.nearestPassable({x, riverZ(river, x)}, def->moveClass());
+                    far              = world.navGrid.nearestPassable({side - x, riverZ(river, side - x)}, def->moveClass());
                 } else if (def->Swims) {
                     // From the seat's bank across the river to the enemy's far bank.
                     const float x = home.x - toward * (120.0f * static_cast<float>(g) + 60.0f);
@@ -673,20 +674,20 @@ int main(int argc, char** argv) {
 
     PhaseClock clock;
     world->profiler = &clock;
-    NeighbourBench    neighbours(*world);
-    NeighbourTimes    near;
-    TargetSearchBench search(*world);
-    SearchTimes       searched;
-    double         whole        = 0.0;
-    double         fighting     = 0.0;  // seconds of the ticks in which shots were fired
-    int32_t        fightTicks   = 0;
-    std::array<int64_t, 3> eventKinds = {};  // shots, impacts, deaths
-    int64_t        inFlight     = 0;   // projectiles live after each tick, summed
-    size_t         mostInFlight = 0;
-    int64_t        nodes        = 0;
-    int32_t        mostNodes    = 0;
-    int64_t        orders       = 0;
-    const uint64_t searchesFrom = world->navGrid.pathSearches;
+    NeighbourBench         neighbours(*world);
+    NeighbourTimes         near;
+    TargetSearchBench      search(*world);
+    SearchTimes            searched;
+    double                 whole        = 0.0;
+    double                 fighting     = 0.0;  // seconds of the ticks in which shots were fired
+    int32_t                fightTicks   = 0;
+    std::array<int64_t, 3> eventKinds   = {};   // shots, impacts, deaths
+    int64_t                inFlight     = 0;    // projectiles live after each tick, summed
+    size_t                 mostInFlight = 0;
+    int64_t                nodes        = 0;
+    int32_t                mostNodes    = 0;
+    int64_t                orders       = 0;
+    const uint64_t         searchesFrom = world->navGrid.pathSearches;
     std::printf("Battle bench: the generated 4096 m map built in %.1f s; %zu units of %d seats in %zu groups; "
                 "%d ticks (%.0f s of play) on %s\n",
                 buildSeconds, units, kSeats, groups.size(), ticks, ticks / kRealTimeTicks,
@@ -780,12 +781,12 @@ int main(int argc, char** argv) {
                 goal(plainBoth >= 5.0 * gridBoth), near.pairs / n, near.askers / n, near.same ? "yes" : "NO");
 
     const double searches = static_cast<double>(std::max<int64_t>(searched.searches, 1));
+    const double ns       = std::max(searched.samples, 1);
     std::printf("\nTarget search on %d ticks (every %dth), %.0f armed owners a tick, each searching once: ms per "
                 "tick, the target grid (built, then searched) beside a plain loop over every entity (the same "
                 "filters, score, stable sort and engagement tests)\n",
-                searched.samples, kNeighbourPeriod, static_cast<double>(searched.searches) / std::max(searched.samples, 1));
+                searched.samples, kNeighbourPeriod, static_cast<double>(searched.searches) / ns);
     std::printf("%-34s %10s %10s %8s\n", "", "grid", "plain", "ratio");
-    const double ns = std::max(searched.samples, 1);
     std::printf("%-34s %10.3f %10.3f %8.1f\n", "choose a target", searched.grid * 1e3 / ns, searched.plain * 1e3 / ns,
                 searched.plain / std::max(searched.grid, 1e-12));
     std::printf("goal: the grid at least 5 times the plain loop: %s; %.1f %% of the searches found a target; "
