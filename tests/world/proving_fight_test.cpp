@@ -45,7 +45,7 @@ const glm::vec2 kFightStarts[2] = {{670.0f, 360.0f}, {490.0f, 600.0f}};
 // The tick-by-tick hash of units, turrets and projectiles
 // ---------------------------------------------------------------------------
 
-void hashTurret(test::ByteHash& h, const Turret& t) {
+void fightHashTurret(test::ByteHash& h, const Turret& t) {
     h.value(t.yaw);
     h.value(t.prevYaw);
     h.value(t.reload);
@@ -72,7 +72,7 @@ void hashTurret(test::ByteHash& h, const Turret& t) {
     h.value(t.launcherNext);
 }
 
-void hashProjectile(test::ByteHash& h, const Projectile& p) {
+void fightHashProjectile(test::ByteHash& h, const Projectile& p) {
     h.value(p.pos);
     h.value(p.prevPos);
     h.value(p.origin);
@@ -109,11 +109,11 @@ uint32_t fightHash(Registry& registry, const std::vector<MatchEvent>& events) {
             h.value(uint8_t{0xAA});
         }
         if (const AttackOrder* a = registry.tryGet<AttackOrder>(e)) h.value(a->target);
-        if (const Turret* turret = registry.tryGet<Turret>(e)) hashTurret(h, *turret);
+        if (const Turret* turret = registry.tryGet<Turret>(e)) fightHashTurret(h, *turret);
     });
     registry.view<Projectile>().each([&](Entity e, Projectile& p) {
         h.value(e);
-        hashProjectile(h, p);
+        fightHashProjectile(h, p);
     });
     for (const MatchEvent& ev : events) {
         h.value(ev.kind);
@@ -275,9 +275,9 @@ const FightCase kFightCases[] = {
      {{{"T72B", "SelfPropelledGun", "CruiseLauncher"}, {"T72B", "SelfPropelledGun", "CruiseLauncher"}}}, 4, true},
 };
 
-class ProvingFight {
+class FightOnProving {
 public:
-    explicit ProvingFight(const FightCase& fight)
+    explicit FightOnProving(const FightCase& fight)
         : fight_(fight), world_(std::make_unique<MatchWorld>(test::shippedRules())) {
         const Rules&  rules = test::shippedRules();
         const MapDef* map   = rules.findMap("Proving");
@@ -385,8 +385,8 @@ private:
 };
 
 FightRun fightOnce(const FightCase& fight) {
-    FightRun     run;
-    ProvingFight proving(fight);
+    FightRun       run;
+    FightOnProving proving(fight);
     if (proving.ready()) proving.run(run);
     return run;
 }
