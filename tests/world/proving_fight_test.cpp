@@ -391,55 +391,34 @@ FightRun fightOnce(const FightCase& fight) {
     return run;
 }
 
-constexpr size_t kFightCaseCount = std::size(kFightCases);
-
-// The fights are long; the tests share one run of each and compare a second against it.
-const FightRun& firstFight(size_t i) {
-    static std::array<std::unique_ptr<FightRun>, kFightCaseCount> runs;
-    if (!runs[i]) runs[i] = std::make_unique<FightRun>(fightOnce(kFightCases[i]));
-    return *runs[i];
-}
-
-TEST(ProvingFight, ShotsImpactsAndDeathsAllHappenAndNoUnitIsLeftDead) {
-    for (size_t i = 0; i < kFightCaseCount; ++i) {
-        SCOPED_TRACE(kFightCases[i].name);
-        const FightRun& run = firstFight(i);
+// Each fight runs twice (it takes a second or so): the rules are checked on the
+// first run, and the second must match it tick by tick.
+TEST(ProvingFight, TwoSeatsFightByTheRulesAndTheSameEveryRun) {
+    for (const FightCase& fight : kFightCases) {
+        SCOPED_TRACE(fight.name);
+        const FightRun run = fightOnce(fight);
         ASSERT_TRUE(run.startsOpen);
         ASSERT_FALSE(run.hashes.empty());
         EXPECT_GT(run.eventKinds[EventShot], 0);
         EXPECT_GT(run.eventKinds[EventImpact], 0);
         EXPECT_GT(run.eventKinds[EventDeath], 0);
-        EXPECT_EQ(run.firstLivingDead, "");
-        EXPECT_EQ(run.firstNotFinite, "");
         EXPECT_TRUE(run.ticks == kFightTickLimit || run.survivors[0] == 0 || run.survivors[1] == 0)
             << run.ticks << " ticks, " << run.survivors[0] << " and " << run.survivors[1] << " units left";
-    }
-}
+        EXPECT_EQ(run.firstLivingDead, "");
+        EXPECT_EQ(run.firstNotFinite, "");
 
-TEST(ProvingFight, EveryLossIsWhatTheHostileImpactsDidAndNoShotOutlivesItsFlight) {
-    for (size_t i = 0; i < kFightCaseCount; ++i) {
-        SCOPED_TRACE(kFightCases[i].name);
-        const FightRun& run = firstFight(i);
-        ASSERT_FALSE(run.hashes.empty());
         EXPECT_GT(run.hostileNear, 0);
-        if (kFightCases[i].ownImpactsNearOwnUnits) {
+        if (fight.ownImpactsNearOwnUnits) {
             EXPECT_GT(run.friendlyNear, 0);
         }
-        EXPECT_GT(run.projectiles, 0);
         EXPECT_EQ(run.firstWrongLoss, "");
+        EXPECT_GT(run.projectiles, 0);
         EXPECT_EQ(run.firstOverdue, "");
-    }
-}
 
-TEST(ProvingFight, ASecondRunIsTheSameEveryTick) {
-    for (size_t i = 0; i < kFightCaseCount; ++i) {
-        SCOPED_TRACE(kFightCases[i].name);
-        const FightRun& first  = firstFight(i);
-        const FightRun  second = fightOnce(kFightCases[i]);
-        ASSERT_FALSE(first.hashes.empty());
-        ASSERT_EQ(second.hashes.size(), first.hashes.size());
-        for (size_t t = 0; t < first.hashes.size(); ++t)
-            ASSERT_EQ(second.hashes[t], first.hashes[t]) << "the runs part on tick " << t + 1;
+        const FightRun second = fightOnce(fight);
+        ASSERT_EQ(second.hashes.size(), run.hashes.size());
+        for (size_t t = 0; t < run.hashes.size(); ++t)
+            ASSERT_EQ(second.hashes[t], run.hashes[t]) << "the runs part on tick " << t + 1;
     }
 }
 
