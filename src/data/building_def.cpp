@@ -133,6 +133,18 @@ void readBuildingSection(SectionLoad& load, const IniSection& section) {
 // [SECTION] The [Superweapon] reader
 // ---------------------------------------------------------------------------
 
+bool BuildingDef::servesUnit(const UnitDef& unit) const {
+    switch (Repairs) {
+    case RepairsVehicles: return !unit.Air && !unit.Infantry && !unit.Naval;
+    case RepairsInfantry: return unit.Infantry;
+    case RepairsHelicopters: return unit.Air && !unit.Jet;
+    case RepairsJets: return unit.Jet;
+    case RepairsBoats: return unit.Naval && !unit.deepWater;
+    case RepairsShips: return unit.Naval;
+    default: return false;
+    }
+}
+
 WeaponDef superweaponMissile() {
     WeaponDef missile;
     missile.Damage = 500.0f;

@@ -67,6 +67,9 @@ struct BuildingDef {
     int32_t                      RepairSlots   = 1;
     float                        RepairTime    = 0.0f;
     glm::vec3                    RepairSpot    = glm::vec3(0.0f);  // x, height, z
+
+    // The Repairs kind serves units of that definition.
+    bool servesUnit(const UnitDef& unit) const;
     std::string                  Description;
 };
 

@@ -123,7 +123,7 @@ void commandCancelUnit(MatchWorld& w, const Command& c) {
         const bool inProduction = std::next(found) == q.queue.rend();
         q.queue.erase(std::next(found).base());
         if (inProduction) q.progress = 0.0f;
-        w.seats[static_cast<size_t>(c.seat)].money += c.unit->Cost;
+        w.seats[static_cast<size_t>(c.seat)].addMoney(c.unit->Cost);
         return true;
     });
 }

@@ -2,7 +2,6 @@
 
 #include "sim/deaths.h"
 
-#include "base/numbers.h"
 #include "data/building_def.h"
 #include "data/unit_def.h"
 #include "sim/components.h"
@@ -17,14 +16,6 @@ namespace bkn {
 namespace {
 
 constexpr float kDeathTicksPerSecond = 30.0f;  // a tick's move times this is metres per second
-
-// The yaw the footprint was stamped at. A side's structure that turns only by
-// quarter turns was stamped at its rotation, though a map may draw it at any
-// heading; everything else was stamped at the yaw it stands at.
-float deathStampedYaw(const Registry& registry, Entity e, const BuildingDef& def, float yaw) {
-    if (def.FreeTurn || !registry.allOf<Owner>(e)) return yaw;
-    return rotationToYaw(def, roundToInt(yaw / 1.5707963f) & 3);
-}
 
 // The death report of one unit or structure; the entity still has its components.
 MatchEvent deathEvent(const Registry& registry, Entity e, const Transform& t) {
@@ -74,7 +65,7 @@ void removeDeadEntities(Registry& registry, NavGrid& navGrid, std::vector<MatchE
         if (const Building* building = reg.tryGet<Building>(e)) {
             if (building->def) {
                 const BuildingDef& def = *building->def;
-                navGrid.stampFootprint(def, {t.x, t.z}, deathStampedYaw(reg, e, def, t.yaw), -1);
+                navGrid.stampFootprint(def, {t.x, t.z}, stampedYaw(def, t.yaw, reg.allOf<Owner>(e)), -1);
             }
             structureDied = true;
         }

@@ -24,6 +24,11 @@ float rotationToYaw(const BuildingDef& def, int32_t rotation) {
     return def.FreeTurn ? static_cast<float>(rotation) * kDegreesToRadians : static_cast<float>(rotation) * 1.5707963f;
 }
 
+float stampedYaw(const BuildingDef& def, float yaw, bool owned) {
+    if (def.FreeTurn || !owned) return yaw;
+    return rotationToYaw(def, roundToInt(yaw / 1.5707963f) & 3);
+}
+
 bool turnsOffGrid(const BuildingDef& def, float yaw) {
     return (def.Civilian || def.FreeTurn) && !nearQuarterTurn(yaw);
 }

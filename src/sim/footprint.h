@@ -45,6 +45,10 @@ struct ApronRect {
 };
 
 float       rotationToYaw(const BuildingDef& def, int32_t rotation);  // degrees with FreeTurn, else quarter turns
+// The yaw a structure's footprint was stamped at: a side's structure that turns
+// only by quarter turns was stamped at its nearest quarter turn, though a map
+// may draw it at any heading; anything else at the yaw it stands at.
+float       stampedYaw(const BuildingDef& def, float yaw, bool owned);
 bool        turnsOffGrid(const BuildingDef& def, float yaw);
 glm::vec2   footprintSizeAtHeading(const BuildingDef& def, float yaw);  // width and depth as the world sees them
 glm::vec2   footprintHalfExtents(const BuildingDef& def, float yaw);    // along the world axes

@@ -5,6 +5,7 @@
 #include "sim/components.h"
 #include "sim/town_records.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ struct MissionRuntime {
     float             clock   = 0.0f;  // s of mission time; the runtime advances it
     std::string       light;    // the mission's Light text; empty: not set
     std::string       weather;  // the mission's Weather name; empty: not set
+    std::array<uint8_t, 8>                  restricted = {};  // per seat: may build only what `allowed` names
+    std::array<std::vector<std::string>, 8> allowed;          // per seat: unit and structure ids
 };
 
 // A computer seat; it sets itself up on its first tick.

@@ -44,6 +44,12 @@ struct SeatState {
     float             incomeScale = 1.0f;
     int32_t           team        = -1;
     int64_t           earned      = 0;
+
+    // Money in or out, held within the 32-bit range.
+    void addMoney(int64_t amount) {
+        const int64_t sum = static_cast<int64_t>(money) + amount;
+        money = static_cast<int32_t>(sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : sum));
+    }
 };
 
 struct Ping {
@@ -203,6 +209,53 @@ public:
     void   patrolJet(Entity jet, PatrolOrder& patrol);  // jets do not patrol yet
     void   flattenFences();                             // vehicles do not flatten fences yet
 
+    // ---- build permissions and counts (build_permissions.cpp)
+    int32_t countBuilders(int32_t seat) const;
+    // The seat's structures of the definition (any with null); complete only: without Construction.
+    int32_t countStructuresOfDef(int32_t seat, const BuildingDef* def, bool completeOnly) const;
+    bool    factoryCanMake(Entity factory, const UnitDef& unit) const;
+    int32_t countFactoriesFor(int32_t seat, const UnitDef& unit) const;
+    int32_t queuedCount(int32_t seat, const UnitDef& unit) const;
+    // Queued, fielded and carried units of the definition.
+    int32_t countOfDef(int32_t seat, const UnitDef& unit) const;
+    float   productionProgressOf(int32_t seat, const UnitDef& unit) const;
+    bool    missionAllows(int32_t seat, const std::string& id) const;
+    bool    canPlayerBuild(int32_t seat, const UnitDef& unit) const;
+    // Its faction may, superweapons are allowed for it and the mission allows it.
+    bool    mayBuildStructure(int32_t seat, const BuildingDef& def) const;
+    Entity  nearestBuilder(int32_t seat, glm::vec2 point, bool idleOnly) const;
+    Entity  nearestStructureWhere(int32_t seat, glm::vec2 point,
+                                  const std::function<bool(const BuildingDef&)>& test) const;
+    // No structure (sites count) and no builder.
+    bool    isPlayerDefeated(int32_t seat) const;
+
+    // ---- power and selling (power.cpp)
+    void    updatePower();
+    int32_t sellValue(int32_t seat, Entity entity) const;  // -1: the seat cannot sell it
+    bool    sellStructure(int32_t seat, Entity entity);
+
+    // ---- construction and builders (construction.cpp)
+    void   updateConstruction(float dt);
+    void   updateBuilders();
+    void   assignBuilder(Entity builder, Entity site);
+    Entity findRepairTarget(Entity builder, int32_t seat, glm::vec2 position) const;
+    void   sendUnitTo(Entity entity, glm::vec2 point);  // a one-unit move
+
+    // ---- production (production.cpp)
+    int32_t freeJetSlots(Entity base) const;   // jets have no slots yet: 0
+    void    applyProduceOrders(Entity unit);   // the mission's produce orders come later
+
+    // ---- transports (boarding.cpp)
+    int32_t freeSeats(Entity transport) const;
+    int32_t freeDeckSpace(Entity transport) const;
+    bool    canCarry(Entity transport, const UnitDef& unit) const;
+    bool    canTransferCargo(Entity transport) const;
+
+    // ---- repair and healing services (services.cpp)
+    void updateServices(float dt);
+    bool canServiceUnit(Entity structure, Entity unit) const;
+    bool isRepairCandidate(Entity entity, int32_t seat) const;
+
     // ---- superweapons
     // A finished structure whose superweapon charge has reached its ChargeTime.
     bool isSuperweaponCharged(Entity entity) const;
@@ -210,6 +263,38 @@ public:
 private:
     void runPhase(const char* name);
 };
+
+// The economy passes that are free functions over the world.
+void updateProduction(MatchWorld& world, float dt);
+void updateHarvesters(MatchWorld& world, float dt);
+void updateBoarding(MatchWorld& world);
+
+// A finished unit of a factory, made after every factory has progressed.
+struct FinishedItem {
+    const UnitDef* def      = nullptr;
+    int32_t        owner    = -1;
+    glm::vec2      spawn    = glm::vec2(0.0f);
+    glm::vec2      rally    = glm::vec2(0.0f);
+    bool           hasRally = false;
+    Entity         factory  = kNullEntity;
+};
+
+// The factories of one owner and one definition, busy and idle.
+struct FactoryGroup {
+    int32_t     owner      = -1;
+    const void* factoryDef = nullptr;  // its BuildingDef, or the UnitDef of a mobile factory
+    int32_t     busy       = 0;
+    int32_t     idle       = 0;
+};
+
+// The harvesting cycle's choices.
+Entity                 choosePile(const MatchWorld& world, Entity harvester, const Harvester& h, int32_t owner,
+                                  glm::vec2 position);
+std::vector<glm::vec2> dockSpots(const MatchWorld& world, Entity target, const UnitDef& harvester);
+glm::vec2              dockSpot(MatchWorld& world, Entity harvester, Harvester& h, Entity target, glm::vec2 position);
+
+// m metres beyond the structure's front face, on its centre line.
+glm::vec2 doorPoint(const Transform& t, const BuildingDef& def, float margin);
 
 // A seat's start on a map that lists none; seats below 0 take spot 0, above 7 spot 7.
 glm::vec2 defaultStartSpot(float width, float depth, int32_t seat);

@@ -55,7 +55,7 @@ void refundDeadFactories(MatchWorld& w) {
         if (h.hp > 0.0f) return;
         if (o.seat >= 0 && o.seat < kSeatCount)
             for (const UnitDef* def : q.queue)
-                if (def) w.seats[static_cast<size_t>(o.seat)].money += def->Cost;
+                if (def) w.seats[static_cast<size_t>(o.seat)].addMoney(def->Cost);
         q.queue.clear();
     });
 }
@@ -96,6 +96,14 @@ void MatchWorld::tick(float dt) {
     updateStandingOrders();
     runPhase("commands");
 
+    // Trains, jet bases, bridge work and towns join the economy with their systems.
+    updateBuilders();
+    updateConstruction(dt);
+    updatePower();
+    updateProduction(*this, dt);
+    updateHarvesters(*this, dt);
+    updateBoarding(*this);
+    updateServices(dt);
     chargeSuperweapons(*this, dt);
     runPhase("economy");
 
