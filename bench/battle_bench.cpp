@@ -1,12 +1,16 @@
-// A battle's movement on the generated 4096 m map: 1,000 units of four seats
+// A battle on the generated 4096 m map: 1,000 units of four seats on two sides
 // (tanks, infantry, amphibious carriers and hovercraft, boats on the river and
-// destroyers in the deep water beside it, helicopters) sent in groups by Move and AttackMove commands to far
-// points and back, each group ordered again once its last move has ended. Prints
-// ticks per second of the whole tick and of each phase against real time (30
-// ticks a second), route searches and expanded search nodes per tick, and, on
-// every 20th tick, the neighbour searches of separation and look-ahead done with
-// the uniform grid beside a plain loop over all pairs of the same records (the
-// same tests, no grid), with the grid's bytes.
+// destroyers in the deep water beside it, helicopters), the west against the east.
+// Every group attack-moves through the enemy to the far side and back, ordered
+// again once its last move has ended, and fights whatever it meets. Prints ticks
+// per second of the whole tick (over every tick, and over the ticks in which
+// shots were fired) and of each phase against real time (30 ticks a second),
+// shots, impacts, live projectiles and deaths per tick, route searches and
+// expanded search nodes per tick; and, on every 20th tick, the target search of
+// every armed owner done through the target grid beside a plain loop over every
+// entity (the same filters, score, stable sort and engagement test), and the
+// neighbour searches of separation and look-ahead done with the uniform grid
+// beside a plain loop over all pairs of the same records, with the grids' bytes.
 //
 //   bkn_battle_bench [ticks] [data folder]    one core (pinned after the world build)
 //   bkn_battle_bench --all-cores ...          every core
@@ -24,14 +28,21 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/building_def.h"
 #include "data/rules.h"
 #include "data/unit_def.h"
+#include "data/weapon_def.h"
+#include "sim/air_picture.h"
 #include "sim/later_records.h"
+#include "sim/match_event.h"
 #include "sim/match_world.h"
 #include "sim/group_move.h"
 #include "sim/movement.h"
+#include "sim/target_search.h"
+#include "sim/targets.h"
 #include "sim/uniform_grid.h"
 #include "world/world_build.h"
 
@@ -81,9 +92,8 @@ struct Group {
     int32_t             seat = 0;
     std::vector<Entity> units;
     glm::vec2           home     = glm::vec2(0.0f);
-    glm::vec2           far      = glm::vec2(0.0f);
+    glm::vec2           far      = glm::vec2(0.0f);  // on the enemy's side, where its mirror group starts
     bool                outbound = false;  // the last order sent it to the far point
-    bool                attack   = false;  // its orders are AttackMove
     int32_t             formation = 0;
     uint64_t            firstTick = 0;  // when its first order goes out
     uint64_t            lastOrder = 0;
@@ -94,21 +104,24 @@ struct Kind {
     const char* ids[2];   // the seat's choice: seats 0 and 2 take the first, 1 and 3 the second
     int32_t     groups;   // per seat
     int32_t     size;     // units per group
-    float       tripSeconds;
 };
 
 // Per seat 250 units: 60 tanks, 80 infantry, 20 carriers and 20 hovercraft, 20 boats
 // and 5 destroyers, 30 gunships and 15 transport helicopters.
 const Kind kKinds[] = {
-    {{"T72B", "M1A2"}, 3, 20, 70.0f},
-    {{"RifleInfantry", "RifleInfantry"}, 4, 20, 100.0f},
-    {{"BMP2", "BMP2"}, 2, 10, 0.0f},  // across the river
-    {{"Hovercraft", "Hovercraft"}, 2, 10, 0.0f},
-    {{"PBR", "PBR"}, 2, 10, 45.0f},   // along the river
-    {{"Burke", "Burke"}, 1, 5, 45.0f},
-    {{"Gunship", "Gunship"}, 3, 10, 60.0f},
-    {{"TransportHeli", "TransportHeli"}, 3, 5, 60.0f},
+    {{"T72B", "M1A2"}, 3, 20},
+    {{"RifleInfantry", "RifleInfantry"}, 4, 20},
+    {{"BMP2", "BMP2"}, 2, 10},  // across the river
+    {{"Hovercraft", "Hovercraft"}, 2, 10},
+    {{"PBR", "PBR"}, 2, 10},    // along the river
+    {{"Burke", "Burke"}, 1, 5},
+    {{"Gunship", "Gunship"}, 3, 10},
+    {{"TransportHeli", "TransportHeli"}, 3, 5},
 };
+
+// Each side's front starts this far from the centre line: the tanks meet within
+// the first minute, the infantry within the first three.
+constexpr float kFrontFromCentre = 350.0f;
 
 // The river's centre line at x.
 float riverZ(const RiverDef& river, float x) {
@@ -139,16 +152,20 @@ glm::vec2 onMap(const MatchWorld& world, glm::vec2 p) {
     return glm::clamp(p, glm::vec2(200.0f), glm::vec2(side - 200.0f));
 }
 
+// Seats 0 and 2 hold the west, 1 and 3 the east (two alliance groups); 0 and 1
+// stand south of the river, 2 and 3 north of it. A group's far point is its
+// start mirrored across the centre line, so each passes through its mirror group.
 std::vector<Group> raiseArmies(MatchWorld& world, const Rules& rules, const RiverDef& river) {
-    const float     side   = world.terrain.longestSide();
-    const glm::vec2 centre(0.5f * side);
-    const glm::vec2 homes[kSeats] = {{0.25f * side, 0.25f * side}, {0.75f * side, 0.25f * side},
-                                     {0.25f * side, 0.75f * side}, {0.75f * side, 0.75f * side}};
+    const float side   = world.terrain.longestSide();
+    const float centre = 0.5f * side;
+    for (int32_t seat = 0; seat < kSeats; ++seat) world.seats[static_cast<size_t>(seat)].team = seat % 2;
+    world.updateAlliances();
     std::vector<Group> groups;
     for (int32_t seat = 0; seat < kSeats; ++seat) {
-        const glm::vec2 home     = homes[seat];
-        const glm::vec2 inward   = glm::normalize(centre - home);
+        const float     toward   = seat % 2 == 0 ? 1.0f : -1.0f;  // along x, toward the enemy
+        const glm::vec2 home     = {centre - toward * kFrontFromCentre, (seat < 2 ? 0.32f : 0.68f) * side};
         const float     bankSide = home.y < riverZ(river, home.x) ? -1.0f : 1.0f;
+        const auto      mirror   = [&](glm::vec2 p) { return glm::vec2(side - p.x, p.y); };
         int32_t         index    = 0;
         for (const Kind& kind : kKinds) {
             const UnitDef* def = rules.units.find(kind.ids[seat % 2]);
@@ -159,30 +176,25 @@ std::vector<Group> raiseArmies(MatchWorld& world, const Rules& rules, const Rive
             for (int32_t g = 0; g < kind.groups; ++g, ++index) {
                 Group group;
                 group.seat = seat;
-                // Groups fan out from home, each turned a little from the next.
-                const float     turn = 0.35f * static_cast<float>(index % 7 - 3);
-                const glm::vec2 dir(inward.x * std::cos(turn) - inward.y * std::sin(turn),
-                                    inward.x * std::sin(turn) + inward.y * std::cos(turn));
-                glm::vec2 anchor = home + glm::vec2(dir.y, -dir.x) * (60.0f * static_cast<float>(index % 5 - 2)) +
-                                   dir * (40.0f * static_cast<float>(index / 5));
-                glm::vec2 far    = anchor + dir * (def->MaxSpeed * kind.tripSeconds);
+                // Five groups abreast along the front, the later ones in ranks behind.
+                glm::vec2 anchor = home + glm::vec2(0.0f, 60.0f * static_cast<float>(index % 5 - 2)) -
+                                   glm::vec2(toward * 40.0f * static_cast<float>(index / 5), 0.0f);
+                glm::vec2 far = mirror(anchor);
                 if (def->Naval) {
-                    // Along the river, away from the bridge nearest the seat's side. The river is
-                    // too shallow for deep-draught ships: they start in the deep water nearest it.
-                    const float dir = seat % 2 == 0 ? -1.0f : 1.0f;
-                    const float x   = home.x + dir * (150.0f * static_cast<float>(g) + 60.0f * static_cast<float>(seat / 2));
-                    const float x2  = x + dir * def->MaxSpeed * kind.tripSeconds;
-                    anchor          = world.navGrid.nearestPassable({x, riverZ(river, x)}, def->moveClass());
-                    far             = world.navGrid.nearestPassable({x2, riverZ(river, x2)}, def->moveClass());
+                    // Along the river toward the enemy. The river is too shallow for
+                    // deep-draught ships: they start in the deep water nearest it.
+                    const float back = 150.0f * static_cast<float>(g) + 60.0f * static_cast<float>(seat / 2);
+                    const float x    = home.x - toward * back;
+                    anchor           = world.navGrid.nearestPassable({x, riverZ(river, x)}, def->moveClass());
+                    far              = world.navGrid.nearestPassable({side - x, riverZ(river, side - x)}, def->moveClass());
                 } else if (def->Swims) {
-                    // On the seat's bank, across the river and back.
-                    const float x = home.x + 120.0f * static_cast<float>(g) - 60.0f;
+                    // From the seat's bank across the river to the enemy's far bank.
+                    const float x = home.x - toward * (120.0f * static_cast<float>(g) + 60.0f);
                     anchor        = {x, riverZ(river, x) + bankSide * 180.0f};
-                    far           = {x + 60.0f, riverZ(river, x + 60.0f) - bankSide * 180.0f};
+                    far           = {side - x, riverZ(river, side - x) - bankSide * 180.0f};
                 }
                 group.home      = onMap(world, anchor);
                 group.far       = onMap(world, far);
-                group.attack    = index % 2 == 1;
                 group.formation = index % 5;
                 group.firstTick = 1 + static_cast<uint64_t>(groups.size() % 60) * 3;
                 const glm::vec2 toFar = group.far - group.home;
@@ -194,11 +206,11 @@ std::vector<Group> raiseArmies(MatchWorld& world, const Rules& rules, const Rive
     return groups;
 }
 
-// The group's next order: out to the far point, or back home.
+// The group's next order: out to the far point, or back home, fighting on the way.
 Command nextOrder(Group& group) {
     group.outbound = !group.outbound;
     Command c;
-    c.kind  = group.attack ? CommandKind::AttackMove : CommandKind::Move;
+    c.kind  = CommandKind::AttackMove;
     c.seat  = group.seat;
     c.units = group.units;
     c.point = group.outbound ? group.far : group.home;
@@ -214,10 +226,15 @@ Command formationOrder(const Group& group) {
     return c;
 }
 
+// No live unit of the group is still moving (false for a group with none left).
 bool groupStill(const Registry& registry, const Group& group) {
-    for (const Entity e : group.units)
-        if (registry.valid(e) && registry.allOf<MoveOrder>(e)) return false;
-    return true;
+    bool alive = false;
+    for (const Entity e : group.units) {
+        if (!registry.valid(e)) continue;
+        if (registry.allOf<MoveOrder>(e)) return false;
+        alive = true;
+    }
+    return alive;
 }
 
 // ---------------------------------------------------------------------------
@@ -456,6 +473,140 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Target search: the target grid beside a plain loop over every entity
+// ---------------------------------------------------------------------------
+
+struct SearchTimes {
+    double  grid = 0.0, plain = 0.0;  // seconds; the grid's side includes building the target grid
+    double  solids    = 0.0;          // building the shared solid grid, outside both
+    int32_t samples   = 0;
+    int64_t searches  = 0;
+    int64_t found     = 0;            // searches that found a target
+    int64_t different = 0;            // searches whose two results differ
+    int64_t tiesApart = 0;            // of those, equal scores met in another order
+    size_t  gridBytes = 0;
+};
+
+// One armed owner's slot-0 weapon as the turrets phase mounts it.
+struct Shooter {
+    Entity      entity = kNullEntity;
+    Transform   at;
+    int32_t     seat = -1;
+    WeaponMount mount;
+};
+
+class TargetSearchBench {
+public:
+    explicit TargetSearchBench(MatchWorld& world) : world_(world) { mapSize_ = world.terrain.longestSide(); }
+
+    void sample(SearchTimes& times) {
+        makeShooters();
+        Clock::time_point start = Clock::now();
+        buildSolidGrid(solids_, world_.registry, world_.navGrid, mapSize_);
+        times.solids += secondsSince(start);
+        gridResults_.clear();
+        plainResults_.clear();
+        // Taken in turns, so that neither side always meets warm caches.
+        const bool gridFirst = times.samples % 2 == 0;
+        for (int side = 0; side < 2; ++side) {
+            start = Clock::now();
+            if ((side == 0) == gridFirst) {
+                searchByGrid();
+                times.grid += secondsSince(start);
+            } else {
+                searchByPlainLoop();
+                times.plain += secondsSince(start);
+            }
+        }
+        ++times.samples;
+        times.searches += static_cast<int64_t>(shooters_.size());
+        for (size_t i = 0; i < shooters_.size(); ++i) {
+            const TargetChoice& g = gridResults_[i];
+            const TargetChoice& p = plainResults_[i];
+            times.found += g.entity != kNullEntity ? 1 : 0;
+            if (g.entity == p.entity && g.score == p.score) continue;
+            ++times.different;
+            times.tiesApart += g.score == p.score ? 1 : 0;
+        }
+        times.gridBytes = std::max(times.gridBytes, targets_.grid.bytes());
+    }
+
+private:
+    MatchWorld&               world_;
+    float                     mapSize_ = 0.0f;
+    std::vector<Shooter>      shooters_;
+    TargetGrid                targets_;
+    SolidGrid                 solids_;
+    std::vector<ScoredTarget> candidates_;
+    std::vector<TargetChoice> gridResults_, plainResults_;
+
+    void makeShooters() {
+        shooters_.clear();
+        Registry&         registry = world_.registry;
+        const AirPicture* air      = registry.ctx().find<AirPicture>();
+        registry.view<Transform, Turret, Owner>().each([&](Entity e, Transform& t, Turret&, Owner& o) {
+            Shooter s{e, t, o.seat, {}};
+            if (const Unit* unit = registry.tryGet<Unit>(e)) {
+                if (!unit->def || !unit->def->primaryWeapon) return;
+                s.mount.weapon   = unit->def->primaryWeapon;
+                s.mount.height   = unit->def->Muzzle.x;
+                s.mount.forward  = unit->def->Muzzle.y;
+                s.mount.aircraft = unit->def->Air;
+            } else if (const Building* building = registry.tryGet<Building>(e)) {
+                if (!building->def || !building->def->Weapon || registry.allOf<Construction>(e)) return;
+                s.mount.weapon  = building->def->Weapon;
+                s.mount.height  = building->def->Muzzle.x;
+                s.mount.forward = building->def->Muzzle.y;
+            } else {
+                return;
+            }
+            const WeaponDef& w = *s.mount.weapon;
+            if (air && !s.mount.aircraft && w.hitsHelicopters && !w.hitsGround && w.RadarBonus > 0.0f)
+                s.mount.rangeFactor = 1.0f + w.RadarBonus * air->radarBonusAt(o.seat, t.x, t.z);
+            shooters_.push_back(s);
+        });
+    }
+
+    void searchByGrid() {
+        buildTargetGrid(targets_, world_.registry, world_.rules, mapSize_);
+        for (const Shooter& s : shooters_)
+            gridResults_.push_back(chooseTarget(world_.registry, world_.terrain, solids_, world_.fog, targets_,
+                                                s.entity, s.at, s.mount, s.seat));
+    }
+
+    // Every live owned entity in view order through the same filters as the
+    // grid's gathering, then the same stable sort and engagement tests.
+    void searchByPlainLoop() {
+        Registry&       registry  = world_.registry;
+        const Alliances alliances = alliancesOf(registry);
+        for (const Shooter& s : shooters_) {
+            const WeaponDef& weapon = *s.mount.weapon;
+            const float      reach  = s.mount.rangeFactor * weapon.Range;
+            const glm::vec3  from(s.at.x, s.at.y, s.at.z);
+            candidates_.clear();
+            registry.view<Transform, Health, Owner>().each([&](Entity e, Transform& t, Health& h, Owner& o) {
+                if (h.hp <= 0.0f || !alliances.hostile(o.seat, s.seat)) return;
+                const float dx = t.x - s.at.x, dz = t.z - s.at.z;
+                if (dx * dx + dz * dz > reach * reach) return;
+                if (!weapon.canHit(targetClass(registry, e))) return;
+                const float score = targetScore(registry, world_.rules, weapon, from, e);
+                if (score > 0.0f) candidates_.push_back({score, e});
+            });
+            std::stable_sort(candidates_.begin(), candidates_.end(),
+                             [](const ScoredTarget& a, const ScoredTarget& b) { return a.score > b.score; });
+            TargetChoice choice;
+            for (const ScoredTarget& c : candidates_)
+                if (canEngage(registry, world_.terrain, solids_, world_.fog, s.seat, s.entity, s.at, s.mount,
+                              c.entity)) {
+                    choice = {c.entity, c.score};
+                    break;
+                }
+            plainResults_.push_back(choice);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
 // Grid bytes of two infantry at opposite corners of a large map
 // ---------------------------------------------------------------------------
 
@@ -523,13 +674,20 @@ int main(int argc, char** argv) {
 
     PhaseClock clock;
     world->profiler = &clock;
-    NeighbourBench neighbours(*world);
-    NeighbourTimes near;
-    double         whole        = 0.0;
-    int64_t        nodes        = 0;
-    int32_t        mostNodes    = 0;
-    int64_t        orders       = 0;
-    const uint64_t searchesFrom = world->navGrid.pathSearches;
+    NeighbourBench         neighbours(*world);
+    NeighbourTimes         near;
+    TargetSearchBench      search(*world);
+    SearchTimes            searched;
+    double                 whole        = 0.0;
+    double                 fighting     = 0.0;  // seconds of the ticks in which shots were fired
+    int32_t                fightTicks   = 0;
+    std::array<int64_t, 3> eventKinds   = {};   // shots, impacts, deaths
+    int64_t                inFlight     = 0;    // projectiles live after each tick, summed
+    size_t                 mostInFlight = 0;
+    int64_t                nodes        = 0;
+    int32_t                mostNodes    = 0;
+    int64_t                orders       = 0;
+    const uint64_t         searchesFrom = world->navGrid.pathSearches;
     std::printf("Battle bench: the generated 4096 m map built in %.1f s; %zu units of %d seats in %zu groups; "
                 "%d ticks (%.0f s of play) on %s\n",
                 buildSeconds, units, kSeats, groups.size(), ticks, ticks / kRealTimeTicks,
@@ -550,11 +708,27 @@ int main(int argc, char** argv) {
         const Clock::time_point start = Clock::now();
         clock.begin();
         world->tick(kTickSeconds);
-        whole += secondsSince(start);
+        const double tickSeconds = secondsSince(start);
+        whole += tickSeconds;
         nodes += world->navGrid.expandedNodes;
         mostNodes = std::max(mostNodes, world->navGrid.expandedNodes);
+        bool shots = false;
+        for (const MatchEvent& ev : world->events)
+            if (ev.kind >= EventShot && ev.kind <= EventDeath) {
+                ++eventKinds[static_cast<size_t>(ev.kind)];
+                shots = shots || ev.kind == EventShot;
+            }
+        if (shots) {
+            fighting += tickSeconds;
+            ++fightTicks;
+        }
+        const auto* flying = std::as_const(world->registry).findStorage<Projectile>();
+        const size_t live  = flying ? flying->size() : 0;
+        inFlight += static_cast<int64_t>(live);
+        mostInFlight = std::max(mostInFlight, live);
         world->events.clear();
         if ((world->tickCount + 1) % kNeighbourPeriod == 0) neighbours.sample(near);
+        if (world->tickCount % kNeighbourPeriod == kNeighbourPeriod / 2) search.sample(searched);
     }
 
     int64_t trips = 0;
@@ -569,8 +743,21 @@ int main(int argc, char** argv) {
                     ticks / std::max(s, 1e-12) / kRealTimeTicks);
     }
     const double wholeRate = ticks / std::max(whole, 1e-12);
-    std::printf("%-12s %10.4f %12.0f %12.1f   goal: at least 300 ticks/s on one core: %s\n", "whole tick",
-                whole * 1e3 * perTick, wholeRate, wholeRate / kRealTimeTicks, goal(wholeRate >= 300.0));
+    std::printf("%-12s %10.4f %12.0f %12.1f\n", "whole tick", whole * 1e3 * perTick, wholeRate,
+                wholeRate / kRealTimeTicks);
+    const double fightRate = fightTicks / std::max(fighting, 1e-12);
+    std::printf("%-12s %10.4f %12.0f %12.1f   over the %d ticks with shots; goal: at least 300 ticks/s on one "
+                "core while fighting: %s\n",
+                "fighting", fighting * 1e3 / std::max(fightTicks, 1), fightRate, fightRate / kRealTimeTicks,
+                fightTicks, goal(fightTicks > 0 && fightRate >= 300.0));
+    int32_t left[2] = {};
+    world->registry.view<Unit, Owner>().each([&](Entity, Unit&, Owner& o) {
+        if (o.seat >= 0 && o.seat < kSeats) ++left[o.seat % 2];
+    });
+    std::printf("\nCombat per tick: %.2f shots, %.2f impacts, %.1f live projectiles (the most %zu), %.3f deaths; "
+                "units left: west %d, east %d\n",
+                eventKinds[EventShot] * perTick, eventKinds[EventImpact] * perTick, inFlight * perTick,
+                mostInFlight, eventKinds[EventDeath] * perTick, left[0], left[1]);
     std::printf("\nRoute searches per tick %.3f; expanded nodes per tick %.0f (the most in one tick %d; new plans "
                 "wait once a tick has spent %d); %lld orders given, %lld group moves ended\n",
                 static_cast<double>(world->navGrid.pathSearches - searchesFrom) * perTick, nodes * perTick, mostNodes,
@@ -592,6 +779,22 @@ int main(int argc, char** argv) {
     std::printf("goal: the grid at least 5 times the plain loop: %s; bodies in contact per tick %.1f, units looking "
                 "ahead per tick %.1f; the same results both ways: %s\n",
                 goal(plainBoth >= 5.0 * gridBoth), near.pairs / n, near.askers / n, near.same ? "yes" : "NO");
+
+    const double searches = static_cast<double>(std::max<int64_t>(searched.searches, 1));
+    const double ns       = std::max(searched.samples, 1);
+    std::printf("\nTarget search on %d ticks (every %dth), %.0f armed owners a tick, each searching once: ms per "
+                "tick, the target grid (built, then searched) beside a plain loop over every entity (the same "
+                "filters, score, stable sort and engagement tests)\n",
+                searched.samples, kNeighbourPeriod, static_cast<double>(searched.searches) / ns);
+    std::printf("%-34s %10s %10s %8s\n", "", "grid", "plain", "ratio");
+    std::printf("%-34s %10.3f %10.3f %8.1f\n", "choose a target", searched.grid * 1e3 / ns, searched.plain * 1e3 / ns,
+                searched.plain / std::max(searched.grid, 1e-12));
+    std::printf("goal: the grid at least 5 times the plain loop: %s; %.1f %% of the searches found a target; "
+                "results that differ: %lld (of them equal scores met in another order: %lld); the solid grid, "
+                "shared by both, built in %.4f ms; target grid bytes %zu\n",
+                goal(searched.samples > 0 && searched.plain >= 5.0 * searched.grid), 100.0 * searched.found / searches,
+                static_cast<long long>(searched.different), static_cast<long long>(searched.tiesApart),
+                searched.solids * 1e3 / ns, searched.gridBytes);
 
     const UnitDef*   infantry = data.units.find("RifleInfantry");
     const FarCorners corners  = infantry ? twoInfantryAtOppositeCorners(*infantry) : FarCorners{};

@@ -853,7 +853,7 @@ TEST(Turrets, AShotAtItsOwnMuzzlePointsAlongTheFiringYaw) {
     const Entity target  = sc.foe({64.0f, 64.0f});
     sc.r.get<Unit>(target).speed = 3.0f;
     ASSERT_TRUE(sc.stepUntil(60, [&] { return !sc.shots().empty(); }));
-    const MatchEvent& e = sc.shots().front();
+    const MatchEvent e = sc.shots().front();  // a copy: the list is a temporary
     EXPECT_TRUE(std::isfinite(e.direction.x) && std::isfinite(e.direction.y) && std::isfinite(e.direction.z));
     EXPECT_NEAR(e.heading, sc.r.get<Transform>(shooter).yaw + sc.turret(shooter).yaw, 1e-6f);
     EXPECT_NEAR(e.direction.x, detSin(e.heading), 1e-6f);
