@@ -57,6 +57,7 @@ constexpr double  kEconomyGoalMs = 1000.0 / 30.0 * 0.05;  // 5 % of a tick's 33.
 constexpr float   kMapSide       = 2048.0f;
 constexpr float   kBaseRing      = 700.0f;  // metres from the map's centre to each seat's base
 constexpr int32_t kSeatMoney     = 1000000000;
+constexpr uint64_t kWarmUpTicks  = 30;  // the first second: every truck's first route, search memory first touched
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -609,6 +610,7 @@ int main(int argc, char** argv) {
     PhaseClock clock;
     Tally      tally;
     double     whole = 0.0, wholeCpu = 0.0, slowestEconomy = 0.0, slowestEconomyCpu = 0.0, slowestWhole = 0.0;
+    double     warmUpEconomyCpu = 0.0;
     uint64_t   slowestTick = 0;
     world->profiler = &clock;
     const auto play = [&](bool timed) {
@@ -621,9 +623,13 @@ int main(int argc, char** argv) {
         if (timed) {
             whole += s;
             wholeCpu += threadSeconds() - cpu0;
-            slowestWhole   = std::max(slowestWhole, s);
-            slowestEconomy = std::max(slowestEconomy, clock.lastEconomy);
-            if (clock.lastEconomyCpu > slowestEconomyCpu) {
+            if (world->tickCount <= kWarmUpTicks) {
+                warmUpEconomyCpu += clock.lastEconomyCpu;
+            } else {
+                slowestWhole   = std::max(slowestWhole, s);
+                slowestEconomy = std::max(slowestEconomy, clock.lastEconomy);
+            }
+            if (world->tickCount > kWarmUpTicks && clock.lastEconomyCpu > slowestEconomyCpu) {
                 slowestEconomyCpu = clock.lastEconomyCpu;
                 slowestTick       = world->tickCount;
             }
@@ -671,12 +677,15 @@ int main(int argc, char** argv) {
     const double economyMs    = phaseSeconds[kEconomyPhase] * 1e3 * perTick;
     const double economyCpuMs = phaseCpu[kEconomyPhase] * 1e3 * perTick;
     std::printf("\nEconomy phase: %.4f ms per tick (%.4f ms on the core), %.2f %% of the %.1f ms a tick has in real "
-                "time; the slowest tick's economy %.3f ms (on the core %.3f ms, tick %llu; the slowest whole tick %.3f "
-                "ms)   goal: under %.2f ms per tick on one core: %s\n",
+                "time   goal: under %.2f ms per tick on one core: %s\n",
                 economyMs, economyCpuMs, economyMs / (1000.0 / kRealTimeTicks) * 100.0, 1000.0 / kRealTimeTicks,
-                slowestEconomy * 1e3, slowestEconomyCpu * 1e3, static_cast<unsigned long long>(slowestTick),
-                slowestWhole * 1e3, kEconomyGoalMs,
+                kEconomyGoalMs,
                 goal(std::max(economyMs, economyCpuMs) < kEconomyGoalMs));
+    std::printf("After the first second: the slowest tick's economy %.3f ms (on the core %.3f ms, tick %llu), the "
+                "slowest whole tick %.3f ms; the first second's economy %.3f ms on the core in all (every truck plans "
+                "its first route; search memory is touched for the first time)\n",
+                slowestEconomy * 1e3, slowestEconomyCpu * 1e3, static_cast<unsigned long long>(slowestTick),
+                slowestWhole * 1e3, warmUpEconomyCpu * 1e3);
 
     double sum = 0.0;
     for (const double s : shares.seconds) sum += s;
