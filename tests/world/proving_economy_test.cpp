@@ -45,27 +45,28 @@ constexpr uint64_t kLedgerAfterSale   = 30;      // ticks run on after the sale 
 // ---------------------------------------------------------------------------
 
 struct LedgerRun {
-    bool                  ready = false;       // the map, its depot and every definition were found
-    std::vector<uint32_t> hashes;              // one per tick
-    std::string           firstMismatch;       // the first tick whose money, earned or caches disagree
-    int32_t               lowestMoney  = kLedgerStartMoney;
-    bool                  powerPlaced  = false;  // a site of the definition appeared in the command's tick
-    bool                  worksPlaced  = false;
+    bool                  ready = false;          // the map, its depot and every definition were found
+    std::vector<uint32_t> hashes;                 // one per tick
+    std::string           firstMismatch;          // the first tick whose money, earned or caches disagree
+    int32_t               lowestMoney     = kLedgerStartMoney;
+    bool                  powerPlaced     = false;  // a site of the definition appeared in the command's tick
+    bool                  worksPlaced     = false;
     bool                  sitesWhereAsked = false;  // both at the commands' points
-    bool                  powerDone    = false;  // finished, with its completion event
-    bool                  worksDone    = false;
-    int32_t               trucksMade   = 0;      // unit-ready events of the seat
-    int32_t               tanksMade    = 0;
-    std::vector<int32_t>  deliveriesPerTruck;
-    int32_t               powerMadeBeforeSale = 0, powerUsedBeforeSale = 0;
+    bool                  powerDone       = false;  // finished, with its completion event
+    bool                  worksDone       = false;
+    int32_t               trucksMade      = 0;      // unit-ready events of the seat
+    int32_t               tanksMade       = 0;
+    std::vector<int32_t>  deliveriesPerTruck;       // in the order the trucks were made
+    int32_t               powerMadeBeforeSale = 0;
+    int32_t               powerUsedBeforeSale = 0;
     int32_t               powerUsedAfterSale  = -1;
-    bool                  sold              = false;
-    int32_t               expectedRefund    = -1;
-    int32_t               soldEventValue    = -1;  // the sale event's refund
-    bool                  soldEventSubject  = false;
-    bool                  worksGone         = false;
-    bool                  cellsAsBefore     = false;  // the works' cells free again after the sale
-    uint64_t              ticks             = 0;
+    bool                  sold                = false;
+    int32_t               expectedRefund      = -1;
+    int32_t               soldEventValue      = -1;     // the sale event's refund
+    bool                  soldEventSubject    = false;  // the event names the works
+    bool                  worksGone           = false;
+    bool                  cellsAsBefore       = false;  // the works' cells free again after the sale
+    uint64_t              ticks               = 0;
 };
 
 // Money, earnings and power of every seat, queues, sites, builders, cargo,
@@ -130,9 +131,9 @@ uint32_t ledgerWorldHash(MatchWorld& world) {
     return h.h;
 }
 
-// The refund of a sale as the seat's sale price is laid down: the cost times
-// the refund share times the health fraction in 32-bit floats, rounded down,
-// and every queued unit's full cost.
+// The refund of a finished structure's sale: its cost times the refund share
+// times its health fraction in 32-bit floats, rounded down, and every queued
+// unit's full cost.
 int32_t ledgerSaleValue(const BuildingDef& def, float refundShare, const Health& health, int32_t queuedCost) {
     const float fraction = std::clamp(health.hp / health.maxHp, 0.0f, 1.0f);
     const float share    = static_cast<float>(def.Cost) * refundShare * fraction;
@@ -191,8 +192,8 @@ public:
         out.powerPlaced = siteOf(*powerDef_) != kNullEntity;
         power_          = siteOf(*powerDef_);
 
-        // Tick 2: the vehicle works, placed beside the power plant's site; the
-        // engineer is busy, so it takes the site when the plant is done.
+        // Tick 2: the vehicle works, where it fits beside the plant's site; the
+        // engineer is busy, so it takes the site by itself when the plant is done.
         occupancyBefore_ = world_->navGrid.occupancy;
         const glm::vec2 worksAt = placeFor(*worksDef_);
         world_->pendingCommands.push_back(placeCommand(*worksDef_, worksAt));
@@ -305,10 +306,8 @@ private:
         Health&          health   = registry.get<Health>(works_);
         ProductionQueue& queue    = registry.get<ProductionQueue>(works_);
         health.hp                 = health.maxHp * kLedgerSaleHealth;
-        EXPECT_EQ(queue.queue.size(), 1u) << "the second tank should wait in the works";
-        int32_t queuedCost = 0;
-        for (const UnitDef* def : queue.queue) queuedCost += def ? def->Cost : 0;
-        out.expectedRefund      = ledgerSaleValue(*worksDef_, world_->rules.game.SellRefund, health, queuedCost);
+        EXPECT_TRUE(queue.queue.size() == 1 && queue.queue.front() == tankDef_) << "the second tank should wait";
+        out.expectedRefund      = ledgerSaleValue(*worksDef_, world_->rules.game.SellRefund, health, tankDef_->Cost);
         out.powerMadeBeforeSale = world_->seats[kLedgerSeat].powerMade;
         out.powerUsedBeforeSale = world_->seats[kLedgerSeat].powerUsed;
         Command c;
@@ -372,7 +371,8 @@ private:
 
         const SeatState& seat = world_->seats[kLedgerSeat];
         out.lowestMoney       = std::min(out.lowestMoney, seat.money);
-        if (out.firstMismatch.empty() && (seat.money != ledger_ || seat.earned != earned_ || taken != delivered_ + carried)) {
+        const bool agree = seat.money == ledger_ && seat.earned == earned_ && taken == delivered_ + carried;
+        if (out.firstMismatch.empty() && !agree) {
             std::ostringstream what;
             what << "tick " << world_->tickCount << ": money " << seat.money << " against the ledger's " << ledger_
                  << ", earned " << seat.earned << " against " << earned_ << ", taken from the caches " << taken
