@@ -286,12 +286,14 @@ void raiseUnits(MatchWorld& world, const Defs& d, SeatBase& base) {
     const Entity  depot = base.structures[1];
     const Transform& dt = world.registry.get<Transform>(depot);
     const glm::vec2  door = doorPoint(dt, *d.depot, 6.0f);
-    for (int32_t i = 0; i < 8; ++i)
-        unitAt(world, *d.truck, seat,
-               door + base.side * (6.0f * static_cast<float>(i % 4) - 9.0f) + base.out * (8.0f * static_cast<float>(i / 4)));
+    for (int32_t i = 0; i < 8; ++i) {
+        const float across = 6.0f * static_cast<float>(i % 4) - 9.0f, along = 8.0f * static_cast<float>(i / 4);
+        unitAt(world, *d.truck, seat, door + base.side * across + base.out * along);
+    }
     const Transform& ht = world.registry.get<Transform>(base.structures[0]);
     const glm::vec2  hq = doorPoint(ht, *d.hq, 6.0f);
-    for (int32_t i = 0; i < 3; ++i) unitAt(world, *d.engineer, seat, hq + base.side * (8.0f * static_cast<float>(i - 1)));
+    for (int32_t i = 0; i < 3; ++i)
+        unitAt(world, *d.engineer, seat, hq + base.side * (8.0f * static_cast<float>(i - 1)));
     for (int32_t k = 0; k < 2; ++k) {
         const glm::vec2 at = base.home - base.out * 85.0f + base.side * (k == 0 ? -40.0f : 40.0f);
         base.transports.push_back(unitAt(world, *base.carrier, seat, at));
@@ -299,9 +301,10 @@ void raiseUnits(MatchWorld& world, const Defs& d, SeatBase& base) {
         board.kind   = CommandKind::Board;
         board.seat   = seat;
         board.target = base.transports.back();
-        for (int32_t i = 0; i < 6; ++i)
-            board.units.push_back(
-                unitAt(world, *d.infantry, seat, at + base.side * (3.0f * static_cast<float>(i - 3)) - base.out * 8.0f));
+        for (int32_t i = 0; i < 6; ++i) {
+            const glm::vec2 spot = at + base.side * (3.0f * static_cast<float>(i - 3)) - base.out * 8.0f;
+            board.units.push_back(unitAt(world, *d.infantry, seat, spot));
+        }
         world.pendingCommands.push_back(board);
     }
 }
@@ -331,9 +334,10 @@ Command seatCommand(CommandKind kind, int32_t seat) {
 // Every queue of the seat's factories of the definition, summed.
 int32_t queuedAt(MatchWorld& world, int32_t seat, const BuildingDef& def) {
     int32_t n = 0;
-    world.registry.view<Building, Owner, ProductionQueue>().each([&](Entity, Building& b, Owner& o, ProductionQueue& q) {
-        if (o.seat == seat && b.def == &def) n += static_cast<int32_t>(q.queue.size());
-    });
+    world.registry.view<Building, Owner, ProductionQueue>().each(
+        [&](Entity, Building& b, Owner& o, ProductionQueue& q) {
+            if (o.seat == seat && b.def == &def) n += static_cast<int32_t>(q.queue.size());
+        });
     return n;
 }
 

@@ -294,9 +294,10 @@ private:
 
     Entity siteOf(const BuildingDef& def) {
         Entity site = kNullEntity;
-        world_->registry.view<Building, Owner, Construction>().each([&](Entity e, Building& b, Owner& o, Construction&) {
-            if (b.def == &def && o.seat == kLedgerSeat) site = e;
-        });
+        world_->registry.view<Building, Owner, Construction>().each(
+            [&](Entity e, Building& b, Owner& o, Construction&) {
+                if (b.def == &def && o.seat == kLedgerSeat) site = e;
+            });
         return site;
     }
 
