@@ -649,9 +649,6 @@ int main(int argc, char** argv) {
     for (int32_t t = 0; t < ticks; ++t) play(true);
     const std::array<double, kPhases> phaseSeconds = clock.seconds;
     const std::array<double, kPhases> phaseCpu     = clock.cpuSeconds;
-    const Census                      end          = census(*world);
-    int64_t                           earned       = 0;
-    for (const SeatState& s : world->seats) earned += s.earned;
 
     // Each system's share: copies of the world as play goes on, one every 30 ticks.
     constexpr int32_t kSamples = 20;
@@ -666,6 +663,9 @@ int main(int argc, char** argv) {
         }
         for (int32_t t = 0; t < 30; ++t) play(false);
     }
+    const Census end    = census(*world);
+    int64_t      earned = 0;
+    for (const SeatState& s : world->seats) earned += s.earned;
 
     const double perTick = 1.0 / ticks;
     std::printf("\nTick phases: ms per tick (wall clock, and the thread's own time on its core), ticks per second "
@@ -703,10 +703,10 @@ int main(int argc, char** argv) {
                     shares.seconds[i] / std::max(sum, 1e-12) * 100.0);
     std::printf("%-14s %10.4f %7.1f%%\n", "all", sum * 1e3 / passes, 100.0);
 
-    std::printf("\nPlay: %lld units made, %lld structures finished, %lld sold, %lld power plants placed, %lld "
-                "losses, %lld items queued, %lld repair, %lld board and %lld unload orders, %lld money earned by "
-                "deliveries\n",
-                static_cast<long long>(tally.made), static_cast<long long>(tally.finished),
+    std::printf("\nPlay in all %llu ticks (the timed ones and those between the copies): %lld units made, %lld "
+                "structures finished, %lld sold, %lld power plants placed, %lld losses, %lld items queued, %lld "
+                "repair, %lld board and %lld unload orders, %lld money earned by deliveries\n",
+                static_cast<unsigned long long>(world->tickCount), static_cast<long long>(tally.made), static_cast<long long>(tally.finished),
                 static_cast<long long>(tally.sold), static_cast<long long>(tally.placed),
                 static_cast<long long>(tally.deaths), static_cast<long long>(tally.queued),
                 static_cast<long long>(tally.repairOrders), static_cast<long long>(tally.boardOrders),
