@@ -706,7 +706,8 @@ int main(int argc, char** argv) {
     std::printf("\nPlay in all %llu ticks (the timed ones and those between the copies): %lld units made, %lld "
                 "structures finished, %lld sold, %lld power plants placed, %lld losses, %lld items queued, %lld "
                 "repair, %lld board and %lld unload orders, %lld money earned by deliveries\n",
-                static_cast<unsigned long long>(world->tickCount), static_cast<long long>(tally.made), static_cast<long long>(tally.finished),
+                static_cast<unsigned long long>(world->tickCount), static_cast<long long>(tally.made),
+                static_cast<long long>(tally.finished),
                 static_cast<long long>(tally.sold), static_cast<long long>(tally.placed),
                 static_cast<long long>(tally.deaths), static_cast<long long>(tally.queued),
                 static_cast<long long>(tally.repairOrders), static_cast<long long>(tally.boardOrders),
