@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,43 @@ TEST(WorldTick, DeadFactoryRefundsItsQueueAndLeaversDie) {
     EXPECT_EQ(w.registry.get<Health>(leaver).hp, 0.0f);
     EXPECT_EQ(w.registry.get<Health>(alive).hp, 10.0f);
     EXPECT_TRUE(w.leavingSeats.empty());
+}
+
+TEST(WorldTick, RefundsAndCancelsHoldMoneyWithinItsRange) {
+    // A refund or a cancel near the top of the range stops there instead of wrapping negative.
+    struct Case {
+        const char* name;
+        bool        cancel;  // else the factory dies
+        int32_t     money;
+        int32_t     expected;
+    };
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+    const Case cases[] = {
+        {"a dead factory's refund", false, kTop - 100, kTop},
+        {"a cancel", true, kTop - 100, kTop},
+        {"a refund that fits", false, 1000, 1900},
+        {"a cancel that fits", true, 1000, 1900},
+    };
+    for (const Case& c : cases) {
+        SimWorld    s;
+        UnitDef&    tank = test::addUnit(s.rules, "Tank");
+        tank.Cost        = 900;
+        MatchWorld& w    = *s.world;
+        const Entity factory = w.registry.create();
+        w.registry.emplace<Health>(factory, c.cancel ? 100.0f : 0.0f, 100.0f);
+        w.registry.emplace<Owner>(factory, 0);
+        w.registry.emplace<ProductionQueue>(factory, ProductionQueue{{&tank}, 0.0f});
+        w.seats[0].money = c.money;
+        if (c.cancel) {
+            Command cmd;
+            cmd.kind = CommandKind::CancelUnit;
+            cmd.seat = 0;
+            cmd.unit = &tank;
+            w.pendingCommands.push_back(cmd);
+        }
+        w.tick(kTickSeconds);
+        EXPECT_EQ(w.seats[0].money, c.expected) << c.name;
+    }
 }
 
 TEST(WorldTick, SuperweaponsChargeOnlyWithPowerOrSelfPoweredAndComplete) {
