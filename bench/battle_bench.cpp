@@ -634,24 +634,14 @@ FarCorners twoInfantryAtOppositeCorners(const UnitDef& infantry) {
     return out;
 }
 
-const char* goal(bool met) { return met ? "met" : "MISSED"; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool        oneCore = true;
-    int32_t     ticks   = kDefaultTicks;
-    std::string folder  = BKN_DATA_DIR;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--all-cores") == 0)
-            oneCore = false;
-        else if (std::atoi(argv[i]) > 0)
-            ticks = std::atoi(argv[i]);
-        else
-            folder = argv[i];
-    }
-    std::string error;
-    if (!Rules::loadAll(rules(), folder, error)) {
+    const bench::MatchRunArgs args    = bench::parseMatchRunArgs(argc, argv, kDefaultTicks, BKN_DATA_DIR);
+    const bool                oneCore = args.oneCore;
+    const int32_t             ticks   = args.ticks;
+    std::string               error;
+    if (!Rules::loadAll(rules(), args.folder, error)) {
         std::fprintf(stderr, "Battle bench: %s\n", error.c_str());
         return 1;
     }
@@ -749,7 +739,7 @@ int main(int argc, char** argv) {
     std::printf("%-12s %10.4f %12.0f %12.1f   over the %d ticks with shots; goal: at least 300 ticks/s on one "
                 "core while fighting: %s\n",
                 "fighting", fighting * 1e3 / std::max(fightTicks, 1), fightRate, fightRate / kRealTimeTicks,
-                fightTicks, goal(fightTicks > 0 && fightRate >= 300.0));
+                fightTicks, bench::goalText(fightTicks > 0 && fightRate >= 300.0));
     int32_t left[2] = {};
     world->registry.view<Unit, Owner>().each([&](Entity, Unit&, Owner& o) {
         if (o.seat >= 0 && o.seat < kSeats) ++left[o.seat % 2];
@@ -778,7 +768,7 @@ int main(int argc, char** argv) {
     rowOf("both", gridBoth, plainBoth);
     std::printf("goal: the grid at least 5 times the plain loop: %s; bodies in contact per tick %.1f, units looking "
                 "ahead per tick %.1f; the same results both ways: %s\n",
-                goal(plainBoth >= 5.0 * gridBoth), near.pairs / n, near.askers / n, near.same ? "yes" : "NO");
+                bench::goalText(plainBoth >= 5.0 * gridBoth), near.pairs / n, near.askers / n, near.same ? "yes" : "NO");
 
     const double searches = static_cast<double>(std::max<int64_t>(searched.searches, 1));
     const double ns       = std::max(searched.samples, 1);
@@ -792,7 +782,7 @@ int main(int argc, char** argv) {
     std::printf("goal: the grid at least 5 times the plain loop: %s; %.1f %% of the searches found a target; "
                 "results that differ: %lld (of them equal scores met in another order: %lld); the solid grid, "
                 "shared by both, built in %.4f ms; target grid bytes %zu\n",
-                goal(searched.samples > 0 && searched.plain >= 5.0 * searched.grid), 100.0 * searched.found / searches,
+                bench::goalText(searched.samples > 0 && searched.plain >= 5.0 * searched.grid), 100.0 * searched.found / searches,
                 static_cast<long long>(searched.different), static_cast<long long>(searched.tiesApart),
                 searched.solids * 1e3 / ns, searched.gridBytes);
 
@@ -803,6 +793,6 @@ int main(int argc, char** argv) {
     std::printf("Grid bytes: two rifle infantry at opposite corners of an 8192 m map, %zu (bounds %d x %d cells; "
                 "every cell stored would take %.0f MiB)   goal: under 1 MB: %s\n",
                 corners.bytes, corners.cols, corners.rows, corners.denseBytes / 1048576.0,
-                goal(corners.bytes < 1000000));
+                bench::goalText(corners.bytes < 1000000));
     return 0;
 }

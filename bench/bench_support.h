@@ -13,8 +13,31 @@
 #include <fstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace bkn::bench {
+
+// The arguments of a timed match: "--all-cores", a tick count, else the data folder.
+struct MatchRunArgs {
+    bool        oneCore = true;
+    int         ticks   = 0;
+    std::string folder;
+};
+
+inline MatchRunArgs parseMatchRunArgs(int argc, char** argv, int defaultTicks, std::string defaultFolder) {
+    MatchRunArgs args{true, defaultTicks, std::move(defaultFolder)};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--all-cores")
+            args.oneCore = false;
+        else if (std::atoi(argv[i]) > 0)
+            args.ticks = std::atoi(argv[i]);
+        else
+            args.folder = argv[i];
+    }
+    return args;
+}
+
+inline const char* goalText(bool met) { return met ? "met" : "MISSED"; }
 
 // Milliseconds from start to now.
 inline double msSince(std::chrono::steady_clock::time_point start) {

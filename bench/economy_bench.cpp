@@ -549,8 +549,6 @@ Census census(MatchWorld& world) {
     return c;
 }
 
-const char* goal(bool met) { return met ? "met" : "MISSED"; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -558,19 +556,11 @@ const char* goal(bool met) { return met ? "met" : "MISSED"; }
 // ---------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
-    bool        oneCore = true;
-    int32_t     ticks   = kDefaultTicks;
-    std::string folder  = BKN_DATA_DIR;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--all-cores") == 0)
-            oneCore = false;
-        else if (std::atoi(argv[i]) > 0)
-            ticks = std::atoi(argv[i]);
-        else
-            folder = argv[i];
-    }
-    std::string error;
-    if (!Rules::loadAll(rules(), folder, error)) {
+    const bench::MatchRunArgs args    = bench::parseMatchRunArgs(argc, argv, kDefaultTicks, BKN_DATA_DIR);
+    const bool                oneCore = args.oneCore;
+    const int32_t             ticks   = args.ticks;
+    std::string               error;
+    if (!Rules::loadAll(rules(), args.folder, error)) {
         std::fprintf(stderr, "Economy bench: %s\n", error.c_str());
         return 1;
     }
@@ -684,7 +674,7 @@ int main(int argc, char** argv) {
                 "time   goal: under %.2f ms per tick on one core: %s\n",
                 economyMs, economyCpuMs, economyMs / (1000.0 / kRealTimeTicks) * 100.0, 1000.0 / kRealTimeTicks,
                 kEconomyGoalMs,
-                goal(std::max(economyMs, economyCpuMs) < kEconomyGoalMs));
+                bench::goalText(std::max(economyMs, economyCpuMs) < kEconomyGoalMs));
     std::printf("After the first second: the slowest tick's economy %.3f ms (on the core %.3f ms, tick %llu), the "
                 "slowest whole tick %.3f ms; the first second's economy %.3f ms on the core in all (every truck plans "
                 "its first route; search memory is touched for the first time)\n",
