@@ -87,6 +87,18 @@ void MatchWorld::buildBridges() {
 
 void MatchWorld::updateBridges() {}
 
+Entity MatchWorld::bridgeTargetFor(int32_t) { return kNullEntity; }
+
+void MatchWorld::pushBridgeEvent(const Bridge&, int32_t, int32_t) {}
+
+int32_t BridgeState::nearestBridge(float, float, float) const { return -1; }
+
+glm::vec2 midPoint(const std::vector<glm::vec3>& deck) {
+    if (deck.empty()) return glm::vec2(0.0f);
+    const glm::vec3& p = deck[deck.size() / 2];
+    return {p.x, p.z};
+}
+
 namespace {
 
 // Deck segments shorter than this (squared, m^2) are taken as this long when projecting.

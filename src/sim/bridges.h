@@ -45,6 +45,15 @@ struct BridgeState {
     // Damages the standing destructible bridges within the radius of an impact;
     // a bridge brought to 0 is appended to fallen.
     void applyDamage(float x, float y, float z, float radius, float damage, int32_t damageType, bool superweapon);
+    // No range check: callers pass the index of an existing bridge.
+    Bridge&       bridgeAt(int32_t index) { return bridges[static_cast<size_t>(index)]; }
+    const Bridge& bridgeAt(int32_t index) const { return bridges[static_cast<size_t>(index)]; }
+    // The bridge whose deck line passes nearest the point within margin + halfWidth,
+    // fallen ones included; -1 none.
+    int32_t       nearestBridge(float x, float z, float margin) const;
 };
+
+// The deck point at count / 2; (0, 0) for an empty deck.
+glm::vec2 midPoint(const std::vector<glm::vec3>& deck);
 
 }  // namespace bkn

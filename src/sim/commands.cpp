@@ -108,12 +108,36 @@ void commandMove(MatchWorld& w, const Command& c, const std::vector<Entity>& uni
     issueGroupMove(r, w.navGrid, units, c.point, c.kind == CommandKind::AttackMove, commandFormation(r, units));
 }
 
+// The builders among the units drop their work and take the bridge job.
+void commandBridgeJob(MatchWorld& w, const Command& c, const std::vector<Entity>& units, bool wire) {
+    Registry& r = w.registry;
+    for (const Entity e : units) {
+        Builder* b = r.tryGet<Builder>(e);
+        if (!b) continue;
+        if (!wire)
+            r.view<Construction>().each([&](Entity, Construction& site) {
+                if (site.builder == e) site.builder = kNullEntity;
+            });
+        b->site         = kNullEntity;
+        b->repairTarget = kNullEntity;
+        b->autoRepair   = 0;
+        b->bridge       = c.bridge;
+        b->wireBridge   = wire ? 1 : 0;
+        r.remove<MoveOrder, Path, AttackOrder>(e);
+    }
+}
+
+// Town buildings and bridges are attacked through their proxies; engineers
+// ordered to attack a bridge wire it instead.
 void commandAttack(MatchWorld& w, const Command& c, const std::vector<Entity>& units) {
-    // Town buildings and bridges are attacked through proxy entities, which are
-    // not made yet: such an order stops at the standing orders.
-    if (c.bridge >= 0) return;
-    if (c.city >= 0 && static_cast<size_t>(c.city) < w.townBuildings.size()) return;
-    orderAttack(w.registry, units, c.target);
+    if (c.bridge >= 0) {
+        orderAttack(w.registry, units, w.bridgeTargetFor(c.bridge));
+        commandBridgeJob(w, c, units, true);
+        return;
+    }
+    Entity target = c.target;
+    if (c.city >= 0 && static_cast<size_t>(c.city) < w.townBuildings.size()) target = w.cityTargetFor(c.city);
+    orderAttack(w.registry, units, target);
 }
 
 // ---------------------------------------------------------------------------
@@ -306,9 +330,10 @@ glm::vec2 repairServicePoint(const MatchWorld& w, const Transform& t, const Buil
 // Builders build an unfinished structure or repair a damaged one; units it
 // serves go to its service point together.
 void commandRepair(MatchWorld& w, const Command& c, const std::vector<Entity>& units) {
-    // Bridges are repaired by the bridge jobs, which are not made yet: such an
-    // order stops at the standing orders.
-    if (c.bridge >= 0) return;
+    if (c.bridge >= 0) {
+        commandBridgeJob(w, c, units, false);
+        return;
+    }
     Registry& r = w.registry;
     if (!commandTargetIsOwn(r, c) || !r.allOf<Building>(c.target)) return;
     const BuildingDef* def = r.get<Building>(c.target).def;
@@ -348,6 +373,31 @@ void commandRepair(MatchWorld& w, const Command& c, const std::vector<Entity>& u
 // [SECTION] Formation picks
 // ---------------------------------------------------------------------------
 
+// Ground units take the seat's standing train whose boarding point lies nearest the point.
+void commandEntrain(MatchWorld& w, const Command& c, const std::vector<Entity>& units) {
+    int32_t chosen = -1;
+    float   best   = 0.0f;
+    for (size_t i = 0; i < w.trains.size(); ++i) {
+        const Train& train = w.trains[i];
+        if (train.owner != c.seat || train.state != 1) continue;
+        const glm::vec3 p  = w.pointBesideTrain(train, train.position);
+        const float     dx = p.x - c.point.x, dz = p.z - c.point.y;
+        const float     d  = dx * dx + dz * dz;
+        if (chosen < 0 || d < best) {
+            chosen = static_cast<int32_t>(i);
+            best   = d;
+        }
+    }
+    if (chosen < 0) return;
+    Registry& r = w.registry;
+    for (const Entity e : units) {
+        const Unit* unit = r.tryGet<Unit>(e);
+        if (!unit || !unit->def || unit->def->Air || unit->def->Naval) continue;
+        r.remove<AttackOrder, MoveOrder, Path, BoardOrder>(e);
+        r.emplaceOrReplace<EntrainOrder>(e, EntrainOrder{.train = chosen, .ticks = 0});
+    }
+}
+
 void commandPickFormation(MatchWorld& w, const Command& c, const std::vector<Entity>& units) {
     if (c.formation < 0 || c.formation > 4) return;
     for (const Entity e : units) {
@@ -385,6 +435,7 @@ void executeCommand(MatchWorld& w, const Command& c) {
     case CommandKind::Sell: w.sellStructure(c.seat, c.target); break;
     case CommandKind::Ping: commandPing(w, c); break;
     case CommandKind::Leave: w.leavingSeats.push_back(c.seat); break;
+    case CommandKind::Entrain: commandEntrain(w, c, units); break;
     case CommandKind::Formation: commandPickFormation(w, c, units); break;
     case CommandKind::Guard:
     case CommandKind::Patrol:

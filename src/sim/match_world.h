@@ -35,6 +35,8 @@ struct UnitDef;
 constexpr int32_t kSeatCount   = 8;
 constexpr int32_t kHostileSeat = 7;  // map things of no side, and players past the last seat
 constexpr float   kTickSeconds = 1.0f / 30.0f;
+// Missions and trains make no unit while the registry holds this many live entities.
+constexpr size_t  kMaxLiveEntities = size_t{1} << 19;
 
 struct SeatState {
     const FactionDef* faction     = nullptr;
@@ -183,18 +185,41 @@ public:
     // The square round every map town (not made for a station or a district),
     // which scattered scenery keeps off; none when the land has Fields paint.
     std::vector<WorldRect> townSquares() const;
-    // Proxies follow their buildings' hit points, fallen buildings leave (not yet built).
-    void updateTownBuildings();
+    // The attack proxy of a standing town building, made on first use; null for
+    // none or a fallen building.
+    Entity  cityTargetFor(int32_t building);
+    // Proxies follow their buildings' hit points; fallen buildings free their
+    // ground, lose their proxies and lower their towns' worth and income.
+    void    updateTownBuildings();
+    // Capture and payment, once a second.
+    void    updateTowns();
+    // The income of the seat's towns that are not contested.
+    int32_t townIncomeOf(int32_t seat) const;
 
     // ---- roads, fences and railway (bridges.cpp, area_blocks.cpp, railway.cpp)
-    void buildBridges();                       // the bridge state from the roads' raised spans
-    void updateBridges();                      // fallen and reopened bridges (not yet built)
-    void refreshAreaBlocks();                  // infantry blocks of the chain-link fences, on a change
+    void   buildBridges();                     // the bridge state from the roads' raised spans
+    // The attack proxy of a standing destructible bridge, made on first use; null for none.
+    Entity bridgeTargetFor(int32_t bridge);
+    void   updateBridges();                    // fallen and reopened bridges
+    void   updateBridgeWork(float dt);         // engineers rebuilding or wiring bridges
+    // A bridge event (EventBridgeDown or EventBridgeOpen) at the deck's middle.
+    void   pushBridgeEvent(const Bridge& bridge, int32_t index, int32_t kind);
+    void   refreshAreaBlocks();                // infantry blocks of the chain-link fences, on a change
+    void   flattenFences();                    // vehicles on blocked cells break the panels they touch
     // The prop is a road tile's model: it stands within 0.01 m of a road tile's centre.
     bool isRoadTileProp(const MapObject& prop) const;
     void buildRailways(const MapDef* map);     // lines, the map's stations with their towns, supply trains
     // The ground point at a distance along the train's line, moved sideways by the train's side.
     glm::vec3 pointBesideTrain(const Train& train, float distance) const;
+    // The point offset metres beside car i's middle, on the platform's side of the train.
+    glm::vec2 pointBesideCar(const Train& train, int32_t car, float offset) const;
+    // Sends a mission train for the seat to the station nearest `to`; false (the
+    // cargo dropped) when no station lies on a line.
+    bool      spawnTrain(int32_t seat, glm::vec2 from, glm::vec2 to, int32_t flats, float standTime,
+                         std::vector<TrainPassenger> cargo);
+    void      updateTrains(float dt);             // every train once
+    void      stepMissionTrain(Train& train, float dt);
+    void      updateEntraining();                 // units with an EntrainOrder board their train
 
     // ---- commands and standing orders (commands.cpp, standing_orders.cpp)
     // Carries out every pending command in order and empties the list.
@@ -207,7 +232,6 @@ public:
     Entity findGuardTarget(int32_t seat, const UnitDef& def, glm::vec2 point, float innerRadius,
                            Entity protectedEntity, float outerRadius) const;
     void   patrolJet(Entity jet, PatrolOrder& patrol);  // jets do not patrol yet
-    void   flattenFences();                             // vehicles do not flatten fences yet
 
     // ---- build permissions and counts (build_permissions.cpp)
     int32_t countBuilders(int32_t seat) const;

@@ -22,9 +22,12 @@ constexpr float kDirectionNudge = 0.000001f;  // keeps a zero-length segment's d
 constexpr float kMinTrainLength = 1.0f;
 // Double tracks lie 2 m either side of the line; a platform stands beyond the outer rail.
 constexpr float kTrackOffset = 2.0f;
+constexpr float kMinTrainSpeed = 0.5f;   // m/s: no train creeps slower
+constexpr float kMinTrainAccel = 0.05f;  // m/s^2
+constexpr float kArrivalGap    = 0.05f;  // m left that count as arrived
 
 // The cars end to end with a coupling gap between neighbours, at least 1 m.
-float carsLength(const std::vector<RailCar>& cars, float coupling) {
+float carsLength(const std::vector<TrainCar>& cars, float coupling) {
     float length = 0.0f;
     for (size_t i = 0; i < cars.size(); ++i) length += cars[i].length + (i > 0 ? coupling : 0.0f);
     return std::max(length, kMinTrainLength);
@@ -34,14 +37,16 @@ float supplyTrainLength(const RailwaySettings& railway) { return carsLength(rail
 
 }  // namespace
 
-std::vector<RailCar> trainCarList(const Train& train, const RailwaySettings& railway) {
+std::vector<TrainCar> trainCarList(const Train& train, const RailwaySettings& railway) {
     if (train.owner < 0) return railway.cars;
-    std::vector<RailCar> cars = {railway.MissionLoco, railway.MissionCoach};
-    for (int32_t i = 0; i < train.flats; ++i) cars.push_back(railway.MissionFlat);
+    std::vector<TrainCar> cars = {railway.MissionLoco, railway.MissionCoach};
+    // A train handed more flatcars than any mission sends stops at the limit.
+    const int32_t flats = std::min(train.flats, kMaxTrainFlats);
+    for (int32_t i = 0; i < flats; ++i) cars.push_back(railway.MissionFlat);
     return cars;
 }
 
-std::vector<RailCar> trainCarList(const Train& train) { return trainCarList(train, rules().railway); }
+std::vector<TrainCar> trainCarList(const Train& train) { return trainCarList(train, rules().railway); }
 
 float Train::length(const RailwaySettings& railway) const {
     return carsLength(trainCarList(*this, railway), railway.Coupling);
@@ -50,7 +55,7 @@ float Train::length(const RailwaySettings& railway) const {
 float Train::length() const { return length(rules().railway); }
 
 float Train::carPosition(int32_t car, const RailwaySettings& railway) const {
-    const std::vector<RailCar> cars = trainCarList(*this, railway);
+    const std::vector<TrainCar> cars = trainCarList(*this, railway);
     if (car < 0 || static_cast<size_t>(car) >= cars.size()) return position;
     float before = 0.0f;  // the cars ahead of this one with their couplings
     for (int32_t i = 0; i < car; ++i) before += cars[static_cast<size_t>(i)].length + railway.Coupling;
@@ -62,6 +67,20 @@ float Train::carPosition(int32_t car, const RailwaySettings& railway) const {
 }
 
 float Train::carPosition(int32_t car) const { return carPosition(car, rules().railway); }
+
+bool driveTrain(Train& train, float remaining, const RailwaySettings& railway, float dt, bool brake) {
+    const float left     = std::max(0.0f, remaining);
+    const float topSpeed = std::max(railway.Speed, kMinTrainSpeed);
+    const float accel    = std::max(railway.Accel, kMinTrainAccel);
+    // The speed from which the train still stops within what is left.
+    const float stopping = brake ? std::max(kMinTrainSpeed, std::sqrt(2.0f * accel * left)) : topSpeed;
+    train.speed          = std::min({train.speed + accel * dt, topSpeed, stopping});
+    const float step     = std::min(left, train.speed * dt);
+    train.position += step * static_cast<float>(train.direction);
+    if (left - step >= kArrivalGap) return false;
+    train.speed = 0.0f;
+    return true;
+}
 
 glm::vec3 MatchWorld::pointBesideTrain(const Train& train, float distance) const {
     glm::vec2 point(0.0f);

@@ -12,6 +12,9 @@ namespace bkn {
 
 struct RailCar;
 struct RailwaySettings;
+
+// One car of a train: its model id and length.
+using TrainCar = RailCar;
 struct UnitDef;
 
 struct RailLine {
@@ -67,9 +70,18 @@ struct Train {
     float carPosition(int32_t car, const RailwaySettings& railway) const;
 };
 
+// A mission train carries at most this many flatcars.
+constexpr int32_t kMaxTrainFlats = 10000;
+
+// One tick of a train's speed control towards a stop `remaining` metres ahead:
+// accelerate, hold the top speed and (when braking) slow so as to stop there,
+// never creeping below 0.5 m/s; moves the train and says whether it arrived
+// (less than 0.05 m left; its speed is then 0).
+bool driveTrain(Train& train, float remaining, const RailwaySettings& railway, float dt, bool brake);
+
 // The cars from the front: a supply train's [Railway] cars, or a mission
 // train's locomotive, coach and flatcars (the game data's, or the given ones).
-std::vector<RailCar> trainCarList(const Train& train);
-std::vector<RailCar> trainCarList(const Train& train, const RailwaySettings& railway);
+std::vector<TrainCar> trainCarList(const Train& train);
+std::vector<TrainCar> trainCarList(const Train& train, const RailwaySettings& railway);
 
 }  // namespace bkn

@@ -352,6 +352,4 @@ Entity MatchWorld::findGuardTarget(int32_t seat, const UnitDef& def, glm::vec2 p
 
 void MatchWorld::patrolJet(Entity, PatrolOrder&) {}
 
-void MatchWorld::flattenFences() {}
-
 }  // namespace bkn

@@ -115,6 +115,8 @@ void CityState::buildingsNear(float x, float z, float radius, std::vector<int32_
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+Entity MatchWorld::cityTargetFor(int32_t) { return kNullEntity; }
+
 void MatchWorld::updateTownBuildings() {}
 
 std::vector<WorldRect> MatchWorld::townSquares() const {

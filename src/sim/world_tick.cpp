@@ -96,14 +96,18 @@ void MatchWorld::tick(float dt) {
     updateStandingOrders();
     runPhase("commands");
 
-    // Trains, jet bases, bridge work and towns join the economy with their systems.
+    // Jet bases join the economy with their system.
     updateBuilders();
     updateConstruction(dt);
     updatePower();
     updateProduction(*this, dt);
     updateHarvesters(*this, dt);
     updateBoarding(*this);
+    updateEntraining();
     updateServices(dt);
+    updateBridgeWork(dt);
+    updateTowns();
+    updateTrains(dt);
     chargeSuperweapons(*this, dt);
     runPhase("economy");
 
