@@ -283,6 +283,8 @@ public:
     // ---- superweapons
     // A finished structure whose superweapon charge has reached its ChargeTime.
     bool isSuperweaponCharged(Entity entity) const;
+    // Fires a charged site of the seat at the point: a scattered salvo of missiles.
+    void fireSuperweapon(int32_t seat, Entity site, glm::vec2 target);
 
 private:
     void runPhase(const char* name);
