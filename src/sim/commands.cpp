@@ -5,6 +5,7 @@
 // [SECTION] Moves and attacks
 // [SECTION] Structures: placing, building and selling
 // [SECTION] Production, pings and seats
+// [SECTION] Jets
 // [SECTION] Transports and harvesters
 // [SECTION] Repairs
 // [SECTION] Formation picks
@@ -252,6 +253,31 @@ void commandPing(MatchWorld& w, const Command& c) {
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] Jets
+// ---------------------------------------------------------------------------
+
+// Jets in the air are homed to the new base at once and fly there; jets on the
+// ground are given it to leave for, while it has a free slot.
+void commandRebase(MatchWorld& w, const Command& c, const std::vector<Entity>& units) {
+    Registry& r = w.registry;
+    if (!w.isUsableJetBase(c.target, c.seat)) return;
+    for (const Entity e : units) {
+        Jet*        jet  = r.tryGet<Jet>(e);
+        const Unit* unit = r.tryGet<Unit>(e);
+        if (!jet || !unit || !unit->def || jet->home == c.target || !w.jetMayUseBase(*unit->def, c.target)) continue;
+        r.remove<MoveOrder, AttackOrder, Path>(e);
+        const bool aloft = jet->mode == JetAirborne || jet->mode == JetReturning || jet->mode == JetFinalApproach;
+        if (!aloft) {
+            if (w.freeJetSlots(c.target) >= 1) jet->rebaseTo = c.target;
+        } else if (w.homeJet(e, c.target)) {
+            jet->mode      = JetReturning;
+            jet->step      = 0;
+            jet->fuelTimer = -1.0f;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // [SECTION] Transports and harvesters
 // ---------------------------------------------------------------------------
 
@@ -434,6 +460,7 @@ void executeCommand(MatchWorld& w, const Command& c) {
     case CommandKind::Repair: commandRepair(w, c, units); break;
     case CommandKind::FireSuperweapon: w.fireSuperweapon(c.seat, c.target, c.point); break;
     case CommandKind::Sell: w.sellStructure(c.seat, c.target); break;
+    case CommandKind::Rebase: commandRebase(w, c, units); break;
     case CommandKind::Ping: commandPing(w, c); break;
     case CommandKind::Leave: w.leavingSeats.push_back(c.seat); break;
     case CommandKind::Entrain: commandEntrain(w, c, units); break;

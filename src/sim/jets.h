@@ -16,6 +16,7 @@ namespace bkn {
 
 class MatchWorld;
 struct Terrain;
+struct UnitDef;
 
 // The geometry of a jet's home in world coordinates, from the home's pose now.
 struct AirfieldLayout {
@@ -49,9 +50,17 @@ void  moveJet(Registry& registry, const Terrain& terrain, Entity jet, Transform&
 bool  inboundJetNear(const Registry& registry, Entity base, Entity self);
 
 // ---- home bases (jet_bases.cpp; the slot queries are MatchWorld members)
-void updateJetBases(MatchWorld& world, float dt);
+void    updateJetBases(MatchWorld& world, float dt);
+// One of the jet's weapons can fire; a jet without weapons counts as armed.
+bool    jetArmed(const Jet& jet, const UnitDef& def);
+// The stores a jet holds when full: Ammo, at most SkiJumpAmmo at a ski-jump carrier.
+int32_t jetStoreLimit(const Registry& registry, const Jet& jet, const UnitDef& def);
+// Stores below the limit, or a weapon short of its rounds.
+bool    jetNeedsRearming(const Registry& registry, const Jet& jet, const UnitDef& def);
 
 // ---- carrier decks (carrier_decks.cpp)
+// The definition of a live unit base with jet slots and a pose (a carrier); null otherwise.
+const UnitDef* carrierDefOf(const Registry& registry, Entity base);
 void    moveJetOnDeck(Registry& registry, const Terrain& terrain, Entity jet, Transform& transform, Unit& unit,
                       Jet& state, float dt);
 // The jet's world pose from its deck pose and the carrier's pose.

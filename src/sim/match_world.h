@@ -231,7 +231,7 @@ public:
     // The nearest enemy a unit of the seat should engage near the point, or null.
     Entity findGuardTarget(int32_t seat, const UnitDef& def, glm::vec2 point, float innerRadius,
                            Entity protectedEntity, float outerRadius) const;
-    void   patrolJet(Entity jet, PatrolOrder& patrol);  // jets do not patrol yet
+    void   patrolJet(Entity jet, PatrolOrder& patrol);  // a patrol flown as sorties from the jet's base
 
     // ---- build permissions and counts (build_permissions.cpp)
     int32_t countBuilders(int32_t seat) const;

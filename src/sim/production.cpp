@@ -1,4 +1,5 @@
-// Factories build their queues; finished units leave by the door for the rally point.
+// Factories build their queues; finished units leave by the door for the rally
+// point, finished jets stand parked on a slot of their factory.
 //
 // [SECTION] Counting and progress
 // [SECTION] Creation
@@ -7,6 +8,7 @@
 #include "data/building_def.h"
 #include "data/rules.h"
 #include "data/unit_def.h"
+#include "sim/jets.h"
 #include "sim/match_world.h"
 
 #include <vector>
@@ -104,11 +106,26 @@ void advanceFactories(MatchWorld& world, float dt, std::vector<FactoryGroup>& gr
 // [SECTION] Creation
 // ---------------------------------------------------------------------------
 
+// A jet with a slot at its factory stands parked on it from its first tick, so
+// it does not slide in from the door; without one it stays aloft and homeless.
+void parkProducedJet(MatchWorld& world, Entity unit, Entity factory) {
+    Registry& registry = world.registry;
+    if (!world.homeJet(unit, factory)) return;
+    Jet&            jet  = registry.get<Jet>(unit);
+    Transform&      t    = registry.get<Transform>(unit);
+    const glm::vec2 slot = world.jetSlotPosition(jet);
+    jet.mode             = JetParked;
+    t = Transform{slot.x, standingHeight(registry, world.terrain, factory, slot), slot.y, world.jetSlotYaw(jet)};
+    parkAtSlot(registry, unit, jet);
+    registry.get<PrevTransform>(unit) = PrevTransform{t.x, t.y, t.z, t.yaw};
+}
+
 void releaseFinishedItem(MatchWorld& world, const FinishedItem& item) {
     const UnitDef& def = *item.def;
     Entity         unit;
     if (def.Jet) {
         unit = world.createUnit(def, item.owner, item.spawn, 0.0f);
+        parkProducedJet(world, unit, item.factory);
     } else {
         unit = world.createUnit(def, item.owner, world.navGrid.nearestPassable(item.spawn, def.moveClass()), 0.0f);
     }

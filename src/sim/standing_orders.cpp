@@ -7,7 +7,7 @@
 // [SECTION] Command
 // [SECTION] Per tick
 // [SECTION] Guard targets
-// [SECTION] Waiting
+// [SECTION] Jets on patrol
 
 #include "sim/match_world.h"
 
@@ -16,6 +16,7 @@
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
 #include "sim/group_move.h"
+#include "sim/jets.h"
 #include "sim/targets.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ constexpr float    kLoopCloseDistance = 12.0f;  // a queued point this near the 
 constexpr float    kStationGap        = 3.0f;   // metres between a guard's body and its charge's
 constexpr float    kGoldenAngle       = 2.3999631f;  // radians: spreads guards evenly round their charge
 constexpr uint32_t kTurnPeriod        = 8;           // ticks between two turns of one unit
+constexpr float    kJetWaypointReach  = 30.0f;  // metres: a jet turns for the next point before it circles this one
 
 float planarDistance(glm::vec2 a, glm::vec2 b) {
     const float dx = a.x - b.x, dz = a.y - b.y;
@@ -347,9 +349,29 @@ Entity MatchWorld::findGuardTarget(int32_t seat, const UnitDef& def, glm::vec2 p
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] Waiting
+// [SECTION] Jets on patrol
 // ---------------------------------------------------------------------------
 
-void MatchWorld::patrolJet(Entity, PatrolOrder&) {}
+// A jet on patrol flies its route as moves of its own; it sets out again only
+// rearmed from its slot, or from the air while it still has something to fire.
+void MatchWorld::patrolJet(Entity jet, PatrolOrder& patrol) {
+    if (registry.allOf<AttackOrder>(jet)) return;
+    const Jet*       state = registry.tryGet<Jet>(jet);
+    const Unit*      unit  = registry.tryGet<Unit>(jet);
+    const Transform* t     = registry.tryGet<Transform>(jet);
+    if (state == nullptr || unit == nullptr || unit->def == nullptr || t == nullptr) return;
+
+    if (MoveOrder* move = registry.tryGet<MoveOrder>(jet)) {
+        if (planarDistance(planarOf(*t), patrol.points[static_cast<size_t>(patrol.next)]) > kJetWaypointReach) return;
+        advancePatrol(patrol);
+        move->goal          = patrol.points[static_cast<size_t>(patrol.next)];
+        move->bestRemaining = 1e30f;
+        return;
+    }
+    bool goesOn = false;
+    if (state->mode == JetParked) goesOn = !jetNeedsRearming(registry, *state, *unit->def);
+    else if (state->mode == JetAirborne) goesOn = jetArmed(*state, *unit->def);
+    if (goesOn) sendAlone(*this, jet, patrol.points[static_cast<size_t>(patrol.next)], true);
+}
 
 }  // namespace bkn
