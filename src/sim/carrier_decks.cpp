@@ -6,7 +6,7 @@
 // [SECTION] Deck motions
 // [SECTION] Launch queue
 // [SECTION] One tick on the deck
-// [SECTION] Placing
+// [SECTION] Placing and choosing a lane
 
 #include "sim/jets.h"
 
@@ -27,14 +27,14 @@ constexpr float kDeckTurnRate     = 2.0f;   // rad/s, on the spot
 constexpr float kDeckTaxiBrake    = 8.0f;   // m/s^2 towards the taxi speed
 constexpr float kDeckTaxiSpeed    = 8.0f;   // m/s to the queue and back to the slot
 constexpr float kDeckLineUpSpeed  = 6.4f;   // m/s from the queue to the lane start
-constexpr float kQueueFirstGap    = 14.0f;  // metres behind the lane start of the first waiting jet
-constexpr float kQueueGap         = 13.0f;  // metres between waiting jets: a jet's length and some
-constexpr float kLaunchBoost      = 45.0f;  // m/s^2 of a catapult
-constexpr float kSkiJumpBoostMin  = 22.0f;  // m/s^2 a ski-jump take-off never falls below
-constexpr float kSkiJumpRamp      = 25.0f;  // metres over which the ramp rises
-constexpr float kLaunchSpeedShare = 0.6f;   // of MaxSpeed, at least, on leaving the deck
-constexpr float kLandingBrake     = 40.0f;  // m/s^2 of the arrester wires
-constexpr float kRollOutSpeed     = 4.0f;   // m/s at which a landed jet turns off the lane
+constexpr float kDeckQueueFirstGap    = 14.0f;  // metres behind the lane start of the first waiting jet
+constexpr float kDeckQueueGap         = 13.0f;  // metres between waiting jets: a jet's length and some
+constexpr float kDeckCatapult      = 45.0f;  // m/s^2 of a catapult
+constexpr float kDeckSkiJumpBoostMin  = 22.0f;  // m/s^2 a ski-jump take-off never falls below
+constexpr float kDeckSkiJumpRamp      = 25.0f;  // metres over which the ramp rises
+constexpr float kDeckLaunchSpeedShare = 0.6f;   // of MaxSpeed, at least, on leaving the deck
+constexpr float kDeckLandingBrake     = 40.0f;  // m/s^2 of the arrester wires
+constexpr float kDeckRollOutSpeed     = 4.0f;   // m/s at which a landed jet turns off the lane
 
 // A lane's start, unit direction, length and heading on the deck. A lane whose
 // ends coincide runs along the carrier's forward (0, 1): the jet launches at its start.
@@ -63,7 +63,7 @@ DeckLane deckLaneOf(const DeckRun& run) {
 }
 
 // The launch lane of the index; a carrier without lanes launches from its centre.
-DeckLane launchLaneOf(const UnitDef& carrier, int32_t index) {
+DeckLane deckLaunchLaneOf(const UnitDef& carrier, int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(carrier.DeckLaunch.size())) return DeckLane{};
     return deckLaneOf(carrier.DeckLaunch[static_cast<size_t>(index)]);
 }
@@ -83,7 +83,7 @@ float deckSlotHeading(const UnitDef& carrier, int32_t slot) {
     return i < static_cast<int32_t>(carrier.jetSlotYaws.size()) ? carrier.jetSlotYaws[static_cast<size_t>(i)] : 0.0f;
 }
 
-bool hasSkiJump(const UnitDef& carrier) { return carrier.SkiJump > carrier.DeckHeight; }
+bool deckHasSkiJump(const UnitDef& carrier) { return carrier.SkiJump > carrier.DeckHeight; }
 
 float deckDistance(glm::vec2 a, glm::vec2 b) {
     const glm::vec2 d = a - b;
@@ -127,7 +127,7 @@ bool deckOtherOfHome(Entity self, Entity other, const Jet& mine, const Jet& thei
 }
 
 // Jets of the home on the lane that began taxiing before this one.
-int32_t jetsQueuedAhead(const Registry& registry, Entity self, const Jet& mine) {
+int32_t deckJetsQueuedAhead(const Registry& registry, Entity self, const Jet& mine) {
     int32_t ahead = 0;
     registry.view<Jet>().each([&](Entity e, const Jet& other) {
         if (!deckOtherOfHome(self, e, mine, other) || other.lane != mine.lane || other.mode != JetTaxiOut) return;
@@ -154,10 +154,10 @@ bool deckClearForLineUp(const Registry& registry, Entity self, const Jet& mine) 
 // [SECTION] One tick on the deck
 // ---------------------------------------------------------------------------
 
-void taxiOutOnDeck(const Registry& registry, Entity e, Unit& unit, Jet& jet, const UnitDef& carrier,
+void deckTaxiOut(const Registry& registry, Entity e, Unit& unit, Jet& jet, const UnitDef& carrier,
                    const DeckLane& lane, float dt) {
-    const int32_t   ahead = jetsQueuedAhead(registry, e, jet);
-    const glm::vec2 spot  = lane.start - lane.dir * (kQueueFirstGap + kQueueGap * static_cast<float>(ahead));
+    const int32_t   ahead = deckJetsQueuedAhead(registry, e, jet);
+    const glm::vec2 spot  = lane.start - lane.dir * (kDeckQueueFirstGap + kDeckQueueGap * static_cast<float>(ahead));
     switch (jet.step) {
     case 0:
         if (deckTaxiToPoint(jet, unit, spot, kDeckTaxiSpeed, dt) <= 0.6f) jet.step = 1;
@@ -179,7 +179,7 @@ void taxiOutOnDeck(const Registry& registry, Entity e, Unit& unit, Jet& jet, con
         if (turnOnDeckToward(jet, lane.heading, kDeckTurnRate, dt) < 0.03f) {
             jet.deckPos = lane.start;
             jet.mode    = JetTakeOffRoll;
-            if (hasSkiJump(carrier)) {
+            if (deckHasSkiJump(carrier)) {
                 const UnitDef* def = unit.def;
                 jet.stores         = std::min(jet.stores, def ? def->SkiJumpAmmo : 0);
             }
@@ -189,11 +189,11 @@ void taxiOutOnDeck(const Registry& registry, Entity e, Unit& unit, Jet& jet, con
 }
 
 // The launch run; true when the jet has left the deck (placed at the lane's end, airborne).
-bool launchFromDeck(const Registry& registry, Transform& t, Unit& unit, Jet& jet, const UnitDef& carrier,
+bool deckLaunch(const Registry& registry, Transform& t, Unit& unit, Jet& jet, const UnitDef& carrier,
                     const DeckLane& lane, float dt) {
-    float acceleration = kLaunchBoost;
-    if (hasSkiJump(carrier) && unit.def != nullptr)
-        acceleration = std::max(kSkiJumpBoostMin, 1.5f * unit.def->Acceleration);  // an unread rate gives 22
+    float acceleration = kDeckCatapult;
+    if (deckHasSkiJump(carrier) && unit.def != nullptr)
+        acceleration = std::max(kDeckSkiJumpBoostMin, 1.5f * unit.def->Acceleration);  // an unread rate gives 22
     jet.deckYaw = lane.heading;
     unit.speed += acceleration * dt;
     jet.deckPos += glm::vec2(detSin(jet.deckYaw), detCos(jet.deckYaw)) * (unit.speed * dt);
@@ -203,24 +203,24 @@ bool launchFromDeck(const Registry& registry, Transform& t, Unit& unit, Jet& jet
     placeOnDeck(registry, t, jet);
     jet.mode = JetAirborne;
     jet.step = 0;
-    if (unit.def) unit.speed = std::max(unit.speed, kLaunchSpeedShare * unit.def->MaxSpeed);
+    if (unit.def) unit.speed = std::max(unit.speed, kDeckLaunchSpeedShare * unit.def->MaxSpeed);
     return true;
 }
 
-void rollOutOnDeck(Unit& unit, Jet& jet, const DeckLane& lane, float dt) {
+void deckRollOut(Unit& unit, Jet& jet, const DeckLane& lane, float dt) {
     jet.deckYaw = lane.heading;
-    const float most = kLandingBrake * dt;
+    const float most = kDeckLandingBrake * dt;
     unit.speed       = unit.speed > 0.0f ? std::max(0.0f, unit.speed - most) : std::min(0.0f, unit.speed + most);
     jet.deckPos += glm::vec2(detSin(jet.deckYaw), detCos(jet.deckYaw)) * (unit.speed * dt);
     const float along = std::clamp(glm::dot(jet.deckPos - lane.start, lane.dir), 0.0f, lane.length);
     jet.deckPos       = lane.start + lane.dir * along;
-    if (unit.speed <= kRollOutSpeed || along >= lane.length) {
+    if (unit.speed <= kDeckRollOutSpeed || along >= lane.length) {
         jet.mode = JetTaxiBack;
         jet.step = 0;
     }
 }
 
-void taxiBackOnDeck(Unit& unit, Jet& jet, const UnitDef& carrier, float dt) {
+void deckTaxiBack(Unit& unit, Jet& jet, const UnitDef& carrier, float dt) {
     const glm::vec2 slot    = deckSlotOffset(carrier, jet.slot);
     const float     heading = deckSlotHeading(carrier, jet.slot);
     if (jet.step == 0) {
@@ -250,7 +250,7 @@ void moveJetOnDeck(Registry& registry, const Terrain&, Entity jet, Transform& tr
     const UnitDef* carrier = carrierDefOf(registry, state.home);
     if (carrier == nullptr) return;
     if (state.lane < 0 || state.lane >= static_cast<int32_t>(carrier->DeckLaunch.size())) state.lane = 0;
-    const DeckLane lane = launchLaneOf(*carrier, state.lane);
+    const DeckLane lane = deckLaunchLaneOf(*carrier, state.lane);
 
     switch (state.mode) {
     case JetParked:
@@ -258,19 +258,19 @@ void moveJetOnDeck(Registry& registry, const Terrain&, Entity jet, Transform& tr
         state.deckPos = deckSlotOffset(*carrier, state.slot);
         state.deckYaw = deckSlotHeading(*carrier, state.slot);
         break;
-    case JetTaxiOut: taxiOutOnDeck(registry, jet, unit, state, *carrier, lane, dt); break;
+    case JetTaxiOut: deckTaxiOut(registry, jet, unit, state, *carrier, lane, dt); break;
     case JetTakeOffRoll:
-        if (launchFromDeck(registry, transform, unit, state, *carrier, lane, dt)) return;
+        if (deckLaunch(registry, transform, unit, state, *carrier, lane, dt)) return;
         break;
-    case JetLandingRoll: rollOutOnDeck(unit, state, deckLaneOf(carrier->DeckLand), dt); break;
-    case JetTaxiBack: taxiBackOnDeck(unit, state, *carrier, dt); break;
+    case JetLandingRoll: deckRollOut(unit, state, deckLaneOf(carrier->DeckLand), dt); break;
+    case JetTaxiBack: deckTaxiBack(unit, state, *carrier, dt); break;
     default: return;  // airborne: the flight's
     }
     placeOnDeck(registry, transform, state);
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] Placing
+// [SECTION] Placing and choosing a lane
 // ---------------------------------------------------------------------------
 
 void placeOnDeck(const Registry& registry, Transform& transform, const Jet& state) {
@@ -288,12 +288,12 @@ float deckHeightAt(const Registry& registry, const Jet& state) {
     const UnitDef* carrier = carrierDefOf(registry, state.home);
     if (carrier == nullptr) return 0.0f;
     const float deck = registry.get<Transform>(state.home).y + carrier->DeckHeight;
-    if (!hasSkiJump(*carrier) || state.mode != JetTakeOffRoll || state.lane < 0 ||
+    if (!deckHasSkiJump(*carrier) || state.mode != JetTakeOffRoll || state.lane < 0 ||
         state.lane >= static_cast<int32_t>(carrier->DeckLaunch.size()))
         return deck;
-    const DeckLane lane  = launchLaneOf(*carrier, state.lane);
+    const DeckLane lane  = deckLaunchLaneOf(*carrier, state.lane);
     const float    along = glm::dot(state.deckPos - lane.start, lane.dir);
-    const float    g     = std::clamp(1.0f - (lane.length - along) / kSkiJumpRamp, 0.0f, 1.0f);
+    const float    g     = std::clamp(1.0f - (lane.length - along) / kDeckSkiJumpRamp, 0.0f, 1.0f);
     return deck + (carrier->SkiJump - carrier->DeckHeight) * g * g;
 }
 

@@ -24,33 +24,33 @@ namespace bkn {
 
 namespace {
 
-constexpr int32_t kJetWeapons = 4;  // the primary and up to three more
+constexpr int32_t kBasesWeapons = 4;  // the primary and up to three more
 
 // The slot offsets and headings of a base: a structure's or a unit's definition.
-struct JetSlotList {
+struct BasesSlotList {
     const std::vector<glm::vec2>* offsets = nullptr;
     const std::vector<float>*     yaws    = nullptr;
     bool                          carrier = false;
 };
 
-JetSlotList jetSlotListOf(const Registry& registry, Entity base) {
+BasesSlotList basesSlotListOf(const Registry& registry, Entity base) {
     if (!registry.valid(base)) return {};
     if (const Building* b = registry.tryGet<Building>(base))
-        return b->def ? JetSlotList{&b->def->JetSlot, &b->def->jetSlotYaws, false} : JetSlotList{};
+        return b->def ? BasesSlotList{&b->def->JetSlot, &b->def->jetSlotYaws, false} : BasesSlotList{};
     if (const Unit* u = registry.tryGet<Unit>(base))
-        return u->def ? JetSlotList{&u->def->JetSlot, &u->def->jetSlotYaws, true} : JetSlotList{};
+        return u->def ? BasesSlotList{&u->def->JetSlot, &u->def->jetSlotYaws, true} : BasesSlotList{};
     return {};
 }
 
-float jetSlotHeadingAt(const JetSlotList& slots, int32_t slot) {
+float basesSlotHeadingAt(const BasesSlotList& slots, int32_t slot) {
     return slot >= 0 && slot < static_cast<int32_t>(slots.yaws->size()) ? (*slots.yaws)[static_cast<size_t>(slot)]
                                                                          : 0.0f;
 }
 
-bool jetAloft(int32_t mode) { return mode == JetAirborne || mode == JetReturning || mode == JetFinalApproach; }
+bool basesJetAloft(int32_t mode) { return mode == JetAirborne || mode == JetReturning || mode == JetFinalApproach; }
 
 // A structure has a taxiway only beside a runway, each with two distinct ends.
-bool jetHomeHasTaxiway(const Registry& registry, Entity home) {
+bool basesHomeHasTaxiway(const Registry& registry, Entity home) {
     if (!registry.valid(home)) return false;
     const Building* b = registry.tryGet<Building>(home);
     if (b == nullptr || b->def == nullptr) return false;
@@ -59,7 +59,7 @@ bool jetHomeHasTaxiway(const Registry& registry, Entity home) {
     return hasRunway && (taxiway.x != taxiway.z || taxiway.y != taxiway.w);
 }
 
-void jetDies(Registry& registry, Entity e) {
+void basesJetDies(Registry& registry, Entity e) {
     if (Health* health = registry.tryGet<Health>(e)) health->hp = 0.0f;
 }
 
@@ -70,7 +70,7 @@ void jetDies(Registry& registry, Entity e) {
 // ---------------------------------------------------------------------------
 
 int32_t MatchWorld::jetSlotCount(Entity base) const {
-    const JetSlotList slots = jetSlotListOf(registry, base);
+    const BasesSlotList slots = basesSlotListOf(registry, base);
     return slots.offsets ? static_cast<int32_t>(slots.offsets->size()) : 0;
 }
 
@@ -115,7 +115,7 @@ bool MatchWorld::homeJet(Entity jet, Entity base) {
 }
 
 glm::vec2 MatchWorld::jetSlotPosition(const Jet& jet) const {
-    const JetSlotList slots = jetSlotListOf(registry, jet.home);
+    const BasesSlotList slots = basesSlotListOf(registry, jet.home);
     const Transform*  base  = registry.valid(jet.home) ? registry.tryGet<Transform>(jet.home) : nullptr;
     if (slots.offsets == nullptr || base == nullptr) return glm::vec2(0.0f);
     if (jet.slot < 0 || jet.slot >= static_cast<int32_t>(slots.offsets->size())) return {base->x, base->z};
@@ -128,10 +128,10 @@ glm::vec2 MatchWorld::jetSlotPosition(const Jet& jet) const {
 }
 
 float MatchWorld::jetSlotYaw(const Jet& jet) const {
-    const JetSlotList slots = jetSlotListOf(registry, jet.home);
+    const BasesSlotList slots = basesSlotListOf(registry, jet.home);
     const Transform*  base  = registry.valid(jet.home) ? registry.tryGet<Transform>(jet.home) : nullptr;
     if (slots.offsets == nullptr || base == nullptr) return 0.0f;
-    const float heading = jetSlotHeadingAt(slots, jet.slot);
+    const float heading = basesSlotHeadingAt(slots, jet.slot);
     // An unturned structure keeps the heading as written.
     if (!slots.carrier && base->yaw == 0.0f) return heading;
     return wrapAngle(heading + base->yaw);
@@ -143,7 +143,7 @@ float MatchWorld::jetSlotYaw(const Jet& jet) const {
 
 bool jetArmed(const Jet& jet, const UnitDef& def) {
     bool anyWeapon = false;
-    for (int32_t slot = 0; slot < kJetWeapons; ++slot) {
+    for (int32_t slot = 0; slot < kBasesWeapons; ++slot) {
         if (def.weapon(slot) == nullptr) continue;
         anyWeapon = true;
         if (hasRounds(jet, def, slot)) return true;
@@ -159,7 +159,7 @@ int32_t jetStoreLimit(const Registry& registry, const Jet& jet, const UnitDef& d
 
 bool jetNeedsRearming(const Registry& registry, const Jet& jet, const UnitDef& def) {
     if (def.Ammo > 0 && jet.stores < jetStoreLimit(registry, jet, def)) return true;
-    for (int32_t slot = 0; slot < kJetWeapons; ++slot) {
+    for (int32_t slot = 0; slot < kBasesWeapons; ++slot) {
         const WeaponDef* weapon = def.weapon(slot);
         if (weapon != nullptr && jet.rounds[static_cast<size_t>(slot)] < weapon->Ammo) return true;
     }
@@ -169,11 +169,11 @@ bool jetNeedsRearming(const Registry& registry, const Jet& jet, const UnitDef& d
 namespace {
 
 // One store round per RearmTime, every weapon's rounds at once.
-void rearmParkedJet(const Registry& registry, Jet& jet, const UnitDef& def, float dt) {
+void basesRearmParked(const Registry& registry, Jet& jet, const UnitDef& def, float dt) {
     if (!jetNeedsRearming(registry, jet, def)) return;
     jet.rearmTimer += dt;
     if (!(jet.rearmTimer >= def.RearmTime)) return;
-    for (int32_t slot = 0; slot < kJetWeapons; ++slot)
+    for (int32_t slot = 0; slot < kBasesWeapons; ++slot)
         if (const WeaponDef* weapon = def.weapon(slot)) jet.rounds[static_cast<size_t>(slot)] = weapon->Ammo;
     if (jet.stores < jetStoreLimit(registry, jet, def)) ++jet.stores;
     jet.rearmTimer = 0.0f;
@@ -185,7 +185,7 @@ void rearmParkedJet(const Registry& registry, Jet& jet, const UnitDef& def, floa
 
 // The usable bases of every seat with their free slots, gathered once a pass and
 // only when a homeless jet looks for one; homings in the pass keep the counts.
-struct JetBaseCandidate {
+struct BasesCandidate {
     Entity    base    = kNullEntity;
     glm::vec2 at      = glm::vec2(0.0f);
     int32_t   seat    = -1;
@@ -193,7 +193,7 @@ struct JetBaseCandidate {
     bool      carrier = false;
 };
 
-class JetBaseSearch {
+class BasesSearch {
 public:
     void reset() {
         built = false;
@@ -206,7 +206,7 @@ public:
         if (!built) build(world);
         Entity best     = kNullEntity;
         float  bestDist = 0.0f;
-        for (const JetBaseCandidate& c : list) {
+        for (const BasesCandidate& c : list) {
             if (c.seat != seat || c.free < 1 || (c.carrier && !def.CarrierJet)) continue;
             if (!world.jetMayUseBase(def, c.base)) continue;
             const glm::vec2 d    = c.at - from;
@@ -222,8 +222,8 @@ public:
     // A jet's home changed from one base to another (either may be null).
     void moved(Entity from, Entity to) {
         if (!built) return;
-        if (JetBaseCandidate* c = find(from)) ++c->free;
-        if (JetBaseCandidate* c = find(to)) --c->free;
+        if (BasesCandidate* c = find(from)) ++c->free;
+        if (BasesCandidate* c = find(to)) --c->free;
     }
 
 private:
@@ -235,22 +235,25 @@ private:
             if (owner == nullptr || !world.isUsableJetBase(e, owner->seat)) return;
             list.push_back({e, {t.x, t.z}, owner->seat, world.jetSlotCount(e), carrier});
         };
-        registry.view<Building, Transform>().each([&](Entity e, const Building&, const Transform& t) { add(e, t, false); });
-        registry.view<Carrier, Transform>().each([&](Entity e, const Carrier&, const Transform& t) { add(e, t, true); });
+        registry.view<Building, Transform>().each(
+            [&](Entity e, const Building&, const Transform& t) { add(e, t, false); });
+        registry.view<Carrier, Transform>().each(
+            [&](Entity e, const Carrier&, const Transform& t) { add(e, t, true); });
         for (size_t i = 0; i < list.size(); ++i) byEntity.emplace_back(entityBits(list[i].base), i);
         std::sort(byEntity.begin(), byEntity.end());
         registry.view<Jet>().each([&](Entity, const Jet& jet) {
-            if (JetBaseCandidate* c = find(jet.home)) --c->free;
+            if (BasesCandidate* c = find(jet.home)) --c->free;
         });
     }
 
-    JetBaseCandidate* find(Entity base) {
-        const auto at = std::lower_bound(byEntity.begin(), byEntity.end(), std::make_pair(entityBits(base), size_t{0}));
+    BasesCandidate* find(Entity base) {
+        const auto key = std::make_pair(entityBits(base), size_t{0});
+        const auto at  = std::lower_bound(byEntity.begin(), byEntity.end(), key);
         return at != byEntity.end() && at->first == entityBits(base) ? &list[at->second] : nullptr;
     }
 
     bool                                    built = false;
-    std::vector<JetBaseCandidate>           list;
+    std::vector<BasesCandidate>           list;
     std::vector<std::pair<uint32_t, size_t>> byEntity;  // sorted by entity
 };
 
@@ -258,14 +261,14 @@ private:
 // [SECTION] The pass
 // ---------------------------------------------------------------------------
 
-void dropJetOrders(Registry& registry, Entity e, Jet& jet) {
+void basesDropOrders(Registry& registry, Entity e, Jet& jet) {
     registry.remove<MoveOrder, AttackOrder, Path>(e);
     jet.mode     = JetReturning;
     jet.step     = 0;
     jet.progress = 0.0f;
 }
 
-void leaveSlot(MatchWorld& world, Entity e, Jet& jet) {
+void basesLeaveSlot(MatchWorld& world, Entity e, Jet& jet) {
     jet.mode     = JetTaxiOut;
     jet.step     = 0;
     jet.progress = 0.0f;
@@ -276,7 +279,7 @@ void leaveSlot(MatchWorld& world, Entity e, Jet& jet) {
 }
 
 // One jet's decisions; false when it died.
-bool decideJet(MatchWorld& world, JetBaseSearch& search, Entity e, Jet& jet, const UnitDef& def, int32_t seat,
+bool basesDecideJet(MatchWorld& world, BasesSearch& search, Entity e, Jet& jet, const UnitDef& def, int32_t seat,
                glm::vec2 position, float dt) {
     Registry&  registry = world.registry;
     const bool armed    = jetArmed(jet, def);
@@ -292,13 +295,13 @@ bool decideJet(MatchWorld& world, JetBaseSearch& search, Entity e, Jet& jet, con
         if (jet.mode == JetFinalApproach) {
             jet.mode = JetReturning;
         } else if (jet.mode != JetAirborne && jet.mode != JetReturning) {
-            jetDies(registry, e);
+            basesJetDies(registry, e);
             return false;
         }
     }
     if (jet.rebaseTo != kNullEntity && !world.isUsableJetBase(jet.rebaseTo, seat)) jet.rebaseTo = kNullEntity;
 
-    if (jet.home == kNullEntity && jetAloft(jet.mode)) {
+    if (jet.home == kNullEntity && basesJetAloft(jet.mode)) {
         const Entity base = search.nearest(world, def, seat, position);
         if (base != kNullEntity && world.homeJet(e, base)) {
             search.moved(kNullEntity, base);
@@ -308,7 +311,7 @@ bool decideJet(MatchWorld& world, JetBaseSearch& search, Entity e, Jet& jet, con
             if (jet.fuelTimer < 0.0f) jet.fuelTimer = def.FuelTime;
             jet.fuelTimer -= dt;
             if (jet.fuelTimer <= 0.0f) {
-                jetDies(registry, e);
+                basesJetDies(registry, e);
                 return false;
             }
         }
@@ -316,14 +319,14 @@ bool decideJet(MatchWorld& world, JetBaseSearch& search, Entity e, Jet& jet, con
 
     switch (jet.mode) {
     case JetParked:
-        rearmParkedJet(registry, jet, def, dt);
-        if ((orders && armed) || jet.rebaseTo != kNullEntity) leaveSlot(world, e, jet);
+        basesRearmParked(registry, jet, def, dt);
+        if ((orders && armed) || jet.rebaseTo != kNullEntity) basesLeaveSlot(world, e, jet);
         break;
     case JetTaxiOut:
         // Not yet on the runway or the launch lane: back to the slot.
         if (!orders && jet.rebaseTo == kNullEntity && jet.step <= 1) {
             jet.mode = JetTaxiBack;
-            jet.step = jetHomeHasTaxiway(registry, jet.home) ? 2 : 0;
+            jet.step = basesHomeHasTaxiway(registry, jet.home) ? 2 : 0;
         }
         break;
     case JetAirborne:
@@ -331,12 +334,12 @@ bool decideJet(MatchWorld& world, JetBaseSearch& search, Entity e, Jet& jet, con
             const Entity from = jet.home;
             if (world.homeJet(e, jet.rebaseTo)) {
                 search.moved(from, jet.home);
-                dropJetOrders(registry, e, jet);
+                basesDropOrders(registry, e, jet);
                 break;
             }
             jet.rebaseTo = kNullEntity;
         }
-        if (!armed || !orders) dropJetOrders(registry, e, jet);
+        if (!armed || !orders) basesDropOrders(registry, e, jet);
         break;
     case JetReturning:
     case JetFinalApproach:
@@ -351,7 +354,7 @@ bool decideJet(MatchWorld& world, JetBaseSearch& search, Entity e, Jet& jet, con
 }
 
 // The carrier holds its heading while one of its jets uses the deck's lanes.
-void markDeckBusy(Registry& registry, const Jet& jet) {
+void basesMarkDeckBusy(Registry& registry, const Jet& jet) {
     const bool onLanes = jet.mode == JetTakeOffRoll || jet.mode == JetFinalApproach || jet.mode == JetLandingRoll ||
                          (jet.mode == JetTaxiOut && jet.step > 2);
     if (!onLanes || carrierDefOf(registry, jet.home) == nullptr) return;
@@ -364,12 +367,13 @@ void updateJetBases(MatchWorld& world, float dt) {
     Registry& registry = world.registry;
     registry.view<Carrier>().each([](Entity, Carrier& carrier) { carrier.deckBusy = false; });
 
-    thread_local JetBaseSearch search;
+    thread_local BasesSearch search;
     search.reset();
     registry.view<Jet, Unit, Owner, Transform>().each(
         [&](Entity e, Jet& jet, const Unit& unit, const Owner& owner, const Transform& t) {
             if (unit.def == nullptr) return;
-            if (decideJet(world, search, e, jet, *unit.def, owner.seat, {t.x, t.z}, dt)) markDeckBusy(registry, jet);
+            if (basesDecideJet(world, search, e, jet, *unit.def, owner.seat, {t.x, t.z}, dt))
+                basesMarkDeckBusy(registry, jet);
         });
 }
 
