@@ -104,7 +104,7 @@ void MatchWorld::buildBridges() {
 
 namespace {
 
-// A proxy stands this far below the middle of its deck, as tall as a deck is deep.
+// A proxy stands this far below the middle of its deck, with a body this tall.
 constexpr float kBridgeProxyDrop   = 0.5f;
 constexpr float kBridgeProxyHeight = 2.0f;
 
@@ -178,7 +178,7 @@ constexpr float kFallHeight = 1.0f;
 constexpr float kOnDeckReach = 0.5f;
 // Cells re-classified beyond the changed decks: a deck's ramps and banks reach past its edge.
 constexpr int32_t kBridgeCellMargin = 6;
-// Paths with a waypoint this near a changed deck are planned again.
+// Paths that come this near a changed deck are planned again.
 constexpr float kBridgePathMargin = 20.0f;
 // Two deck ends closer than this give no direction.
 constexpr float kBridgeEventMinLength = 0.001f;
