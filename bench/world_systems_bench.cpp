@@ -9,8 +9,9 @@
 //     same fences, with chain-link fences laid round plots over the map (goal: below 1/50);
 //   - a bridge falling (updateBridges) beside the same fall followed by
 //     re-classifying the whole navigation grid (goal: below 1/4);
-//   - the train motion (updateTrains) with 200 trains beside a plain loop driving
-//     the same trains by the speed control alone, toward the ends of their lines.
+//   - the train motion (updateTrains) with 200 trains over a minute of play beside
+//     a plain loop driving the same trains by the speed control alone, toward the
+//     ends of their lines.
 //
 //   bkn_world_systems_bench [data folder]
 
@@ -50,7 +51,7 @@ constexpr int32_t kTrains       = 200;
 constexpr int     kRuns         = 7;    // the fastest counts
 constexpr int     kTownCalls    = 20;   // per run
 constexpr int     kRefreshCalls = 200;  // per run, nothing changed
-constexpr int     kTrainTicks   = 30;   // per run
+constexpr int     kTrainTicks   = 1800; // per run: a minute of play
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -299,17 +300,18 @@ bool layTrains(MatchWorld& world, const RailwaySettings& railway) {
     return true;
 }
 
-// The speed control alone: every train toward the turning point ahead, reversing there.
+// The speed control alone: every train toward the turning point ahead, where it
+// stands and reverses, as a supply train does without stations.
 void plainTrains(std::vector<Train>& trains, const std::vector<RailLine>& lines, const RailwaySettings& railway,
-                 float dt) {
+                 float length, float dt) {
+    const float half = length * 0.5f + railway.EndGap;
     for (Train& t : trains) {
         t.previousPosition = t.position;
         if (t.wait > 0.0f) {
             t.wait = std::max(0.0f, t.wait - dt);
             continue;
         }
-        const float half = t.length(railway) * 0.5f + railway.EndGap;
-        const float end  = t.direction > 0 ? lines[static_cast<size_t>(t.line)].length() - half : half;
+        const float end = t.direction > 0 ? lines[static_cast<size_t>(t.line)].length() - half : half;
         if (driveTrain(t, std::max(0.0f, (end - t.position) * static_cast<float>(t.direction)), railway, dt, true)) {
             t.wait      = railway.Stop;
             t.direction = -t.direction;
@@ -318,21 +320,27 @@ void plainTrains(std::vector<Train>& trains, const std::vector<RailLine>& lines,
 }
 
 struct TrainTimes {
-    double  ms = 0.0, plainMs = 0.0;
+    double  ms = 0.0, plainMs = 0.0;  // per tick
     int32_t trains = 0;
 };
 
+// A minute of play from the same start, the fastest of three: the trains run,
+// brake and stand in turn, so a single second would catch one phase of that.
 TrainTimes timeTrains(MatchWorld& world, const RailwaySettings& railway) {
     TrainTimes r;
     if (!layTrains(world, railway)) return r;
-    r.trains                       = static_cast<int32_t>(world.trains.size());
-    std::vector<Train> plain       = world.trains;
-    r.ms = bench::fastestMs(kRuns, [&](int) {
+    r.trains                        = static_cast<int32_t>(world.trains.size());
+    const std::vector<Train> laid   = world.trains;
+    const float              length = Train{}.length(railway);
+    r.ms = bench::fastestMs(3, [&](int) {
+               world.trains = laid;
                for (int i = 0; i < kTrainTicks; ++i) world.updateTrains(kTickSeconds);
-               world.events.clear();
            }) / kTrainTicks;
-    r.plainMs = bench::fastestMs(kRuns, [&](int) {
-                    for (int i = 0; i < kTrainTicks; ++i) plainTrains(plain, world.railLines, railway, kTickSeconds);
+    world.events.clear();
+    std::vector<Train> plain;
+    r.plainMs = bench::fastestMs(3, [&](int) {
+                    plain = laid;
+                    for (int i = 0; i < kTrainTicks; ++i) plainTrains(plain, world.railLines, railway, length, kTickSeconds);
                 }) / kTrainTicks;
     return r;
 }
@@ -402,8 +410,8 @@ int main(int argc, char** argv) {
         std::printf("trains:  no rail line\n");
         ++failures;
     } else {
-        std::printf("trains:  updateTrains, %d trains            %9.4f ms per tick; speed control alone %9.4f ms: "
-                    "%.2fx\n",
+        std::printf("trains:  updateTrains, %d trains            %9.4f ms per tick over a minute; speed control "
+                    "alone %9.4f ms: %.2fx\n",
                     trains.trains, trains.ms, trains.plainMs, trains.ms / std::max(trains.plainMs, 1e-9));
     }
     return failures == 0 ? 0 : 1;
