@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <string>
 #include <vector>
 
 namespace bkn {
@@ -200,7 +199,7 @@ TEST(MissionTrainSpawn, TheMostFlatsMakeATrainOfBoundedLength) {
     EXPECT_EQ(t.flats, kMaxTrainFlats);
     EXPECT_EQ(trainCarList(t, s.rules.railway).size(), static_cast<size_t>(kMaxTrainFlats) + 2u);
     EXPECT_NEAR(t.length(s.rules.railway) / (17.5f + 24.6f + 10000.0f * 19.5f + 10001.0f * 0.6f), 1.0f, 0.001f);
-    // It runs, stands and leaves like any other.
+    // It runs to its station like any other.
     ASSERT_TRUE(s.stepUntil(0, 1));
     EXPECT_NEAR(s.train().position, 240.0f, 0.05f);
 }
