@@ -611,5 +611,28 @@ TEST(MissionTrainBoarding, TheEntrainCommandOnlyTakesAStandingTrainAndItsOrderEn
     EXPECT_TRUE(s.train().aboard.empty());
 }
 
+TEST(MissionTrainBoarding, ThroughTheTickItSetsDownTakesItsCargoBackAndLeaves) {
+    MissionRail s;
+    ASSERT_TRUE(s.w.spawnTrain(0, {100.0f, 30.0f}, {110.0f, 250.0f}, 1, 20.0f,
+                               {{&s.rifle, 40.0f, 2}, {&s.tank, 300.0f, -1}}));
+    int32_t ticks = 0;
+    for (; ticks < 3000 && s.train().state == 0; ++ticks) {
+        s.w.tick(kTickSeconds);
+        ASSERT_LE(s.train().previousPosition, s.train().position);
+    }
+    ASSERT_EQ(s.train().state, 1);
+    const std::vector<Entity> setDown = s.units();
+    ASSERT_EQ(setDown.size(), 2u);
+
+    s.w.pendingCommands.push_back(
+        Command{.kind = CommandKind::Entrain, .seat = 0, .units = setDown, .point = {110.0f, 250.0f}});
+    for (ticks = 0; ticks < 3000 && s.train().state != 3; ++ticks) s.w.tick(kTickSeconds);
+    ASSERT_EQ(s.train().state, 3);
+    EXPECT_TRUE(s.units().empty());
+    ASSERT_EQ(s.train().aboard.size(), 2u);
+    EXPECT_EQ(s.aboardOf(0, true), 1u);
+    EXPECT_EQ(s.aboardOf(0, false), 1u);
+}
+
 }  // namespace
 }  // namespace bkn
