@@ -170,20 +170,27 @@ int64_t plainTownCheck(const std::vector<PlainBody>& bodies, const std::vector<P
 
 struct TownTimes {
     double  ms = 0.0, plainMs = 0.0;
+    double  walkMs = 0.0;  // gathering the same records from the registry, for the reader
     int32_t towns = 0;
 };
+
+// The records of the plain loop gathered from the registry.
+void gatherBodies(const Registry& registry, std::vector<PlainBody>& bodies) {
+    bodies.clear();
+    registry.view<Transform, Owner, Unit>().each([&](Entity, const Transform& t, const Owner& o, const Unit& u) {
+        bodies.push_back({t.x, t.z, o.seat, u.def->Air, u.def->Naval || u.swimming != 0, true});
+    });
+    registry.view<Transform, Owner, Building>().each(
+        [&](Entity, const Transform& t, const Owner& o, const Building&) {
+            bodies.push_back({t.x, t.z, o.seat, false, false, false});
+        });
+}
 
 TownTimes timeTowns(MatchWorld& world) {
     TownTimes r;
     r.towns = static_cast<int32_t>(world.towns.size());
     std::vector<PlainBody> bodies;
-    world.registry.view<Transform, Owner, Unit>().each([&](Entity, const Transform& t, const Owner& o, const Unit& u) {
-        bodies.push_back({t.x, t.z, o.seat, u.def->Air, u.def->Naval || u.swimming != 0, true});
-    });
-    world.registry.view<Transform, Owner, Building>().each(
-        [&](Entity, const Transform& t, const Owner& o, const Building&) {
-            bodies.push_back({t.x, t.z, o.seat, false, false, false});
-        });
+    gatherBodies(world.registry, bodies);
     std::vector<PlainCircle> circles;
     for (const Town& town : world.towns) circles.push_back({town.centre.x, town.centre.y, town.radius, town.atSea});
     const Alliances alliances = alliancesOf(world.registry);
@@ -199,6 +206,10 @@ TownTimes timeTowns(MatchWorld& world) {
     r.plainMs = bench::fastestMs(kRuns, [&](int) {
                     for (int i = 0; i < kTownCalls; ++i) sink = sink + plainTownCheck(bodies, circles, alliances);
                 }) / kTownCalls;
+    std::vector<PlainBody> walked;
+    r.walkMs = bench::fastestMs(kRuns, [&](int) {
+                   for (int i = 0; i < kTownCalls; ++i) gatherBodies(world.registry, walked);
+               }) / kTownCalls;
     world.events.clear();
     return r;
 }
@@ -380,8 +391,8 @@ int main(int argc, char** argv) {
     const TownTimes towns = timeTowns(*world);
     const double    townRatio = towns.ms / std::max(towns.plainMs, 1e-9);
     std::printf("towns:   updateTowns on a check tick, %d towns  %9.4f ms; plain loop %9.4f ms: %6.2fx (goal within "
-                "2x) %s\n",
-                towns.towns, towns.ms, towns.plainMs, townRatio, bench::goalText(townRatio <= 2.0));
+                "2x) %s; a registry walk gathering the loop's records %9.4f ms\n",
+                towns.towns, towns.ms, towns.plainMs, townRatio, bench::goalText(townRatio <= 2.0), towns.walkMs);
     failures += townRatio <= 2.0 ? 0 : 1;
 
     const RefreshTimes refresh = timeRefresh(*world);
