@@ -432,6 +432,7 @@ void executeCommand(MatchWorld& w, const Command& c) {
     case CommandKind::Unload: commandUnload(w, units); break;
     case CommandKind::Harvest: commandHarvest(w, c, units); break;
     case CommandKind::Repair: commandRepair(w, c, units); break;
+    case CommandKind::FireSuperweapon: w.fireSuperweapon(c.seat, c.target, c.point); break;
     case CommandKind::Sell: w.sellStructure(c.seat, c.target); break;
     case CommandKind::Ping: commandPing(w, c); break;
     case CommandKind::Leave: w.leavingSeats.push_back(c.seat); break;

@@ -266,7 +266,6 @@ public:
     void   sendUnitTo(Entity entity, glm::vec2 point);  // a one-unit move
 
     // ---- production (production.cpp)
-    int32_t freeJetSlots(Entity base) const;   // jets have no slots yet: 0
     void    applyProduceOrders(Entity unit);   // the mission's produce orders come later
 
     // ---- transports (boarding.cpp)
@@ -280,9 +279,22 @@ public:
     bool canServiceUnit(Entity structure, Entity unit) const;
     bool isRepairCandidate(Entity entity, int32_t seat) const;
 
+    // ---- jet home bases (jet_bases.cpp)
+    int32_t   jetSlotCount(Entity base) const;   // slots of a structure or unit base; 0 otherwise
+    int32_t   freeJetSlots(Entity base) const;   // slots less the jets homed there
+    bool      jetMayUseBase(const UnitDef& jet, Entity base) const;
+    // A live base of the seat with jet slots: a finished structure or a unit with hp above 0.
+    bool      isUsableJetBase(Entity base, int32_t seat) const;
+    // The lowest free slot of the base; false when none is free.
+    bool      homeJet(Entity jet, Entity base);
+    glm::vec2 jetSlotPosition(const Jet& jet) const;
+    float     jetSlotYaw(const Jet& jet) const;
+
     // ---- superweapons
     // A finished structure whose superweapon charge has reached its ChargeTime.
     bool isSuperweaponCharged(Entity entity) const;
+    // Fires a charged site of the seat at the point: a scattered salvo of missiles.
+    void fireSuperweapon(int32_t seat, Entity site, glm::vec2 target);
 
 private:
     void runPhase(const char* name);

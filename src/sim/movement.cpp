@@ -17,6 +17,7 @@
 #include "data/weapon_def.h"
 #include "sim/footprint.h"
 #include "sim/group_move.h"
+#include "sim/jets.h"
 #include "sim/targets.h"
 #include "terrain/nav_grid.h"
 #include "terrain/terrain.h"
@@ -375,7 +376,7 @@ void stepUnit(MovementContext& context) {
     registry.get<PrevTransform>(e) = PrevTransform{t.x, t.y, t.z, t.yaw};
     if (Path* path = registry.tryGet<Path>(e)) ++path->age;
     if (record.jet) {
-        moveJet(context, e);
+        moveJet(registry, context.terrain, e, t, unit, registry.get<Jet>(e), context.dt);
         return;
     }
     const float startYaw = t.yaw;
@@ -609,8 +610,5 @@ int32_t broadsideLinesBearing(const UnitDef& def, float bearing, float heading) 
     return count;
 }
 
-void moveJet(MovementContext&, Entity) {}
-
-void placeJetsOnDecks(Registry&) {}
 
 }  // namespace bkn

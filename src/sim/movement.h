@@ -132,8 +132,4 @@ glm::vec2 avoidanceDetour(const std::vector<MovementRecord>& records, size_t fir
 // Body records from the movement records, separation, caches, positions written back.
 void separateUnits(MovementContext& context);
 
-// ---- waiting for jets and carrier decks
-void moveJet(MovementContext& context, Entity jet);  // jets are not flown yet
-void placeJetsOnDecks(Registry& registry);           // nothing stands on a deck yet
-
 }  // namespace bkn

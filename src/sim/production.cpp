@@ -149,8 +149,6 @@ void updateProduction(MatchWorld& world, float dt) {
 // [SECTION] Jet slots and produce orders
 // ---------------------------------------------------------------------------
 
-// Jet slots come with the jet bases.
-int32_t MatchWorld::freeJetSlots(Entity) const { return 0; }
 
 // The mission's produce orders come with the mission set-up.
 void MatchWorld::applyProduceOrders(Entity) {}

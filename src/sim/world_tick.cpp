@@ -9,6 +9,7 @@
 #include "defs/mission_def.h"
 #include "sim/air_picture.h"
 #include "sim/deaths.h"
+#include "sim/jets.h"
 #include "sim/movement.h"
 #include "sim/projectiles.h"
 #include "sim/turrets.h"
@@ -96,7 +97,6 @@ void MatchWorld::tick(float dt) {
     updateStandingOrders();
     runPhase("commands");
 
-    // Jet bases join the economy with their system.
     updateBuilders();
     updateConstruction(dt);
     updatePower();
@@ -104,6 +104,7 @@ void MatchWorld::tick(float dt) {
     updateHarvesters(*this, dt);
     updateBoarding(*this);
     updateEntraining();
+    updateJetBases(*this, dt);
     updateServices(dt);
     updateBridgeWork(dt);
     updateTowns();

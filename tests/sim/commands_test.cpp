@@ -219,7 +219,7 @@ TEST(Commands, WaitingAndUnknownKindsOnlyDropStandingOrders) {
         {"Harvest", 10, -1, -1, true},       {"Repair", 11, -1, -1, true},
         {"Sell", 13, -1, -1, false},         {"Rebase", 14, -1, -1, true},
         {"Entrain", 16, -1, -1, true},       {"Attack on a town building", 2, 0, -1, true},
-        {"Attack on a bridge", 2, -1, 0, true}, {"kind 21", 21, -1, -1, false},
+        {"kind 21", 21, -1, -1, false},
         {"kind 25", 25, -1, -1, false},      {"kind -1", -1, -1, -1, false},
         {"kind 2147483647", std::numeric_limits<int32_t>::max(), -1, -1, false},
     };

@@ -777,7 +777,7 @@ TEST(EconomyCommands, RepairSendsOnlyUnitsTheFinishedStructureServes) {
 
 TEST(EconomyCommands, RepairPutsBuildersToBuildingOrMending) {
     enum class Target { Site, Damaged, Healthy, EnemyDamaged };
-    enum class Job { KeepsOldSite, BuildsTarget, RepairsTarget };
+    enum class Job { KeepsOldSite, BuildsTarget, RepairsTarget, RebuildsBridge };
     struct Case {
         std::string name;
         Target      target;
@@ -789,8 +789,7 @@ TEST(EconomyCommands, RepairPutsBuildersToBuildingOrMending) {
         {"a damaged structure: it mends it", Target::Damaged, -1, Job::RepairsTarget},
         {"a structure at full health: nothing", Target::Healthy, -1, Job::KeepsOldSite},
         {"an enemy's damaged structure: nothing", Target::EnemyDamaged, -1, Job::KeepsOldSite},
-        // Bridges are mended by the bridge jobs, which are not made yet.
-        {"a bridge: nothing yet", Target::Damaged, 0, Job::KeepsOldSite},
+        {"a bridge: it takes the rebuilding job", Target::Damaged, 0, Job::RebuildsBridge},
     };
     for (const Case& c : cases) {
         EcoScene     sc;
@@ -825,6 +824,8 @@ TEST(EconomyCommands, RepairPutsBuildersToBuildingOrMending) {
         if (c.job == Job::BuildsTarget) {
             EXPECT_EQ(sc.r.get<Construction>(target).builder, builder) << c.name;
         }
+        EXPECT_EQ(after.bridge, c.job == Job::RebuildsBridge ? 0 : -1) << c.name;
+        EXPECT_EQ(after.wireBridge, 0) << c.name;
     }
 }
 
