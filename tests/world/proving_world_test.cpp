@@ -355,7 +355,8 @@ private:
         }
         world_->events.clear();
 
-        if (out.fallEvents > 0) {
+        // Taken in the tick of the fall: later shells may bring down more of the town.
+        if (out.fallEvents > 0 && out.fallTick == world_->tickCount) {
             const Town&      aldbury = towns[aldbury_];
             const CityState& city    = world_->registry.ctx().get<CityState>();
             out.incomeAfter          = aldbury.income;
