@@ -33,43 +33,43 @@
 namespace bkn {
 namespace {
 
-constexpr int32_t  kWorldSeat       = 0;  // takes Brookfield, later holds the station towns
-constexpr int32_t  kShellSeat       = 1;  // shells Aldbury from outside its circle
-constexpr int32_t  kWorldStartMoney = 5000;
+constexpr int32_t  kWorldSeat        = 0;  // takes Brookfield, later holds the station towns
+constexpr int32_t  kWorldShellSeat   = 1;  // shells Aldbury from outside its circle
+constexpr int32_t  kWorldStartMoney  = 5000;
 // Every share is exact in floats: 100 a minute pays 2.5 a check, 120 pays 3, a
 // delivery of 150 pays 225 and one of 200 pays 300.
 constexpr float    kWorldIncomeScale = 1.5f;
-constexpr int32_t  kWorldTanks       = 3;
+constexpr int32_t  kWorldTanks       = 3;     // a side
 constexpr int32_t  kWorldCheckTicks  = 30;    // a town check once a second
 constexpr int32_t  kWorldMinute      = 60;    // checks
 constexpr uint64_t kWorldTickLimit   = 7200;  // four minutes; everything below happens in about two
 // West of Brookfield, outside its circle and out of reach of the hostile
 // pillbox and tank east of the town.
-const glm::vec2 kWorldTankStart = {330.0f, 240.0f};
-const glm::vec2 kWorldTakePoint = {440.0f, 240.0f};
-// How far outside the town's circle the shelling tanks stand (m).
-constexpr float kWorldStandOff = 12.0f;
+const glm::vec2    kWorldTankStart   = {330.0f, 240.0f};
+const glm::vec2    kWorldTakePoint   = {440.0f, 240.0f};
+constexpr float    kWorldStandOff    = 12.0f;  // m outside the town's circle, where the shelling tanks stand
 
 // ---------------------------------------------------------------------------
 // What a run records
 // ---------------------------------------------------------------------------
 
-struct WorldRun {
-    bool                  ready = false;   // the map, its towns, stations and the tank definition were found
+struct TownsRun {
+    bool                  ready           = false;  // the map, its towns, stations and the tank were found
     bool                  shellersOutside = false;  // every shelling tank outside every town circle
-    std::vector<uint32_t> hashes;          // one per tick
-    std::string           firstMismatch;   // the first tick whose money disagrees with the ledger
+    std::vector<uint32_t> hashes;                   // one per tick
+    std::string           firstMismatch;            // the first tick whose money disagrees with the ledger
     uint64_t              ticks = 0;
 
     // Brookfield
-    int32_t   captureEvents = 0;
-    uint64_t  captureTick   = 0;
-    int32_t   captureOwner  = -2;
-    int32_t   captureValue  = -2;
-    glm::vec3 capturePosition = glm::vec3(-1.0f);
+    int32_t   captureEvents    = 0;
+    uint64_t  captureTick      = 0;
+    int32_t   captureOwner     = -2;
+    int32_t   captureValue     = -2;
+    glm::vec3 capturePosition  = glm::vec3(-1.0f);
     int32_t   brookfieldIncome = 0;
     int64_t   minuteGrowth     = -1;  // seat money over the sixty checks from the capture on
     bool      minuteTaken      = false;
+    int32_t   brookfieldOwner  = -2;  // at the end
 
     // Supply trains
     std::array<int32_t, 2> stopsUnowned = {};  // arrivals at each station while its town had no owner
@@ -95,7 +95,7 @@ struct WorldRun {
 };
 
 // Towns, trains, bridges, the town buildings' hit points and the seats' money.
-uint32_t worldHash(const MatchWorld& world) {
+uint32_t townsRunHash(const MatchWorld& world) {
     test::ByteHash h;
     for (const Town& t : world.towns) {
         h.value(t.owner);
@@ -132,15 +132,15 @@ uint32_t worldHash(const MatchWorld& world) {
 }
 
 // Halves away from zero.
-int32_t worldRoundIncome(double v) { return static_cast<int32_t>(std::lround(v)); }
+int32_t townsRoundIncome(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 // ---------------------------------------------------------------------------
 // The match, driven tick by tick
 // ---------------------------------------------------------------------------
 
-class WorldMatch {
+class TownsMatch {
 public:
-    WorldMatch() : world_(std::make_unique<MatchWorld>(test::shippedRules())) {
+    TownsMatch() : world_(std::make_unique<MatchWorld>(test::shippedRules())) {
         const Rules&  rules = test::shippedRules();
         const MapDef* map   = rules.findMap("Proving");
         tankDef_            = rules.findUnit("T72B");
@@ -150,10 +150,10 @@ public:
         buildMatchWorld(*world_, map->seed, false, map->widthCells, map);
     }
 
-    void run(WorldRun& out) {
+    void run(TownsRun& out) {
         if (!findPlaces(out)) return;
         out.ready = true;
-        for (const int32_t seat : {kWorldSeat, kShellSeat}) {
+        for (const int32_t seat : {kWorldSeat, kWorldShellSeat}) {
             world_->seats[static_cast<size_t>(seat)].money       = kWorldStartMoney;
             world_->seats[static_cast<size_t>(seat)].incomeScale = kWorldIncomeScale;
         }
@@ -175,22 +175,23 @@ public:
             if (handedOver && stationsPaid && out.fallEvents > 0) break;
             step(out, handedOver);
         }
-        out.ticks          = world_->tickCount;
-        out.aldburyOwner   = world_->towns[aldbury_].owner;
-        out.shellSeatMoney = world_->seats[kShellSeat].money;
+        out.ticks           = world_->tickCount;
+        out.aldburyOwner    = world_->towns[aldbury_].owner;
+        out.brookfieldOwner = world_->towns[brookfield_].owner;
+        out.shellSeatMoney  = world_->seats[kWorldShellSeat].money;
     }
 
 private:
     std::unique_ptr<MatchWorld> world_;
-    const UnitDef*              tankDef_    = nullptr;
-    size_t                      brookfield_ = 0;
-    size_t                      aldbury_    = 0;  // the first town with worth
-    int32_t                     building_   = -1;
-    int64_t                     ledger_     = 0;  // what the seat's money should be
+    const UnitDef*              tankDef_            = nullptr;
+    size_t                      brookfield_         = 0;
+    size_t                      aldbury_            = 0;   // the first town with worth
+    int32_t                     building_           = -1;  // the shelled building of that town
+    int64_t                     ledger_             = 0;   // what the seat's money should be
     int64_t                     moneyBeforeCapture_ = 0;
-    std::vector<double>         carry_;           // per town: the ledger's unpaid income
+    std::vector<double>         carry_;                    // per town: the ledger's unpaid income
 
-    bool findPlaces(WorldRun& out) {
+    bool findPlaces(TownsRun& out) {
         if (world_->terrain.heights.empty() || world_->stations.size() != 2) return false;
         bool foundBrookfield = false, foundAldbury = false;
         for (size_t t = 0; t < world_->towns.size(); ++t) {
@@ -228,7 +229,7 @@ private:
 
     // Seat 0's tanks west of Brookfield, sent in; seat 1's just outside Aldbury's
     // circle beyond the building, ordered to attack it.
-    void raiseTanks(WorldRun& out) {
+    void raiseTanks(TownsRun& out) {
         NavGrid&            grid = world_->navGrid;
         std::vector<Entity> takers, shellers;
         for (int32_t i = 0; i < kWorldTanks; ++i) {
@@ -246,7 +247,7 @@ private:
             const glm::vec2 at = grid.nearestPassable(spot, MoveGround);
             for (const Town& t : world_->towns)
                 out.shellersOutside = out.shellersOutside && glm::length(at - t.centre) > t.radius;
-            shellers.push_back(world_->createUnit(*tankDef_, kShellSeat, at, 0.0f));
+            shellers.push_back(world_->createUnit(*tankDef_, kWorldShellSeat, at, 0.0f));
         }
 
         Command take;
@@ -257,7 +258,7 @@ private:
         world_->pendingCommands.push_back(take);
         Command shell;
         shell.kind  = CommandKind::Attack;
-        shell.seat  = kShellSeat;
+        shell.seat  = kWorldShellSeat;
         shell.units = shellers;
         shell.city  = building_;
         world_->pendingCommands.push_back(shell);
@@ -269,11 +270,11 @@ private:
         return arrived ? after.lastStation : -1;
     }
 
-    void step(WorldRun& out, bool handedOver) {
+    void step(TownsRun& out, bool handedOver) {
         const std::vector<Train> trainsBefore = world_->trains;
         std::vector<int32_t>     incomes;
         for (const Town& t : world_->towns) incomes.push_back(t.income);
-        const int32_t moneyBefore = world_->seats[kWorldSeat].money;
+        const int32_t moneyBefore         = world_->seats[kWorldSeat].money;
         const int32_t aldburyIncomeBefore = world_->towns[aldbury_].income;
 
         world_->tick(kTickSeconds);
@@ -343,7 +344,7 @@ private:
                     out.fallTick     = world_->tickCount;
                     out.incomeBefore = aldburyIncomeBefore;
                 }
-            } else if (e.kind == EventImpact && e.owner == kShellSeat) {
+            } else if (e.kind == EventImpact && e.owner == kWorldShellSeat) {
                 ++out.shellImpacts;
             }
         }
@@ -364,19 +365,19 @@ private:
             out.worthAfter           = aldbury.remainingWorth;
             out.hitPointsAfter       = city.hitPoints[static_cast<size_t>(building_)];
         }
-        out.hashes.push_back(worldHash(*world_));
+        out.hashes.push_back(townsRunHash(*world_));
     }
 };
 
-WorldRun runWorldMatch() {
-    WorldRun   run;
-    WorldMatch match;
+TownsRun runTownsMatch() {
+    TownsRun   run;
+    TownsMatch match;
     match.run(run);
     return run;
 }
 
 TEST(ProvingWorld, TanksTakeBrookfieldTrainsPayTheStationsShellsLowerAldburyTheSameEveryRun) {
-    const WorldRun first = runWorldMatch();
+    const TownsRun first = runTownsMatch();
     ASSERT_TRUE(first.ready) << "Proving, Brookfield, a town with worth, the two stations or the T72B is missing";
     ASSERT_TRUE(first.shellersOutside) << "a shelling tank stands inside a town's circle";
     EXPECT_EQ(first.firstMismatch, "");
@@ -390,6 +391,7 @@ TEST(ProvingWorld, TanksTakeBrookfieldTrainsPayTheStationsShellsLowerAldburyTheS
     EXPECT_EQ(first.brookfieldIncome, 100);
     ASSERT_TRUE(first.minuteTaken);
     EXPECT_EQ(first.minuteGrowth, 150) << "the seat's money over the sixty checks from the capture on";
+    EXPECT_EQ(first.brookfieldOwner, kWorldSeat);
 
     // Stops at unowned station towns pay nothing; once the seat holds them,
     // every stop pays it the station's delivery (150 by default, Aldbury
@@ -406,17 +408,17 @@ TEST(ProvingWorld, TanksTakeBrookfieldTrainsPayTheStationsShellsLowerAldburyTheS
 
     // The building falls to seat 1's shells, once; Aldbury keeps its owner (none)
     // and loses the building's worth and its share of the income.
-    ASSERT_EQ(first.fallEvents, 1) << "building " << first.building << " never fell in " << first.ticks << " ticks";
+    ASSERT_EQ(first.fallEvents, 1) << "falls of building " << first.building << " in " << first.ticks << " ticks";
     EXPECT_GT(first.shellImpacts, 0);
     EXPECT_LE(first.hitPointsAfter, 0.0f);
     EXPECT_EQ(first.incomeBefore, 150);
     EXPECT_NEAR(first.worthAfter, first.startWorth - first.buildingWorth, 1e-3f);
-    EXPECT_EQ(first.incomeAfter, worldRoundIncome(150.0 * first.worthAfter / first.startWorth));
+    EXPECT_EQ(first.incomeAfter, townsRoundIncome(150.0 * first.worthAfter / first.startWorth));
     EXPECT_LT(first.incomeAfter, first.incomeBefore);
     EXPECT_EQ(first.aldburyOwner, -1);
     EXPECT_EQ(first.shellSeatMoney, kWorldStartMoney);
 
-    const WorldRun second = runWorldMatch();
+    const TownsRun second = runTownsMatch();
     ASSERT_EQ(second.hashes.size(), first.hashes.size());
     for (size_t i = 0; i < first.hashes.size(); ++i)
         ASSERT_EQ(second.hashes[i], first.hashes[i]) << "the runs part on tick " << i + 1;
