@@ -25,43 +25,56 @@ namespace {
 // ---------------------------------------------------------------------------
 
 constexpr uint64_t kTownCheckTicks = 30;  // once a second
+constexpr float    kCarryRounding  = 1e-4f;  // money: what sixty float additions may lose
 
-// One unit or structure that can count for its seat.
-struct TownPresence {
-    float   x = 0.0f, z = 0.0f;
-    int32_t seat     = 0;
-    bool    offshore = false;  // counts at a town out at sea
+// A town's circle as the count reads it; a circle of no size (or NaN) holds nothing.
+struct TownCircle {
+    float x = 0.0f, z = 0.0f, r2 = 0.0f;
+    bool  holds  = false;
+    bool  atSea  = false;
 };
 
-// Every counting unit and structure of the seats in play, gathered once per
-// check so that each town walks a plain list.
-void gatherTownPresence(const Registry& registry, const int32_t seatCount, std::vector<TownPresence>& units,
-                        std::vector<TownPresence>& structures) {
-    units.clear();
-    structures.clear();
-    registry.view<Transform, Owner, Unit>().each(
-        [&](Entity, const Transform& t, const Owner& owner, const Unit& unit) {
-            if (owner.seat < 0 || owner.seat >= seatCount) return;
-            if (unit.def != nullptr && unit.def->Air) return;
-            const bool offshore = (unit.def != nullptr && unit.def->Naval) || unit.swimming != 0;
-            units.push_back({.x = t.x, .z = t.z, .seat = owner.seat, .offshore = offshore});
-        });
-    registry.view<Transform, Owner, Building>().each([&](Entity, const Transform& t, const Owner& owner, const Building&) {
-        if (owner.seat < 0 || owner.seat >= seatCount) return;
-        structures.push_back({.x = t.x, .z = t.z, .seat = owner.seat});
-    });
-}
+using SeatCounts = std::array<int32_t, kSeatCount>;
 
-// Adds one to the seat of everything strictly inside the circle; a circle of
-// no size (or NaN) holds nothing.
-void townCountInside(const std::vector<TownPresence>& list, const Town& town, const bool offshoreOnly,
-                 std::array<int32_t, kSeatCount>& count) {
-    if (!(town.radius > 0.0f)) return;
-    const float r2 = town.radius * town.radius;
-    for (const TownPresence& p : list) {
-        if (offshoreOnly && !p.offshore) continue;
-        const float dx = p.x - town.centre.x, dz = p.z - town.centre.y;
-        if (dx * dx + dz * dz < r2) ++count[static_cast<size_t>(p.seat)];
+// Per town, how many units and structures of each seat in play stand strictly
+// inside it: aircraft never count, and out at sea only ships and swimming units
+// do. Positions are read straight from the packed transforms; only what stands
+// inside some circle is looked up further.
+void countTownPresence(const Registry& registry, const std::vector<Town>& towns, const int32_t seatCount,
+                       std::vector<TownCircle>& circles, std::vector<SeatCounts>& counts) {
+    circles.resize(towns.size());
+    for (size_t i = 0; i < towns.size(); ++i) {
+        const Town& town = towns[i];
+        circles[i]       = {.x     = town.centre.x,
+                            .z     = town.centre.y,
+                            .r2    = town.radius * town.radius,
+                            .holds = town.radius > 0.0f,
+                            .atSea = town.atSea};
+    }
+    counts.assign(towns.size(), SeatCounts{});
+    const Storage<Transform>* transforms = registry.findStorage<Transform>();
+    const Storage<Owner>*     owners     = registry.findStorage<Owner>();
+    if (!transforms || !owners) return;
+    const Storage<Unit>*       units     = registry.findStorage<Unit>();
+    const Storage<Building>*   buildings = registry.findStorage<Building>();
+    const std::vector<Entity>& entities  = transforms->entities();
+    for (size_t slot = 0; slot < entities.size(); ++slot) {
+        const Transform& t = transforms->at(slot);
+        for (size_t i = 0; i < circles.size(); ++i) {
+            const TownCircle& c  = circles[i];
+            const float       dx = t.x - c.x, dz = t.z - c.z;
+            if (!c.holds || !(dx * dx + dz * dz < c.r2)) continue;
+            const Entity e     = entities[slot];
+            const Owner* owner = owners->tryGet(e);
+            if (!owner || owner->seat < 0 || owner->seat >= seatCount) break;
+            int32_t& count = counts[i][static_cast<size_t>(owner->seat)];
+            if (const Unit* unit = units ? units->tryGet(e) : nullptr) {
+                const bool air      = unit->def != nullptr && unit->def->Air;
+                const bool offshore = (unit->def != nullptr && unit->def->Naval) || unit->swimming != 0;
+                if (!air && (!c.atSea || offshore)) ++count;
+            }
+            if (buildings && buildings->tryGet(e) && !c.atSea) ++count;
+        }
     }
 }
 
@@ -78,8 +91,11 @@ int32_t townPayment(Town& town, const float incomeScale) {
         town.incomeCarry    = 0.0f;
         return whole;
     }
-    const float whole = std::trunc(town.incomeCarry);
+    // A whole unit short only by the float sums' rounding is paid now, so that
+    // an income per minute is paid whole over the minute's sixty checks.
+    const float whole = std::trunc(town.incomeCarry + kCarryRounding);
     town.incomeCarry -= whole;
+    if (town.incomeCarry < 0.0f && town.incomeCarry > -kCarryRounding) town.incomeCarry = 0.0f;
     return truncateToInt(whole);
 }
 
@@ -90,8 +106,9 @@ void MatchWorld::updateTowns() {
 
     const int32_t   seatCount = seatsInPlay();
     const Alliances groups    = alliancesOf(registry);
-    thread_local std::vector<TownPresence> units, structures;
-    gatherTownPresence(registry, seatCount, units, structures);
+    thread_local std::vector<TownCircle> circles;
+    thread_local std::vector<SeatCounts> counts;
+    countTownPresence(registry, towns, seatCount, circles, counts);
 
     // Nothing here makes or ends a seat's structures, so a seat is asked once.
     std::array<int8_t, kSeatCount> defeated;
@@ -108,9 +125,7 @@ void MatchWorld::updateTowns() {
         Town& town = towns[index];
         if (town.owner >= 0 && isDefeated(town.owner)) town.owner = -1;
 
-        std::array<int32_t, kSeatCount> count = {};
-        townCountInside(units, town, town.atSea, count);
-        if (!town.atSea) townCountInside(structures, town, false, count);
+        const SeatCounts& count = counts[index];
 
         // Sides present: distinct alliance groups among the seats inside; the
         // leader has the most inside, the lower seat on a tie.

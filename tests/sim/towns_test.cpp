@@ -310,6 +310,10 @@ TEST(Towns, IncomeIsPaidOverTheSixtyChecksOfAMinute) {
         {"120 pays 2 every check", 120, 1.0f, 0, {2, 4, 6, 8}, 60, 120, 120},
         {"90 pays 1 and 2 in turn", 90, 1.0f, 0, {1, 3, 4, 6}, 60, 90, 90},
         {"90 at one and a half", 90, 1.5f, 0, {2, 4, 6, 9}, 60, 135, 135},
+        // Sixtieths that floats cannot hold exactly still add up to the whole income.
+        {"100 pays 100 in a minute", 100, 1.0f, 0, {1, 3, 5, 6}, 60, 100, 100},
+        {"70 pays 70 in a minute", 70, 1.0f, 0, {1, 2, 3, 4}, 60, 70, 70},
+        {"250 at 0.7 pays 175 in a minute", 250, 0.7f, 0, {2, 5, 8, 11}, 60, 175, 175},
         {"no income", 0, 1.0f, 5, {5, 5}, 60, 5, 0},
         {"a scale of 1e30 stops at the top of the money range", 120, 1e30f, 0, {kMax, kMax}, 60, kMax,
          int64_t{kMax} * 60},
