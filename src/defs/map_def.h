@@ -306,7 +306,7 @@ struct MapBoundary {
     BoundaryKind          kind = BoundaryKind::Hedge;
     float                 height = 1.2f;
     std::vector<MapPoint> points;
-    // One byte per ~3 m stretch; never in the file. The fence mask skips flagged stretches.
+    // One byte per fence panel (1 flattened); never in the file. The fence mask skips flagged panels.
     std::vector<uint8_t>  skip;
 
     bool operator==(const MapBoundary&) const = default;

@@ -5,36 +5,46 @@
 
 #include "terrain/fence_mask.h"
 
+#include <cmath>
+
 namespace bkn {
 
 namespace {
 
-// Lower fences are stepped over.
-constexpr float kMinBlockingHeight = 1.0f;
-
-bool blocksInfantry(const MapBoundary& b) {
-    return b.kind == BoundaryKind::ChainLink && b.height >= kMinBlockingHeight && b.points.size() >= 2;
-}
+// A point that is not a number equals itself here, so that it forces no redraw.
+bool sameCoordinate(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 bool sameFence(const MapBoundary& a, const MapBoundary& b) {
-    if (a.kind != b.kind || a.height != b.height || a.skip != b.skip || a.points.size() != b.points.size())
+    if (a.kind != b.kind || !sameCoordinate(a.height, b.height) || a.skip != b.skip ||
+        a.points.size() != b.points.size())
         return false;
     for (size_t i = 0; i < a.points.size(); ++i)
-        if (a.points[i].x != b.points[i].x || a.points[i].z != b.points[i].z) return false;
+        if (!sameCoordinate(a.points[i].x, b.points[i].x) || !sameCoordinate(a.points[i].z, b.points[i].z))
+            return false;
     return true;
+}
+
+// The blocking fences of the list equal the kept copy, in order.
+bool sameBlockingFences(const std::vector<MapBoundary>& boundaries, const std::vector<MapBoundary>& kept) {
+    size_t next = 0;
+    for (const MapBoundary& b : boundaries) {
+        if (!isBlockingFence(b)) continue;
+        if (next == kept.size() || !sameFence(b, kept[next])) return false;
+        ++next;
+    }
+    return next == kept.size();
 }
 
 }  // namespace
 
 void MatchWorld::refreshAreaBlocks() {
-    std::vector<MapBoundary> fences;
+    // Compared in place: the editor calls this every frame, and nothing is copied unless it changed.
+    if (static_cast<uint32_t>(navGrid.buildCount) == blockBoundariesStamp &&
+        sameBlockingFences(boundaries, blockBoundaries))
+        return;
+    blockBoundaries.clear();
     for (const MapBoundary& b : boundaries)
-        if (blocksInfantry(b)) fences.push_back(b);
-    const bool unchanged = fences.size() == blockBoundaries.size() &&
-                           std::equal(fences.begin(), fences.end(), blockBoundaries.begin(), sameFence) &&
-                           static_cast<uint32_t>(navGrid.buildCount) == blockBoundariesStamp;
-    if (unchanged) return;
-    blockBoundaries      = std::move(fences);
+        if (isBlockingFence(b)) blockBoundaries.push_back(b);
     blockBoundariesStamp = static_cast<uint32_t>(navGrid.buildCount);
     if (navGrid.width <= 0) return;
     navGrid.setDynamicBlocks(buildFenceMask(blockBoundaries, navGrid));

@@ -1,4 +1,11 @@
-// The bridges of the world built from the raised spans of its roads.
+// The bridges of the world built from the raised spans of its roads, their
+// attack proxies, and their falls and reopenings in the match.
+//
+// Index of this file:
+// [SECTION] Building the bridges
+// [SECTION] Proxies
+// [SECTION] Falls and reopenings
+// [SECTION] Deck geometry and damage
 
 #include "sim/match_world.h"
 
@@ -9,8 +16,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace bkn {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Building the bridges
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -85,19 +98,237 @@ void MatchWorld::buildBridges() {
     registry.ctx().insertOrAssign(std::move(state));
 }
 
-void MatchWorld::updateBridges() {}
+// ---------------------------------------------------------------------------
+// [SECTION] Proxies
+// ---------------------------------------------------------------------------
 
-Entity MatchWorld::bridgeTargetFor(int32_t) { return kNullEntity; }
+namespace {
 
-void MatchWorld::pushBridgeEvent(const Bridge&, int32_t, int32_t) {}
+// A proxy stands this far below the middle of its deck, with a body this tall.
+constexpr float kBridgeProxyDrop   = 0.5f;
+constexpr float kBridgeProxyHeight = 2.0f;
 
-int32_t BridgeState::nearestBridge(float, float, float) const { return -1; }
+// Indices come from commands, missions and engineers: checked before use.
+bool bridgeIndexValid(const BridgeState& state, const int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < state.bridges.size();
+}
+
+// Hit points that are no number give a health of none rather than a NaN.
+float bridgeHealthOf(const float hitPoints) { return std::isnan(hitPoints) ? 0.0f : hitPoints; }
+
+// The deck point at count / 2 with its height; the origin for an empty deck.
+glm::vec3 bridgeDeckMiddle(const Bridge& bridge) {
+    return bridge.deck.empty() ? glm::vec3(0.0f) : bridge.deck[bridge.deck.size() / 2];
+}
+
+}  // namespace
+
+Entity MatchWorld::bridgeTargetFor(const int32_t index) {
+    BridgeState* state = registry.ctx().find<BridgeState>();
+    if (!state || !bridgeIndexValid(*state, index)) return kNullEntity;
+    const Bridge& bridge = state->bridgeAt(index);
+    if (bridge.down || bridge.indestructible) return kNullEntity;
+    Entity existing = kNullEntity;
+    registry.view<BridgeTarget>().findIf([&](Entity e, BridgeTarget& target) {
+        if (target.bridge != index) return false;
+        existing = e;
+        return true;
+    });
+    if (existing != kNullEntity) return existing;
+    const glm::vec3 middle = bridgeDeckMiddle(bridge);
+    const Entity    proxy  = registry.create();
+    registry.emplace<Transform>(proxy, middle.x, middle.y - kBridgeProxyDrop, middle.z, 0.0f);
+    registry.emplace<Health>(proxy, bridgeHealthOf(bridge.hitPoints), bridgeHealthOf(bridge.maxHitPoints));
+    registry.emplace<Body>(proxy, bridge.halfWidth, kBridgeProxyHeight);
+    registry.emplace<BridgeTarget>(proxy, index);
+    return proxy;
+}
+
+int32_t BridgeState::nearestBridge(const float x, const float z, const float margin) const {
+    int32_t best         = -1;
+    float   bestDistance = 0.0f;
+    for (size_t i = 0; i < bridges.size(); ++i) {
+        const float d = bridges[i].deckDistance(x, z).distance;
+        if (!(d <= margin + bridges[i].halfWidth)) continue;
+        // The first of equally near bridges keeps its place.
+        if (best < 0 || d < bestDistance) {
+            best         = static_cast<int32_t>(i);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 glm::vec2 midPoint(const std::vector<glm::vec3>& deck) {
     if (deck.empty()) return glm::vec2(0.0f);
     const glm::vec3& p = deck[deck.size() / 2];
     return {p.x, p.z};
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Falls and reopenings
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Only what stands higher than this above the bare ground falls with a deck:
+// a unit wading in the river under it does not.
+constexpr float kFallHeight = 1.0f;
+// What lies within this of the deck slab stands on it.
+constexpr float kOnDeckReach = 0.5f;
+// Cells re-classified beyond the changed decks: a deck's ramps and banks reach past its edge.
+constexpr int32_t kBridgeCellMargin = 6;
+// Paths that come this near a changed deck are planned again.
+constexpr float kBridgePathMargin = 20.0f;
+// Two deck ends closer than this give no direction.
+constexpr float kBridgeEventMinLength = 0.001f;
+
+// The ground box round the decks that fell or came back; empty while lo > hi.
+struct BridgeChangeBox {
+    glm::vec2 lo = glm::vec2(std::numeric_limits<float>::infinity());
+    glm::vec2 hi = glm::vec2(-std::numeric_limits<float>::infinity());
+
+    bool empty() const { return !(lo.x <= hi.x && lo.y <= hi.y); }
+    // A deck point that is no number leaves the box as it was.
+    void addDeck(const Bridge& bridge) {
+        for (const glm::vec3& p : bridge.deck) {
+            lo.x = std::min(lo.x, p.x - bridge.halfWidth);
+            lo.y = std::min(lo.y, p.z - bridge.halfWidth);
+            hi.x = std::max(hi.x, p.x + bridge.halfWidth);
+            hi.y = std::max(hi.y, p.z + bridge.halfWidth);
+        }
+    }
+    bool strictlyInside(const glm::vec2 p, const float margin) const {
+        return p.x > lo.x - margin && p.x < hi.x + margin && p.y > lo.y - margin && p.y < hi.y + margin;
+    }
+    // Some stretch of the segment lies strictly inside the box grown by the margin
+    // (a segment along an edge or through a corner only does not).
+    bool crossedBy(const glm::vec2 a, const glm::vec2 b, const float margin) const {
+        float enter = 0.0f, leave = 1.0f;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float low = lo[axis] - margin, high = hi[axis] + margin, d = b[axis] - a[axis];
+            if (d == 0.0f) {
+                if (!(a[axis] > low && a[axis] < high)) return false;
+                continue;
+            }
+            const float t0 = (low - a[axis]) / d, t1 = (high - a[axis]) / d;
+            enter = std::max(enter, std::min(t0, t1));
+            leave = std::min(leave, std::max(t0, t1));
+        }
+        return enter < leave;
+    }
+    // A waypoint lies in the grown box, or the route still ahead, from the
+    // entity's position through its remaining waypoints, passes through it:
+    // paths are cut to few waypoints, and one running straight over the deck
+    // may have none near it.
+    bool nearRoute(const Path& path, const Transform* at, const float margin) const {
+        for (const glm::vec2& p : path.points)
+            if (strictlyInside(p, margin)) return true;
+        const size_t count = path.points.size();
+        if (path.next >= count) return false;
+        size_t    i    = static_cast<size_t>(path.next);
+        glm::vec2 from = at ? glm::vec2(at->x, at->z) : path.points[i++];
+        for (; i < count; ++i) {
+            if (crossedBy(from, path.points[i], margin)) return true;
+            from = path.points[i];
+        }
+        return false;
+    }
+};
+
+// The bridge's span on its road, when both indices still name one.
+SpanProfile* bridgeSpanOf(std::vector<RoadPath>& roads, const Bridge& bridge) {
+    if (bridge.road < 0 || static_cast<size_t>(bridge.road) >= roads.size()) return nullptr;
+    std::vector<SpanProfile>& spans = roads[static_cast<size_t>(bridge.road)].spans;
+    if (bridge.span < 0 || static_cast<size_t>(bridge.span) >= spans.size()) return nullptr;
+    return &spans[static_cast<size_t>(bridge.span)];
+}
+
+}  // namespace
+
+void MatchWorld::pushBridgeEvent(const Bridge& bridge, const int32_t index, const int32_t kind) {
+    MatchEvent event;
+    event.kind      = kind;
+    event.position  = bridgeDeckMiddle(bridge);
+    event.direction = glm::vec3(1.0f, 0.0f, 0.0f);
+    event.owner     = -1;
+    event.size      = glm::vec2(0.0f, 2.0f * bridge.halfWidth);
+    event.subject   = index;
+    if (!bridge.deck.empty()) {
+        const glm::vec3 d      = bridge.deck.back() - bridge.deck.front();
+        const float     length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > kBridgeEventMinLength) event.direction = d / length;
+        event.size.x = std::sqrt(d.x * d.x + d.z * d.z);
+    }
+    events.push_back(event);
+}
+
+void MatchWorld::updateBridges() {
+    BridgeState* state = registry.ctx().find<BridgeState>();
+    if (!state) return;
+    registry.view<BridgeTarget, Health>().each([&](Entity, BridgeTarget& target, Health& health) {
+        if (bridgeIndexValid(*state, target.bridge))
+            health.hp = bridgeHealthOf(state->bridgeAt(target.bridge).hitPoints);
+    });
+    if (state->fallen.empty() && state->reopened.empty()) return;
+
+    BridgeChangeBox     box;
+    std::vector<Entity> proxies;
+    for (const int32_t index : state->fallen) {
+        if (!bridgeIndexValid(*state, index)) continue;
+        Bridge& bridge = state->bridgeAt(index);
+        if (bridge.down) continue;
+        bridge.down         = true;
+        bridge.hitPoints    = 0.0f;
+        bridge.workProgress = 0.0f;
+        if (SpanProfile* span = bridgeSpanOf(roads, bridge)) span->down = true;
+        box.addDeck(bridge);
+        registry.view<Transform, Health>().each([&](Entity e, Transform& t, Health& health) {
+            if (registry.anyOf<Building, BridgeTarget, Projectile>(e)) return;
+            if (!(bridge.distanceToDeck(t.x, t.y, t.z) <= kOnDeckReach)) return;
+            if (!(t.y - terrain.groundHeightAt(t.x, t.z) > kFallHeight)) return;
+            health.hp = 0.0f;
+        });
+        registry.view<BridgeTarget>().each([&](Entity e, BridgeTarget& target) {
+            if (target.bridge == index) proxies.push_back(e);
+        });
+        pushBridgeEvent(bridge, index, EventBridgeDown);
+    }
+    for (const int32_t index : state->reopened) {
+        if (!bridgeIndexValid(*state, index)) continue;
+        Bridge& bridge = state->bridgeAt(index);
+        if (!bridge.down) continue;
+        bridge.down         = false;
+        bridge.hitPoints    = bridge.maxHitPoints;
+        bridge.workProgress = 0.0f;
+        if (SpanProfile* span = bridgeSpanOf(roads, bridge)) span->down = false;
+        box.addDeck(bridge);
+        pushBridgeEvent(bridge, index, EventBridgeOpen);
+    }
+    state->fallen.clear();
+    state->reopened.clear();
+    for (const Entity e : proxies) registry.destroy(e);
+
+    terrain.clearDecks();
+    terrain.layRoadDecks(roads);
+    if (box.empty()) return;
+    NavCell low  = navGrid.cellOf(box.lo);
+    NavCell high = navGrid.cellOf(box.hi);
+    low.col -= kBridgeCellMargin;
+    low.row -= kBridgeCellMargin;
+    high.col += kBridgeCellMargin;
+    high.row += kBridgeCellMargin;
+    navGrid.rebuildRect(terrain, low, high);
+    std::vector<Entity> replan;
+    registry.view<Path>().each([&](Entity e, Path& path) {
+        if (box.nearRoute(path, registry.tryGet<Transform>(e), kBridgePathMargin)) replan.push_back(e);
+    });
+    for (const Entity e : replan) registry.remove<Path>(e);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Deck geometry and damage
+// ---------------------------------------------------------------------------
 
 namespace {
 

@@ -1,6 +1,10 @@
 // Installing a town layout in the world: the building list, the navigation
 // occupancy of the footprints and the destructible-building state, and the
-// standing building at a point.
+// standing building at a point; the attack proxies of town buildings and what
+// a fallen building frees and lowers.
+//
+// [SECTION] Layouts and queries
+// [SECTION] Attack proxies and fallen buildings
 
 #include "base/det_math.h"
 #include "base/numbers.h"
@@ -13,6 +17,10 @@
 #include <utility>
 
 namespace bkn {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Layouts and queries
+// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -115,9 +123,123 @@ void CityState::buildingsNear(float x, float z, float radius, std::vector<int32_
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-Entity MatchWorld::cityTargetFor(int32_t) { return kNullEntity; }
+// ---------------------------------------------------------------------------
+// [SECTION] Attack proxies and fallen buildings
+// ---------------------------------------------------------------------------
 
-void MatchWorld::updateTownBuildings() {}
+Entity MatchWorld::cityTargetFor(const int32_t building) {
+    const CityState* city = registry.ctx().find<CityState>();
+    if (city == nullptr || building < 0) return kNullEntity;
+    const size_t i = static_cast<size_t>(building);
+    if (i >= city->hitPoints.size() || i >= city->maxHitPoints.size() || i >= city->boxes.size()) return kNullEntity;
+    if (!(city->hitPoints[i] > 0.0f)) return kNullEntity;
+
+    Entity found = kNullEntity;
+    registry.view<CityTarget>().findIf([&](const Entity e, const CityTarget& target) {
+        if (target.building != building) return false;
+        found = e;
+        return true;
+    });
+    if (found != kNullEntity) return found;
+
+    // A box or hit points past the float range would put a NaN in the proxy.
+    const TownBuildingBox& box = city->boxes[i];
+    const float            hp = city->hitPoints[i], maxHp = city->maxHitPoints[i];
+    for (const float v : {box.x, box.z, box.base, box.top, box.yaw, box.halfLength, box.halfWidth, hp, maxHp})
+        if (!std::isfinite(v)) return kNullEntity;
+    const float radius = 0.8f * std::sqrt(box.halfLength * box.halfLength + box.halfWidth * box.halfWidth);
+    if (!std::isfinite(radius)) return kNullEntity;
+
+    const Entity proxy = registry.create();
+    registry.emplace<Transform>(proxy, Transform{.x = box.x, .y = box.base, .z = box.z, .yaw = box.yaw});
+    registry.emplace<Health>(proxy, Health{.hp = hp, .maxHp = maxHp});
+    registry.emplace<Body>(proxy, Body{.radius = radius, .height = box.top - box.base});
+    registry.emplace<CityTarget>(proxy, CityTarget{.building = building});
+    return proxy;
+}
+
+namespace {
+
+// The building's footprint cells that its fall frees: only offsets inside both
+// lists, each cell once, and never a cell that another standing building holds.
+void townFallenCells(const CityState& city, const size_t building, std::vector<int32_t>& out) {
+    out.clear();
+    if (building + 1 >= city.cellStart.size()) return;
+    const size_t first = city.cellStart[building];
+    const size_t last  = std::min<size_t>(city.cellStart[building + 1], city.cells.size());
+    for (size_t k = first; k < last; ++k) {
+        const uint32_t cell = city.cells[k];
+        if (cell >= city.cellBuilding.size()) continue;
+        const int32_t holder = city.cellBuilding[cell];
+        if (holder >= 0 && static_cast<size_t>(holder) != building &&
+            static_cast<size_t>(holder) < city.hitPoints.size() && city.hitPoints[static_cast<size_t>(holder)] > 0.0f)
+            continue;
+        out.push_back(static_cast<int32_t>(cell));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+}  // namespace
+
+void MatchWorld::updateTownBuildings() {
+    CityState* city = registry.ctx().find<CityState>();
+    if (city == nullptr) return;
+
+    // Damage dealt to a proxy itself never counts: it always shows its building.
+    registry.view<CityTarget, Health>().each([&](Entity, const CityTarget& target, Health& health) {
+        if (target.building < 0 || static_cast<size_t>(target.building) >= city->hitPoints.size()) return;
+        const float hp = city->hitPoints[static_cast<size_t>(target.building)];
+        health.hp      = std::isnan(hp) ? 0.0f : hp;
+    });
+    if (city->fallen.empty()) return;
+
+    const std::vector<int32_t> fallen = std::exchange(city->fallen, {});
+    std::vector<uint8_t>       handled(city->hitPoints.size(), 0);  // per building: fell in this update
+    std::vector<int32_t>       cells;
+    for (const int32_t index : fallen) {
+        // Only a building that is down, named once: the list may come from anywhere.
+        if (index < 0 || static_cast<size_t>(index) >= city->hitPoints.size() ||
+            static_cast<size_t>(index) >= city->boxes.size())
+            continue;
+        const size_t i = static_cast<size_t>(index);
+        if (city->hitPoints[i] > 0.0f || handled[i]) continue;
+        handled[i] = 1;
+
+        townFallenCells(*city, i, cells);
+        if (!cells.empty()) navGrid.releaseCells(cells);
+
+        const TownBuildingBox& box = city->boxes[i];
+        MatchEvent             event;
+        event.kind     = EventTownBuildingFell;
+        event.position = glm::vec3(box.x, box.base, box.z);
+        event.heading  = box.yaw;
+        event.owner    = -1;
+        event.size     = glm::vec2(box.halfLength * 2.0f, box.halfWidth * 2.0f);
+        event.subject  = index;
+        events.push_back(event);
+
+        if (i >= townOfBuilding.size() || i >= townBuildings.size()) continue;
+        const int32_t t = townOfBuilding[i];
+        if (t < 0 || static_cast<size_t>(t) >= towns.size()) continue;
+        Town&       town  = towns[static_cast<size_t>(t)];
+        const float worth = townBuildingWorth(townBuildings[i]);
+        const float left  = town.remainingWorth - worth;
+        town.remainingWorth = left > 0.0f ? left : 0.0f;  // NaN too ends at 0
+        town.income = town.startWorth > 0.0f
+                          ? roundToInt(static_cast<float>(town.baseIncome) * town.remainingWorth / town.startWorth)
+                          : 0;
+    }
+
+    // Proxies go last, after every fallen building has been seen.
+    std::vector<Entity> gone;
+    registry.view<CityTarget>().each([&](const Entity e, const CityTarget& target) {
+        if (target.building >= 0 && static_cast<size_t>(target.building) < handled.size() &&
+            handled[static_cast<size_t>(target.building)])
+            gone.push_back(e);
+    });
+    for (const Entity e : gone) registry.destroy(e);
+}
 
 std::vector<WorldRect> MatchWorld::townSquares() const {
     std::vector<WorldRect> squares;

@@ -15,10 +15,7 @@ namespace bkn {
 
 namespace {
 
-constexpr double kStretchLength  = 3.0;
-constexpr float  kMinFenceHeight = 1.0f;
-// Beyond this many stretches on one segment the stretch numbers are past any skip list.
-constexpr double kMaxCountedStretches = 2147483647.0;
+constexpr float kMinFenceHeight = 1.0f;
 // Larger than any map side: a rectangle beyond it is not a building.
 constexpr float kMaxRectSide = 16000.0f;
 constexpr float kMinRectStep = 0.01f;
@@ -48,13 +45,14 @@ bool clipToBox(DPoint a, DPoint b, double maxX, double maxZ, double& t0, double&
     return true;
 }
 
-// Sets the cells along a -> b every quarter cell, adding the side cell of every
-// diagonal step so that the line stays 4-connected.
+// Sets the cells of 1 + trunc(4 length / cell) steps along a -> b, adding the side
+// cell of every diagonal step so that the line stays 4-connected. The ends lie on
+// the map, so the count stays within a few per cell of its side.
 void drawLine(std::vector<uint8_t>& mask, const NavGrid& grid, DPoint a, DPoint b) {
     const double cell    = grid.cellSize;
     const double length  = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
-    const int64_t steps  = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(length / (cell * 0.25))));
-    const auto    cellOf = [&grid, cell](double v, int32_t count) {
+    const int64_t steps  = 1 + static_cast<int64_t>(4.0 * length / cell);
+    const auto    cellOf = [cell](double v, int32_t count) {
         const double f = std::floor(v / cell);
         return f <= 0.0 ? 0 : (f >= count - 1 ? count - 1 : static_cast<int32_t>(f));
     };
@@ -72,6 +70,23 @@ void drawLine(std::vector<uint8_t>& mask, const NavGrid& grid, DPoint a, DPoint 
 
 }  // namespace
 
+bool isBlockingFence(const MapBoundary& boundary) {
+    return boundary.kind == BoundaryKind::ChainLink && boundary.height >= kMinFenceHeight &&
+           boundary.points.size() >= 2;
+}
+
+double fencePanelCount(const MapPoint& a, const MapPoint& b) {
+    const double dx = static_cast<double>(b.x) - a.x, dz = static_cast<double>(b.z) - a.z;
+    const double length = std::sqrt(dx * dx + dz * dz);
+    if (!std::isfinite(length)) return 0.0;
+    return std::max(1.0, std::ceil(length / kFencePanelLength));
+}
+
+bool fencePanelBroken(const MapBoundary& boundary, double index) {
+    return index >= 0.0 && index < kMaxFencePanels && index < static_cast<double>(boundary.skip.size()) &&
+           boundary.skip[static_cast<size_t>(index)] != 0;
+}
+
 std::vector<uint8_t> buildFenceMask(const std::vector<MapBoundary>& boundaries, const NavGrid& grid) {
     std::vector<uint8_t> mask;
     if (grid.width <= 0 || grid.depth <= 0 || !(grid.cellSize > 0.0f)) return mask;
@@ -79,41 +94,36 @@ std::vector<uint8_t> buildFenceMask(const std::vector<MapBoundary>& boundaries, 
     const double maxZ = static_cast<double>(grid.depth) * grid.cellSize;
 
     for (const MapBoundary& boundary : boundaries) {
-        if (boundary.kind != BoundaryKind::ChainLink || !(boundary.height >= kMinFenceHeight) ||
-            boundary.points.size() < 2)
-            continue;
+        if (!isBlockingFence(boundary)) continue;
         if (mask.empty()) mask.assign(static_cast<size_t>(grid.width) * grid.depth, 0);
 
-        double stretchBase = 0.0;  // number of the segment's first stretch along the whole line
+        double panelBase = 0.0;  // number of the segment's first panel along the whole line
         for (size_t p = 0; p + 1 < boundary.points.size(); ++p) {
-            const DPoint a{boundary.points[p].x, boundary.points[p].z};
-            const DPoint b{boundary.points[p + 1].x, boundary.points[p + 1].z};
-            if (!std::isfinite(a.x) || !std::isfinite(a.z) || !std::isfinite(b.x) || !std::isfinite(b.z)) continue;
-            const double length    = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
-            const double stretches = std::max(1.0, std::round(length / kStretchLength));
-            const double base      = stretchBase;
-            stretchBase += stretches;
+            const double panels = fencePanelCount(boundary.points[p], boundary.points[p + 1]);
+            if (panels == 0.0) continue;  // an end that is not a number: nothing to draw or number
+            const double base = panelBase;
+            panelBase += panels;
 
             // Only the part over the map is sampled: a point far off the map must not
             // make the walk any longer than the map itself.
-            double t0 = 0.0, t1 = 1.0;
+            const DPoint a{boundary.points[p].x, boundary.points[p].z};
+            const DPoint b{boundary.points[p + 1].x, boundary.points[p + 1].z};
+            double       t0 = 0.0, t1 = 1.0;
             if (!clipToBox(a, b, maxX, maxZ, t0, t1)) continue;
             const auto at = [&a, &b](double t) { return DPoint{a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t}; };
-            if (base + stretches > kMaxCountedStretches) {
-                drawLine(mask, grid, at(t0), at(t1));
-                continue;
-            }
-            const double first = std::min(stretches - 1.0, std::floor(t0 * stretches));
-            const double last  = std::min(stretches - 1.0, std::floor(t1 * stretches));
-            for (double k = first; k <= last; k += 1.0) {
-                const double index = base + k;
-                if (index < static_cast<double>(boundary.skip.size()) && boundary.skip[static_cast<size_t>(index)])
-                    continue;
-                const double ta = std::max(t0, k / stretches);
-                const double tb = std::min(t1, (k + 1.0) / stretches);
+
+            // Panels past the numbered limit always stand: they are drawn as one line.
+            const double numbered = std::clamp(kMaxFencePanels - base, 0.0, panels);
+            const double first    = std::min(panels - 1.0, std::floor(t0 * panels));
+            const double last     = std::min(panels - 1.0, std::floor(t1 * panels));
+            for (double k = first; k <= std::min(last, numbered - 1.0); k += 1.0) {
+                if (fencePanelBroken(boundary, base + k)) continue;
+                const double ta = std::max(t0, k / panels);
+                const double tb = std::min(t1, (k + 1.0) / panels);
                 if (ta > tb) continue;
                 drawLine(mask, grid, at(ta), at(tb));
             }
+            if (last >= numbered) drawLine(mask, grid, at(std::max(t0, numbered / panels)), at(t1));
         }
     }
     return mask;

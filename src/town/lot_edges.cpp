@@ -9,6 +9,7 @@
 #include "town/lot_edges.h"
 
 #include "base/numbers.h"
+#include "terrain/fence_mask.h"
 #include "town/boundary_strips.h"
 
 #include <algorithm>
@@ -166,13 +167,16 @@ void buildBoundary(TownBuildContext& context, const MapBoundary& boundary) {
             context.buildEdgePiece(a.x, a.y, b.x, b.y, boundary.kind, boundary.height);
             continue;
         }
-        const size_t panels = chainLinkPanels(glm::length(b - a));
+        // Numbered on the map's own points, as the match breaks them.
+        const double counted = fencePanelCount(p, q);
+        const size_t panels  = counted >= 1.0 ? size_t(std::min(counted, kMaxFencePanels))
+                                              : chainLinkPanels(glm::length(b - a));
         const size_t from = std::min(panel, skip.size());
-        panel += panels;
+        panel += counted >= 1.0 ? panels : 0;  // a segment with an end off the number line has none
         const bool keptDetail = builder.detail;
         builder.detail = false;
         buildChainLinkFence(context, a.x, a.y, b.x, b.y, boundary.height,
-                            skip.subspan(from, std::min(panels, skip.size() - from)));
+                            skip.subspan(from, std::min(panels, skip.size() - from)), panels);
         builder.detail = keptDetail;
     }
     context.building = nullptr;
@@ -211,7 +215,7 @@ void addChainLinkBar(const ChainLinkFence& fence, float along0, float height0, f
 }
 
 void buildChainLinkFence(TownBuildContext& context, float x0, float z0, float x1, float z1, float height,
-                         std::span<const uint8_t> flattened) {
+                         std::span<const uint8_t> flattened, size_t panels) {
     const glm::vec2 a{x0, z0}, b{x1, z1};
     const float     length = glm::length(b - a);
     if (!(length >= 0.3f) || !std::isfinite(length) || !std::isfinite(height)) return;
@@ -220,7 +224,7 @@ void buildChainLinkFence(TownBuildContext& context, float x0, float z0, float x1
     fence.start = a;
     fence.direction = (b - a) / length;
     fence.fold = {-fence.direction.y, fence.direction.x};
-    const size_t panels = chainLinkPanels(length);
+    if (panels == 0) panels = chainLinkPanels(length);
     const float  step = length / float(panels);
     const auto   lies = [&](size_t k) { return k < panels && k < flattened.size() && flattened[k] != 0; };
     const auto   groundAlong = [&](float along) {

@@ -33,8 +33,9 @@ TownBuilding boundaryRecord(const MapBoundary& boundary, const TownHeightSampler
 
 void buildBoundary(TownBuildContext& context, const MapBoundary& boundary);
 // flattened holds one byte per panel (nonzero lies flat); a shorter list leaves the rest standing.
+// panels: the segment's panel count as the match numbers them; 0 counts them from the length.
 void buildChainLinkFence(TownBuildContext& context, float x0, float z0, float x1, float z1, float height,
-                         std::span<const uint8_t> flattened);
+                         std::span<const uint8_t> flattened, size_t panels = 0);
 
 // A chain-link fence being built, in the local frame.
 struct ChainLinkFence {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace bkn {
 namespace {
@@ -74,6 +75,20 @@ TEST(AreaBlocks, RedrawsOnlyWhenTheFencesOrTheGridChanged) {
     w.boundaries.clear();
     w.refreshAreaBlocks();
     EXPECT_FALSE(w.navGrid.class4Enabled);
+}
+
+// The editor refreshes every frame: a point that is not a number must not read
+// as a change each time.
+TEST(AreaBlocks, APointNotANumberDoesNotForceARedrawEveryCall) {
+    test::SimWorld sw;
+    MatchWorld&    w = *sw.world;
+    w.boundaries     = {fence(BoundaryKind::ChainLink, 2.0f)};
+    w.boundaries[0].points.push_back({std::numeric_limits<float>::quiet_NaN(), 60.0f});
+    w.refreshAreaBlocks();
+    ASSERT_GT(blockedCells(w.navGrid), 0u);
+    w.navGrid.dynamicMask[0] = 1;
+    w.refreshAreaBlocks();
+    EXPECT_EQ(w.navGrid.dynamicMask[0], 1);
 }
 
 }  // namespace

@@ -101,8 +101,24 @@ TEST_F(FenceMask, DiagonalLinesAreFourConnected) {
     EXPECT_EQ(seen, cells);
 }
 
-TEST_F(FenceMask, SkipsFlaggedStretches) {
-    // 24 m in eight 3 m stretches; the third and fourth (x from 14 to 20) are left out.
+TEST(FencePanels, ASegmentHasTheCeilingOfAThirdOfItsLengthAtLeastOne) {
+    struct Case {
+        MapPoint a, b;
+        double   panels;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, {7.0f, 0.0f}, 3.0},   {{0.0f, 0.0f}, {2.0f, 0.0f}, 1.0},
+        {{0.0f, 0.0f}, {6.0f, 0.0f}, 2.0},   {{0.0f, 0.0f}, {0.0f, 6.01f}, 3.0},
+        {{0.0f, 0.0f}, {3.0f, 4.0f}, 2.0},   {{5.0f, 5.0f}, {5.0f, 5.0f}, 1.0},
+        {{0.0f, 0.0f}, {INFINITY, 0.0f}, 0.0}, {{NAN, 0.0f}, {1.0f, 0.0f}, 0.0},
+        {{-3.0e6f, 0.0f}, {3.0e6f, 0.0f}, 2.0e6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fencePanelCount(c.a, c.b), c.panels) << c.a.x << "," << c.a.z << " " << c.b.x << "," << c.b.z;
+}
+
+TEST_F(FenceMask, SkipsFlattenedPanels) {
+    // 24 m in eight 3 m panels; the third and fourth (x from 14 to 20) are down.
     MapBoundary fence   = chainLink({{8.0f, 11.0f}, {32.0f, 11.0f}});
     fence.skip          = {0, 0, 1, 1};
     const CellSet cells = cellsOf(buildFenceMask({fence}, grid), 32);
@@ -110,6 +126,15 @@ TEST_F(FenceMask, SkipsFlaggedStretches) {
     const CellSet rest     = rowCells(10, 16, 5);
     expected.insert(rest.begin(), rest.end());
     EXPECT_EQ(cells, expected);
+}
+
+TEST_F(FenceMask, NumbersPanelsOnFromTheEarlierSegments) {
+    // 7 m up x = 20 is three panels, so flags 3 to 5 take the first 9 m of the next segment.
+    MapBoundary fence = chainLink({{20.0f, 4.0f}, {20.0f, 11.0f}, {50.0f, 11.0f}});
+    fence.skip        = {0, 0, 0, 1, 1, 1};
+    CellSet expected  = rowCells(14, 25, 5);
+    for (int32_t row = 2; row <= 5; ++row) expected.insert({10, row});
+    EXPECT_EQ(cellsOf(buildFenceMask({fence}, grid), 32), expected);
 }
 
 TEST_F(FenceMask, PointsFarOffTheMapAreClippedToIt) {
