@@ -1,7 +1,8 @@
 // Carrier deck operations with the shipped Carrier and NavalFighter and
 // variants of them: the launch queue and who waits, the choice of lane, the
 // launch (catapult, ski jump, a lane of no length), the landing roll and the
-// taxi home, and jets riding a carrier that moves and turns.
+// taxi home, jets riding a carrier that moves and turns, and whole sorties from
+// an airfield and a carrier.
 
 #include "sim_fixture.h"
 
@@ -432,6 +433,91 @@ TEST(DeckRide, TheCarrierKeepsItsHeadingWhileAJetLandsOrLaunches) {
             ASSERT_EQ(d.r().get<Transform>(carrier).yaw, yaw) << k.name << " tick " << tick;
         }
         EXPECT_GT(busyTicks, 0) << k.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Whole sorties
+// ---------------------------------------------------------------------------
+
+// Jets sent on an attack-move 600 m away take off, reach the point, spend
+// their rounds, come back, park on their own slots and rearm, tick by tick.
+// (The shipped NavalFighter's 60 m FlyHeight is more than its final approach
+// can lose over a carrier's 70 m glide, so the carrier's jets fly at 20 m.)
+TEST(JetSortie, EveryJetFliesOutAndParksOnItsOwnSlotAgain) {
+    struct Case {
+        const char* name;
+        bool        carrier;
+        int32_t     jets;
+        float       flyHeight;  // 0: the shipped one
+    };
+    const Case cases[] = {
+        {"an Airfield with four Fighters", false, 4, 0.0f},
+        {"a Carrier with two NavalFighters flying at 20 m", true, 2, 20.0f},
+    };
+    for (const Case& k : cases) {
+        const Rules& rules = test::shippedRules();
+        MatchWorld   w(rules);
+        test::layFlatGround(w, 512, 512);
+        if (k.carrier) {
+            std::fill(w.terrain.heights.begin(), w.terrain.heights.end(), -20.0f);
+            w.terrain.surfaceHeights.clear();
+            w.terrain.waterLevels.assign(static_cast<size_t>(w.terrain.vertexCount()), 0.0f);
+            w.navGrid.build(w.terrain, {});
+        }
+        const glm::vec2 at(300.0f, 300.0f);
+        const Entity    base = k.carrier ? w.createUnit(*rules.findUnit("Carrier"), 0, at, 0.0f)
+                                         : w.createStructure(0, *rules.findBuilding("Airfield"), at, true, 0);
+        UnitDef         def  = *rules.findUnit(k.carrier ? "NavalFighter" : "Fighter");
+        if (k.flyHeight > 0.0f) def.FlyHeight = k.flyHeight;
+        std::vector<Entity> jets;
+        for (int32_t i = 0; i < k.jets; ++i) {
+            const Entity e = w.createUnit(def, 0, at, 0.0f);
+            ASSERT_TRUE(w.homeJet(e, base));
+            Jet& jet = w.registry.get<Jet>(e);
+            jet.mode = JetParked;
+            parkAtSlot(w.registry, e, jet);
+            jets.push_back(e);
+        }
+        Command c;
+        c.kind  = CommandKind::AttackMove;
+        c.seat  = 0;
+        c.units = jets;
+        c.point = at + glm::vec2(600.0f, 0.0f);
+        w.pendingCommands.push_back(c);
+
+        const float size = 1024.0f;
+        std::vector<uint8_t> flew(jets.size(), 0);
+        int32_t              tick = 0;
+        bool                 home = false;
+        for (; tick < 9000 && !home; ++tick) {
+            w.tick(kDecksDt);
+            home = true;
+            for (size_t i = 0; i < jets.size(); ++i) {
+                ASSERT_TRUE(w.registry.valid(jets[i])) << k.name << " jet " << i << " tick " << tick;
+                const Transform& t   = w.registry.get<Transform>(jets[i]);
+                Jet&             jet = w.registry.get<Jet>(jets[i]);
+                ASSERT_TRUE(decksPoseFinite(t)) << k.name << " jet " << i << " tick " << tick;
+                ASSERT_TRUE(t.x >= 0.0f && t.x <= size && t.z >= 0.0f && t.z <= size) << k.name << " " << tick;
+                // Circling the point, it fires everything it has: home to rearm.
+                if (jet.orbitTurned > 0.0f && !flew[i]) {
+                    flew[i]    = 1;
+                    jet.stores = 0;
+                    jet.rounds = {0, 0, 0, 0};
+                }
+                home = home && flew[i] && jet.mode == JetParked && jet.stores == def.Ammo;
+            }
+        }
+        EXPECT_TRUE(home) << k.name << " after " << tick << " ticks";
+        for (size_t i = 0; i < jets.size(); ++i) {
+            const Jet&       jet  = w.registry.get<Jet>(jets[i]);
+            const Transform& t    = w.registry.get<Transform>(jets[i]);
+            const glm::vec2  slot = w.jetSlotPosition(jet);
+            EXPECT_EQ(jet.home, base) << k.name << " jet " << i;
+            EXPECT_EQ(jet.slot, static_cast<int32_t>(i)) << k.name << " jet " << i;
+            EXPECT_LT(std::hypot(t.x - slot.x, t.z - slot.y), 0.5f) << k.name << " jet " << i;
+            EXPECT_EQ(jet.rounds[0], def.primaryWeapon->Ammo) << k.name << " jet " << i;
+        }
     }
 }
 
