@@ -40,6 +40,9 @@ constexpr float kFlightMinGlide    = 1.0f;
 constexpr float kFlightEdgeRoom    = 24.0f;
 constexpr float kFlightNoEdge      = 1e9f;
 constexpr float kFlightTaxiTurn    = 2.0f;  // rad/s on the ground
+constexpr float kFinalSinkRate     = 15.0f;  // m/s: the usual descent on final
+constexpr float kGlideSlopeMargin  = 1.5f;
+constexpr float kMaxStagger        = 12.0f;  // m: the highest of the jets' staggered levels
 
 // ---------------------------------------------------------------------------
 // [SECTION] Geometry
@@ -583,6 +586,7 @@ struct FlightPlan {
     float     goalDistance = 0.0f;
     bool      gliding      = false;  // on final: the glide path sets the height
     float     glideHeight  = 0.0f;
+    float     sinkRate     = 15.0f;  // on final: the most the height falls per second
 };
 
 bool flightTargetPosition(const Registry& registry, Entity target, glm::vec2& at) {
@@ -735,6 +739,9 @@ bool flyFinal(JetStep& s, FlightPlan& plan) {
     plan.targetSpeed = std::max(14.0f, 0.6f * s.def.MaxSpeed);
     plan.gliding     = true;
     plan.glideHeight = height + level;
+    // A glide too short for the usual sink (a carrier's) descends with its slope,
+    // from the highest staggered level and with room to spare, or the jet never lands.
+    plan.sinkRate = std::max(kFinalSinkRate, kGlideSlopeMargin * s.unit.speed * (s.def.FlyHeight + kMaxStagger) / glide);
     if (left < -0.5f * l.runwayLength) {  // far past the touchdown point
         s.jet.mode = JetReturning;
         s.jet.step = 1;
@@ -803,7 +810,7 @@ void flyAirborne(JetStep& s) {
     t.z                    = inside.y;
     const float floor = std::max(kNoWaterLevel, standingHeight(s.registry, s.terrain, jet.home, inside) - 0.15f);
     if (plan.gliding) {
-        t.y = flightMoveToward(t.y, plan.glideHeight, 15.0f * s.dt);
+        t.y = flightMoveToward(t.y, plan.glideHeight, plan.sinkRate * s.dt);
     } else {
         // Jets fly staggered 0..12 m apart by their index.
         const float stagger = 2.0f * static_cast<float>(entityIndex(s.e) % 7u);

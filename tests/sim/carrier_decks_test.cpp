@@ -442,8 +442,8 @@ TEST(DeckRide, TheCarrierKeepsItsHeadingWhileAJetLandsOrLaunches) {
 
 // Jets sent on an attack-move 600 m away take off, reach the point, spend
 // their rounds, come back, park on their own slots and rearm, tick by tick.
-// (The shipped NavalFighter's 60 m FlyHeight is more than its final approach
-// can lose over a carrier's 70 m glide, so the carrier's jets fly at 20 m.)
+// The shipped NavalFighter flies at 60 m: more than the usual sink loses over a
+// carrier's 70 m glide, so its final descends with the glide slope.
 TEST(JetSortie, EveryJetFliesOutAndParksOnItsOwnSlotAgain) {
     struct Case {
         const char* name;
@@ -453,6 +453,7 @@ TEST(JetSortie, EveryJetFliesOutAndParksOnItsOwnSlotAgain) {
     };
     const Case cases[] = {
         {"an Airfield with four Fighters", false, 4, 0.0f},
+        {"a Carrier with two NavalFighters", true, 2, 0.0f},
         {"a Carrier with two NavalFighters flying at 20 m", true, 2, 20.0f},
     };
     for (const Case& k : cases) {
