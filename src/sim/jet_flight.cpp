@@ -43,6 +43,8 @@ constexpr float kFlightTaxiTurn    = 2.0f;  // rad/s on the ground
 constexpr float kFinalSinkRate     = 15.0f;  // m/s: the usual descent on final
 constexpr float kGlideSlopeMargin  = 1.5f;
 constexpr float kMaxStagger        = 12.0f;  // m: the highest of the jets' staggered levels
+constexpr float kTaxiPathDone      = 0.4f;   // m of a taxi path left when it is done
+constexpr float kParkReach         = 1.5f;   // m from its slot a jet may settle onto it
 
 // ---------------------------------------------------------------------------
 // [SECTION] Geometry
@@ -366,6 +368,21 @@ float followTaxiPath(JetStep& s, std::span<const glm::vec2> path, float topSpeed
     return remaining;
 }
 
+// Follows a taxi path that ends on the jet's slot; true once the jet may park.
+// The progress comes from projections and can run ahead of a jet that rolled
+// past a corner: a jet whose path is done but that is not at its slot drives
+// straight there rather than jumping onto it.
+bool taxiPathToSlot(JetStep& s, std::span<const glm::vec2> path, float topSpeed) {
+    float length = 0.0f;
+    for (size_t i = 0; i + 1 < path.size(); ++i) length += glm::length(path[i + 1] - path[i]);
+    const glm::vec2 slot = path.back();
+    if (s.jet.progress < length - kTaxiPathDone) {
+        if (followTaxiPath(s, path, topSpeed) >= kTaxiPathDone) return false;
+        return glm::distance(s.position(), slot) <= kParkReach;
+    }
+    return taxiToPoint(s, slot, topSpeed) <= kParkReach;
+}
+
 glm::vec2 touchdownPoint(const AirfieldLayout& layout, float side) {
     const float offset = layout.onCarrier ? 3.0f : std::min(0.2f * layout.runwayLength, 16.0f);
     const float along  = side > 0.0f ? offset : layout.runwayLength - offset;
@@ -560,13 +577,13 @@ bool taxiBack(JetStep& s) {
         break;
     case 3: {
         const std::array<glm::vec2, 2> path = {nearSlot, l.slotPos};
-        if (followTaxiPath(s, path, 8.0f) < 0.4f) s.jet.step = 1;
+        if (taxiPathToSlot(s, path, 8.0f)) s.jet.step = 1;
         break;
     }
     default: {
         const glm::vec2                exit = s.route.R2 - flightSide(s.jet.side) * l.runwayDir * 4.0f;
         const std::array<glm::vec2, 5> path = {exit, s.route.R2, s.route.T2, nearSlot, l.slotPos};
-        if (followTaxiPath(s, path, 12.0f) < 0.4f) s.jet.step = 1;
+        if (taxiPathToSlot(s, path, 12.0f)) s.jet.step = 1;
     }
     }
     return false;

@@ -308,9 +308,14 @@ TEST(JetFlightCycle, ASortieEndsParkedOnTheJetsOwnSlot) {
 
         std::string modes = "1";
         for (int32_t tick = 0; tick < 9000 && w.state(jet).mode != JetParked; ++tick) {
+            const glm::vec2 before  = w.at(jet);
+            const int32_t   wasMode = w.state(jet).mode;
             w.tick();
             ASSERT_TRUE(w.poseSound(jet)) << "tick " << tick;
             Jet& s = w.state(jet);
+            // Back on the ground a jet rolls; it never jumps, not even onto its slot.
+            if (wasMode == JetLandingRoll || wasMode == JetTaxiBack)
+                EXPECT_LE(glm::distance(before, w.at(jet)), 1.6f) << "tick " << tick << ", mode " << s.mode;
             if (s.mode != modes.back() - '0') modes += char('0' + s.mode);
             if (s.mode == JetAirborne && !w.registry.allOf<MoveOrder>(jet)) {  // sent home
                 EXPECT_FALSE(w.registry.allOf<Path>(jet));
