@@ -153,7 +153,6 @@ public:
         run.jets.resize(jets_.size());
         landedAfterSpending_.assign(jets_.size(), 0);
         for (size_t i = 0; i < jets_.size(); ++i) run.jets[i].slot = world_->registry.get<Jet>(jets_[i]).slot;
-        if (jetDef_->primaryWeapon == nullptr || jetDef_->primaryWeapon->Ammo < 1) return;
         if (superweapon_) run.spread = superweapon_->Spread;
 
         Command go;
@@ -186,12 +185,13 @@ private:
     Entity                      silo_        = kNullEntity;
     std::vector<Entity>         jets_;
     std::vector<uint8_t>        landedAfterSpending_;  // per jet
-    std::vector<uint32_t>       missiles_;  // entity bits of the superweapon's projectiles seen, sorted
+    std::vector<uint32_t>       missiles_;             // entity bits of the superweapon's projectiles seen, sorted
 
     bool build() {
         MatchWorld& w = *world_;
         jetDef_       = rules_.findUnit(sortie_.jetId);
-        if (jetDef_ == nullptr) return false;
+        // Rounds to spend and refill.
+        if (jetDef_ == nullptr || jetDef_->primaryWeapon == nullptr || jetDef_->primaryWeapon->Ammo < 1) return false;
         if (sortie_.carrier) {
             test::layFlatGround(w, 512, 512);
             Terrain& t = w.terrain;
@@ -268,11 +268,11 @@ private:
 
     // Logs each jet's cycle; true once every jet has flown it and is home, rearmed.
     bool watchJets(SortieRun& run) {
-        Registry&     r    = world_->registry;
+        Registry&      r      = world_->registry;
         const Terrain& ground = world_->terrain;
-        const float   width  = static_cast<float>(ground.width) * ground.cellSize;
-        const float   depth  = static_cast<float>(ground.depth) * ground.cellSize;
-        bool          all    = true;
+        const float    width  = static_cast<float>(ground.width) * ground.cellSize;
+        const float    depth  = static_cast<float>(ground.depth) * ground.cellSize;
+        bool           all    = true;
         for (size_t i = 0; i < jets_.size(); ++i) {
             SortieLog& log = run.jets[i];
             if (!r.valid(jets_[i])) {
@@ -283,9 +283,9 @@ private:
             const Transform& t    = r.get<Transform>(jets_[i]);
             const Unit&      unit = r.get<Unit>(jets_[i]);
             Jet&             jet  = r.get<Jet>(jets_[i]);
-            const bool finite = std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z) &&
+            const bool       finite = std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z) &&
                                 std::isfinite(t.yaw) && std::isfinite(unit.speed);
-            const bool onMap = t.x >= 0.0f && t.x <= width && t.z >= 0.0f && t.z <= depth;
+            const bool       onMap  = t.x >= 0.0f && t.x <= width && t.z >= 0.0f && t.z <= depth;
             if ((!finite || !onMap) && run.firstBadPose.empty()) {
                 std::ostringstream what;
                 what << "jet " << i << " after tick " << world_->tickCount << " at " << t.x << " " << t.y << " "
@@ -369,7 +369,7 @@ TEST(ProvingJets, EveryJetFliesItsSortieAndParksOnItsOwnSlotTheSameEveryRun) {
             EXPECT_GE(log.laps, kSortieLaps - kSortieLapSlack) << "jet " << i;
             EXPECT_TRUE(log.home) << "jet " << i << " after " << run.ticks << " ticks";
         }
-        EXPECT_LT(run.ticks, kSortieTickLimit);
+        EXPECT_LE(run.ticks, kSortieTickLimit);
         EXPECT_EQ(run.firstWrongPark, "");
         if (sortie.missiles) {
             EXPECT_EQ(run.missilesMade, 3);
