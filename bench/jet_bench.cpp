@@ -13,8 +13,10 @@
 // before the jets came; the modes the jets spend their time in and the sorties
 // flown; and, every 10th tick, the conflict tests and base searches the jets ask
 // for on that tick answered by a plain walk over every jet and structure, beside
-// the same answers from an index of the jets by base built for the tick, and the
-// inbound questions answered by the flight code's own inboundJetNear.
+// the same answers from an index of the jets by base built for the tick, the
+// same again the project's way (indexJetsByHome once, then anyJetOfHome per
+// question, as the movement phase asks them), and the inbound questions
+// answered by the flight code's own inboundJetNear.
 //
 //   bkn_jet_bench [ticks] [data folder]    one core (pinned after the world build)
 //   bkn_jet_bench --all-cores ...          every core
@@ -592,6 +594,8 @@ struct AskTimes {
     double                         byBase         = 0.0;
     double                         inboundPlain   = 0.0;  // the inbound questions alone
     double                         inboundProject = 0.0;  // the same by the flight code's inboundJetNear
+    double                         project        = 0.0;  // every question the project's way
+    double                         plainAgain     = 0.0;  // the plain walk timed beside it
     int32_t                        samples        = 0;
     std::array<int64_t, kAskKinds> asked          = {};  // answered, by kind
     int64_t                        yes            = 0;
@@ -601,6 +605,26 @@ struct AskTimes {
 int64_t answerByProject(const MatchWorld& world, const std::vector<Ask>& asks) {
     return answerInTurn(
         asks, [&](const Ask& a) { return inboundJetNear(world.registry, a.state.home, a.jet); }, nullptr);
+}
+
+// Every question as the movement phase answers it: the jets indexed by home once
+// (indexJetsByHome), each conflict test walking its own base's jets
+// (anyJetOfHome); the rare base searches as the plain walk does them.
+int64_t answerAsTheProjectDoes(MatchWorld& world, const std::vector<Ask>& asks) {
+    Registry& r = world.registry;
+    indexJetsByHome(r);
+    const int64_t    yes = answerInTurn(
+        asks,
+        [&](const Ask& a) {
+            if (a.kind == AskBase) return answerByPlainWalk(world, std::vector<Ask>{a}) > 0;
+            return anyJetOfHome(r, a.state.home, [&](Entity e, const Jet& other) {
+                const Transform* t = r.tryGet<Transform>(e);
+                return e != a.jet && t && askHitBy(a, e, other, glm::vec2(t->x, t->z));
+            });
+        },
+        nullptr);
+    dropJetsByHome(r);
+    return yes;
 }
 
 // Each pair taken in turns, so that neither side always meets warm caches.
@@ -618,7 +642,7 @@ void timeInTurns(bool firstFirst, First&& first, double& firstSeconds, Second&& 
     }
 }
 
-void sampleAsks(const MatchWorld& world, std::vector<Ask>& asks, std::vector<Ask>& inbound, JetsByBase& index,
+void sampleAsks(MatchWorld& world, std::vector<Ask>& asks, std::vector<Ask>& inbound, JetsByBase& index,
                 AskTimes& times) {
     gatherAsks(world, asks);
     inbound.clear();
@@ -635,6 +659,11 @@ void sampleAsks(const MatchWorld& world, std::vector<Ask>& asks, std::vector<Ask
     timeInTurns(
         order, [&] { inboundYes = answerByPlainWalk(world, inbound); }, times.inboundPlain,
         [&] { projectYes = answerByProject(world, inbound); }, times.inboundProject);
+    int64_t again = 0, allYes = 0;
+    timeInTurns(
+        order, [&] { again = answerByPlainWalk(world, asks); }, times.plainAgain,
+        [&] { allYes = answerAsTheProjectDoes(world, asks); }, times.project);
+    times.differ += again != allYes ? 1 : 0;
     ++times.samples;
     times.yes += plainYes;
     times.differ += plainYes != indexYes || inboundYes != projectYes ? 1 : 0;
@@ -755,11 +784,11 @@ int main(int argc, char** argv) {
     row("every question: an index of the jets by base", asked.byBase, asked.plain);
     row("jet inbound near: plain walk", asked.inboundPlain, asked.inboundPlain);
     row("jet inbound near: the flight code's inboundJetNear", asked.inboundProject, asked.inboundPlain);
+    row("every question: the project's index of jets by home", asked.project, asked.plainAgain);
     std::printf("the same answers every way: %s\n", asked.differ == 0 ? "yes" : "NO");
-    const double speedUp = asked.inboundPlain / std::max(asked.inboundProject, 1e-12);
-    std::printf("goal: the project's conflict tests and base searches at least 5 times the plain walk: %.1fx on "
-                "the one it exports (the others walk every jet alike); the project's jets %.4f ms a tick beside "
-                "the plain walk's %.4f: %s\n",
-                speedUp, project * 1e3, asked.plain * 1e3 / n, bench::goalText(speedUp >= 5.0));
+    const double speedUp = asked.plainAgain / std::max(asked.project, 1e-12);
+    std::printf("goal: the project's conflict tests and base searches at least 5 times the plain walk: %.1fx; the "
+                "project's jets %.4f ms a tick beside the plain walk's %.4f: %s\n",
+                speedUp, project * 1e3, asked.plainAgain * 1e3 / n, bench::goalText(speedUp >= 5.0));
     return 0;
 }

@@ -129,23 +129,23 @@ bool deckOtherOfHome(Entity self, Entity other, const Jet& mine, const Jet& thei
 // Jets of the home on the lane that began taxiing before this one.
 int32_t deckJetsQueuedAhead(const Registry& registry, Entity self, const Jet& mine) {
     int32_t ahead = 0;
-    registry.view<Jet>().each([&](Entity e, const Jet& other) {
-        if (!deckOtherOfHome(self, e, mine, other) || other.lane != mine.lane || other.mode != JetTaxiOut) return;
+    anyJetOfHome(registry, mine.home, [&](Entity e, const Jet& other) {
+        if (!deckOtherOfHome(self, e, mine, other) || other.lane != mine.lane || other.mode != JetTaxiOut) return false;
         if (other.taxiStartTick < mine.taxiStartTick ||
             (other.taxiStartTick == mine.taxiStartTick && entityBits(e) < entityBits(self)))
             ++ahead;
+        return false;
     });
     return ahead;
 }
 
 // Nothing of the home is on the lane, on final or rolling out, and none returns close by.
 bool deckClearForLineUp(const Registry& registry, Entity self, const Jet& mine) {
-    bool busy = false;
-    registry.view<Jet>().each([&](Entity e, const Jet& other) {
-        if (busy || !deckOtherOfHome(self, e, mine, other)) return;
+    const bool busy = anyJetOfHome(registry, mine.home, [&](Entity e, const Jet& other) {
+        if (!deckOtherOfHome(self, e, mine, other)) return false;
         const bool onLane = other.lane == mine.lane &&
                             (other.mode == JetTakeOffRoll || (other.mode == JetTaxiOut && other.step > 1));
-        busy = onLane || other.mode == JetFinalApproach || other.mode == JetLandingRoll;
+        return onLane || other.mode == JetFinalApproach || other.mode == JetLandingRoll;
     });
     return !busy && !inboundJetNear(registry, mine.home, self);
 }
@@ -303,10 +303,11 @@ int32_t chooseLaunchLane(const Registry& registry, Entity jet, const Jet& state)
     const int32_t lanes = static_cast<int32_t>(carrier->DeckLaunch.size());
     thread_local std::vector<int32_t> taken;
     taken.assign(carrier->DeckLaunch.size(), 0);
-    registry.view<Jet>().each([&](Entity e, const Jet& other) {
+    anyJetOfHome(registry, state.home, [&](Entity e, const Jet& other) {
         if (deckOtherOfHome(jet, e, state, other) && other.lane >= 0 && other.lane < lanes &&
             (other.mode == JetTaxiOut || other.mode == JetTakeOffRoll))
             ++taken[static_cast<size_t>(other.lane)];
+        return false;
     });
     int32_t best = 0;
     float   low  = 0.0f;

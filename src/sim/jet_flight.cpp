@@ -230,9 +230,9 @@ struct JetStep {
 // Visits every other jet of the same home until f returns true.
 template <class F>
 bool anyOtherJet(const Registry& registry, Entity self, Entity home, F&& f) {
-    if (home == kNullEntity) return false;
-    return registry.view<Jet, Transform>().findIf([&](Entity other, const Jet& jet, const Transform& t) {
-        return other != self && jet.home == home && f(jet, glm::vec2(t.x, t.z));
+    return anyJetOfHome(registry, home, [&](Entity other, const Jet& jet) {
+        const Transform* t = registry.tryGet<Transform>(other);
+        return other != self && t && f(jet, glm::vec2(t->x, t->z));
     });
 }
 
@@ -909,6 +909,18 @@ void moveJet(Registry& registry, const Terrain& terrain, Entity e, Transform& tr
     if (fly) flyAirborne(s);
     keepFinite(s, start);
 }
+
+void indexJetsByHome(Registry& registry) {
+    JetsByHome index;
+    registry.view<Jet>().each([&](Entity e, const Jet& jet) {
+        if (jet.home != kNullEntity) index.entries.emplace_back(entityBits(jet.home), e);
+    });
+    std::stable_sort(index.entries.begin(), index.entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    registry.ctx().insertOrAssign(std::move(index));
+}
+
+void dropJetsByHome(Registry& registry) { registry.ctx().erase<JetsByHome>(); }
 
 bool inboundJetNear(const Registry& registry, Entity base, Entity self) {
     if (base == kNullEntity || !registry.valid(base)) return false;

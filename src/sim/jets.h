@@ -8,7 +8,10 @@
 #include "ecs/registry.h"
 #include "sim/components.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -35,6 +38,35 @@ struct AirfieldLayout {
     bool      onCarrier    = false;
     float     deckLevel    = 0.0f;  // carrier: its height plus DeckHeight
 };
+
+// Registry context value while the movement phase runs: every jet that has a
+// home, grouped by home (view order within a home), so that a jet's questions
+// about the others of its base walk those only. Homes do not change during the
+// phase; outside it there is no index and the questions walk every jet.
+struct JetsByHome {
+    std::vector<std::pair<uint32_t, Entity>> entries;  // (home's bits, jet), ordered by home
+};
+void indexJetsByHome(Registry& registry);
+void dropJetsByHome(Registry& registry);
+
+// Calls f(jet entity, its Jet) for the jets homed at `home` until f returns true;
+// says whether it stopped early.
+template <class F>
+bool anyJetOfHome(const Registry& registry, Entity home, F&& f) {
+    if (home == kNullEntity) return false;
+    const JetsByHome* index = registry.ctx().find<JetsByHome>();
+    if (!index) {
+        return registry.view<Jet>().findIf([&](Entity e, const Jet& jet) { return jet.home == home && f(e, jet); });
+    }
+    const uint32_t key   = entityBits(home);
+    auto           first = std::lower_bound(index->entries.begin(), index->entries.end(), key,
+                                            [](const std::pair<uint32_t, Entity>& a, uint32_t k) { return a.first < k; });
+    for (; first != index->entries.end() && first->first == key; ++first) {
+        const Jet* jet = registry.tryGet<Jet>(first->second);
+        if (jet && jet->home == home && f(first->second, *jet)) return true;
+    }
+    return false;
+}
 
 // ---- flight (jet_flight.cpp)
 // Fills the layout of the jet's home and slot; false (layout untouched) without

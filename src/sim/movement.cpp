@@ -580,6 +580,7 @@ void updateMovement(Registry& registry, const Terrain& terrain, NavGrid& navGrid
         .mapSize  = static_cast<float>(std::max(terrain.width, terrain.depth)) * terrain.cellSize,
     };
     buildMovementRecords(context);
+    indexJetsByHome(registry);
     buildFormationPaces(context);
     const size_t units = context.scratch.firstCache;
     for (size_t i = 0; i < units; ++i) {
@@ -592,6 +593,7 @@ void updateMovement(Registry& registry, const Terrain& terrain, NavGrid& navGrid
         finishUnit(context);
     }
     placeJetsOnDecks(registry);
+    dropJetsByHome(registry);
 }
 
 bool hasMoveOrAttackOrder(const Registry& registry, Entity e) { return registry.anyOf<MoveOrder, AttackOrder>(e); }
