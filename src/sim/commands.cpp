@@ -445,7 +445,7 @@ void executeCommand(MatchWorld& w, const Command& c) {
     if (commandDropsStandingOrders(c))
         for (const Entity e : units) w.registry.remove<GuardOrder, PatrolOrder, HoldOrder, FaceOnArrival>(e);
 
-    // The other kinds order systems that are not built yet.
+    // A kind outside the list does nothing.
     switch (c.kind) {
     case CommandKind::Move:
     case CommandKind::AttackMove: commandMove(w, c, units); break;
