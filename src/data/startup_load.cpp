@@ -1,6 +1,7 @@
 #include "data/startup_load.h"
 #include "data/startup_load_local.h"
 
+#include "base/fnv.h"
 #include "data/folders.h"
 #include "data/rules.h"
 
@@ -123,13 +124,11 @@ void addUserSections(UserFileLoad& load, const std::string& path, std::vector<In
 // ---------------------------------------------------------------------------
 
 uint64_t fingerprintSections(const std::vector<IniSection>& sections, size_t count) {
-    // FNV-1a with a start value of our own; installations that must agree on
-    // a data set share it.
-    uint64_t h = 0x42726B6E51756C6DULL;
+    uint64_t h = kHashStart;
     auto bytes = [&h](const std::string& text) {
-        for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+        for (unsigned char c : text) h = fnvByte(h, c);
     };
-    auto separator = [&h]() { h = (h ^ 0xFFu) * 1099511628211ULL; };
+    auto separator = [&h]() { h = fnvByte(h, 0xFFu); };
     for (size_t i = 0; i < count && i < sections.size(); ++i) {
         const IniSection& s = sections[i];
         bytes(s.type);

@@ -43,6 +43,10 @@ struct MissionArea {
     float                 radius  = 0.0f;
     std::vector<MapPoint> corners;
 
+    // Even-odd inside the polygon of 3 or more corners; else within the circle
+    // (a point on it is inside).
+    bool contains(float x, float z) const;
+
     bool operator==(const MissionArea&) const = default;
 };
 

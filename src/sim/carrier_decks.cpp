@@ -19,6 +19,8 @@
 #include <cmath>
 #include <vector>
 
+#include <glm/geometric.hpp>
+
 namespace bkn {
 
 namespace {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -44,20 +45,18 @@ struct Command {
     uint8_t             queued    = 0;   // add to the current orders (Patrol)
 };
 
-// The running mission of a match; no mission while `mission` is null.
-struct MissionDef;
-struct MissionRuntime {
-    const MissionDef* mission = nullptr;
-    float             clock   = 0.0f;  // s of mission time; the runtime advances it
-    std::string       light;    // the mission's Light text; empty: not set
-    std::string       weather;  // the mission's Weather name; empty: not set
-    std::array<uint8_t, 8>                  restricted = {};  // per seat: may build only what `allowed` names
-    std::array<std::vector<std::string>, 8> allowed;          // per seat: unit and structure ids
-};
-
-// A computer seat; it sets itself up on its first tick.
+// A computer seat; it sets itself up on its first tick, and its tick comes later.
 struct ComputerPlayer {
-    int32_t seat = -1;
+    int32_t     seat      = -1;
+    float       waveDelay = 0.0f;  // s added before its first attack wave
+    uint32_t    seed      = 1;
+    std::string difficulty;        // a [Difficulty] id; empty: the default
+    std::string persona;           // an [AIPersona] id; empty: it chooses
+
+    ComputerPlayer(int32_t seat_, float waveDelay_ = 0.0f, uint32_t seed_ = 1, std::string difficulty_ = {},
+                   std::string persona_ = {})
+        : seat(seat_), waveDelay(waveDelay_), seed(seed_), difficulty(std::move(difficulty_)),
+          persona(std::move(persona_)) {}
 };
 
 // A command with the tick it was executed in.
@@ -65,6 +64,39 @@ struct RecordedCommand {
     uint64_t tick = 0;
     Command  command;
 };
+
+// One seat of a match set-up.
+struct SeatSpec {
+    std::string faction;             // a [Faction] id; empty: the staging gives one
+    int32_t     team       = -1;     // -1: no team
+    bool        ai         = false;  // played by a computer player
+    float       aiDelay    = 0.0f;   // s added before the computer player's first wave
+    std::string difficulty;          // a [Difficulty] id; empty: the default
+    std::string persona;             // an [AIPersona] id; empty: the computer player chooses
+    float       income     = 1.0f;
+    int32_t     startMoney = -1;     // -1: the data's default
+    int32_t     start      = -1;     // start position 0..7; -1: the seat's own
+
+    bool operator==(const SeatSpec&) const = default;
+};
+
+// What a match is started with.
+struct MatchSpec {
+    std::string             map;                  // empty: a generated terrain
+    std::string             mission;              // empty: none
+    uint32_t                terrainSeed  = 1962;
+    uint32_t                aiSeed       = 1;     // the match seed
+    int32_t                 terrainCells = 128;   // 2 m cells of a generated terrain
+    bool                    fog          = true;
+    bool                    superweapons = true;
+    int32_t                 players      = 2;
+    std::array<SeatSpec, 8> seats;
+
+    bool operator==(const MatchSpec&) const = default;
+};
+
+// A computer seat's random seed from the match seed: always odd.
+uint32_t aiSeedForSeat(uint32_t matchSeed, int32_t seat);
 
 // What a replay records of a match.
 struct MatchRecord {

@@ -10,6 +10,7 @@
 #include "sim/components.h"
 #include "sim/later_records.h"
 #include "sim/match_event.h"
+#include "sim/mission_runtime.h"
 #include "sim/railway.h"
 #include "sim/visibility_grids.h"
 #include "terrain/nav_grid.h"
@@ -30,6 +31,8 @@ namespace bkn {
 class Rules;
 struct BuildingDef;
 struct FactionDef;
+struct MissionAction;
+struct MissionCondition;
 struct UnitDef;
 
 constexpr int32_t kSeatCount   = 8;
@@ -265,8 +268,6 @@ public:
     Entity findRepairTarget(Entity builder, int32_t seat, glm::vec2 position) const;
     void   sendUnitTo(Entity entity, glm::vec2 point);  // a one-unit move
 
-    // ---- production (production.cpp)
-    void    applyProduceOrders(Entity unit);   // the mission's produce orders come later
 
     // ---- transports (boarding.cpp)
     int32_t freeSeats(Entity transport) const;
@@ -295,6 +296,59 @@ public:
     bool isSuperweaponCharged(Entity entity) const;
     // Fires a charged site of the seat at the point: a scattered salvo of missiles.
     void fireSuperweapon(int32_t seat, Entity site, glm::vec2 target);
+
+    // ---- match staging (match_staging.cpp)
+    // Factions and start money for every seat; start structures and units for
+    // the seats whose bit is set.
+    void placeStartBases(uint32_t baseMask);
+    // Two armies of one unit (or of the mixes) between the first two starts.
+    void stageStressUnit(int32_t count, const UnitDef* unit);
+    // Every seat's army mix in rows at one end of the map, sent across it.
+    void stageStressArmies(int32_t count);
+
+    // ---- the mission (mission_queries.cpp, mission_phase.cpp, condition_tests.cpp)
+    // A mission may make more entities: the registry holds fewer than kMaxLiveEntities.
+    bool    missionMayCreate() const { return registry.aliveCount() < kMaxLiveEntities; }
+    // Has Health with hit points above 0.
+    bool    isAlive(Entity entity) const;
+    // Units carrying the tag that still exist: on foot, riding, or in trains.
+    int32_t countTagAlive(int32_t tag) const;
+    // Defeated, and with a base flag or without living units and loaded trains.
+    bool    isSeatBeaten(int32_t seat) const;
+    // The mission phase of the tick.
+    void    updateMission(float dt);
+    // Ends the mission once: the first ending counts.
+    void    endMission(bool won);
+    // The raw truth of a condition; the caller applies its negation.
+    bool    testCondition(const MissionCondition& condition) const;
+
+    // ---- mission actions (mission_queries.cpp, action_effects.cpp)
+    void runAction(const MissionAction& action);
+    void setObjectiveState(int32_t objective, ObjectiveState state);
+    void postMissionMessage(const std::string& text);
+    // One command of the kind per seat with living units of the action's tag.
+    void orderTaggedGroup(const MissionAction& action, CommandKind kind, bool queued);
+    // Gives the entity ScriptTag tag and counts it; nothing for a tag below 0 or a null entity.
+    void tagUnit(Entity entity, int32_t tag);
+    void fireDueBarrageRounds();
+    void missionAttack(const MissionAction& action);
+    void missionProduce(const MissionAction& action);
+    // Hands a unit a factory finished to the first Produce order waiting for it.
+    void applyProduceOrders(Entity unit);
+
+    // ---- spawn groups and convoys (spawn_groups.cpp, convoys.cpp)
+    void                reinforce(const MissionAction& action);
+    // The nearest usable base with a free slot for the jet; null for none.
+    Entity              nearestJetBase(int32_t seat, const UnitDef& jet, glm::vec2 point) const;
+    std::vector<Entity> flyInJets(const MissionAction& action, glm::vec2 from, glm::vec2 target, int32_t count);
+    // A convoy vehicle at the action's area, bound for the action's structure kind.
+    void                startConvoy(const MissionAction& action);
+    void                updateConvoys();
+
+    // ---- attack waves (attack_waves.cpp)
+    void    updateWaves();
+    void    launchWave();
+    int32_t countWaveUnits() const;
 
 private:
     void runPhase(const char* name);

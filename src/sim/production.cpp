@@ -3,7 +3,6 @@
 //
 // [SECTION] Counting and progress
 // [SECTION] Creation
-// [SECTION] Jet slots and produce orders
 
 #include "data/building_def.h"
 #include "data/rules.h"
@@ -161,13 +160,5 @@ void updateProduction(MatchWorld& world, float dt) {
     advanceFactories(world, dt, groups, finished);
     for (const FinishedItem& item : finished) releaseFinishedItem(world, item);
 }
-
-// ---------------------------------------------------------------------------
-// [SECTION] Jet slots and produce orders
-// ---------------------------------------------------------------------------
-
-
-// The mission's produce orders come with the mission set-up.
-void MatchWorld::applyProduceOrders(Entity) {}
 
 }  // namespace bkn

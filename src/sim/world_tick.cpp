@@ -91,6 +91,7 @@ void MatchWorld::tick(float dt) {
         runPhase(name);
     }
 
+    updateMission(dt);
     runPhase("mission");
 
     executeCommands();

@@ -314,8 +314,9 @@ TEST(JetFlightCycle, ASortieEndsParkedOnTheJetsOwnSlot) {
             ASSERT_TRUE(w.poseSound(jet)) << "tick " << tick;
             Jet& s = w.state(jet);
             // Back on the ground a jet rolls; it never jumps, not even onto its slot.
-            if (wasMode == JetLandingRoll || wasMode == JetTaxiBack)
+            if (wasMode == JetLandingRoll || wasMode == JetTaxiBack) {
                 EXPECT_LE(glm::distance(before, w.at(jet)), 1.6f) << "tick " << tick << ", mode " << s.mode;
+            }
             if (s.mode != modes.back() - '0') modes += char('0' + s.mode);
             if (s.mode == JetAirborne && !w.registry.allOf<MoveOrder>(jet)) {  // sent home
                 EXPECT_FALSE(w.registry.allOf<Path>(jet));

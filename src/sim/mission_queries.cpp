@@ -1,0 +1,58 @@
+// What every part of the mission runtime shares: the living test, tagging,
+// the mission's commands, messages and the ending.
+
+#include "defs/mission_def.h"
+#include "sim/match_world.h"
+
+namespace bkn {
+
+Command missionCommand(CommandKind kind, int32_t seat) {
+    Command c;
+    c.kind      = kind;
+    c.seat      = seat;
+    c.facing    = -1;
+    c.city      = -1;
+    c.bridge    = -1;
+    c.ping      = -1;
+    c.formation = -1;
+    return c;
+}
+
+glm::vec2 missionAreaPoint(const MissionDef& mission, int32_t area) {
+    if (area < 0 || static_cast<size_t>(area) >= mission.areas.size()) return glm::vec2(0.0f);
+    const MissionArea& a = mission.areas[static_cast<size_t>(area)];
+    return glm::vec2(a.centreX, a.centreZ);
+}
+
+bool MatchWorld::isAlive(Entity entity) const {
+    const Health* h = registry.valid(entity) ? registry.tryGet<Health>(entity) : nullptr;
+    return h != nullptr && h->hp > 0.0f;
+}
+
+void MatchWorld::tagUnit(Entity entity, int32_t tag) {
+    if (tag < 0 || entity == kNullEntity || !registry.valid(entity)) return;
+    registry.emplaceOrReplace<ScriptTag>(entity, ScriptTag{tag});
+    std::vector<int32_t>& counts = missionRuntime.tagCounts;
+    if (static_cast<size_t>(tag) >= counts.size()) counts.resize(static_cast<size_t>(tag) + 1, 0);
+    counts[static_cast<size_t>(tag)] += 1;
+}
+
+void MatchWorld::postMissionMessage(const std::string& text) {
+    missionRuntime.messages.push_back(text);
+    MatchEvent e;
+    e.kind  = EventMissionMessage;
+    e.index = static_cast<int32_t>(missionRuntime.messages.size() - 1);
+    e.value = -1;
+    events.push_back(e);
+}
+
+void MatchWorld::endMission(bool won) {
+    if (missionRuntime.outcome != 0) return;
+    missionRuntime.outcome = won ? 1 : 2;
+    MatchEvent e;
+    e.kind  = EventMissionOver;
+    e.value = won ? 1 : 0;
+    events.push_back(e);
+}
+
+}  // namespace bkn
