@@ -124,6 +124,17 @@ struct ReinforcementEntry {
 // Where a group coming from `from` enters: at the nearest map edge.
 ReinforcementEntry reinforcementEntry(const MatchWorld& world, const MissionAction& action, glm::vec2 from);
 
+// The actions that act on the world at once, one each.
+// Build (complete) and Construct: the first place found in rings round the area.
+void placeMissionStructure(MatchWorld& world, const MissionAction& action, bool complete);
+void startMissionAI(MatchWorld& world, const MissionAction& action);
+void sendMissionTrain(MatchWorld& world, const MissionAction& action);
+void queueBarrage(MatchWorld& world, const MissionAction& action);
+// BlowBridge (blow) and RebuildBridge: the bridges whose middle lies in the area.
+void changeMissionBridges(MatchWorld& world, const MissionAction& action, bool blow);
+void launchMissionSuperweapons(MatchWorld& world, const MissionAction& action);
+void drainMissionSupplies(MatchWorld& world, const MissionAction& action);
+
 // The match set-up that plays the mission.
 MatchSpec missionMatchSetup(const Rules& rules, const MissionDef& mission, uint32_t matchSeed);
 
