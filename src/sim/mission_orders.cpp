@@ -53,12 +53,12 @@ int32_t ordersTag(const MatchWorld& world, int32_t tag) {
     return mission != nullptr && tag >= 0 && static_cast<size_t>(tag) < mission->tags.size() ? tag : -1;
 }
 
-// Adds one to the count of a tag the mission names.
-void ordersCountTag(MatchWorld& world, int32_t tag) {
+// Adds to the count of a tag the mission names.
+void ordersCountTag(MatchWorld& world, int32_t tag, int32_t added) {
     if (ordersTag(world, tag) < 0) return;
     std::vector<int32_t>& counts = world.missionRuntime.tagCounts;
     if (static_cast<size_t>(tag) >= counts.size()) counts.resize(static_cast<size_t>(tag) + 1, 0);
-    counts[static_cast<size_t>(tag)] += 1;
+    counts[static_cast<size_t>(tag)] += added;
 }
 
 // A count from a mission file, held to what one firing may make.
@@ -77,13 +77,14 @@ namespace {
 constexpr float kShoreSearchReach = 120.0f;  // m past the area: shore structures need a shoreline
 constexpr float kLandSearchReach  = 60.0f;   // m past the area for everything else
 constexpr float kRingStep         = 2.0f;    // m between rings, and the arc between candidates
-constexpr float kSearchPastCorner = 10.0f;   // m: rings beyond this reach nothing on the map
+constexpr float kSearchPastCorner = 10.0f;   // m past the farthest map corner: further rings meet no map
 
 }  // namespace
 
 void placeMissionStructure(MatchWorld& world, const MissionAction& action, bool complete) {
     const MissionArea* area = ordersArea(world, action.area);
     if (area == nullptr || action.building == nullptr || !ordersSeatInRange(action.player)) return;
+    if (!world.missionMayCreate()) return;
     const BuildingDef& def   = *action.building;
     const float        reach = area->radius + (def.Shore ? kShoreSearchReach : kLandSearchReach);
     if (!(reach >= 0.0f)) return;  // not even the centre is within it
@@ -108,9 +109,10 @@ void placeMissionStructure(MatchWorld& world, const MissionAction& action, bool 
             const float a = static_cast<float>(i) * step;
             if (!(a < kTwoPi)) break;
             const glm::vec2 candidate(centre.x + r * detCos(a), centre.y + r * detSin(a));
+            // Off the map the edge test fails whatever the snap: no need to ask.
+            if (candidate.x < 0.0f || candidate.x > w || candidate.y < 0.0f || candidate.y > d) continue;
             const glm::vec2 snapped = world.snapStructurePosition(def, candidate, 0.0f);
             if (world.chooseRotation(action.player, def, snapped, true, nullptr) < 0) continue;
-            if (!world.missionMayCreate()) return;
             const Entity site = world.createStructure(action.player, def, snapped, complete, -1);
             if (ordersTag(world, action.tag) >= 0) world.tagUnit(site, action.tag);
             if (complete) {
@@ -232,8 +234,7 @@ void sendMissionTrain(MatchWorld& world, const MissionAction& action) {
     const int32_t tag = action.unit ? ordersTag(world, action.tag) : -1;
     std::vector<TrainPassenger> cargo(static_cast<size_t>(ordersBatch(action.amount)),
                                       TrainPassenger{action.unit, action.unit ? action.unit->MaxHealth : 0.0f, tag});
-    if (tag >= 0)
-        for (size_t i = 0; i < cargo.size(); ++i) ordersCountTag(world, tag);
+    ordersCountTag(world, tag, static_cast<int32_t>(cargo.size()));
     const glm::vec2 to   = missionAreaPoint(*mission, action.area);
     const glm::vec2 from = action.fromArea >= 0 ? missionAreaPoint(*mission, action.fromArea) : to;
     world.spawnTrain(action.player, from, to, std::max(action.count, 0), std::max(0.0f, action.seconds),

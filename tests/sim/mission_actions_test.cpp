@@ -295,7 +295,8 @@ TEST(MissionActions, SwitchesReachOnlyTheTriggersAndTagsTheMissionHas) {
         MissionAction a = actionOfKind(c.kind);
         a.trigger = a.tag = c.index;
         s.run(a);
-        for (size_t i = 0; i < c.enabled.size(); ++i) EXPECT_EQ(s.rt().triggerStates[i].enabled, c.enabled[i]) << c.name;
+        for (size_t i = 0; i < c.enabled.size(); ++i)
+            EXPECT_EQ(s.rt().triggerStates[i].enabled, c.enabled[i]) << c.name;
         EXPECT_EQ(s.rt().tracked, c.tracked) << c.name;
     }
     ActionsWorld s;
@@ -922,7 +923,8 @@ struct ActRailWorld : ActionsWorld {
         MapDef map;
         map.stations.push_back({.name = "Halt", .x = 120.0f, .z = 250.0f});
         w.buildRailways(&map);
-        mission.areas = {actionsCircle("Platform", 115.0f, 250.0f, 10.0f), actionsCircle("South", 100.0f, 40.0f, 10.0f)};
+        mission.areas = {actionsCircle("Platform", 115.0f, 250.0f, 10.0f),
+                         actionsCircle("South", 100.0f, 40.0f, 10.0f)};
     }
 };
 
@@ -1077,7 +1079,8 @@ TEST(MissionBarrage, EachBarrageScattersByItsOwnCount) {
         size_t    round;
         glm::vec2 aim;
     };
-    const Case cases[] = {{0, {89.995198f, 93.266901f}}, {1, {94.308793f, 86.141274f}}, {20, {117.434260f, 105.369128f}}};
+    const Case cases[] = {
+        {0, {89.995198f, 93.266901f}}, {1, {94.308793f, 86.141274f}}, {20, {117.434260f, 105.369128f}}};
     for (const Case& c : cases) {
         EXPECT_NEAR(rounds[c.round].aimX, c.aim.x, 0.001f) << c.round;
         EXPECT_NEAR(rounds[c.round].aimZ, c.aim.y, 0.001f) << c.round;
