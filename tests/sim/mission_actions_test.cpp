@@ -341,6 +341,29 @@ TEST(MissionActions, PingIsACommandAndCameraAnEvent) {
     EXPECT_EQ(s.w.events[0].value, -1);
 }
 
+TEST(MissionActions, MessagesAreNumberedAndOnlyTheFirstEndingCounts) {
+    ActionsWorld  s;
+    MissionAction message = actionOfKind(ActionKind::Message);
+    message.text          = "Hold the bridge.";
+    s.run(message);
+    message.text = "Reinforcements inbound.";
+    s.run(message);
+    s.run(actionOfKind(ActionKind::Win));
+    s.run(actionOfKind(ActionKind::Lose));
+    EXPECT_EQ(s.rt().messages, (std::vector<std::string>{"Hold the bridge.", "Reinforcements inbound."}));
+    EXPECT_EQ(s.rt().outcome, 1);
+    struct Expected {
+        int32_t kind, index, value;
+    };
+    const Expected expected[] = {{EventMissionMessage, 0, -1}, {EventMissionMessage, 1, -1}, {EventMissionOver, -1, 1}};
+    ASSERT_EQ(s.w.events.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(s.w.events[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(s.w.events[i].index, expected[i].index) << i;
+        EXPECT_EQ(s.w.events[i].value, expected[i].value) << i;
+    }
+}
+
 TEST(MissionActions, AKindPastTheLastDoesNothing) {
     ActionsWorld s;
     s.w.seats[0].money = 100;
