@@ -314,6 +314,22 @@ TEST(MissionActions, SwitchesReachOnlyTheTriggersAndTagsTheMissionHas) {
     EXPECT_EQ(s.rt().tracked[1], 0);
 }
 
+TEST(MissionActions, TaggingCountsOnlyTheMissionsOwnTags) {
+    ActionsWorld s;
+    UnitDef&     tank = test::addUnit(s.rules, "TagTank");
+    const Entity e    = s.w.createUnit(tank, 0, {30.0f, 30.0f}, 0.0f);
+    for (const int32_t tag : {-1, 3, INT32_MAX}) {
+        s.w.tagUnit(e, tag);
+        EXPECT_FALSE(s.r.allOf<ScriptTag>(e)) << tag;
+    }
+    EXPECT_EQ(s.rt().tagCounts, (std::vector<int32_t>{0, 0, 0}));
+    s.w.tagUnit(kNullEntity, 1);
+    s.w.tagUnit(e, 2);
+    s.w.tagUnit(e, 1);
+    EXPECT_EQ(s.r.get<ScriptTag>(e).tag, 1);
+    EXPECT_EQ(s.rt().tagCounts, (std::vector<int32_t>{0, 1, 1}));
+}
+
 TEST(MissionActions, PingIsACommandAndCameraAnEvent) {
     ActionsWorld  s;
     MissionAction ping = actionOfKind(ActionKind::Ping);
