@@ -402,5 +402,101 @@ TEST(AttackWaveLaunch, RowCountsGrowByTheirFormulaWithinBounds) {
     }
 }
 
+
+// ---------------------------------------------------------------------------
+// Launching: the units brought in
+// ---------------------------------------------------------------------------
+
+// The map edge a unit stands nearest: 0 west, 1 north, 2 east, 3 south.
+int32_t waveEdgeOf(const Registry& r, Entity e) {
+    const Transform& t       = r.get<Transform>(e);
+    const float      d[4]    = {t.x, t.z, 256.0f - t.x, 256.0f - t.z};
+    int32_t          nearest = 0;
+    for (int32_t i = 1; i < 4; ++i)
+        if (d[i] < d[nearest]) nearest = i;
+    return nearest;
+}
+
+// Per edge, the units of the definition standing nearest it.
+std::vector<int32_t> waveUnitsPerEdge(const Registry& r, const UnitDef& def) {
+    std::vector<int32_t> counts(4, 0);
+    r.view<Unit, Transform>().each([&](Entity e, const Unit& u, const Transform&) {
+        if (u.def == &def) ++counts[static_cast<size_t>(waveEdgeOf(r, e))];
+    });
+    return counts;
+}
+
+TEST(AttackWaveArrivals, RowsShareTheirUnitsOverTheSidesInTurn) {
+    WaveScene s;
+    s.mission.waves.fromAreas = {1, 2, 3};  // west, north, east
+    s.mission.waves.sides     = 3.0f;
+    s.mission.waves.units     = {WaveUnitRow{.unit = &s.tank, .count = 7.0f},
+                                 WaveUnitRow{.unit = &s.rifle, .count = 7.0f}};
+    EXPECT_EQ(s.launch(1), "Wave 1: 14 coming in from West Gate, North Ridge and East Ford.");
+    EXPECT_EQ(waveUnitsPerEdge(s.r, s.tank), (std::vector<int32_t>{3, 2, 2, 0}));
+    EXPECT_EQ(waveUnitsPerEdge(s.r, s.rifle), (std::vector<int32_t>{2, 2, 3, 0}));
+    EXPECT_EQ(s.w.countWaveUnits(), 14);
+    EXPECT_EQ(s.rt.tagCounts[0], 14);
+}
+
+// One truck comes in on the west side, none on the north: the west's riflemen
+// ride in it while it has seats, the rest and the north's come on foot.
+TEST(AttackWaveArrivals, RidersFillTheirSidesTransportsFirst) {
+    WaveScene s;
+    s.mission.waves.fromAreas = {1, 2};
+    s.mission.waves.sides     = 2.0f;
+    s.mission.waves.units     = {WaveUnitRow{.unit = &s.truck, .count = 1.0f},
+                                 WaveUnitRow{.unit = &s.rifle, .count = 6.0f, .aboard = &s.truck}};
+    EXPECT_EQ(s.launch(1), "Wave 1: 7 coming in from West Gate and North Ridge.");
+    const std::vector<Entity> trucks = s.r.view<Cargo>().entities();
+    ASSERT_EQ(trucks.size(), 1u);
+    const Cargo& cargo = s.r.get<Cargo>(trucks[0]);
+    ASSERT_EQ(cargo.items.size(), 2u);
+    for (const CargoItem& item : cargo.items) {
+        EXPECT_EQ(item.def, &s.rifle);
+        EXPECT_EQ(item.hp, 50.0f);
+        EXPECT_EQ(item.tag, 0);
+    }
+    EXPECT_EQ(waveUnitsPerEdge(s.r, s.rifle), (std::vector<int32_t>{1, 3, 0, 0}));
+    EXPECT_EQ(s.rt.tagCounts[0], 7);
+    EXPECT_EQ(s.w.countWaveUnits(), 7);
+}
+
+// The registry reaches the mission's limit with the trucks: no rider is made,
+// aboard or on foot.
+TEST(AttackWaveArrivals, NothingIsMadeOnceTheRegistryIsFull) {
+    WaveScene s;
+    s.mission.waves.units = {WaveUnitRow{.unit = &s.truck, .count = 2.0f},
+                             WaveUnitRow{.unit = &s.rifle, .count = 5.0f, .aboard = &s.truck}};
+    while (s.r.aliveCount() < kMaxLiveEntities - 2) s.r.create();
+    s.launch(1);
+    EXPECT_EQ(s.r.aliveCount(), kMaxLiveEntities);
+    EXPECT_EQ(waveUnitsPerEdge(s.r, s.truck)[0], 2);
+    EXPECT_EQ(waveUnitsPerEdge(s.r, s.rifle)[0], 0);
+    s.r.view<Cargo>().each([](Entity, const Cargo& cargo) { EXPECT_TRUE(cargo.items.empty()); });
+}
+
+TEST(AttackWaveArrivals, ARowMakesAtMostOneBatch) {
+    WaveScene s;
+    s.mission.waves.units = {WaveUnitRow{.unit = &s.rifle, .count = 2147483647.0f}};
+    EXPECT_EQ(s.launch(1), "Wave 1: 10000 coming in from West Gate.");
+    EXPECT_EQ(s.r.view<Unit>().entities().size(), static_cast<size_t>(kMaxMissionBatch));
+}
+
+// Jets fly in but never count: a wave of jets alone is beaten in the next tick.
+TEST(AttackWaveArrivals, AWaveOfJetsIsBeatenAtOnce) {
+    WaveScene s;
+    s.mission.waves.units = {WaveUnitRow{.unit = &s.jet, .count = 3.0f}};
+    s.rt.clock            = 120.0f;
+    s.w.updateWaves();
+    EXPECT_EQ(s.rt.wave, 1);
+    EXPECT_EQ(s.r.view<Jet>().entities().size(), 3u);
+    EXPECT_EQ(s.rt.tagCounts[0], 3);
+    EXPECT_FALSE(s.rt.waveBeaten);
+    s.rt.clock += kTickSeconds;
+    s.w.updateWaves();
+    EXPECT_TRUE(s.rt.waveBeaten);
+}
+
 }  // namespace
 }  // namespace bkn
