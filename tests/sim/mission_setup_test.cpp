@@ -78,7 +78,7 @@ MissionPlayer setupLine(MissionPlayerKind kind, const std::string& difficulty = 
     return p;
 }
 
-TEST(MissionSetupSpec, TakesTheMapTheSwitchesAndTheSeed) {
+TEST(MissionSetupMatch, TakesTheMapTheSwitchesAndTheSeed) {
     struct Case {
         const char* name;
         std::string map;
@@ -113,7 +113,7 @@ TEST(MissionSetupSpec, TakesTheMapTheSwitchesAndTheSeed) {
 
 // One seat per Player line; the difficulty's delay and income reach computer
 // seats only. (The difficulty look-up is the actions' findDifficultyOrDefault.)
-TEST(MissionSetupSpec, FillsOneSeatPerPlayerLine) {
+TEST(MissionSetupMatch, FillsOneSeatPerPlayerLine) {
     struct Case {
         const char*   name;
         MissionPlayer line;
@@ -158,7 +158,7 @@ TEST(MissionSetupSpec, FillsOneSeatPerPlayerLine) {
     }
 }
 
-TEST(MissionSetupSpec, NineLinesFillTheEightSeats) {
+TEST(MissionSetupMatch, NineLinesFillTheEightSeats) {
     SetupData  data;
     MissionDef mission;
     for (int32_t i = 0; i < 9; ++i) {
