@@ -87,26 +87,6 @@ std::string waveNameList(const std::vector<std::string>& names) {
     return text;
 }
 
-// Collects the units made while it lives, in the order they are made.
-class WaveArrivals {
-public:
-    explicit WaveArrivals(Registry& registry) : registry_(registry), slot_(registry.onConstruct<Unit>().size()) {
-        registry.onConstruct<Unit>().push_back([this](Registry&, Entity e) { made.push_back(e); });
-    }
-    ~WaveArrivals() {
-        std::vector<StorageBase::Listener>& listeners = registry_.onConstruct<Unit>();
-        listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(slot_));
-    }
-    WaveArrivals(const WaveArrivals&)            = delete;
-    WaveArrivals& operator=(const WaveArrivals&) = delete;
-
-    std::vector<Entity> made;
-
-private:
-    Registry& registry_;
-    size_t    slot_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -251,9 +231,8 @@ void MatchWorld::launchWave() {
             if (row.unit->Jet) {
                 flyInJets(action, missionAreaPoint(*mission, action.fromArea), target, q);
             } else {
-                WaveArrivals arrivals(registry);
-                reinforce(action);
-                side.insert(side.end(), arrivals.made.begin(), arrivals.made.end());
+                const std::vector<Entity> made = reinforce(action);
+                side.insert(side.end(), made.begin(), made.end());
             }
         }
     }

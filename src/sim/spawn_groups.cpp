@@ -297,29 +297,27 @@ ReinforcementEntry reinforcementEntry(const MatchWorld& world, const MissionActi
     return entry;
 }
 
-void MatchWorld::reinforce(const MissionAction& action) {
+std::vector<Entity> MatchWorld::reinforce(const MissionAction& action) {
     const MissionDef* mission = missionRuntime.mission;
     const UnitDef*    d       = action.unit;
-    if (mission == nullptr || d == nullptr || !spawnSeatInRange(action.player)) return;
+    if (mission == nullptr || d == nullptr || !spawnSeatInRange(action.player)) return {};
     const glm::vec2 target = missionAreaPoint(*mission, action.area);
     const glm::vec2 from   = action.fromArea < 0 ? target : missionAreaPoint(*mission, action.fromArea);
 
     if (d->Jet) {
         // Jets with a base are made parked there (or homed on it) and wait for orders.
-        if (nearestJetBase(action.player, *d, target) != kNullEntity)
-            spawnGroup(*this, action, target, 0.0f);
-        else
-            flyInJets(action, from, target, action.count);
-        return;
+        if (nearestJetBase(action.player, *d, target) != kNullEntity) return spawnGroup(*this, action, target, 0.0f);
+        return flyInJets(action, from, target, action.count);
     }
     const ReinforcementEntry  entry = reinforcementEntry(*this, action, from);
     const std::vector<Entity> units = spawnGroup(*this, action, entry.point, entry.facing);
-    if (units.empty()) return;
+    if (units.empty()) return units;
     Command attack = missionCommand(CommandKind::AttackMove, action.player);
     attack.point   = target;
     for (const Entity e : units)
         if (registry.valid(e)) attack.units.push_back(e);
     pendingCommands.push_back(std::move(attack));
+    return units;
 }
 
 // ---------------------------------------------------------------------------
