@@ -253,7 +253,7 @@ TEST(ConditionTests, InsideCountsTheLivingUnitsAndTheirRidersInTheArea) {
         {"inside the polygon", {{CondKind::Tank, 0, {110.0f, 110.0f}}}, condInside(1, 1), true},
         {"within its radius but outside the polygon", {{CondKind::Tank, 0, {110.0f, 123.0f}}}, condInside(1, 1),
          false},
-        {"count 0 asks for one", {}, condInside(0, 0), false},
+        {"count 0 asks for one", {{CondKind::Tank, 0, {80.0f, 80.0f}}}, condInside(0, 0), false},
         {"count -1 asks for one", {taggedTank}, condInside(0, -1), true},
         {"an area past the list", {taggedTank}, condInside(3, 1), false},
         {"no area", {taggedTank}, condInside(-1, 1), false},
@@ -375,6 +375,8 @@ TEST(ConditionTests, HasCountsTheLivingUnitsOfTheKind) {
         {"two for 2", {tank, wreck, tank}, 2, 0, true},
         {"one and a wreck for 2", {tank, wreck}, 2, 0, false},
         {"a rifle is not a tank", {{CondKind::Rifle}}, 1, 0, false},
+        {"count 0 asks for one", {{CondKind::Rifle}}, 0, 0, false},
+        {"count -1 asks for one", {tank}, -1, 0, true},
         {"another seat's", {{CondKind::Tank, 2}}, 1, 0, false},
         {"seat 9", {tank}, 1, 9, false},
     };

@@ -408,6 +408,7 @@ TEST(MissionPhase, OnlyPrimaryObjectivesDecideTheEnd) {
     const Case cases[] = {
         {"a Done and a Failed Primary lose", {{true, ActionKind::Complete}, {true, ActionKind::Fail}}, 2},
         {"a Failed and a Done Primary lose", {{true, ActionKind::Fail}, {true, ActionKind::Complete}}, 2},
+        {"an open Primary before a Failed one loses", {{true, ActionKind::Show}, {true, ActionKind::Fail}}, 2},
         {"all Primary Done win", {{true, ActionKind::Complete}, {true, ActionKind::Complete}}, 1},
         {"one Primary open runs on", {{true, ActionKind::Complete}, {true, ActionKind::Show}}, 0},
         {"Secondary ones never decide", {{false, ActionKind::Complete}, {false, ActionKind::Fail}}, 0},
