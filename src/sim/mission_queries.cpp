@@ -4,6 +4,8 @@
 #include "defs/mission_def.h"
 #include "sim/match_world.h"
 
+#include <algorithm>
+
 namespace bkn {
 
 Command missionCommand(CommandKind kind, int32_t seat) {
@@ -31,10 +33,14 @@ bool MatchWorld::isAlive(Entity entity) const {
 
 void MatchWorld::tagUnit(Entity entity, int32_t tag) {
     if (tag < 0 || entity == kNullEntity || !registry.valid(entity)) return;
-    registry.emplaceOrReplace<ScriptTag>(entity, ScriptTag{tag});
+    // Only the mission's own tags: an index from elsewhere never sizes the list.
     std::vector<int32_t>& counts = missionRuntime.tagCounts;
-    if (static_cast<size_t>(tag) >= counts.size()) counts.resize(static_cast<size_t>(tag) + 1, 0);
-    counts[static_cast<size_t>(tag)] += 1;
+    const size_t t     = static_cast<size_t>(tag);
+    const size_t known = missionRuntime.mission ? missionRuntime.mission->tags.size() : 0;
+    if (t >= std::max(known, counts.size())) return;
+    if (t >= counts.size()) counts.resize(known, 0);
+    registry.emplaceOrReplace<ScriptTag>(entity, ScriptTag{tag});
+    counts[t] += 1;
 }
 
 void MatchWorld::postMissionMessage(const std::string& text) {
