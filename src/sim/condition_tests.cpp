@@ -52,39 +52,40 @@ int32_t condFormationKind(std::string_view word) {
 }
 
 // At least n of the player's living units, riders in their cargo included,
-// carry the tag (any when it is below 0) inside the area.
+// carry the tag (any when it is below 0) inside the area. The walks below are
+// led by the unit or structure pool and look further only at the player's own.
 bool condInside(const MatchWorld& w, const MissionArea& area, int32_t player, int32_t tag, int32_t n) {
     const Registry& r     = w.registry;
     int64_t         count = 0;
-    return r.view<Unit, Owner, Transform, Health>().findIf(
-        [&](Entity e, const Unit&, const Owner& owner, const Transform& t, const Health& h) {
-            if (owner.seat != player || !(h.hp > 0.0f) || !area.contains(t.x, t.z)) return false;
-            if (tag < 0) {
-                count += 1;
-            } else if (const ScriptTag* s = r.tryGet<ScriptTag>(e); s != nullptr && s->tag == tag) {
-                count += 1;
-            }
-            if (const Cargo* cargo = r.tryGet<Cargo>(e)) {
-                if (tag < 0)
-                    count += static_cast<int64_t>(cargo->items.size());
-                else
-                    for (const CargoItem& item : cargo->items) count += item.tag == tag ? 1 : 0;
-            }
-            return count >= n;
-        });
+    return r.view<Unit, Owner>().findIf([&](Entity e, const Unit&, const Owner& owner) {
+        if (owner.seat != player) return false;
+        const Transform* t = r.tryGet<Transform>(e);
+        if (t == nullptr || !area.contains(t->x, t->z) || !w.isAlive(e)) return false;
+        if (tag < 0) {
+            count += 1;
+        } else if (const ScriptTag* s = r.tryGet<ScriptTag>(e); s != nullptr && s->tag == tag) {
+            count += 1;
+        }
+        if (const Cargo* cargo = r.tryGet<Cargo>(e)) {
+            if (tag < 0)
+                count += static_cast<int64_t>(cargo->items.size());
+            else
+                for (const CargoItem& item : cargo->items) count += item.tag == tag ? 1 : 0;
+        }
+        return count >= n;
+    });
 }
 
 // No living unit or structure of the player inside the area.
 bool condEmpty(const MatchWorld& w, const MissionArea& area, int32_t player) {
     const Registry& r  = w.registry;
-    const auto      in = [&](const Owner& owner, const Transform& t, const Health& h) {
-        return owner.seat == player && h.hp > 0.0f && area.contains(t.x, t.z);
+    const auto      in = [&](Entity e, const Owner& owner) {
+        if (owner.seat != player) return false;
+        const Transform* t = r.tryGet<Transform>(e);
+        return t != nullptr && area.contains(t->x, t->z) && w.isAlive(e);
     };
-    if (r.view<Unit, Owner, Transform, Health>().findIf(
-            [&](Entity, const Unit&, const Owner& o, const Transform& t, const Health& h) { return in(o, t, h); }))
-        return false;
-    return !r.view<Building, Owner, Transform, Health>().findIf(
-        [&](Entity, const Building&, const Owner& o, const Transform& t, const Health& h) { return in(o, t, h); });
+    if (r.view<Unit, Owner>().findIf([&](Entity e, const Unit&, const Owner& o) { return in(e, o); })) return false;
+    return !r.view<Building, Owner>().findIf([&](Entity e, const Building&, const Owner& o) { return in(e, o); });
 }
 
 // given - alive >= count, or with a count below 0 (all): some given and none alive.
@@ -102,26 +103,26 @@ bool condDead(const MatchWorld& w, int32_t tag, int32_t count) {
 // At least n of the player's living units match the Using word.
 bool condUsing(const MatchWorld& w, int32_t player, const std::string& word, int32_t n) {
     const Registry& r    = w.registry;
-    const auto      mine = [&](const Owner& owner, const Health& h) { return owner.seat == player && h.hp > 0.0f; };
+    const auto      mine = [&](Entity e, const Owner& owner) { return owner.seat == player && w.isAlive(e); };
     const int32_t   kind = condFormationKind(word);
     if (kind == 0)  // a unit without a pick stands in a block
-        return condAtLeastOf<Unit, Owner, Health>(r, n, [&](Entity e, const Unit&, const Owner& o, const Health& h) {
+        return condAtLeastOf<Unit, Owner>(r, n, [&](Entity e, const Unit&, const Owner& o) {
             const FormationPick* pick = r.tryGet<FormationPick>(e);
-            return mine(o, h) && (pick == nullptr || pick->kind == 0);
+            return mine(e, o) && (pick == nullptr || pick->kind == 0);
         });
     if (kind > 0)
-        return condAtLeastOf<FormationPick, Unit, Owner, Health>(
-            r, n, [&](Entity, const FormationPick& pick, const Unit&, const Owner& o, const Health& h) {
-                return mine(o, h) && pick.kind == kind;
+        return condAtLeastOf<FormationPick, Unit, Owner>(
+            r, n, [&](Entity e, const FormationPick& pick, const Unit&, const Owner& o) {
+                return pick.kind == kind && mine(e, o);
             });
     if (word == "Guard")
-        return condAtLeastOf<GuardOrder, Unit, Owner, Health>(
-            r, n, [&](Entity, const GuardOrder&, const Unit&, const Owner& o, const Health& h) { return mine(o, h); });
+        return condAtLeastOf<GuardOrder, Unit, Owner>(
+            r, n, [&](Entity e, const GuardOrder&, const Unit&, const Owner& o) { return mine(e, o); });
     if (word == "Patrol")
-        return condAtLeastOf<PatrolOrder, Unit, Owner, Health>(
-            r, n, [&](Entity, const PatrolOrder&, const Unit&, const Owner& o, const Health& h) { return mine(o, h); });
-    return condAtLeastOf<HoldOrder, Unit, Owner, Health>(
-        r, n, [&](Entity, const HoldOrder&, const Unit&, const Owner& o, const Health& h) { return mine(o, h); });
+        return condAtLeastOf<PatrolOrder, Unit, Owner>(
+            r, n, [&](Entity e, const PatrolOrder&, const Unit&, const Owner& o) { return mine(e, o); });
+    return condAtLeastOf<HoldOrder, Unit, Owner>(
+        r, n, [&](Entity e, const HoldOrder&, const Unit&, const Owner& o) { return mine(e, o); });
 }
 
 // At least n riders with the tag (any below 0) in the player's trains.
@@ -169,10 +170,9 @@ bool MatchWorld::testCondition(const MissionCondition& c) const {
     case ConditionKind::Built: return seatOk && countStructuresOfDef(c.player, c.building, true) >= n;
     case ConditionKind::Has:
         return seatOk && c.unit != nullptr &&
-               condAtLeastOf<Unit, Owner, Health>(
-                   registry, n, [&](Entity, const Unit& u, const Owner& o, const Health& h) {
-                       return u.def == c.unit && o.seat == c.player && h.hp > 0.0f;
-                   });
+               condAtLeastOf<Unit, Owner>(registry, n, [&](Entity e, const Unit& u, const Owner& o) {
+                   return u.def == c.unit && o.seat == c.player && isAlive(e);
+               });
     case ConditionKind::Defeated: return isSeatBeaten(c.player);
     case ConditionKind::Holds:
         return seatOk && std::any_of(towns.begin(), towns.end(), [&](const Town& town) {

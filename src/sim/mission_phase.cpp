@@ -184,8 +184,8 @@ bool MatchWorld::isSeatBeaten(int32_t seat) const {
     if (seat < 0 || seat >= kSeatCount || !isPlayerDefeated(seat)) return false;
     if (missionRuntime.baseFlags[static_cast<size_t>(seat)] != 0) return true;
     // A seat that started without a base fights on while it has units, on foot or on a train.
-    const bool hasUnit = registry.view<Unit, Owner, Health>().findIf(
-        [&](Entity, const Unit&, const Owner& owner, const Health& h) { return owner.seat == seat && h.hp > 0.0f; });
+    const bool hasUnit = registry.view<Unit, Owner>().findIf(
+        [&](Entity e, const Unit&, const Owner& owner) { return owner.seat == seat && isAlive(e); });
     if (hasUnit) return false;
     return std::none_of(trains.begin(), trains.end(),
                         [&](const Train& t) { return t.owner == seat && !t.aboard.empty(); });

@@ -264,6 +264,26 @@ TEST(MissionPhase, TheFirstTickRunsTheStartActionsAtClockZeroThenATimeZeroTrigge
     EXPECT_EQ(sc.rt.messages, (std::vector<std::string>{"start", "time 0", "one tick"}));
 }
 
+// Rounds due are fired after the Start actions and before the triggers: a
+// Start barrage's first round falls in the first tick, a trigger's in the next.
+TEST(MissionPhase, DueBarrageRoundsFallBetweenTheStartActionsAndTheTriggers) {
+    RuntimeScene  sc;
+    MissionAction barrage = runtimeAction(ActionKind::Barrage);
+    barrage.count         = 2;
+    barrage.seconds       = 10.0f;
+    sc.mission.startActions = {barrage};
+    sc.mission.triggers     = {runtimeTrigger({}, {barrage})};
+    sc.start();
+    const auto shells = [&] { return sc.r.view<Projectile>().sizeHint(); };
+
+    sc.step();
+    EXPECT_EQ(shells(), 1u);
+    EXPECT_EQ(sc.rt.barrageRounds.size(), 3u);
+    sc.step();
+    EXPECT_EQ(shells(), 2u);
+    EXPECT_EQ(sc.rt.barrageRounds.size(), 2u);
+}
+
 // A trigger whose conditions always hold fires on the calls listed (the first call is 1).
 TEST(MissionPhase, ARepeatingTriggerFiresAgainOnceItsTimeHasPassed) {
     struct Case {
