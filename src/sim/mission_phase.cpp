@@ -10,6 +10,7 @@
 #include "sim/mission_local.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace bkn {
 
@@ -59,7 +60,7 @@ void startMissionRuntime(MatchWorld& world, const MissionDef& mission, const Mat
 
     // Map things whose tag the mission names (letter case counts) join that tag.
     const std::vector<int32_t> toMission = phaseMapTagsToMission(world.tagNames, mission);
-    Registry&                  r         = world.registry;
+    const Registry&            r         = world.registry;  // reads only: makes no storage
     r.view<FromMap>().each(
         [&](Entity e, const FromMap& from) { world.tagUnit(e, phaseMissionTagOf(toMission, from.tag)); });
     r.view<Civilian>().each([&](Entity e, const Civilian& civilian) {
