@@ -121,7 +121,7 @@ struct RuntimeScene {
 // The start
 // ---------------------------------------------------------------------------
 
-TEST(MissionRuntimeStart, SetsEveryFieldAfreshFromTheMissionAndTheSpec) {
+TEST(MissionRuntimeStart, SetsEveryFieldAfreshFromTheMissionAndTheMatchSetUp) {
     RuntimeScene sc;
     sc.mission.light       = "Dusk";
     sc.mission.weather     = "Rain";
