@@ -337,7 +337,8 @@ public:
     void applyProduceOrders(Entity unit);
 
     // ---- spawn groups and convoys (spawn_groups.cpp, convoys.cpp)
-    void                reinforce(const MissionAction& action);
+    // The units it made, in creation order.
+    std::vector<Entity> reinforce(const MissionAction& action);
     // The nearest usable base with a free slot for the jet; null for none.
     Entity              nearestJetBase(int32_t seat, const UnitDef& jet, glm::vec2 point) const;
     std::vector<Entity> flyInJets(const MissionAction& action, glm::vec2 from, glm::vec2 target, int32_t count);
