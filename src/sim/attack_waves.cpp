@@ -68,11 +68,6 @@ int32_t waveSideArea(const MissionWaves& waves, int32_t w, int32_t i, int32_t si
     return waves.fromAreas[static_cast<size_t>(slot)];
 }
 
-const MissionArea* waveArea(const MissionDef& mission, int32_t area) {
-    return area >= 0 && static_cast<size_t>(area) < mission.areas.size() ? &mission.areas[static_cast<size_t>(area)]
-                                                                          : nullptr;
-}
-
 bool waveTagKnown(const MissionDef& mission, int32_t tag) {
     return tag >= 0 && static_cast<size_t>(tag) < mission.tags.size();
 }
@@ -117,7 +112,7 @@ void MatchWorld::updateWaves() {
         postMissionMessage(text);
     }
 
-    const MissionArea* target = waveArea(*mission, waves.area);
+    const MissionArea* target = missionArea(*mission, waves.area);
     if (rt.wave > 0 && tickCount % kWaveGatherTicks == 0 && target != nullptr) {
         const glm::vec2     c(target->centreX, target->centreZ);
         std::vector<Entity> unload;
@@ -207,12 +202,7 @@ void MatchWorld::launchWave() {
                     while (q > 0 && missionMayCreate() && canCarry(transport, *row.unit)) {
                         registry.get<Cargo>(transport).items.push_back(
                             CargoItem{row.unit, row.unit->MaxHealth, waves.tag});
-                        if (tagKnown) {
-                            std::vector<int32_t>& counts = rt.tagCounts;
-                            if (static_cast<size_t>(waves.tag) >= counts.size())
-                                counts.resize(static_cast<size_t>(waves.tag) + 1, 0);
-                            counts[static_cast<size_t>(waves.tag)] += 1;
-                        }
+                        if (tagKnown) addTagCount(waves.tag, 1);
                         --q;
                     }
                 }
@@ -239,7 +229,7 @@ void MatchWorld::launchWave() {
 
     std::vector<std::string> names;
     for (const int32_t area : sideAreas) {
-        const MissionArea* a = waveArea(*mission, area);
+        const MissionArea* a = missionArea(*mission, area);
         names.push_back(a != nullptr ? a->name : std::string());
     }
     postMissionMessage("Wave " + std::to_string(w) + ": " + std::to_string(total) + " coming in from " +

@@ -26,8 +26,6 @@ namespace {
 // "At least n": a count of 1, 0 or below asks for one.
 int32_t condAtLeast(int32_t count) { return count >= 2 ? count : 1; }
 
-bool condSeat(int32_t player) { return player >= 0 && player < kSeatCount; }
-
 template <class T>
 const T* condEntry(const std::vector<T>& list, int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < list.size() ? &list[static_cast<size_t>(index)] : nullptr;
@@ -155,7 +153,7 @@ bool condEarned(const SeatState& seat, int64_t atStart, int32_t count) {
 bool MatchWorld::testCondition(const MissionCondition& c) const {
     const MissionRuntime& rt      = missionRuntime;
     const MissionArea*    area    = rt.mission != nullptr ? condEntry(rt.mission->areas, c.area) : nullptr;
-    const bool            seatOk  = condSeat(c.player);
+    const bool            seatOk  = seatInRange(c.player);
     const int32_t         n       = condAtLeast(c.count);
 
     switch (c.kind) {

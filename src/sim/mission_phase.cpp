@@ -182,7 +182,7 @@ int32_t countTagAliveUpTo(const MatchWorld& world, int32_t tag, int32_t limit) {
 int32_t MatchWorld::countTagAlive(int32_t tag) const { return countTagAliveUpTo(*this, tag, INT32_MAX); }
 
 bool MatchWorld::isSeatBeaten(int32_t seat) const {
-    if (seat < 0 || seat >= kSeatCount || !isPlayerDefeated(seat)) return false;
+    if (!seatInRange(seat) || !isPlayerDefeated(seat)) return false;
     if (missionRuntime.baseFlags[static_cast<size_t>(seat)] != 0) return true;
     // A seat that started without a base fights on while it has units, on foot or on a train.
     const bool hasUnit = registry.view<Unit, Owner>().findIf(

@@ -643,5 +643,39 @@ TEST(MissionTagCount, CountsTaggedUnitsThatStillExistWhereverTheyAre) {
     }
 }
 
+// A convoy paid and a wave launched in the first phase are seen by the
+// triggers of that same phase.
+TEST(MissionPhase, ConvoysAndWavesRunBeforeTheTriggersOfTheirTick) {
+    RuntimeScene sc;
+    sc.mission.tags  = {"Wave"};
+    sc.mission.areas = {MissionArea{.name = "Field", .centreX = 90.0f, .centreZ = 90.0f, .radius = 10.0f,
+                                    .corners = {}}};
+    sc.rifle.MaxHealth = 50.0f;
+    MissionWaves& waves = sc.mission.waves;
+    waves.player        = 1;
+    waves.area          = 0;
+    waves.tag           = 0;
+    waves.fromAreas     = {0};
+    waves.firstAt       = 0.0f;
+    waves.units         = {WaveUnitRow{.unit = &sc.rifle}};
+    MissionCondition waveOne;
+    waveOne.kind  = ConditionKind::Wave;
+    waveOne.count = 1;
+    MissionCondition paid;
+    paid.kind  = ConditionKind::Money;
+    paid.count = 500;
+    sc.mission.triggers = {runtimeTrigger({waveOne}, {runtimeMessage("wave seen")}),
+                           runtimeTrigger({paid}, {runtimeMessage("paid seen")})};
+    const Entity convoy = sc.unit(sc.truck, 0, {40.0f, 30.0f});
+    sc.r.emplace<ConvoyRun>(convoy, ConvoyRun{.player = 0, .destination = &sc.depot, .amount = 500, .homeX = 100.0f,
+                                              .homeZ = 100.0f, .delivered = false});
+    sc.start();
+    sc.w.seats[0].money = 0;
+    sc.step();
+    EXPECT_EQ(sc.rt.wave, 1);
+    EXPECT_EQ(sc.w.seats[0].money, 500);
+    EXPECT_EQ(sc.rt.messages, (std::vector<std::string>{"Wave 1: 1 coming in from Field.", "wave seen", "paid seen"}));
+}
+
 }  // namespace
 }  // namespace bkn
