@@ -1,0 +1,479 @@
+// Two shipped missions played as matches: RiverCrossing on Proving and
+// LastStand on Kessel. Each is staged twice from its match set-up and both
+// worlds are fed one list of orders for 9,000 ticks (moves, fights, harvests,
+// building, production), while the mission's triggers and waves do their part.
+// The two worlds give the same digest after every tick, the digests at ticks 1,
+// 3,000 and 9,000 are the recorded ones (scripts/check-digests.sh checks the same
+// numbers with other compilers), and what the orders were for really happened.
+
+#include "mission_staging.h"
+
+#include "data/building_def.h"
+#include "data/rules.h"
+#include "data/unit_def.h"
+#include "defs/mission_def.h"
+#include "sim/bridges.h"
+#include "sim/match_world.h"
+#include "sim/mission_runtime.h"
+#include "sim/state_digest.h"
+#include "world_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bkn {
+namespace {
+
+constexpr uint64_t kMissionTicks = 9000;  // five minutes of match time
+constexpr uint32_t kMissionSeed  = 20240611u;
+
+// ---------------------------------------------------------------------------
+// Orders
+// ---------------------------------------------------------------------------
+
+// One line of the script: given at its tick to both worlds. Units and targets
+// are named, not numbered, and found in the first world when the order is given.
+struct MissionOrder {
+    uint64_t         tick  = 0;
+    CommandKind      kind  = CommandKind::Move;
+    int32_t          seat  = 0;
+    std::string_view units = {};                // unit ids, or "#Tag" for the units of a mission tag
+    glm::vec2        point = glm::vec2(0.0f);
+    std::string_view target = {};               // a unit or structure id, or "cache": the one nearest `point`
+    int32_t          targetSeat = -1;           // whose target; -1 any seat
+    std::string_view def = {};                  // PlaceBuilding and QueueUnit
+    int32_t          count      = 0;            // the first so many units found; 0 all
+    glm::vec2        near       = glm::vec2(0.0f);
+    float            within     = 0.0f;         // only units this close to `near`; 0 anywhere
+    bool             bridge     = false;        // the bridge nearest `point`
+};
+
+bool missionUnitIdIn(std::string_view ids, std::string_view id) {
+    size_t start = 0;
+    while (start < ids.size()) {
+        size_t end = ids.find(' ', start);
+        if (end == std::string_view::npos) end = ids.size();
+        if (ids.substr(start, end - start) == id) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+int32_t missionTagIndex(const MatchWorld& world, std::string_view name) {
+    const MissionDef* mission = world.missionRuntime.mission;
+    if (!mission) return -1;
+    for (size_t i = 0; i < mission->tags.size(); ++i)
+        if (mission->tags[i] == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+float missionDistance2(const Transform& t, glm::vec2 point) {
+    const float dx = t.x - point.x;
+    const float dz = t.z - point.y;
+    return dx * dx + dz * dz;
+}
+
+// The living units of the order's seat that the order names, in the Unit pool's order.
+std::vector<Entity> missionOrderUnits(const MatchWorld& world, const MissionOrder& order) {
+    std::vector<Entity> units;
+    if (order.units.empty()) return units;
+    const Registry& registry = world.registry;
+    const bool      byTag    = order.units.front() == '#';
+    const int32_t   tag      = byTag ? missionTagIndex(world, order.units.substr(1)) : -1;
+    registry.view<Unit, Owner>().each([&](Entity e, const Unit& unit, const Owner& owner) {
+        if (owner.seat != order.seat || !world.isAlive(e) || !unit.def) return;
+        if (order.count > 0 && static_cast<int32_t>(units.size()) >= order.count) return;
+        if (order.within > 0.0f && missionDistance2(registry.get<Transform>(e), order.near) > order.within * order.within)
+            return;
+        if (byTag) {
+            const ScriptTag* mark = registry.tryGet<ScriptTag>(e);
+            if (!mark || mark->tag != tag) return;
+        } else if (!missionUnitIdIn(order.units, unit.def->id)) {
+            return;
+        }
+        units.push_back(e);
+    });
+    return units;
+}
+
+// A unit or structure of that definition id.
+bool missionIsNamed(const Registry& registry, Entity e, std::string_view id) {
+    const Building* building = registry.tryGet<Building>(e);
+    const Unit*     unit     = registry.tryGet<Unit>(e);
+    return (building && building->def && building->def->id == id) || (unit && unit->def && unit->def->id == id);
+}
+
+// The nearest living unit or structure of that id (or cache) to the order's point.
+Entity missionOrderTarget(const MatchWorld& world, const MissionOrder& order) {
+    if (order.target.empty()) return kNullEntity;
+    const Registry& registry = world.registry;
+    Entity          best     = kNullEntity;
+    float           bestD2   = 0.0f;
+    const auto consider = [&](Entity e) {
+        const Transform* t = registry.tryGet<Transform>(e);
+        if (!t) return;
+        const float d2 = missionDistance2(*t, order.point);
+        if (best == kNullEntity || d2 < bestD2) {
+            best   = e;
+            bestD2 = d2;
+        }
+    };
+    if (order.target == "cache") {
+        registry.view<SupplyPile>().each([&](Entity e, const SupplyPile& pile) {
+            if (pile.amount > 0) consider(e);
+        });
+        return best;
+    }
+    registry.view<Owner>().each([&](Entity e, const Owner& owner) {
+        if (order.targetSeat >= 0 && owner.seat != order.targetSeat) return;
+        if (!world.isAlive(e)) return;
+        if (missionIsNamed(registry, e, order.target)) consider(e);
+    });
+    return best;
+}
+
+Command missionOrderCommand(const MatchWorld& world, const MissionOrder& order) {
+    Command command;
+    command.kind  = order.kind;
+    command.seat  = order.seat;
+    command.units = missionOrderUnits(world, order);
+    command.point = order.point;
+    command.target = missionOrderTarget(world, order);
+    if (!order.def.empty()) {
+        command.building = world.rules.findBuilding(order.def);
+        command.unit     = world.rules.findUnit(order.def);
+    }
+    if (order.bridge) {
+        const BridgeState* bridges = world.registry.ctx().find<BridgeState>();
+        command.bridge             = bridges ? bridges->nearestBridge(order.point.x, order.point.y, 20.0f) : -1;
+    }
+    return command;
+}
+
+// ---------------------------------------------------------------------------
+// Two worlds, one script
+// ---------------------------------------------------------------------------
+
+constexpr std::array<uint64_t, 3> kDigestTicks = {1, 3000, kMissionTicks};
+
+// What the run showed: the digests, and the first world's events.
+struct MissionRecord {
+    bool                     staged          = false;
+    uint64_t                 firstDifference = 0;  // the first tick after which the digests differ; 0 none
+    std::string              differingSection;     // the first section whose running digests differ there
+    std::array<uint64_t, 3>  digests{};            // after the ticks of kDigestTicks
+    std::vector<std::string> unresolved;           // orders that found none of their units
+    int32_t                  sitesDone  = 0;       // structures of seat 0 finished
+    int32_t                  unitsReady = 0;       // units seat 0's factories made
+    int32_t                  deliveries = 0;       // loads seat 0's trucks delivered
+    int32_t                  waves      = 0;       // wave events
+    int32_t                  bridgesDown = 0;
+    std::array<int32_t, 8>   deaths{};             // per seat
+};
+
+class MissionMatch {
+public:
+    MissionMatch(const Rules& rules, const MatchSpec& spec) {
+        record_.staged = true;
+        for (std::unique_ptr<MatchWorld>& world : worlds_) {
+            world          = std::make_unique<MatchWorld>(rules);
+            record_.staged = record_.staged && test::stageMission(*world, rules, spec);
+        }
+    }
+
+    // The first world.
+    const MatchWorld& world() const { return *worlds_[0]; }
+
+    // Plays the orders on both worlds, comparing their digests after every tick;
+    // stops at the first difference.
+    const MissionRecord& play(const std::vector<MissionOrder>& orders) {
+        if (!record_.staged) return record_;
+        size_t next = 0;
+        for (uint64_t tick = 1; tick <= kMissionTicks; ++tick) {
+            for (; next < orders.size() && orders[next].tick == tick; ++next) give(orders[next]);
+            for (std::unique_ptr<MatchWorld>& world : worlds_) world->tick(kTickSeconds);
+            note(worlds_[0]->events);
+            for (std::unique_ptr<MatchWorld>& world : worlds_) world->events.clear();
+
+            const uint64_t digest = stateDigest(*worlds_[0]);
+            if (stateDigest(*worlds_[1]) != digest) {
+                record_.firstDifference  = tick;
+                record_.differingSection = firstDifferingSection();
+                return record_;
+            }
+            for (size_t i = 0; i < kDigestTicks.size(); ++i)
+                if (tick == kDigestTicks[i]) record_.digests[i] = digest;
+        }
+        return record_;
+    }
+
+private:
+    std::array<std::unique_ptr<MatchWorld>, 2> worlds_;
+    MissionRecord                              record_;
+
+    // One command, made in the first world, given to both.
+    void give(const MissionOrder& order) {
+        const Command command = missionOrderCommand(*worlds_[0], order);
+        if (!order.units.empty() && command.units.empty()) {
+            std::ostringstream line;
+            line << "tick " << order.tick << ": no " << order.units << " of seat " << order.seat;
+            record_.unresolved.push_back(line.str());
+        }
+        for (std::unique_ptr<MatchWorld>& world : worlds_) world->pendingCommands.push_back(command);
+    }
+
+    void note(const std::vector<MatchEvent>& events) {
+        for (const MatchEvent& event : events) {
+            const bool mine = event.owner == 0;
+            if (event.kind == EventStructureComplete && mine) ++record_.sitesDone;
+            if (event.kind == EventUnitReady && mine) ++record_.unitsReady;
+            if (event.kind == EventDeliveryPaid && mine) ++record_.deliveries;
+            if (event.kind == EventWave) ++record_.waves;
+            if (event.kind == EventBridgeDown) ++record_.bridgesDown;
+            if (event.kind == EventDeath && event.owner >= 0 && event.owner < kSeatCount)
+                ++record_.deaths[static_cast<size_t>(event.owner)];
+        }
+    }
+
+    std::string firstDifferingSection() const {
+        std::vector<DigestTraceEntry> a;
+        std::vector<DigestTraceEntry> b;
+        stateDigest(*worlds_[0], &a);
+        stateDigest(*worlds_[1], &b);
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i].section != b[i].section || a[i].digest != b[i].digest) return a[i].section;
+        return "(one trace is longer)";
+    }
+};
+
+// The digests as "tick:hex" words, for the record of the run.
+std::string missionDigestWords(const std::array<uint64_t, 3>& digests) {
+    std::ostringstream words;
+    for (size_t i = 0; i < digests.size(); ++i)
+        words << (i ? " " : "") << kDigestTicks[i] << ":" << std::hex << std::setw(16) << std::setfill('0')
+              << digests[i] << std::dec;
+    return words.str();
+}
+
+// Both runs agreed on every tick, every order found its units, and the
+// digests are the recorded ones (scripts/check-digests.sh reads the property).
+void expectSameRuns(const MissionRecord& record, const std::array<uint64_t, 3>& recorded) {
+    ASSERT_TRUE(record.staged);
+    ASSERT_EQ(record.firstDifference, 0u) << "the runs part after tick " << record.firstDifference
+                                          << ", first in section " << record.differingSection;
+    for (const std::string& line : record.unresolved) ADD_FAILURE() << line;
+    ::testing::Test::RecordProperty("digests", missionDigestWords(record.digests));
+    for (size_t i = 0; i < recorded.size(); ++i)
+        EXPECT_EQ(record.digests[i], recorded[i]) << "after tick " << kDigestTicks[i] << ": 0x" << std::hex
+                                                  << record.digests[i];
+}
+
+struct MissionTriggerCase {
+    const char* trigger;
+    int32_t     fired;
+};
+
+struct MissionObjectiveCase {
+    const char*    objective;
+    ObjectiveState state;
+};
+
+void expectTriggers(const MatchWorld& world, const std::vector<MissionTriggerCase>& cases) {
+    const MissionRuntime& runtime = world.missionRuntime;
+    ASSERT_NE(runtime.mission, nullptr);
+    for (const MissionTriggerCase& c : cases) {
+        const std::vector<MissionTrigger>& triggers = runtime.mission->triggers;
+        size_t i = 0;
+        while (i < triggers.size() && triggers[i].id != c.trigger) ++i;
+        ASSERT_LT(i, runtime.triggerStates.size()) << c.trigger;
+        EXPECT_EQ(runtime.triggerStates[i].fired, c.fired) << c.trigger;
+    }
+}
+
+void expectObjectives(const MatchWorld& world, const std::vector<MissionObjectiveCase>& cases) {
+    const MissionRuntime& runtime = world.missionRuntime;
+    ASSERT_NE(runtime.mission, nullptr);
+    for (const MissionObjectiveCase& c : cases) {
+        const std::vector<MissionObjective>& objectives = runtime.mission->objectives;
+        size_t i = 0;
+        while (i < objectives.size() && objectives[i].id != c.objective) ++i;
+        ASSERT_LT(i, runtime.objectiveStates.size()) << c.objective;
+        EXPECT_EQ(runtime.objectiveStates[i], c.state) << c.objective;
+    }
+}
+
+// Living units and structures of the seat with that id.
+int32_t missionCountAlive(const MatchWorld& world, int32_t seat, std::string_view id) {
+    int32_t count = 0;
+    world.registry.view<Owner>().each([&](Entity e, const Owner& owner) {
+        if (owner.seat == seat && missionIsNamed(world.registry, e, id) && world.isAlive(e)) ++count;
+    });
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// RiverCrossing
+// ---------------------------------------------------------------------------
+
+using CK = CommandKind;
+
+// Home at (90, 470) with the map's depot at (151, 560); the Directorate's base
+// at (300, 270) and its bunker at the rail crossing (240, 200); a second bunker
+// of no side at (560, 250); the steel bridge at (500, 168), the timber one at
+// (100, 146); Aldbury round (250, 760). The rails south of Northgate are kept
+// off: tanks are sent round their northern end.
+const std::vector<MissionOrder>& riverCrossingOrders() {
+    static const std::vector<MissionOrder> orders = {
+        {.tick = 10, .kind = CK::PlaceBuilding, .point = {70.0f, 447.0f}, .def = "PowerPlant"},
+        {.tick = 20, .kind = CK::Harvest, .units = "SupplyTruck", .point = {120.0f, 440.0f}, .target = "cache"},
+        {.tick = 30, .kind = CK::AttackMove, .units = "M1A2", .point = {150.0f, 340.0f}},
+        {.tick = 31, .kind = CK::Move, .units = "#Vanguard", .point = {100.0f, 146.0f}, .count = 1},
+        {.tick = 450, .kind = CK::PlaceBuilding, .point = {66.0f, 488.0f}, .def = "VehicleWorks"},
+        {.tick = 1000, .kind = CK::Move, .units = "#Vanguard", .point = {150.0f, 340.0f}},
+        {.tick = 1400, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 1401, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 1900, .kind = CK::AttackMove, .units = "M1A2", .point = {270.0f, 310.0f}, .near = {150.0f, 340.0f}, .within = 60.0f},
+        {.tick = 1900, .kind = CK::Move, .units = "EngineerTruck", .point = {250.0f, 760.0f}},
+        {.tick = 2300, .kind = CK::Attack, .units = "M1A2", .point = {313.0f, 280.0f}, .target = "T72B", .targetSeat = 1, .near = {268.0f, 310.0f}, .within = 40.0f},
+        {.tick = 2650, .kind = CK::Move, .units = "M1A2", .point = {330.0f, 390.0f}, .near = {66.0f, 500.0f}, .within = 40.0f},
+        {.tick = 2950, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 3000, .kind = CK::Attack, .units = "M1A2", .point = {317.0f, 276.0f}, .target = "T72B", .targetSeat = 1, .near = {268.0f, 310.0f}, .within = 40.0f},
+        {.tick = 3600, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 3700, .kind = CK::Attack, .units = "M1A2", .point = {313.0f, 280.0f}, .target = "T72B", .targetSeat = 1, .near = {268.0f, 310.0f}, .within = 40.0f},
+        {.tick = 3700, .kind = CK::Attack, .units = "M1A2", .point = {560.0f, 250.0f}, .target = "Pillbox", .targetSeat = 7, .near = {330.0f, 390.0f}, .within = 40.0f},
+        {.tick = 4000, .kind = CK::Attack, .units = "M1A2", .point = {240.0f, 200.0f}, .target = "Pillbox", .targetSeat = 1, .near = {268.0f, 300.0f}, .within = 50.0f},
+        {.tick = 4200, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 4800, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 4850, .kind = CK::Move, .units = "M1A2", .point = {250.0f, 330.0f}, .near = {66.0f, 500.0f}, .within = 50.0f},
+        {.tick = 5400, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 5500, .kind = CK::Attack, .units = "M1A2", .point = {300.0f, 270.0f}, .target = "FieldHQ", .targetSeat = 1, .near = {250.0f, 330.0f}, .within = 40.0f},
+        {.tick = 6000, .kind = CK::Attack, .units = "M1A2", .point = {500.0f, 168.0f}, .near = {255.0f, 245.0f}, .within = 50.0f, .bridge = true},
+        {.tick = 6000, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 6650, .kind = CK::Move, .units = "M1A2", .point = {250.0f, 330.0f}, .near = {66.0f, 500.0f}, .within = 50.0f},
+        {.tick = 7300, .kind = CK::Attack, .units = "M1A2", .point = {300.0f, 270.0f}, .target = "FieldHQ", .targetSeat = 1, .near = {250.0f, 330.0f}, .within = 40.0f},
+    };
+    return orders;
+}
+
+// The digests after ticks 1, 3,000 and 9,000.
+constexpr std::array<uint64_t, 3> kRiverCrossingDigests = {0xa744587dc5722824ull, 0x544338cefc4d3a09ull,
+                                                           0xd2e670c64a6458eaull};
+
+TEST(MissionMatch, RiverCrossing) {
+    const Rules&      rules   = test::shippedRules();
+    const MissionDef* mission = rules.missions.find("RiverCrossing");
+    ASSERT_NE(mission, nullptr);
+    MissionMatch         match(rules, missionMatchSetup(rules, *mission, kMissionSeed));
+    const MissionRecord& record = match.play(riverCrossingOrders());
+    expectSameRuns(record, kRiverCrossingDigests);
+    const MatchWorld& world = match.world();
+
+    // A scout on the timber bridge, Aldbury taken, both bunkers and the steel
+    // bridge down; the outpost stands, damaged, so the mission goes on.
+    expectTriggers(world, {{"Victory", 0}, {"Armour", 0}, {"BridgeBlown", 1}, {"TownHeld", 1}, {"Scouts", 1},
+                           {"BunkerGone", 1}, {"Raids", 0}});
+    expectObjectives(world, {{"Main", ObjectiveState::Shown}, {"Gold", ObjectiveState::Done},
+                             {"Silver", ObjectiveState::Done}, {"Bronze", ObjectiveState::Done}});
+    EXPECT_EQ(world.missionRuntime.messages,
+              (std::vector<std::string>{
+                  "Control: The outpost is by Northgate station. Their armour crosses in five minutes.",
+                  "Scout: A Directorate bunker covers the rail crossing.",
+                  "Control: The steel bridge is down. Helicopters are yours."}));
+    EXPECT_EQ(world.missionRuntime.outcome, 0);
+    EXPECT_EQ(record.bridgesDown, 1);
+
+    // The economy: two structures built, tanks made, loads hauled home.
+    EXPECT_EQ(record.sitesDone, 2);
+    EXPECT_GE(record.unitsReady, 4);
+    EXPECT_GT(record.deliveries, 0);
+    EXPECT_GT(world.seats[0].earned, 0);
+
+    // The fights: the Directorate's tanks, engineer and bunker are gone, the
+    // outpost is hit; tanks of seat 0 were lost too.
+    EXPECT_EQ(missionCountAlive(world, 1, "T72B"), 0);
+    EXPECT_EQ(missionCountAlive(world, 1, "EngineerTruck"), 0);
+    EXPECT_EQ(missionCountAlive(world, 1, "Pillbox"), 0);
+    EXPECT_EQ(missionCountAlive(world, 7, "Pillbox"), 0);
+    EXPECT_GT(record.deaths[0], 0);
+    world.registry.view<Owner, Health>().each([&](Entity e, const Owner& owner, const Health& health) {
+        if (owner.seat == 1 && missionIsNamed(world.registry, e, "FieldHQ")) {
+            EXPECT_LT(health.hp, health.maxHp);
+        }
+    });
+    bool aldburyHeld = false;
+    for (const Town& town : world.towns) aldburyHeld = aldburyHeld || (town.name == "Aldbury" && town.owner == 0);
+    EXPECT_TRUE(aldburyHeld);
+}
+
+// ---------------------------------------------------------------------------
+// LastStand
+// ---------------------------------------------------------------------------
+
+// Home at (384, 100) below the gate (384, 220); the road runs north over the
+// river bridge at (384, 500) to the Directorate's tank at (384, 870) and the
+// North area; East lies at (720, 600).
+const std::vector<MissionOrder>& lastStandOrders() {
+    static const std::vector<MissionOrder> orders = {
+        {.tick = 10, .kind = CK::PlaceBuilding, .point = {410.0f, 114.0f}, .def = "SupplyDepot"},
+        {.tick = 20, .kind = CK::Harvest, .units = "SupplyTruck", .point = {330.0f, 130.0f}, .target = "cache"},
+        {.tick = 60, .kind = CK::AttackMove, .units = "M1A2 T72B", .point = {384.0f, 820.0f}, .near = {384.0f, 130.0f}, .within = 40.0f},
+        {.tick = 600, .kind = CK::PlaceBuilding, .point = {356.0f, 89.0f}, .def = "PowerPlant"},
+        {.tick = 1100, .kind = CK::PlaceBuilding, .point = {378.0f, 71.0f}, .def = "VehicleWorks"},
+        {.tick = 2100, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 2101, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 2102, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 2103, .kind = CK::QueueUnit, .def = "M1A2"},
+        {.tick = 2700, .kind = CK::AttackMove, .units = "M1A2 T72B", .point = {384.0f, 420.0f}, .near = {384.0f, 820.0f}, .within = 150.0f},
+        {.tick = 4500, .kind = CK::AttackMove, .units = "M1A2", .point = {420.0f, 260.0f}, .near = {378.0f, 71.0f}, .within = 50.0f},
+        {.tick = 7000, .kind = CK::AttackMove, .units = "M1A2", .point = {470.0f, 300.0f}, .near = {420.0f, 258.0f}, .within = 30.0f},
+    };
+    return orders;
+}
+
+// The digests after ticks 1, 3,000 and 9,000.
+constexpr std::array<uint64_t, 3> kLastStandDigests = {0x1e2a2e8a145b1563ull, 0x4dc82cafd7772c73ull,
+                                                       0xd3f89fb64baa4a77ull};
+
+TEST(MissionMatch, LastStand) {
+    const Rules&      rules   = test::shippedRules();
+    const MissionDef* mission = rules.missions.find("LastStand");
+    ASSERT_NE(mission, nullptr);
+    MissionMatch         match(rules, missionMatchSetup(rules, *mission, kMissionSeed));
+    const MissionRecord& record = match.play(lastStandOrders());
+    expectSameRuns(record, kLastStandDigests);
+    const MatchWorld&     world   = match.world();
+    const MissionRuntime& runtime = world.missionRuntime;
+
+    // Wave 1 came from the north and was beaten for its bonus; wave 2 came
+    // from the east and is still fighting at the gate, which holds.
+    EXPECT_EQ(runtime.wave, 2);
+    EXPECT_EQ(record.waves, 2);
+    EXPECT_FALSE(runtime.waveBeaten);
+    EXPECT_EQ(runtime.messages, (std::vector<std::string>{
+                                    "Control: They come from the north and the east. Hold the gate.",
+                                    "Wave 1: 5 coming in from North.",
+                                    "Wave 1 beaten: $500 for it. Rebuild: wave 2 in 30 s.",
+                                    "Wave 2: 7 coming in from East."}));
+    expectTriggers(world, {{"Lost", 0}, {"Held", 0}});
+    expectObjectives(world, {{"Survive", ObjectiveState::Shown}, {"HQ", ObjectiveState::Shown}});
+    EXPECT_EQ(runtime.outcome, 0);
+    EXPECT_GT(record.deaths[1], 0);
+    EXPECT_EQ(missionCountAlive(world, 1, "M1A2"), 0);  // the tank north of the river
+
+    // The economy: depot, power and works built, four tanks made, both home
+    // caches hauled empty.
+    EXPECT_EQ(record.sitesDone, 3);
+    EXPECT_EQ(record.unitsReady, 4);
+    EXPECT_GE(world.seats[0].earned, 6000);
+}
+
+}  // namespace
+}  // namespace bkn
