@@ -25,18 +25,19 @@ reference=""
 for entry in "${builds[@]}"; do
   read -r name cc cxx opt <<<"$entry"
   dir="$root/$name"
+  mkdir -p "$dir"
   # A build type of its own, so that only the optimisation asked for is added.
   cmake -S "$here" -B "$dir" -G Ninja -DBKN_DEPS_CACHE="$cache" -DBKN_BENCH=OFF \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Digest \
-    -DCMAKE_C_FLAGS_DIGEST="$opt" -DCMAKE_CXX_FLAGS_DIGEST="$opt" >"$dir.configure.log" 2>&1 ||
-    { echo "$name: configure failed (see $dir.configure.log)"; failed=1; continue; }
-  cmake --build "$dir" --target bkn_world_tests -j "$(nproc)" >"$dir.build.log" 2>&1 ||
-    { echo "$name: build failed (see $dir.build.log)"; failed=1; continue; }
+    -DCMAKE_C_FLAGS_DIGEST="$opt" -DCMAKE_CXX_FLAGS_DIGEST="$opt" >"$dir/configure.log" 2>&1 ||
+    { echo "$name: configure failed (see $dir/configure.log)"; failed=1; continue; }
+  cmake --build "$dir" --target bkn_world_tests -j "$(nproc)" >"$dir/build.log" 2>&1 ||
+    { echo "$name: build failed (see $dir/build.log)"; failed=1; continue; }
   xml="$dir/digests.xml"
   rm -f "$xml"
   status=ok
   (cd "$dir/tests" && BKN_USERDIR=none ./bkn_world_tests --gtest_filter="$filter" --gtest_output="xml:$xml" \
-     >"$dir.run.log" 2>&1) || status=FAILED
+     >"$dir/run.log" 2>&1) || status=FAILED
   # Each mission's test records its digests as a property of its test case.
   digests=$(awk '/<testcase /   { match($0, /name="[^"]*"/); test = substr($0, RSTART + 6, RLENGTH - 7) }
                  /name="digests"/ { match($0, /value="[^"]*"/); printf "%s %s  ", test, substr($0, RSTART + 7, RLENGTH - 8) }' \
@@ -46,6 +47,6 @@ for entry in "${builds[@]}"; do
   if [ "$digests" != "$reference" ]; then status="DIFFERS"; fi
   [ "$status" = ok ] || failed=1
   printf '%-9s %s %s %s: %s%s\n' "$name" "$cxx" "$opt" "$status" "$digests" \
-    "$([ "$status" = FAILED ] && echo " (see $dir.run.log)")"
+    "$([ "$status" = FAILED ] && echo " (see $dir/run.log)")"
 done
 exit "$failed"

@@ -42,18 +42,18 @@ constexpr uint32_t kMissionSeed  = 20240611u;
 // One line of the script: given at its tick to both worlds. Units and targets
 // are named, not numbered, and found in the first world when the order is given.
 struct MissionOrder {
-    uint64_t         tick  = 0;
-    CommandKind      kind  = CommandKind::Move;
-    int32_t          seat  = 0;
-    std::string_view units = {};                // unit ids, or "#Tag" for the units of a mission tag
-    glm::vec2        point = glm::vec2(0.0f);
-    std::string_view target = {};               // a unit or structure id, or "cache": the one nearest `point`
-    int32_t          targetSeat = -1;           // whose target; -1 any seat
-    std::string_view def = {};                  // PlaceBuilding and QueueUnit
-    int32_t          count      = 0;            // the first so many units found; 0 all
+    uint64_t         tick       = 0;
+    CommandKind      kind       = CommandKind::Move;
+    int32_t          seat       = 0;
+    std::string_view units      = {};  // unit ids, or "#Tag" for the units of a mission tag
+    glm::vec2        point      = glm::vec2(0.0f);
+    std::string_view target     = {};  // a unit or structure id, or "cache": the one nearest `point`
+    int32_t          targetSeat = -1;  // whose target; -1 any seat
+    std::string_view def        = {};  // PlaceBuilding and QueueUnit
+    int32_t          count      = 0;   // the first so many units found; 0 all
     glm::vec2        near       = glm::vec2(0.0f);
-    float            within     = 0.0f;         // only units this close to `near`; 0 anywhere
-    bool             bridge     = false;        // the bridge nearest `point`
+    float            within     = 0.0f;   // only units this close to `near`; 0 anywhere
+    bool             bridge     = false;  // the bridge nearest `point`
 };
 
 bool missionUnitIdIn(std::string_view ids, std::string_view id) {
@@ -91,8 +91,8 @@ std::vector<Entity> missionOrderUnits(const MatchWorld& world, const MissionOrde
     registry.view<Unit, Owner>().each([&](Entity e, const Unit& unit, const Owner& owner) {
         if (owner.seat != order.seat || !world.isAlive(e) || !unit.def) return;
         if (order.count > 0 && static_cast<int32_t>(units.size()) >= order.count) return;
-        if (order.within > 0.0f && missionDistance2(registry.get<Transform>(e), order.near) > order.within * order.within)
-            return;
+        const float within2 = order.within * order.within;
+        if (order.within > 0.0f && missionDistance2(registry.get<Transform>(e), order.near) > within2) return;
         if (byTag) {
             const ScriptTag* mark = registry.tryGet<ScriptTag>(e);
             if (!mark || mark->tag != tag) return;
@@ -162,14 +162,14 @@ Command missionOrderCommand(const MatchWorld& world, const MissionOrder& order) 
 // Two worlds, one script
 // ---------------------------------------------------------------------------
 
-constexpr std::array<uint64_t, 3> kDigestTicks = {1, 3000, kMissionTicks};
+constexpr std::array<uint64_t, 3> kMissionDigestTicks = {1, 3000, kMissionTicks};
 
 // What the run showed: the digests, and the first world's events.
 struct MissionRecord {
     bool                     staged          = false;
     uint64_t                 firstDifference = 0;  // the first tick after which the digests differ; 0 none
     std::string              differingSection;     // the first section whose running digests differ there
-    std::array<uint64_t, 3>  digests{};            // after the ticks of kDigestTicks
+    std::array<uint64_t, 3>  digests{};            // after the ticks of kMissionDigestTicks
     std::vector<std::string> unresolved;           // orders that found none of their units
     int32_t                  sitesDone  = 0;       // structures of seat 0 finished
     int32_t                  unitsReady = 0;       // units seat 0's factories made
@@ -209,8 +209,8 @@ public:
                 record_.differingSection = firstDifferingSection();
                 return record_;
             }
-            for (size_t i = 0; i < kDigestTicks.size(); ++i)
-                if (tick == kDigestTicks[i]) record_.digests[i] = digest;
+            for (size_t i = 0; i < kMissionDigestTicks.size(); ++i)
+                if (tick == kMissionDigestTicks[i]) record_.digests[i] = digest;
         }
         return record_;
     }
@@ -258,21 +258,21 @@ private:
 std::string missionDigestWords(const std::array<uint64_t, 3>& digests) {
     std::ostringstream words;
     for (size_t i = 0; i < digests.size(); ++i)
-        words << (i ? " " : "") << kDigestTicks[i] << ":" << std::hex << std::setw(16) << std::setfill('0')
+        words << (i ? " " : "") << kMissionDigestTicks[i] << ":" << std::hex << std::setw(16) << std::setfill('0')
               << digests[i] << std::dec;
     return words.str();
 }
 
 // Both runs agreed on every tick, every order found its units, and the
 // digests are the recorded ones (scripts/check-digests.sh reads the property).
-void expectSameRuns(const MissionRecord& record, const std::array<uint64_t, 3>& recorded) {
+void missionExpectSameRuns(const MissionRecord& record, const std::array<uint64_t, 3>& recorded) {
     ASSERT_TRUE(record.staged);
     ASSERT_EQ(record.firstDifference, 0u) << "the runs part after tick " << record.firstDifference
                                           << ", first in section " << record.differingSection;
     for (const std::string& line : record.unresolved) ADD_FAILURE() << line;
     ::testing::Test::RecordProperty("digests", missionDigestWords(record.digests));
     for (size_t i = 0; i < recorded.size(); ++i)
-        EXPECT_EQ(record.digests[i], recorded[i]) << "after tick " << kDigestTicks[i] << ": 0x" << std::hex
+        EXPECT_EQ(record.digests[i], recorded[i]) << "after tick " << kMissionDigestTicks[i] << ": 0x" << std::hex
                                                   << record.digests[i];
 }
 
@@ -286,7 +286,7 @@ struct MissionObjectiveCase {
     ObjectiveState state;
 };
 
-void expectTriggers(const MatchWorld& world, const std::vector<MissionTriggerCase>& cases) {
+void missionExpectTriggers(const MatchWorld& world, const std::vector<MissionTriggerCase>& cases) {
     const MissionRuntime& runtime = world.missionRuntime;
     ASSERT_NE(runtime.mission, nullptr);
     for (const MissionTriggerCase& c : cases) {
@@ -298,7 +298,7 @@ void expectTriggers(const MatchWorld& world, const std::vector<MissionTriggerCas
     }
 }
 
-void expectObjectives(const MatchWorld& world, const std::vector<MissionObjectiveCase>& cases) {
+void missionExpectObjectives(const MatchWorld& world, const std::vector<MissionObjectiveCase>& cases) {
     const MissionRuntime& runtime = world.missionRuntime;
     ASSERT_NE(runtime.mission, nullptr);
     for (const MissionObjectiveCase& c : cases) {
@@ -326,39 +326,56 @@ int32_t missionCountAlive(const MatchWorld& world, int32_t seat, std::string_vie
 using CK = CommandKind;
 
 // Home at (90, 470) with the map's depot at (151, 560); the Directorate's base
-// at (300, 270) and its bunker at the rail crossing (240, 200); a second bunker
-// of no side at (560, 250); the steel bridge at (500, 168), the timber one at
-// (100, 146); Aldbury round (250, 760). The rails south of Northgate are kept
-// off: tanks are sent round their northern end.
+// at (300, 270) with its tanks at (315, 278) and its bunker at the rail crossing
+// (240, 200); a second bunker of no side at (560, 250); the steel bridge at
+// (500, 168), the timber one at (100, 146); Aldbury round (250, 760). The rails
+// south of Northgate are kept off: tanks go round their northern end.
+const glm::vec2 kRcGather(150.0f, 340.0f);    // west of Northgate
+const glm::vec2 kRcFront(270.0f, 310.0f);     // before the Directorate's base
+const glm::vec2 kRcWorksDoor(66.0f, 500.0f);  // where the works' tanks come out
+const glm::vec2 kRcEastWay(330.0f, 390.0f);   // past the base toward the second bunker
+const glm::vec2 kRcNorthWay(250.0f, 330.0f);  // round the rails' northern end
+const glm::vec2 kRcBunkerLine(255.0f, 245.0f);  // where the tanks fire at the first bunker from
+
 const std::vector<MissionOrder>& riverCrossingOrders() {
     static const std::vector<MissionOrder> orders = {
         {.tick = 10, .kind = CK::PlaceBuilding, .point = {70.0f, 447.0f}, .def = "PowerPlant"},
         {.tick = 20, .kind = CK::Harvest, .units = "SupplyTruck", .point = {120.0f, 440.0f}, .target = "cache"},
-        {.tick = 30, .kind = CK::AttackMove, .units = "M1A2", .point = {150.0f, 340.0f}},
+        {.tick = 30, .kind = CK::AttackMove, .units = "M1A2", .point = kRcGather},
+        // One of the two spawned tanks scouts the timber bridge.
         {.tick = 31, .kind = CK::Move, .units = "#Vanguard", .point = {100.0f, 146.0f}, .count = 1},
         {.tick = 450, .kind = CK::PlaceBuilding, .point = {66.0f, 488.0f}, .def = "VehicleWorks"},
-        {.tick = 1000, .kind = CK::Move, .units = "#Vanguard", .point = {150.0f, 340.0f}},
+        {.tick = 1000, .kind = CK::Move, .units = "#Vanguard", .point = kRcGather},
         {.tick = 1400, .kind = CK::QueueUnit, .def = "M1A2"},
         {.tick = 1401, .kind = CK::QueueUnit, .def = "M1A2"},
-        {.tick = 1900, .kind = CK::AttackMove, .units = "M1A2", .point = {270.0f, 310.0f}, .near = {150.0f, 340.0f}, .within = 60.0f},
+        {.tick = 1900, .kind = CK::AttackMove, .units = "M1A2", .point = kRcFront, .near = kRcGather, .within = 60.0f},
+        // The engineer takes Aldbury.
         {.tick = 1900, .kind = CK::Move, .units = "EngineerTruck", .point = {250.0f, 760.0f}},
-        {.tick = 2300, .kind = CK::Attack, .units = "M1A2", .point = {313.0f, 280.0f}, .target = "T72B", .targetSeat = 1, .near = {268.0f, 310.0f}, .within = 40.0f},
-        {.tick = 2650, .kind = CK::Move, .units = "M1A2", .point = {330.0f, 390.0f}, .near = {66.0f, 500.0f}, .within = 40.0f},
+        {.tick = 2300, .kind = CK::Attack, .units = "M1A2", .point = {313.0f, 280.0f}, .target = "T72B",
+         .targetSeat = 1, .near = kRcFront, .within = 40.0f},
+        {.tick = 2650, .kind = CK::Move, .units = "M1A2", .point = kRcEastWay, .near = kRcWorksDoor, .within = 40.0f},
         {.tick = 2950, .kind = CK::QueueUnit, .def = "M1A2"},
-        {.tick = 3000, .kind = CK::Attack, .units = "M1A2", .point = {317.0f, 276.0f}, .target = "T72B", .targetSeat = 1, .near = {268.0f, 310.0f}, .within = 40.0f},
+        {.tick = 3000, .kind = CK::Attack, .units = "M1A2", .point = {317.0f, 276.0f}, .target = "T72B",
+         .targetSeat = 1, .near = kRcFront, .within = 40.0f},
         {.tick = 3600, .kind = CK::QueueUnit, .def = "M1A2"},
-        {.tick = 3700, .kind = CK::Attack, .units = "M1A2", .point = {313.0f, 280.0f}, .target = "T72B", .targetSeat = 1, .near = {268.0f, 310.0f}, .within = 40.0f},
-        {.tick = 3700, .kind = CK::Attack, .units = "M1A2", .point = {560.0f, 250.0f}, .target = "Pillbox", .targetSeat = 7, .near = {330.0f, 390.0f}, .within = 40.0f},
-        {.tick = 4000, .kind = CK::Attack, .units = "M1A2", .point = {240.0f, 200.0f}, .target = "Pillbox", .targetSeat = 1, .near = {268.0f, 300.0f}, .within = 50.0f},
+        {.tick = 3700, .kind = CK::Attack, .units = "M1A2", .point = {313.0f, 280.0f}, .target = "T72B",
+         .targetSeat = 1, .near = kRcFront, .within = 40.0f},
+        {.tick = 3700, .kind = CK::Attack, .units = "M1A2", .point = {560.0f, 250.0f}, .target = "Pillbox",
+         .targetSeat = kHostileSeat, .near = kRcEastWay, .within = 40.0f},
+        {.tick = 4000, .kind = CK::Attack, .units = "M1A2", .point = {240.0f, 200.0f}, .target = "Pillbox",
+         .targetSeat = 1, .near = kRcFront, .within = 50.0f},
         {.tick = 4200, .kind = CK::QueueUnit, .def = "M1A2"},
         {.tick = 4800, .kind = CK::QueueUnit, .def = "M1A2"},
-        {.tick = 4850, .kind = CK::Move, .units = "M1A2", .point = {250.0f, 330.0f}, .near = {66.0f, 500.0f}, .within = 50.0f},
+        {.tick = 4850, .kind = CK::Move, .units = "M1A2", .point = kRcNorthWay, .near = kRcWorksDoor, .within = 50.0f},
         {.tick = 5400, .kind = CK::QueueUnit, .def = "M1A2"},
-        {.tick = 5500, .kind = CK::Attack, .units = "M1A2", .point = {300.0f, 270.0f}, .target = "FieldHQ", .targetSeat = 1, .near = {250.0f, 330.0f}, .within = 40.0f},
-        {.tick = 6000, .kind = CK::Attack, .units = "M1A2", .point = {500.0f, 168.0f}, .near = {255.0f, 245.0f}, .within = 50.0f, .bridge = true},
+        {.tick = 5500, .kind = CK::Attack, .units = "M1A2", .point = {300.0f, 270.0f}, .target = "FieldHQ",
+         .targetSeat = 1, .near = kRcNorthWay, .within = 40.0f},
+        {.tick = 6000, .kind = CK::Attack, .units = "M1A2", .point = {500.0f, 168.0f}, .near = kRcBunkerLine,
+         .within = 50.0f, .bridge = true},
         {.tick = 6000, .kind = CK::QueueUnit, .def = "M1A2"},
-        {.tick = 6650, .kind = CK::Move, .units = "M1A2", .point = {250.0f, 330.0f}, .near = {66.0f, 500.0f}, .within = 50.0f},
-        {.tick = 7300, .kind = CK::Attack, .units = "M1A2", .point = {300.0f, 270.0f}, .target = "FieldHQ", .targetSeat = 1, .near = {250.0f, 330.0f}, .within = 40.0f},
+        {.tick = 6650, .kind = CK::Move, .units = "M1A2", .point = kRcNorthWay, .near = kRcWorksDoor, .within = 50.0f},
+        {.tick = 7300, .kind = CK::Attack, .units = "M1A2", .point = {300.0f, 270.0f}, .target = "FieldHQ",
+         .targetSeat = 1, .near = kRcNorthWay, .within = 40.0f},
     };
     return orders;
 }
@@ -373,14 +390,14 @@ TEST(MissionMatch, RiverCrossing) {
     ASSERT_NE(mission, nullptr);
     MissionMatch         match(rules, missionMatchSetup(rules, *mission, kMissionSeed));
     const MissionRecord& record = match.play(riverCrossingOrders());
-    expectSameRuns(record, kRiverCrossingDigests);
+    missionExpectSameRuns(record, kRiverCrossingDigests);
     const MatchWorld& world = match.world();
 
     // A scout on the timber bridge, Aldbury taken, both bunkers and the steel
     // bridge down; the outpost stands, damaged, so the mission goes on.
-    expectTriggers(world, {{"Victory", 0}, {"Armour", 0}, {"BridgeBlown", 1}, {"TownHeld", 1}, {"Scouts", 1},
+    missionExpectTriggers(world, {{"Victory", 0}, {"Armour", 0}, {"BridgeBlown", 1}, {"TownHeld", 1}, {"Scouts", 1},
                            {"BunkerGone", 1}, {"Raids", 0}});
-    expectObjectives(world, {{"Main", ObjectiveState::Shown}, {"Gold", ObjectiveState::Done},
+    missionExpectObjectives(world, {{"Main", ObjectiveState::Shown}, {"Gold", ObjectiveState::Done},
                              {"Silver", ObjectiveState::Done}, {"Bronze", ObjectiveState::Done}});
     EXPECT_EQ(world.missionRuntime.messages,
               (std::vector<std::string>{
@@ -417,23 +434,33 @@ TEST(MissionMatch, RiverCrossing) {
 // LastStand
 // ---------------------------------------------------------------------------
 
-// Home at (384, 100) below the gate (384, 220); the road runs north over the
-// river bridge at (384, 500) to the Directorate's tank at (384, 870) and the
-// North area; East lies at (720, 600).
+// Home at (384, 100) below the gate (384, 220), its caches at (330, 130) and
+// (440, 140); the road runs north over the river bridge at (384, 500) to the
+// Directorate's tank at (384, 870) and the North area; East lies at (720, 600).
+const glm::vec2 kLsHome(384.0f, 130.0f);
+const glm::vec2 kLsNorth(384.0f, 820.0f);     // short of the Directorate's tank
+const glm::vec2 kLsRiver(384.0f, 420.0f);     // this side of the river bridge
+const glm::vec2 kLsWorks(378.0f, 71.0f);
+const glm::vec2 kLsGateEast(420.0f, 260.0f);  // beside the gate, where the east wave comes
+
 const std::vector<MissionOrder>& lastStandOrders() {
     static const std::vector<MissionOrder> orders = {
         {.tick = 10, .kind = CK::PlaceBuilding, .point = {410.0f, 114.0f}, .def = "SupplyDepot"},
         {.tick = 20, .kind = CK::Harvest, .units = "SupplyTruck", .point = {330.0f, 130.0f}, .target = "cache"},
-        {.tick = 60, .kind = CK::AttackMove, .units = "M1A2 T72B", .point = {384.0f, 820.0f}, .near = {384.0f, 130.0f}, .within = 40.0f},
+        {.tick = 60, .kind = CK::AttackMove, .units = "M1A2 T72B", .point = kLsNorth, .near = kLsHome, .within = 40.0f},
         {.tick = 600, .kind = CK::PlaceBuilding, .point = {356.0f, 89.0f}, .def = "PowerPlant"},
-        {.tick = 1100, .kind = CK::PlaceBuilding, .point = {378.0f, 71.0f}, .def = "VehicleWorks"},
+        {.tick = 1100, .kind = CK::PlaceBuilding, .point = kLsWorks, .def = "VehicleWorks"},
         {.tick = 2100, .kind = CK::QueueUnit, .def = "M1A2"},
         {.tick = 2101, .kind = CK::QueueUnit, .def = "M1A2"},
         {.tick = 2102, .kind = CK::QueueUnit, .def = "M1A2"},
         {.tick = 2103, .kind = CK::QueueUnit, .def = "M1A2"},
-        {.tick = 2700, .kind = CK::AttackMove, .units = "M1A2 T72B", .point = {384.0f, 420.0f}, .near = {384.0f, 820.0f}, .within = 150.0f},
-        {.tick = 4500, .kind = CK::AttackMove, .units = "M1A2", .point = {420.0f, 260.0f}, .near = {378.0f, 71.0f}, .within = 50.0f},
-        {.tick = 7000, .kind = CK::AttackMove, .units = "M1A2", .point = {470.0f, 300.0f}, .near = {420.0f, 258.0f}, .within = 30.0f},
+        // Back over the river before the first wave comes down the road.
+        {.tick = 2700, .kind = CK::AttackMove, .units = "M1A2 T72B", .point = kLsRiver, .near = kLsNorth,
+         .within = 150.0f},
+        {.tick = 4500, .kind = CK::AttackMove, .units = "M1A2", .point = kLsGateEast, .near = kLsWorks,
+         .within = 50.0f},
+        {.tick = 7000, .kind = CK::AttackMove, .units = "M1A2", .point = {470.0f, 300.0f}, .near = kLsGateEast,
+         .within = 30.0f},
     };
     return orders;
 }
@@ -448,7 +475,7 @@ TEST(MissionMatch, LastStand) {
     ASSERT_NE(mission, nullptr);
     MissionMatch         match(rules, missionMatchSetup(rules, *mission, kMissionSeed));
     const MissionRecord& record = match.play(lastStandOrders());
-    expectSameRuns(record, kLastStandDigests);
+    missionExpectSameRuns(record, kLastStandDigests);
     const MatchWorld&     world   = match.world();
     const MissionRuntime& runtime = world.missionRuntime;
 
@@ -462,8 +489,8 @@ TEST(MissionMatch, LastStand) {
                                     "Wave 1: 5 coming in from North.",
                                     "Wave 1 beaten: $500 for it. Rebuild: wave 2 in 30 s.",
                                     "Wave 2: 7 coming in from East."}));
-    expectTriggers(world, {{"Lost", 0}, {"Held", 0}});
-    expectObjectives(world, {{"Survive", ObjectiveState::Shown}, {"HQ", ObjectiveState::Shown}});
+    missionExpectTriggers(world, {{"Lost", 0}, {"Held", 0}});
+    missionExpectObjectives(world, {{"Survive", ObjectiveState::Shown}, {"HQ", ObjectiveState::Shown}});
     EXPECT_EQ(runtime.outcome, 0);
     EXPECT_GT(record.deaths[1], 0);
     EXPECT_EQ(missionCountAlive(world, 1, "M1A2"), 0);  // the tank north of the river
