@@ -15,8 +15,9 @@
 //     gathered once into one buffer by stateDigestBytes (goal: within 2x); the
 //     two values must be equal;
 //   - a Spawn of 2,000 tanks onto the crowd (spawnGroup) beside the same
-//     placement written plainly, walking every unit for every candidate point
-//     (goal: the Spawn at least 10x the walk); both must place the same points.
+//     placement written plainly, walking a list of every unit for every
+//     candidate point (goal: the Spawn at least 10x the walk); both must place
+//     the same points.
 //     The spawned units are removed after each run, so every run starts from
 //     the same world.
 //
@@ -598,24 +599,36 @@ DigestTimes timeDigest(const MatchWorld& world) {
 // [SECTION] The Spawn
 // ---------------------------------------------------------------------------
 
-// Spawn's block and free-spot search written plainly: every candidate point is
-// tested by a walk over every unit, stopping at the first that stands too close.
+// Spawn's block and free-spot search written plainly: the units of the group's
+// Air flag gathered once into a list (the group's own joining it as they are
+// made), and every candidate point tested by a walk over the whole list that
+// stops at the first unit standing too close.
+// `searched` counts the units whose slot point was taken and `tried` the candidate points tested.
 std::vector<Entity> plainSpawn(MatchWorld& world, const UnitDef& d, int32_t seat, int32_t n, glm::vec2 centre,
-                               float facing) {
+                               float facing, int64_t& searched, int64_t& tried) {
+    struct Body {
+        float x = 0.0f, z = 0.0f, radius = 0.0f;
+    };
+    std::vector<Body> bodies;
+    Registry&         registry = world.registry;
+    registry.view<Transform, Unit>().each([&](Entity, const Transform& t, const Unit& u) {
+        if (u.def && u.def->Air == d.Air) bodies.push_back({t.x, t.z, u.def->Radius});
+    });
+    const auto taken = [&](glm::vec2 p) {
+        ++tried;
+        for (const Body& b : bodies) {
+            const float reach = (d.Radius + b.radius) * 1.3f + 0.5f;
+            const float dx = b.x - p.x, dz = b.z - p.y;
+            if (dx * dx + dz * dz < reach * reach) return true;
+        }
+        return false;
+    };
+
     std::vector<Entity> made;
-    Registry&           registry = world.registry;
-    const float         s        = d.Infantry ? 2.5f : std::max(d.Length, d.Width) + 3.0f;
-    int32_t             c        = 1;
+    const float         s = d.Infantry ? 2.5f : std::max(d.Length, d.Width) + 3.0f;
+    int32_t             c = 1;
     while (static_cast<int64_t>(c) * c < n) ++c;
     const float cosB = detCos(facing), sinB = detSin(facing);
-    const auto  taken = [&](glm::vec2 p) {
-        return registry.view<Transform, Unit>().findIf([&](Entity, const Transform& t, const Unit& u) {
-            if (!u.def || u.def->Air != d.Air) return false;
-            const float reach = (d.Radius + u.def->Radius) * 1.3f + 0.5f;
-            const float dx = t.x - p.x, dz = t.z - p.y;
-            return dx * dx + dz * dz < reach * reach;
-        });
-    };
     for (int32_t k = 0; k < n; ++k) {
         const float     across = (static_cast<float>(k % c) - static_cast<float>(c - 1) * 0.5f) * s;
         const float     back   = (static_cast<float>(k / c) - static_cast<float>((n - 1) / c) * 0.5f) * s;
@@ -623,6 +636,7 @@ std::vector<Entity> plainSpawn(MatchWorld& world, const UnitDef& d, int32_t seat
                                                           centre.y - across * sinB - back * cosB, 4.0f);
         glm::vec2       point  = p0;
         if (taken(p0)) {
+            ++searched;
             bool found = false;
             for (int32_t ring = 1; ring < 12 && !found; ++ring) {
                 const float radius = static_cast<float>(ring) * s;
@@ -638,7 +652,10 @@ std::vector<Entity> plainSpawn(MatchWorld& world, const UnitDef& d, int32_t seat
             }
         }
         if (!d.Air) point = world.navGrid.nearestPassable(point, d.moveClass());
-        made.push_back(world.createUnit(d, seat, point, facing));
+        const Entity     e = world.createUnit(d, seat, point, facing);
+        const Transform& t = registry.get<Transform>(e);
+        bodies.push_back({t.x, t.z, d.Radius});
+        made.push_back(e);
     }
     return made;
 }
@@ -647,6 +664,7 @@ struct SpawnTimes {
     double ms = 1e30, plainMs = 1e30;
     bool    same = true;
     int32_t made = 0;
+    int64_t searched = 0, tried = 0;  // of the plain walk's first run
 };
 
 std::vector<glm::vec2> pointsOf(const Registry& registry, const std::vector<Entity>& units) {
@@ -677,9 +695,14 @@ SpawnTimes timeSpawn(MatchWorld& world, const UnitDef& tank, glm::vec2 crowd) {
         r.ms = std::min(r.ms, bench::fastestMs(1, [&](int) { made = spawnGroup(world, spawn, crowd, 0.0f); }));
         const std::vector<glm::vec2> points = pointsOf(world.registry, made);
         removeUnits(world.registry, made);
+        int64_t searched = 0, tried = 0;
         r.plainMs = std::min(r.plainMs, bench::fastestMs(1, [&](int) {
-                                 made = plainSpawn(world, tank, spawn.player, kSpawnUnits, crowd, 0.0f);
+                                 made = plainSpawn(world, tank, spawn.player, kSpawnUnits, crowd, 0.0f, searched, tried);
                              }));
+        if (run == 0) {
+            r.searched = searched;
+            r.tried    = tried;
+        }
         const std::vector<glm::vec2> plain = pointsOf(world.registry, made);
         removeUnits(world.registry, made);
         if (run == 0) reference = points;
@@ -789,10 +812,11 @@ int main(int argc, char** argv) {
     const UnitDef*   tank  = data.findUnit("T72B");
     const SpawnTimes spawn = timeSpawn(*world, *tank, crowd);
     const double     speed = spawn.plainMs / std::max(spawn.ms, 1e-9);
-    std::printf("Spawn:   %d T72B onto the crowd, spawnGroup %8.2f ms; the same placement walking every unit for "
-                "every candidate %8.1f ms: %.1fx (goal at least 10x) %s; the same points every run: %s\n",
-                spawn.made, spawn.ms, spawn.plainMs, speed, bench::goalText(speed >= 10.0),
-                spawn.same ? "yes" : "NO");
+    std::printf("Spawn:   %d T72B onto the crowd, spawnGroup %8.2f ms; the same placement walking a list of every "
+                "unit for every candidate %8.1f ms: %.1fx (goal at least 10x) %s; the same points every run: %s; %lld "
+                "slots taken, %lld candidate points tested\n",
+                spawn.made, spawn.ms, spawn.plainMs, speed, bench::goalText(speed >= 10.0), spawn.same ? "yes" : "NO",
+                static_cast<long long>(spawn.searched), static_cast<long long>(spawn.tried));
     failures += speed >= 10.0 && spawn.same ? 0 : 1;
     std::printf("Memory: peak resident %.1f MiB\n", bench::peakMiB());
     return failures == 0 ? 0 : 1;
