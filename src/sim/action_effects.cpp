@@ -12,8 +12,6 @@ namespace bkn {
 
 namespace {
 
-bool actionSeatInRange(int32_t seat) { return seat >= 0 && seat < kSeatCount; }
-
 template <class T>
 T* actionEntry(std::vector<T>& list, int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < list.size() ? &list[static_cast<size_t>(index)] : nullptr;
@@ -39,9 +37,7 @@ void MatchWorld::runAction(const MissionAction& a) {
     if (mission == nullptr) return;
     MissionRuntime&  rt    = missionRuntime;
     const glm::vec2  point = missionAreaPoint(*mission, a.area);
-    const MissionArea* area = a.area >= 0 && static_cast<size_t>(a.area) < mission->areas.size()
-                                  ? &mission->areas[static_cast<size_t>(a.area)]
-                                  : nullptr;
+    const MissionArea* area = missionArea(*mission, a.area);
     switch (a.kind) {
     case ActionKind::Spawn: spawnGroup(*this, a, point, a.facing * kDegreesToRadians); break;
     case ActionKind::Build: placeMissionStructure(*this, a, true); break;
@@ -54,7 +50,7 @@ void MatchWorld::runAction(const MissionAction& a) {
     case ActionKind::Win: endMission(true); break;
     case ActionKind::Lose: endMission(false); break;
     case ActionKind::Money:
-        if (actionSeatInRange(a.player)) {
+        if (seatInRange(a.player)) {
             // Summed in 64 bits: a rich seat never wraps to nothing.
             SeatState&    seat = seats[static_cast<size_t>(a.player)];
             const int64_t sum  = static_cast<int64_t>(seat.money) + a.amount;
@@ -129,7 +125,7 @@ void MatchWorld::runAction(const MissionAction& a) {
     case ActionKind::BlowBridge: changeMissionBridges(*this, a, true); break;
     case ActionKind::RebuildBridge: changeMissionBridges(*this, a, false); break;
     case ActionKind::Allow:
-        if (actionSeatInRange(a.player)) {
+        if (seatInRange(a.player)) {
             std::vector<std::string>& allowed = rt.allowed[static_cast<size_t>(a.player)];
             for (std::string& word : splitValueWords(a.text))
                 if (std::find(allowed.begin(), allowed.end(), word) == allowed.end()) allowed.push_back(std::move(word));

@@ -68,11 +68,6 @@ int32_t waveSideArea(const MissionWaves& waves, int32_t w, int32_t i, int32_t si
     return waves.fromAreas[static_cast<size_t>(slot)];
 }
 
-const MissionArea* waveArea(const MissionDef& mission, int32_t area) {
-    return area >= 0 && static_cast<size_t>(area) < mission.areas.size() ? &mission.areas[static_cast<size_t>(area)]
-                                                                          : nullptr;
-}
-
 bool waveTagKnown(const MissionDef& mission, int32_t tag) {
     return tag >= 0 && static_cast<size_t>(tag) < mission.tags.size();
 }
@@ -86,26 +81,6 @@ std::string waveNameList(const std::vector<std::string>& names) {
     }
     return text;
 }
-
-// Collects the units made while it lives, in the order they are made.
-class WaveArrivals {
-public:
-    explicit WaveArrivals(Registry& registry) : registry_(registry), slot_(registry.onConstruct<Unit>().size()) {
-        registry.onConstruct<Unit>().push_back([this](Registry&, Entity e) { made.push_back(e); });
-    }
-    ~WaveArrivals() {
-        std::vector<StorageBase::Listener>& listeners = registry_.onConstruct<Unit>();
-        listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(slot_));
-    }
-    WaveArrivals(const WaveArrivals&)            = delete;
-    WaveArrivals& operator=(const WaveArrivals&) = delete;
-
-    std::vector<Entity> made;
-
-private:
-    Registry& registry_;
-    size_t    slot_;
-};
 
 }  // namespace
 
@@ -137,7 +112,7 @@ void MatchWorld::updateWaves() {
         postMissionMessage(text);
     }
 
-    const MissionArea* target = waveArea(*mission, waves.area);
+    const MissionArea* target = missionArea(*mission, waves.area);
     if (rt.wave > 0 && tickCount % kWaveGatherTicks == 0 && target != nullptr) {
         const glm::vec2     c(target->centreX, target->centreZ);
         std::vector<Entity> unload;
@@ -227,12 +202,7 @@ void MatchWorld::launchWave() {
                     while (q > 0 && missionMayCreate() && canCarry(transport, *row.unit)) {
                         registry.get<Cargo>(transport).items.push_back(
                             CargoItem{row.unit, row.unit->MaxHealth, waves.tag});
-                        if (tagKnown) {
-                            std::vector<int32_t>& counts = rt.tagCounts;
-                            if (static_cast<size_t>(waves.tag) >= counts.size())
-                                counts.resize(static_cast<size_t>(waves.tag) + 1, 0);
-                            counts[static_cast<size_t>(waves.tag)] += 1;
-                        }
+                        if (tagKnown) addTagCount(waves.tag, 1);
                         --q;
                     }
                 }
@@ -251,16 +221,15 @@ void MatchWorld::launchWave() {
             if (row.unit->Jet) {
                 flyInJets(action, missionAreaPoint(*mission, action.fromArea), target, q);
             } else {
-                WaveArrivals arrivals(registry);
-                reinforce(action);
-                side.insert(side.end(), arrivals.made.begin(), arrivals.made.end());
+                const std::vector<Entity> made = reinforce(action);
+                side.insert(side.end(), made.begin(), made.end());
             }
         }
     }
 
     std::vector<std::string> names;
     for (const int32_t area : sideAreas) {
-        const MissionArea* a = waveArea(*mission, area);
+        const MissionArea* a = missionArea(*mission, area);
         names.push_back(a != nullptr ? a->name : std::string());
     }
     postMissionMessage("Wave " + std::to_string(w) + ": " + std::to_string(total) + " coming in from " +

@@ -19,8 +19,6 @@ namespace bkn {
 
 namespace {
 
-bool permsSeatInRange(int32_t seat) { return seat >= 0 && seat < kSeatCount; }
-
 // Distances start here, so that an infinite or NaN distance is never the nearest.
 constexpr float kPermsFarAway = 1e30f;
 
@@ -119,7 +117,7 @@ float MatchWorld::productionProgressOf(int32_t seat, const UnitDef& unit) const 
 // ---------------------------------------------------------------------------
 
 bool MatchWorld::missionAllows(int32_t seat, const std::string& id) const {
-    if (!permsSeatInRange(seat)) return true;
+    if (!seatInRange(seat)) return true;
     const size_t s = static_cast<size_t>(seat);
     if (missionRuntime.restricted[s] == 0) return true;
     const std::vector<std::string>& allowed = missionRuntime.allowed[s];
@@ -127,7 +125,7 @@ bool MatchWorld::missionAllows(int32_t seat, const std::string& id) const {
 }
 
 bool MatchWorld::canPlayerBuild(int32_t seat, const UnitDef& unit) const {
-    const bool inRange = permsSeatInRange(seat);
+    const bool inRange = seatInRange(seat);
     const FactionDef* faction = inRange ? seats[static_cast<size_t>(seat)].faction : nullptr;
     if (!permsFactionMayBuild(unit.Faction, faction)) return false;
     if (unit.Limit > 0 && countOfDef(seat, unit) >= unit.Limit) return false;
@@ -139,7 +137,7 @@ bool MatchWorld::canPlayerBuild(int32_t seat, const UnitDef& unit) const {
 }
 
 bool MatchWorld::mayBuildStructure(int32_t seat, const BuildingDef& def) const {
-    const FactionDef* faction = permsSeatInRange(seat) ? seats[static_cast<size_t>(seat)].faction : nullptr;
+    const FactionDef* faction = seatInRange(seat) ? seats[static_cast<size_t>(seat)].faction : nullptr;
     if (!permsFactionMayBuild(def.Faction, faction)) return false;
     if (def.Superweapon != nullptr && !superweaponsAllowedFor(seat)) return false;
     return missionAllows(seat, def.id);

@@ -17,8 +17,6 @@ constexpr float    kConvoyHomeReach  = 40.0f;  // metres from home at which a re
 constexpr float    kConvoyStopReach  = 30.0f;  // metres beyond a destination's half size
 constexpr uint64_t kConvoyRenewTicks = 150;    // a moving vehicle is sent again every 5 s
 
-bool convoySeatInRange(int32_t seat) { return seat >= 0 && seat < kSeatCount; }
-
 // The seat's nearest finished structure of the kind; the first met on equal distances.
 const Transform* convoyDestination(const Registry& registry, const ConvoyRun& run, glm::vec2 from) {
     const Transform* best     = nullptr;
@@ -49,7 +47,7 @@ void convoySend(MatchWorld& world, Entity vehicle, int32_t seat, glm::vec2 point
 void MatchWorld::startConvoy(const MissionAction& action) {
     const MissionDef* mission = missionRuntime.mission;
     const UnitDef*    d       = action.unit;
-    if (mission == nullptr || d == nullptr || !convoySeatInRange(action.player) || !missionMayCreate()) return;
+    if (mission == nullptr || d == nullptr || !seatInRange(action.player) || !missionMayCreate()) return;
     const glm::vec2 home    = missionAreaPoint(*mission, action.area);
     const Entity    vehicle = createUnit(*d, action.player, navGrid.nearestPassable(home, d->moveClass()), 0.0f);
     const bool      tagged  = action.tag >= 0 && static_cast<size_t>(action.tag) < mission->tags.size();
@@ -79,7 +77,7 @@ void MatchWorld::updateConvoys() {
                 return;
             }
             // Paid to the convoy's player, whoever drives it; held within the money range.
-            if (convoySeatInRange(run.player)) seats[static_cast<size_t>(run.player)].addMoney(run.amount);
+            if (seatInRange(run.player)) seats[static_cast<size_t>(run.player)].addMoney(run.amount);
             run.delivered = true;
             convoySend(*this, e, seat, {run.homeX, run.homeZ});
             return;

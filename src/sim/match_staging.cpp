@@ -51,9 +51,6 @@ glm::vec2 stagingDirection(glm::vec2 delta, float minLength) {
     return delta / length;
 }
 
-// The count held to one firing's batch; below 0 makes none.
-int32_t stagingBatch(int32_t count) { return std::clamp(count, 0, kMaxMissionBatch); }
-
 // The mix's definitions for count units: every pass over the mix grows each
 // entry's accumulator by its share of the total and takes at most one unit of
 // each entry whose accumulator has reached 1. Empty for a total of 0 or less
@@ -64,7 +61,7 @@ std::vector<const UnitDef*> stagingComposeArmy(const std::vector<UnitShare>& mix
     for (const UnitShare& entry : mix) total += entry.share;
     if (!(total > 0.0f) || !std::isfinite(total)) return chosen;
 
-    const size_t       wanted = static_cast<size_t>(stagingBatch(count));
+    const size_t       wanted = static_cast<size_t>(missionBatch(count));
     std::vector<float> accumulators(mix.size(), 0.0f);
     chosen.reserve(wanted);
     while (chosen.size() < wanted) {
@@ -142,7 +139,7 @@ void MatchWorld::placeStartBases(uint32_t baseMask) {
 
 void MatchWorld::stageStressUnit(int32_t count, const UnitDef* unit) {
     updateAlliances();
-    const int32_t wanted = stagingBatch(count);
+    const int32_t wanted = missionBatch(count);
 
     for (int32_t i = 0; i < 2; ++i) {
         const std::vector<UnitShare>& mix = rules.armyUnitsFor(seats[static_cast<size_t>(i)].faction);

@@ -36,6 +36,7 @@ struct MissionCondition;
 struct UnitDef;
 
 constexpr int32_t kSeatCount   = 8;
+constexpr bool    seatInRange(int32_t seat) { return seat >= 0 && seat < kSeatCount; }
 constexpr int32_t kHostileSeat = 7;  // map things of no side, and players past the last seat
 constexpr float   kTickSeconds = 1.0f / 30.0f;
 // Missions and trains make no unit while the registry holds this many live entities.
@@ -330,6 +331,8 @@ public:
     void orderTaggedGroup(const MissionAction& action, CommandKind kind, bool queued);
     // Gives the entity ScriptTag tag and counts it; nothing for a tag below 0 or a null entity.
     void tagUnit(Entity entity, int32_t tag);
+    // Counts units given a tag of the mission (riders too); other tags are left alone.
+    void addTagCount(int32_t tag, int32_t added);
     void fireDueBarrageRounds();
     void missionAttack(const MissionAction& action);
     void missionProduce(const MissionAction& action);
@@ -337,7 +340,8 @@ public:
     void applyProduceOrders(Entity unit);
 
     // ---- spawn groups and convoys (spawn_groups.cpp, convoys.cpp)
-    void                reinforce(const MissionAction& action);
+    // The units it made, in creation order.
+    std::vector<Entity> reinforce(const MissionAction& action);
     // The nearest usable base with a free slot for the jet; null for none.
     Entity              nearestJetBase(int32_t seat, const UnitDef& jet, glm::vec2 point) const;
     std::vector<Entity> flyInJets(const MissionAction& action, glm::vec2 from, glm::vec2 target, int32_t count);

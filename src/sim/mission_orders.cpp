@@ -38,31 +38,11 @@ namespace bkn {
 
 namespace {
 
-bool ordersSeatInRange(int32_t seat) { return seat >= 0 && seat < kSeatCount; }
-
 // The action's area, or null for an index outside the mission's areas.
 const MissionArea* ordersArea(const MatchWorld& world, int32_t area) {
     const MissionDef* mission = world.missionRuntime.mission;
-    if (mission == nullptr || area < 0 || static_cast<size_t>(area) >= mission->areas.size()) return nullptr;
-    return &mission->areas[static_cast<size_t>(area)];
+    return mission != nullptr ? missionArea(*mission, area) : nullptr;
 }
-
-// The tag when the mission names it, else -1.
-int32_t ordersTag(const MatchWorld& world, int32_t tag) {
-    const MissionDef* mission = world.missionRuntime.mission;
-    return mission != nullptr && tag >= 0 && static_cast<size_t>(tag) < mission->tags.size() ? tag : -1;
-}
-
-// Adds to the count of a tag the mission names.
-void ordersCountTag(MatchWorld& world, int32_t tag, int32_t added) {
-    if (ordersTag(world, tag) < 0) return;
-    std::vector<int32_t>& counts = world.missionRuntime.tagCounts;
-    if (static_cast<size_t>(tag) >= counts.size()) counts.resize(static_cast<size_t>(tag) + 1, 0);
-    counts[static_cast<size_t>(tag)] += added;
-}
-
-// A count from a mission file, held to what one firing may make.
-int32_t ordersBatch(int32_t count) { return std::clamp(count, 0, kMaxMissionBatch); }
 
 bool ordersByEntityId(Entity a, Entity b) { return entityBits(a) < entityBits(b); }
 
@@ -83,7 +63,7 @@ constexpr float kSearchPastCorner = 10.0f;   // m past the farthest map corner: 
 
 void placeMissionStructure(MatchWorld& world, const MissionAction& action, bool complete) {
     const MissionArea* area = ordersArea(world, action.area);
-    if (area == nullptr || action.building == nullptr || !ordersSeatInRange(action.player)) return;
+    if (area == nullptr || action.building == nullptr || !seatInRange(action.player)) return;
     if (!world.missionMayCreate()) return;
     const BuildingDef& def   = *action.building;
     const float        reach = area->radius + (def.Shore ? kShoreSearchReach : kLandSearchReach);
@@ -114,7 +94,7 @@ void placeMissionStructure(MatchWorld& world, const MissionAction& action, bool 
             const glm::vec2 snapped = world.snapStructurePosition(def, candidate, 0.0f);
             if (world.chooseRotation(action.player, def, snapped, true, nullptr) < 0) continue;
             const Entity site = world.createStructure(action.player, def, snapped, complete, -1);
-            if (ordersTag(world, action.tag) >= 0) world.tagUnit(site, action.tag);
+            if (missionTagOrNone(world.missionRuntime.mission, action.tag) >= 0) world.tagUnit(site, action.tag);
             if (complete) {
                 world.updatePower();
             } else {
@@ -148,7 +128,7 @@ void MatchWorld::orderTaggedGroup(const MissionAction& action, CommandKind kind,
 
     std::array<std::vector<Entity>, kSeatCount> groups;
     registry.view<ScriptTag, Unit, Owner>().each([&](Entity e, const ScriptTag& t, const Unit&, const Owner& owner) {
-        if (t.tag != action.tag || !ordersSeatInRange(owner.seat) || !isAlive(e)) return;
+        if (t.tag != action.tag || !seatInRange(owner.seat) || !isAlive(e)) return;
         groups[static_cast<size_t>(owner.seat)].push_back(e);
     });
     for (int32_t seat = 0; seat < kSeatCount; ++seat) {
@@ -165,7 +145,7 @@ void MatchWorld::orderTaggedGroup(const MissionAction& action, CommandKind kind,
 }
 
 void MatchWorld::missionAttack(const MissionAction& action) {
-    if (!ordersSeatInRange(action.player) || missionRuntime.mission == nullptr) return;
+    if (!seatInRange(action.player) || missionRuntime.mission == nullptr) return;
     std::vector<Entity> units;
     registry.view<Unit, Owner>().each([&](Entity e, const Unit& u, const Owner& owner) {
         if (owner.seat != action.player || !isAlive(e)) return;
@@ -182,9 +162,9 @@ void MatchWorld::missionAttack(const MissionAction& action) {
 }
 
 void MatchWorld::missionProduce(const MissionAction& action) {
-    if (action.unit == nullptr || action.count < 1 || !ordersSeatInRange(action.player)) return;
+    if (action.unit == nullptr || action.count < 1 || !seatInRange(action.player)) return;
     const UnitDef& unit   = *action.unit;
-    const int32_t  repeat = ordersBatch(action.count);
+    const int32_t  repeat = missionBatch(action.count);
     int32_t        queued = 0;
     for (; queued < repeat; ++queued) {
         ProductionQueue* best = nullptr;
@@ -195,7 +175,7 @@ void MatchWorld::missionProduce(const MissionAction& action) {
         if (best == nullptr) break;
         best->queue.push_back(&unit);
     }
-    const int32_t tag  = ordersTag(*this, action.tag);
+    const int32_t tag  = missionTagOrNone(missionRuntime.mission, action.tag);
     const int32_t area = ordersArea(*this, action.area) ? action.area : -1;
     if (queued == 0 || (tag < 0 && area < 0)) return;
     missionRuntime.produceOrders.push_back(
@@ -218,7 +198,7 @@ const DifficultyDef* findDifficultyOrDefault(const Rules& rules, std::string_vie
 
 void startMissionAI(MatchWorld& world, const MissionAction& action) {
     // A computer player of no seat would run a seat that does not exist.
-    if (!ordersSeatInRange(action.player) || world.findAiState(action.player) != nullptr) return;
+    if (!seatInRange(action.player) || world.findAiState(action.player) != nullptr) return;
     const DifficultyDef* difficulty = findDifficultyOrDefault(world.rules, action.text);
     world.computerPlayers.emplace_back(action.player, 0.0f, aiSeedForSeat(world.missionRuntime.seed, action.player),
                                        difficulty ? difficulty->id : std::string(), std::string());
@@ -231,10 +211,10 @@ void startMissionAI(MatchWorld& world, const MissionAction& action) {
 void sendMissionTrain(MatchWorld& world, const MissionAction& action) {
     const MissionDef* mission = world.missionRuntime.mission;
     if (mission == nullptr) return;
-    const int32_t tag = action.unit ? ordersTag(world, action.tag) : -1;
-    std::vector<TrainPassenger> cargo(static_cast<size_t>(ordersBatch(action.amount)),
+    const int32_t tag = action.unit ? missionTagOrNone(world.missionRuntime.mission, action.tag) : -1;
+    std::vector<TrainPassenger> cargo(static_cast<size_t>(missionBatch(action.amount)),
                                       TrainPassenger{action.unit, action.unit ? action.unit->MaxHealth : 0.0f, tag});
-    ordersCountTag(world, tag, static_cast<int32_t>(cargo.size()));
+    world.addTagCount(tag, static_cast<int32_t>(cargo.size()));
     const glm::vec2 to   = missionAreaPoint(*mission, action.area);
     const glm::vec2 from = action.fromArea >= 0 ? missionAreaPoint(*mission, action.fromArea) : to;
     world.spawnTrain(action.player, from, to, std::max(action.count, 0), std::max(0.0f, action.seconds),
@@ -258,7 +238,7 @@ constexpr float kRoundArc       = 0.22f;  // apex height per metre of flight
 void queueBarrage(MatchWorld& world, const MissionAction& action) {
     MissionRuntime&   rt      = world.missionRuntime;
     const MissionDef* mission = rt.mission;
-    if (mission == nullptr || !ordersSeatInRange(action.player)) return;
+    if (mission == nullptr || !seatInRange(action.player)) return;
     const glm::vec2 origin = action.fromArea >= 0 ? missionAreaPoint(*mission, action.fromArea)
                                                   : world.starts[static_cast<size_t>(action.player)];
     rt.barrageCount = static_cast<int32_t>(static_cast<uint32_t>(rt.barrageCount) + 1u);
@@ -266,7 +246,7 @@ void queueBarrage(MatchWorld& world, const MissionAction& action) {
     const MissionArea* area   = ordersArea(world, action.area);
     const glm::vec2    point  = missionAreaPoint(*mission, action.area);
     const float        radius = area ? area->radius : 0.0f;
-    const int32_t      rounds = ordersBatch(action.count);
+    const int32_t      rounds = missionBatch(action.count);
     // A span that is no finite length lets every round fall at once.
     const float over = std::isfinite(action.seconds) && action.seconds > 0.0f ? action.seconds : 0.0f;
     const float gaps = static_cast<float>(std::max(rounds - 1, 1));
@@ -341,7 +321,7 @@ void changeMissionBridges(MatchWorld& world, const MissionAction& action, bool b
 }
 
 void launchMissionSuperweapons(MatchWorld& world, const MissionAction& action) {
-    if (!ordersSeatInRange(action.player) || world.missionRuntime.mission == nullptr) return;
+    if (!seatInRange(action.player) || world.missionRuntime.mission == nullptr) return;
     std::vector<Entity> sites;
     world.registry.view<Building, Owner>().each([&](Entity e, const Building& b, const Owner& owner) {
         if (owner.seat == action.player && b.def && b.def->Superweapon && world.isSuperweaponCharged(e))

@@ -20,10 +20,18 @@ Command missionCommand(CommandKind kind, int32_t seat) {
     return c;
 }
 
+const MissionArea* missionArea(const MissionDef& mission, int32_t area) {
+    return area >= 0 && static_cast<size_t>(area) < mission.areas.size() ? &mission.areas[static_cast<size_t>(area)]
+                                                                          : nullptr;
+}
+
+int32_t missionTagOrNone(const MissionDef* mission, int32_t tag) {
+    return mission != nullptr && tag >= 0 && static_cast<size_t>(tag) < mission->tags.size() ? tag : -1;
+}
+
 glm::vec2 missionAreaPoint(const MissionDef& mission, int32_t area) {
-    if (area < 0 || static_cast<size_t>(area) >= mission.areas.size()) return glm::vec2(0.0f);
-    const MissionArea& a = mission.areas[static_cast<size_t>(area)];
-    return glm::vec2(a.centreX, a.centreZ);
+    const MissionArea* a = missionArea(mission, area);
+    return a != nullptr ? glm::vec2(a->centreX, a->centreZ) : glm::vec2(0.0f);
 }
 
 bool MatchWorld::isAlive(Entity entity) const {
@@ -33,14 +41,20 @@ bool MatchWorld::isAlive(Entity entity) const {
 
 void MatchWorld::tagUnit(Entity entity, int32_t tag) {
     if (tag < 0 || entity == kNullEntity || !registry.valid(entity)) return;
+    const size_t known = missionRuntime.mission ? missionRuntime.mission->tags.size() : 0;
+    if (static_cast<size_t>(tag) >= std::max(known, missionRuntime.tagCounts.size())) return;
+    registry.emplaceOrReplace<ScriptTag>(entity, ScriptTag{tag});
+    addTagCount(tag, 1);
+}
+
+void MatchWorld::addTagCount(int32_t tag, int32_t added) {
     // Only the mission's own tags: an index from elsewhere never sizes the list.
     std::vector<int32_t>& counts = missionRuntime.tagCounts;
-    const size_t t     = static_cast<size_t>(tag);
     const size_t known = missionRuntime.mission ? missionRuntime.mission->tags.size() : 0;
-    if (t >= std::max(known, counts.size())) return;
+    const size_t t     = static_cast<size_t>(tag);
+    if (tag < 0 || t >= std::max(known, counts.size())) return;
     if (t >= counts.size()) counts.resize(known, 0);
-    registry.emplaceOrReplace<ScriptTag>(entity, ScriptTag{tag});
-    counts[t] += 1;
+    counts[t] += added;
 }
 
 void MatchWorld::postMissionMessage(const std::string& text) {

@@ -7,6 +7,7 @@
 #include "ecs/registry.h"
 #include "sim/later_records.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,7 @@ class MatchWorld;
 class Rules;
 struct DifficultyDef;
 struct MissionAction;
+struct MissionArea;
 struct MissionDef;
 struct UnitDef;
 struct WeaponDef;
@@ -105,6 +107,16 @@ void startMissionRuntime(MatchWorld& world, const MissionDef& mission, const Mat
 // A command of the mission: no building, unit or target, facing, city, bridge,
 // ping and formation -1, not queued.
 Command missionCommand(CommandKind kind, int32_t seat);
+
+// A count from a mission file held to one firing's batch.
+inline int32_t missionBatch(int32_t count) { return std::clamp(count, 0, kMaxMissionBatch); }
+
+// The mission's area of that index; null outside its areas.
+const MissionArea* missionArea(const MissionDef& mission, int32_t area);
+
+// The tag when the mission names it, else -1: an index from a changed or
+// hostile mission never reaches the tag lists.
+int32_t missionTagOrNone(const MissionDef* mission, int32_t tag);
 
 // The area's point, or (0, 0) for an index outside the mission's areas.
 glm::vec2 missionAreaPoint(const MissionDef& mission, int32_t area);

@@ -20,8 +20,6 @@ namespace bkn {
 
 namespace {
 
-bool powerSeatInRange(int32_t seat) { return seat >= 0 && seat < kSeatCount; }
-
 int32_t powerHeldToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -36,7 +34,7 @@ void MatchWorld::updatePower() {
     // Summed wide: a data file may give any 32-bit Power to any number of structures.
     std::array<int64_t, kSeatCount> made = {}, used = {};
     registry.view<Building, Owner>().each([&](Entity e, const Building& building, const Owner& owner) {
-        if (building.def == nullptr || !powerSeatInRange(owner.seat) || registry.allOf<Construction>(e)) return;
+        if (building.def == nullptr || !seatInRange(owner.seat) || registry.allOf<Construction>(e)) return;
         const int64_t p = building.def->Power;
         const size_t  s = static_cast<size_t>(owner.seat);
         if (p < 0) {
@@ -56,7 +54,7 @@ void MatchWorld::updatePower() {
 // ---------------------------------------------------------------------------
 
 int32_t MatchWorld::sellValue(int32_t seat, Entity entity) const {
-    if (!powerSeatInRange(seat) || !registry.valid(entity)) return -1;
+    if (!seatInRange(seat) || !registry.valid(entity)) return -1;
     const Building* building = registry.tryGet<Building>(entity);
     const Owner*    owner    = registry.tryGet<Owner>(entity);
     const Health*   health   = registry.tryGet<Health>(entity);

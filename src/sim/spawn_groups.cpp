@@ -36,18 +36,6 @@ constexpr int32_t kSpawnGridCells    = 256;     // most cells of the clearance g
 // [SECTION] Block shape and clearance
 // ---------------------------------------------------------------------------
 
-bool spawnSeatInRange(int32_t seat) { return seat >= 0 && seat < kSeatCount; }
-
-// The action's count held to one batch.
-int32_t spawnBatch(int32_t count) { return std::clamp(count, 0, kMaxMissionBatch); }
-
-// The tag when the running mission names it; -1 otherwise, so that an index from
-// a changed or hostile mission never grows the counts past the mission's tags.
-int32_t spawnMissionTag(const MatchWorld& world, int32_t tag) {
-    const MissionDef* mission = world.missionRuntime.mission;
-    return mission != nullptr && tag >= 0 && static_cast<size_t>(tag) < mission->tags.size() ? tag : -1;
-}
-
 float spawnSpacing(const UnitDef* def) {
     if (def == nullptr) return 0.0f;
     return def->Infantry ? 2.5f : std::max(def->Length, def->Width) + 3.0f;
@@ -168,13 +156,6 @@ glm::vec2 spawnFreeSpot(const Terrain& terrain, const SpawnClearance& clearance,
     return last;
 }
 
-// Adds one to the tag's count; the tag is one of the mission's.
-void spawnCountTag(MatchWorld& world, int32_t tag) {
-    std::vector<int32_t>& counts = world.missionRuntime.tagCounts;
-    if (static_cast<size_t>(tag) >= counts.size()) counts.resize(static_cast<size_t>(tag) + 1, 0);
-    counts[static_cast<size_t>(tag)] += 1;
-}
-
 // n cargo records in the first of the player's transports with that tag that
 // still have room, one transport after another.
 void spawnAboard(MatchWorld& world, const MissionAction& action, const UnitDef& def, int32_t n, int32_t tag) {
@@ -193,7 +174,7 @@ void spawnAboard(MatchWorld& world, const MissionAction& action, const UnitDef& 
         Cargo* cargo = registry.tryGet<Cargo>(transports[at]);
         if (cargo == nullptr) cargo = &registry.emplace<Cargo>(transports[at]);
         cargo->items.push_back(CargoItem{&def, def.MaxHealth, tag});
-        if (tag >= 0) spawnCountTag(world, tag);
+        if (tag >= 0) world.addTagCount(tag, 1);
     }
 }
 
@@ -206,9 +187,9 @@ void spawnAboard(MatchWorld& world, const MissionAction& action, const UnitDef& 
 std::vector<Entity> spawnGroup(MatchWorld& world, const MissionAction& action, glm::vec2 centre, float facing) {
     std::vector<Entity> made;
     const UnitDef*      d = action.unit;
-    const int32_t       n = spawnBatch(action.count);
-    if (d == nullptr || n == 0 || !spawnSeatInRange(action.player)) return made;
-    const int32_t tag = spawnMissionTag(world, action.tag);
+    const int32_t       n = missionBatch(action.count);
+    if (d == nullptr || n == 0 || !seatInRange(action.player)) return made;
+    const int32_t tag = missionTagOrNone(world.missionRuntime.mission, action.tag);
     if (action.aboardTag >= 0) {
         spawnAboard(world, action, *d, n, tag);
         return made;
@@ -281,7 +262,7 @@ ReinforcementEntry reinforcementEntry(const MatchWorld& world, const MissionActi
     for (int32_t e = 1; e < 4; ++e)
         if (distances[e] < distances[edge]) edge = e;
 
-    const int32_t n       = spawnBatch(action.count);
+    const int32_t n       = missionBatch(action.count);
     const int32_t columns = spawnColumns(n);
     const int32_t rows    = (n + columns - 1) / columns;
     const float   depth   = static_cast<float>(rows) * spawnSpacing(action.unit) * 0.5f + kSpawnEntryDepth;
@@ -297,29 +278,27 @@ ReinforcementEntry reinforcementEntry(const MatchWorld& world, const MissionActi
     return entry;
 }
 
-void MatchWorld::reinforce(const MissionAction& action) {
+std::vector<Entity> MatchWorld::reinforce(const MissionAction& action) {
     const MissionDef* mission = missionRuntime.mission;
     const UnitDef*    d       = action.unit;
-    if (mission == nullptr || d == nullptr || !spawnSeatInRange(action.player)) return;
+    if (mission == nullptr || d == nullptr || !seatInRange(action.player)) return {};
     const glm::vec2 target = missionAreaPoint(*mission, action.area);
     const glm::vec2 from   = action.fromArea < 0 ? target : missionAreaPoint(*mission, action.fromArea);
 
     if (d->Jet) {
         // Jets with a base are made parked there (or homed on it) and wait for orders.
-        if (nearestJetBase(action.player, *d, target) != kNullEntity)
-            spawnGroup(*this, action, target, 0.0f);
-        else
-            flyInJets(action, from, target, action.count);
-        return;
+        if (nearestJetBase(action.player, *d, target) != kNullEntity) return spawnGroup(*this, action, target, 0.0f);
+        return flyInJets(action, from, target, action.count);
     }
     const ReinforcementEntry  entry = reinforcementEntry(*this, action, from);
     const std::vector<Entity> units = spawnGroup(*this, action, entry.point, entry.facing);
-    if (units.empty()) return;
+    if (units.empty()) return units;
     Command attack = missionCommand(CommandKind::AttackMove, action.player);
     attack.point   = target;
     for (const Entity e : units)
         if (registry.valid(e)) attack.units.push_back(e);
     pendingCommands.push_back(std::move(attack));
+    return units;
 }
 
 // ---------------------------------------------------------------------------
@@ -350,9 +329,9 @@ std::vector<Entity> MatchWorld::flyInJets(const MissionAction& action, glm::vec2
                                           int32_t count) {
     std::vector<Entity> jets;
     const UnitDef*      d = action.unit;
-    if (d == nullptr || !spawnSeatInRange(action.player)) return jets;
-    const int32_t            n     = spawnBatch(count);
-    const int32_t            tag   = spawnMissionTag(*this, action.tag);
+    if (d == nullptr || !seatInRange(action.player)) return jets;
+    const int32_t            n     = missionBatch(count);
+    const int32_t            tag   = missionTagOrNone(missionRuntime.mission, action.tag);
     const ReinforcementEntry entry = reinforcementEntry(*this, action, from);
     const float              cosC = detCos(entry.facing), sinC = detSin(entry.facing);
     jets.reserve(static_cast<size_t>(n));
