@@ -60,6 +60,7 @@ struct MatchMissionPlaces {
     std::array<MatchPlace, 2>  stations;
     std::array<MatchPlace, 3>  waveFrom;    // by the map's edges
     std::array<std::string, 3> towns;       // town names, one of two words
+    std::array<int, 3>         townSeats;   // the seat whose start stands by each town
     MatchPlace                 ford;        // the middle of the river: the waves' goal
     MatchPlace                 airfield;    // open ground behind seat 0
     MatchPlace                 silo;        // open ground behind seat 0
@@ -167,7 +168,9 @@ inline std::string generatedMatchMission(const MatchMissionPlaces& at, float sec
         const std::string here  = areas[static_cast<size_t>(i) % areas.size()];
         const std::string there = areas[static_cast<size_t>(i * 7 + 3) % areas.size()];
         const std::string group = matchName("Group", p);
-        const std::string town  = at.towns[static_cast<size_t>(i) % at.towns.size()];
+        const std::string front = p < 4 ? "Front1" : "Front0";  // the other side's front line
+        const size_t      t     = static_cast<size_t>(i) % at.towns.size();
+        const std::string town  = at.towns[t];
         const int         kind  = i % 19;  // the condition's kind
         text += "[Trigger T" + std::to_string(i) + "]\n";
         if (i % 9 == 4) text += "Enabled = no\n";
@@ -177,7 +180,7 @@ inline std::string generatedMatchMission(const MatchMissionPlaces& at, float sec
         if (kind != 0 && i % 4 != 3) text += "When = Time " + when(gate) + "\n";
         switch (kind) {
             case 0: text += "When = Time " + when(gate) + "\n"; break;
-            case 1: text += "When = After T" + std::to_string((i + 7) % (kMatchTriggers - 1)) + " 5\n"; break;
+            case 1: text += "When = After T" + std::to_string((i + 4) % (kMatchTriggers - 1)) + " 5\n"; break;
             case 2:
                 text += "When = Inside " + ps + " " + (i % 2 == 0 ? matchName("Drop", p) : here) + " " +
                         std::to_string(1 + i % 4) + (i % 3 == 0 ? " tag " + group : std::string()) + "\n";
@@ -185,17 +188,21 @@ inline std::string generatedMatchMission(const MatchMissionPlaces& at, float sec
             case 3: text += std::string("When = ") + (i % 2 ? "Not " : "") + "Empty " + std::to_string((p + 4) % 8) +
                             " " + matchName("Base", p) + "\n";
                 break;
-            case 4: text += "When = Dead " + (i % 3 == 0 ? std::string("Sentry") : group) + (i % 2 ? " all" : " 2") + "\n"; break;
+            case 4:
+                text += "When = Dead " + (i % 3 == 0 ? std::string("Sentry") : group) + (i % 2 ? " all\n" : " 2\n");
+                break;
             case 5: text += "When = Built " + ps + " " + (i % 2 ? "PowerPlant" : "VehicleWorks") + " 1\n"; break;
             case 6: text += "When = Has " + ps + " " + tank(p) + " " + std::to_string(3 + i % 5) + "\n"; break;
             case 7: text += std::string("When = ") + (i % 3 ? "Not " : "") + "Defeated " + ps + "\n"; break;
-            case 8: text += "When = Holds " + ps + " " + town + "\n"; break;
+            case 8: text += "When = Holds " + std::to_string(at.townSeats[t]) + " " + town + "\n"; break;
             case 9: text += "When = Done " + matchName("Obj", i % 8) + "\n"; break;
             case 10: text += "When = Failed " + matchName("Obj", (i + 3) % 8) + "\n"; break;
             case 11: text += "When = Money " + ps + " " + std::to_string(3000 + 10 * i) + "\n"; break;
             case 12: text += "When = TrainIn " + ps + "\n"; break;
             case 13: text += "When = Departed " + ps + "\n"; break;
-            case 14: text += "When = Aboard " + ps + " " + std::to_string(1 + i % 3) + (i % 2 ? " tag Riders" : "") + "\n"; break;
+            case 14:
+                text += "When = Aboard " + ps + " " + std::to_string(1 + i % 3) + (i % 2 ? " tag Riders\n" : "\n");
+                break;
             case 15: text += "When = Earned " + ps + " " + std::to_string(200 + 5 * i) + "\n"; break;
             case 16: text += std::string("When = BridgeDown ") + (i % 2 ? "BridgeE" : "BridgeW") + "\n"; break;
             case 17: text += "When = Wave " + std::to_string(1 + i % 4) + "\n"; break;
@@ -207,9 +214,12 @@ inline std::string generatedMatchMission(const MatchMissionPlaces& at, float sec
         std::string act;
         switch (i % 41) {
             case 0: act = "Spawn " + ps + " " + tank(p) + " " + here + " count 6 tag " + group + " facing 90"; break;
-            case 1: act = "Build " + ps + " " + buildings[static_cast<size_t>(i) % 3] + " " + matchName("Base", p) + " tag Works"; break;
+            case 1:
+                act = "Build " + ps + " " + buildings[static_cast<size_t>(i) % 3] + " " + matchName("Base", p) +
+                      " tag Works";
+                break;
             case 2: act = "Move " + group + " " + there; break;
-            case 3: act = "AttackMove " + group + " " + (p < 4 ? "Front1" : "Front0"); break;
+            case 3: act = "AttackMove " + group + " " + front; break;
             case 4: act = "Message Control: trigger " + std::to_string(i) + " holds."; break;
             case 5: act = "Show " + matchName("Obj", 4 + i % 4); break;
             case 6: act = "Complete " + matchName("Obj", i % 8); break;
@@ -222,25 +232,30 @@ inline std::string generatedMatchMission(const MatchMissionPlaces& at, float sec
             case 13: act = "Disable T" + std::to_string((i * 11) % (kMatchTriggers - 1)); break;
             case 14: act = "StartAI " + qs + " Hard"; break;
             case 15: act = "Camera " + here; break;
-            case 16: act = "Train " + ps + " StationE from StationW flats 2 stand 15 carrying RifleInfantry 6 tag Riders"; break;
-            case 17: act = "Barrage " + ps + " HowitzerShell " + (p < 4 ? "Front1" : "Front0") + " rounds 12 over 6"; break;
+            case 16:
+                act = "Train " + ps + " StationE from StationW flats 2 stand 15 carrying RifleInfantry 6 tag Riders";
+                break;
+            case 17: act = "Barrage " + ps + " HowitzerShell " + front + " rounds 12 over 6"; break;
             case 18: act = "Timer " + when(0.1f) + " Relief column"; break;
             case 19: act = "Track " + group; break;
             case 20: act = "Untrack " + group; break;
-            case 21: act = "Convoy " + ps + " SupplyTruck " + (p < 4 ? "StationW" : "StationE") + " FieldHQ 400 tag Convoy"; break;
+            case 21:
+                act = "Convoy " + ps + " SupplyTruck " + (p < 4 ? "StationW" : "StationE") + " FieldHQ 400 tag Convoy";
+                break;
             case 22: act = "Reveal " + ps + " " + here; break;
             case 23: act = "Conceal " + ps + " " + here; break;
             case 24: act = "Flare " + here + " Landing zone"; break;
             case 25: act = "Unflare " + here; break;
             case 26: act = "Mark " + group + " Escort"; break;
             case 27: act = "Unmark " + group; break;
-            case 28: act = i % 2 ? "Reinforce " + ps + " Striker " + there + " count 3 tag Jets from WaveN"
-                                 : "Reinforce " + ps + " " + tank(p) + " " + there + " count 6 tag " + group + " from " +
-                                       (p < 4 ? "WaveW" : "WaveE");
+            case 28:
+                act = i % 2 ? "Reinforce " + ps + " Striker " + there + " count 3 tag Jets from WaveN"
+                            : "Reinforce " + ps + " " + tank(p) + " " + there + " count 6 tag " + group + " from " +
+                                  (p < 4 ? "WaveW" : "WaveE");
                 break;
-            case 29: act = "Produce " + ps + " " + tank(p) + " count 3 tag " + group + " attack " + (p < 4 ? "Front1" : "Front0"); break;
+            case 29: act = "Produce " + ps + " " + tank(p) + " count 3 tag " + group + " attack " + front; break;
             case 30: act = "Construct " + ps + " PowerPlant " + matchName("Base", p) + " tag Works"; break;
-            case 31: act = "Attack " + ps + " " + (p < 4 ? "Front1" : "Front0"); break;
+            case 31: act = "Attack " + ps + " " + front; break;
             case 32: act = "Patrol " + group + " " + here + " then " + there + " then " + matchName("Drop", p); break;
             case 33: act = "Guard " + group + " " + matchName("Drop", p); break;
             case 34: act = "Escort " + matchName("Group", 0) + " VIP"; break;

@@ -187,7 +187,8 @@ MatchMissionPlaces missionPlaces() {
     at.bridges  = {MatchPlace{kRoadWestX, riverZAt(kRoadWestX)}, MatchPlace{kRoadEastX, riverZAt(kRoadEastX)}};
     at.stations = {MatchPlace{520.0f, kRailZ + 16.0f}, MatchPlace{1530.0f, kRailZ + 16.0f}};
     at.waveFrom = {MatchPlace{1024.0f, 2000.0f}, MatchPlace{2000.0f, 1500.0f}, MatchPlace{48.0f, 1500.0f}};
-    at.towns    = {"Millford", "north ridge", "Eastwick"};  // the second in other letters: Holds ignores case
+    at.towns     = {"Millford", "north ridge", "Eastwick"};  // the second in other letters: Holds ignores case
+    at.townSeats = {1, 4, 7};
     at.ford     = {1024.0f, riverZAt(1024.0f) + 120.0f};
     at.airfield = {420.0f, 560.0f};
     at.silo     = {120.0f, 470.0f};
@@ -197,7 +198,7 @@ MatchMissionPlaces missionPlaces() {
     return at;
 }
 
-// 2048 m of generated hills with the river across the middle, two country roads
+// 2048 m of gentle generated ground with the river across the middle, two country roads
 // over it, a double railway with two stations on the south bank, three towns, a
 // supply cache by every start and four sentries of seat 0 whose tag the mission
 // knows (and one whose tag differs in letter case).
@@ -222,12 +223,22 @@ MapDef matchMap(const MatchMissionPlaces& at) {
         const float x = 256.0f * static_cast<float>(i);
         river.points.push_back({x, 3.0f - 0.1f * static_cast<float>(i), riverZAt(x)});
     }
+    // Gentle rolling ground, so that a mission's structures find room near their areas.
+    const int32_t columns = map.gridColumns(), rows = map.gridRows();
+    map.heights.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t col = 0; col < columns; ++col) {
+            const float x = 2.0f * static_cast<float>(col), z = 2.0f * static_cast<float>(row);
+            map.heights[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)] =
+                5.0f + 1.0f * std::sin(x / 97.0f) * std::cos(z / 131.0f) + std::sin((x + z) / 211.0f);
+        }
     Terrain ground;
     buildTerrainFromMap(ground, map);
     carveRiverChannel(ground, river, 2.5f, 8.0f);
-    map.heights = ground.heights;
     map.rivers.push_back(river);
 
+    // A map with starts keeps its roads as drawn, so they are carved here, as the
+    // editor does: where a road crosses the river it gets a raised span, a bridge.
     const auto road = [](RoadKind kind, std::vector<MapPoint> points) {
         RoadPath r;
         r.kind   = kind;
@@ -237,11 +248,18 @@ MapDef matchMap(const MatchMissionPlaces& at) {
     map.roadPaths.push_back(road(RoadKind::Country, {{kRoadWestX, 40.0f}, {kRoadWestX, 2008.0f}}));
     map.roadPaths.push_back(road(RoadKind::Country, {{kRoadEastX, 40.0f}, {kRoadEastX, 2008.0f}}));
     map.roadPaths.push_back(road(RoadKind::RailDouble, {{40.0f, kRailZ}, {2008.0f, kRailZ}}));
+    ground.rebuildWaterLevels(map.rivers, map.lakes);
+    for (RoadPath& r : map.roadPaths) ground.carveRoad(r, true);
+    map.heights = ground.heights;
     map.stations.push_back({.name = "Westhalt", .x = at.stations[0].x, .z = at.stations[0].z});
     map.stations.push_back({.name = "Easthalt", .x = at.stations[1].x, .z = at.stations[1].z});
-    map.towns.push_back({.name = "Millford", .x = 1024.0f, .z = 420.0f, .radius = 150.0f, .income = 150});
-    map.towns.push_back({.name = "North Ridge", .x = 420.0f, .z = 1560.0f, .radius = 120.0f, .income = 120});
-    map.towns.push_back({.name = "Eastwick", .x = 1640.0f, .z = 1560.0f, .radius = 120.0f, .income = 120});
+    // Each town 150 m ahead of a start, so that the seat's start units stand in it.
+    for (size_t t = 0; t < at.towns.size(); ++t) {
+        const MatchPlace s = at.starts[static_cast<size_t>(at.townSeats[t])];
+        const char* const names[3] = {"Millford", "North Ridge", "Eastwick"};
+        const float       ahead    = s.z < kRiverZ ? 150.0f : -150.0f;
+        map.towns.push_back({.name = names[t], .x = s.x, .z = s.z + ahead, .radius = 150.0f, .income = 150});
+    }
     for (int32_t k = 0; k < 5; ++k)
         map.units.push_back({.player = 0, .id = "RifleInfantry", .x = 330.0f + 6.0f * static_cast<float>(k),
                              .z = 420.0f, .tag = k < 4 ? "Sentry" : "SENTRY"});
@@ -259,6 +277,16 @@ bool readMission(const Rules& data, const std::string& text, const std::string& 
     if (!parseIni(in, "generated match mission", sections, error)) return false;
     return readMissionDoc(data, sections, mission, error, map);
 }
+
+const char* const kConditionNames[19] = {"Time",   "After",   "Inside",  "Empty",  "Dead",     "Built", "Has",
+                                         "Defeated", "Holds", "Done",   "Failed",  "Money",    "TrainIn", "Departed",
+                                         "Aboard", "Earned",  "BridgeDown", "Wave", "Using"};
+const char* const kActionNames[41] = {
+    "Spawn",  "Build",    "Move",      "AttackMove", "Message",   "Show",   "Complete", "Fail",    "Win",
+    "Lose",   "Money",    "Ping",      "Enable",     "Disable",   "StartAI", "Camera",  "Train",   "Barrage",
+    "Timer",  "Track",    "Untrack",   "Convoy",     "Reveal",    "Conceal", "Flare",   "Unflare", "Mark",
+    "Unmark", "Reinforce", "Produce",  "Construct",  "Attack",    "Patrol",  "Guard",   "Escort",  "Hold",
+    "BlowBridge", "RebuildBridge", "Allow", "Launch", "Drain"};
 
 // Which of the 19 condition kinds and 41 action kinds the mission's lines use.
 void countKinds(const MissionDef& mission, int32_t& conditions, int32_t& actions) {
@@ -396,7 +424,8 @@ struct MatchTally {
 struct MatchTimes {
     std::array<double, kPhases> phases          = {};
     double                      whole           = 0.0;
-    double                      slowestMission  = 0.0;
+    double                      firstMission    = 0.0;  // the Start actions
+    double                      slowestMission  = 0.0;  // after the first tick
     uint64_t                    slowestTick     = 0;
     int32_t                     ticks           = 0;
 };
@@ -414,7 +443,9 @@ MatchTimes playMatch(MatchWorld& world, const MatchMissionPlaces& at, SeatOrders
         clock.begin();
         world.tick(kTickSeconds);
         times.whole += secondsSince(t0);
-        if (clock.lastMission > times.slowestMission) {
+        if (world.tickCount == 1) {
+            times.firstMission = clock.lastMission;
+        } else if (clock.lastMission > times.slowestMission) {
             times.slowestMission = clock.lastMission;
             times.slowestTick    = world.tickCount;
         }
@@ -475,9 +506,11 @@ void printMatch(const MatchWorld& world, const MatchTimes& times, const MatchTal
                 mission * 1e3 * perTick, times.ticks / std::max(mission, 1e-12), share * 100.0,
                 times.whole * 1e3 * perTick, times.ticks / std::max(times.whole, 1e-12), kMissionGoal * 100.0,
                 bench::goalText(share < kMissionGoal));
-    std::printf("The slowest mission phase: %.3f ms (tick %llu); the mission phase is %.2f %% of the %.1f ms a tick "
-                "has in real time\n",
-                times.slowestMission * 1e3, static_cast<unsigned long long>(times.slowestTick),
+    const double later = (mission - times.firstMission) / std::max(times.ticks - 1, 1);
+    std::printf("The first mission phase (the Start actions) %.3f ms; the later ones %.4f ms per tick, the slowest "
+                "%.3f ms (tick %llu); the mission phase is %.2f %% of the %.1f ms a tick has in real time\n",
+                times.firstMission * 1e3, later * 1e3, times.slowestMission * 1e3,
+                static_cast<unsigned long long>(times.slowestTick),
                 mission * 1e3 * perTick / (1000.0 / kRealTimeTicks) * 100.0, 1000.0 / kRealTimeTicks);
 
     const MissionRuntime& mr = world.missionRuntime;
@@ -487,6 +520,24 @@ void printMatch(const MatchWorld& world, const MatchTimes& times, const MatchTal
         firings += s.fired;
     }
     for (const int32_t n : mr.tagCounts) given += n;
+    // The kinds that took effect: the Start actions, and the lines of every trigger that fired.
+    std::array<bool, 19> passed = {};
+    std::array<bool, 41> ran    = {};
+    if (mr.started)
+        for (const MissionAction& a : mr.mission->startActions) ran[static_cast<size_t>(a.kind) % ran.size()] = true;
+    for (size_t i = 0; i < mr.triggerStates.size() && i < mr.mission->triggers.size(); ++i) {
+        if (mr.triggerStates[i].fired <= 0) continue;
+        for (const MissionCondition& c : mr.mission->triggers[i].conditions)
+            passed[static_cast<size_t>(c.kind) % passed.size()] = true;
+        for (const MissionAction& a : mr.mission->triggers[i].actions)
+            ran[static_cast<size_t>(a.kind) % ran.size()] = true;
+    }
+    const auto listMissing = [](const auto& seen, const char* const* names) {
+        std::string text;
+        for (size_t k = 0; k < seen.size(); ++k)
+            if (!seen[k]) text += std::string(text.empty() ? "" : ", ") + names[k];
+        return text.empty() ? std::string("none") : text;
+    };
     std::array<int32_t, 4> objectives = {};
     for (const ObjectiveState s : mr.objectiveStates) ++objectives[static_cast<size_t>(s) % 4];
     std::printf("\nThe mission: %lld of %zu triggers fired, %lld firings; %zu messages, %lld objective changes "
@@ -496,6 +547,10 @@ void printMatch(const MatchWorld& world, const MatchTimes& times, const MatchTal
                 objectives[2], objectives[3], mr.wave, mr.barrageCount, static_cast<long long>(given),
                 mr.outcome == 1 ? "won" : mr.outcome == 2 ? "LOST" : "still running");
     if (tally.overTick != 0) std::printf(" in tick %llu", static_cast<unsigned long long>(tally.overTick));
+    std::printf("\nCondition kinds in triggers that fired: %d of 19 (not: %s); action kinds run: %d of 41 (not: %s)",
+                static_cast<int>(std::count(passed.begin(), passed.end(), true)),
+                listMissing(passed, kConditionNames).c_str(),
+                static_cast<int>(std::count(ran.begin(), ran.end(), true)), listMissing(ran, kActionNames).c_str());
     std::printf("\nThe match: %lld deaths, %lld units made by factories, %lld superweapon launches, %lld bridges down, "
                 "%zu computer players, %lld orders and %lld queued units from the script; at the end %lld units "
                 "(%lld tagged), %lld structures, %lld riding\n",
@@ -505,6 +560,9 @@ void printMatch(const MatchWorld& world, const MatchTimes& times, const MatchTal
                 static_cast<long long>(orders.queued), static_cast<long long>(end.units),
                 static_cast<long long>(end.tagged), static_cast<long long>(end.structures),
                 static_cast<long long>(end.aboard));
+    std::printf("Towns at the end:");
+    for (const Town& town : world.towns) std::printf(" %s held by %d;", town.name.c_str(), town.owner);
+    std::printf(" %zu trains\n", world.trains.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -540,8 +598,8 @@ bool fillWorld(MatchWorld& world, const Rules& data, glm::vec2 crowd, int32_t co
         ++placed;
     }
     for (int32_t k = 0; k < kCrowdUnits; ++k) {
-        const glm::vec2 at = crowd + kCrowdSpacing * glm::vec2(static_cast<float>(k % kCrowdColumns - kCrowdColumns / 2),
-                                                               static_cast<float>(k / kCrowdColumns - kCrowdColumns / 2));
+        const int32_t   col = k % kCrowdColumns - kCrowdColumns / 2, row = k / kCrowdColumns - kCrowdColumns / 2;
+        const glm::vec2 at  = crowd + kCrowdSpacing * glm::vec2(static_cast<float>(col), static_cast<float>(row));
         world.createUnit(*tank, 3, world.navGrid.nearestPassable(at, tank->moveClass()), 0.0f);
     }
     return placed == grid;
@@ -697,7 +755,8 @@ SpawnTimes timeSpawn(MatchWorld& world, const UnitDef& tank, glm::vec2 crowd) {
         removeUnits(world.registry, made);
         int64_t searched = 0, tried = 0;
         r.plainMs = std::min(r.plainMs, bench::fastestMs(1, [&](int) {
-                                 made = plainSpawn(world, tank, spawn.player, kSpawnUnits, crowd, 0.0f, searched, tried);
+                                 made = plainSpawn(world, tank, spawn.player, kSpawnUnits, crowd, 0.0f, searched,
+                                                   tried);
                              }));
         if (run == 0) {
             r.searched = searched;
@@ -756,15 +815,18 @@ int main(int argc, char** argv) {
     auto                    world = std::make_unique<MatchWorld>(data);
     stageMatch(*world, map, mission, spec);
     world->stageStressArmies(args.army);
-    const double      buildSeconds = secondsSince(built);
-    const MatchCensus start        = census(*world);
+    const double       buildSeconds = secondsSince(built);
+    const MatchCensus  start        = census(*world);
+    const BridgeState* bridges      = world->registry.ctx().find<BridgeState>();
     if (args.oneCore) bench::pinToCores(1);
 
     std::printf("Match bench: the generated 2048 m map built and %d seats staged in %.1f s: %lld units, %lld "
-                "structures; the mission: %zu triggers, %zu areas, %zu tags, %d of 19 condition kinds and %d of 41 "
-                "action kinds, waves from %zu areas; %d ticks (%.0f s of play) on %s (load %s)\n",
+                "structures, %zu towns, %zu bridges, %zu rail lines, %zu stations; the mission: %zu triggers, %zu "
+                "areas, %zu tags, %d of 19 condition kinds and %d of 41 action kinds, waves from %zu areas; %d ticks "
+                "(%.0f s of play) on %s (load %s)\n",
                 world->playerCount, buildSeconds, static_cast<long long>(start.units),
-                static_cast<long long>(start.structures), mission.triggers.size(), mission.areas.size(),
+                static_cast<long long>(start.structures), world->towns.size(), bridges ? bridges->bridges.size() : 0,
+                world->railLines.size(), world->stations.size(), mission.triggers.size(), mission.areas.size(),
                 mission.tags.size(), conditionKinds, actionKinds, mission.waves.fromAreas.size(), args.ticks,
                 seconds, args.oneCore ? "one core" : "every core", bench::loadAverageText().c_str());
     std::fflush(stdout);
