@@ -41,7 +41,7 @@ for entry in "${builds[@]}"; do
   # Each mission's test records its digests as a property of its test case.
   digests=$(awk '/<testcase /   { match($0, /name="[^"]*"/); test = substr($0, RSTART + 6, RLENGTH - 7) }
                  /name="digests"/ { match($0, /value="[^"]*"/); printf "%s %s  ", test, substr($0, RSTART + 7, RLENGTH - 8) }' \
-            "$xml" 2>/dev/null || true)
+            "$xml" 2>/dev/null | sed 's/ *$//' || true)
   [ -n "$digests" ] || { digests="(no digests)"; status=FAILED; }
   if [ -z "$reference" ]; then reference="$digests"; fi
   if [ "$digests" != "$reference" ]; then status="DIFFERS"; fi
