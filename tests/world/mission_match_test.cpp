@@ -171,10 +171,10 @@ struct MissionRecord {
     std::string              differingSection;     // the first section whose running digests differ there
     std::array<uint64_t, 3>  digests{};            // after the ticks of kMissionDigestTicks
     std::vector<std::string> unresolved;           // orders that found none of their units
-    int32_t                  sitesDone  = 0;       // structures of seat 0 finished
-    int32_t                  unitsReady = 0;       // units seat 0's factories made
-    int32_t                  deliveries = 0;       // loads seat 0's trucks delivered
-    int32_t                  waves      = 0;       // wave events
+    int32_t                  sitesDone   = 0;      // structures of seat 0 finished
+    int32_t                  unitsReady  = 0;      // units seat 0's factories made
+    int32_t                  deliveries  = 0;      // loads seat 0's trucks delivered
+    int32_t                  waves       = 0;      // wave events
     int32_t                  bridgesDown = 0;
     std::array<int32_t, 8>   deaths{};             // per seat
 };
@@ -330,11 +330,11 @@ using CK = CommandKind;
 // (240, 200); a second bunker of no side at (560, 250); the steel bridge at
 // (500, 168), the timber one at (100, 146); Aldbury round (250, 760). The rails
 // south of Northgate are kept off: tanks go round their northern end.
-const glm::vec2 kRcGather(150.0f, 340.0f);    // west of Northgate
-const glm::vec2 kRcFront(270.0f, 310.0f);     // before the Directorate's base
-const glm::vec2 kRcWorksDoor(66.0f, 500.0f);  // where the works' tanks come out
-const glm::vec2 kRcEastWay(330.0f, 390.0f);   // past the base toward the second bunker
-const glm::vec2 kRcNorthWay(250.0f, 330.0f);  // round the rails' northern end
+const glm::vec2 kRcGather(150.0f, 340.0f);      // west of Northgate
+const glm::vec2 kRcFront(270.0f, 310.0f);       // before the Directorate's base
+const glm::vec2 kRcWorksDoor(66.0f, 500.0f);    // where the works' tanks come out
+const glm::vec2 kRcEastWay(330.0f, 390.0f);     // past the base toward the second bunker
+const glm::vec2 kRcNorthWay(250.0f, 330.0f);    // round the rails' northern end
 const glm::vec2 kRcBunkerLine(255.0f, 245.0f);  // where the tanks fire at the first bunker from
 
 const std::vector<MissionOrder>& riverCrossingOrders() {
