@@ -17,8 +17,8 @@
 
 namespace bkn::test {
 
-// Stages the spec on a freshly made world; false, with the world untouched,
-// when the spec names a map or a mission the data lacks.
+// Stages the match set-up on a freshly made world; false, with the world untouched,
+// when the set-up names a map or a mission the data lacks.
 inline bool stageMission(MatchWorld& world, const Rules& rules, const MatchSpec& spec) {
     const MapDef* map = nullptr;
     if (!spec.map.empty()) {

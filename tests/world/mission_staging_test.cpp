@@ -1,5 +1,5 @@
 // The test staging of a match from its set-up: the player count held to 2..8,
-// seats reset and set from the spec, start money kept or overridden, computer
+// seats reset and set from the match set-up, start money kept or overridden, computer
 // players only for seats in play, the base switch of a mission's Player lines,
 // and nothing touched for a map or mission the data lacks.
 
