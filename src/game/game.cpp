@@ -1,11 +1,8 @@
-// The Game's construction and destruction, and the two small angle and frame
-// helpers of its drawing.
+// The Game's construction and destruction, and the angle helper of its drawing.
 
 #include "game/game.h"
 
 #include <cmath>
-
-#include <glm/geometric.hpp>
 
 #include "base/numbers.h"
 #include "data/rules.h"
@@ -55,18 +52,6 @@ float lerpAngle(float a, float b, float t) {
     float d = std::fmod(b - a + kPi, kTwoPi);
     if (d < 0.0f) d += kTwoPi;
     return a + (d - kPi) * t;
-}
-
-glm::mat4 frameFromYawAndUp(glm::vec3 point, float yaw, glm::vec3 up) {
-    const glm::vec3 f(std::sin(yaw), 0.0f, std::cos(yaw));
-    const glm::vec3 right = glm::normalize(glm::cross(up, f));
-    const glm::vec3 forward = glm::cross(right, up);
-    glm::mat4 m(1.0f);
-    m[0] = glm::vec4(right, 0.0f);
-    m[1] = glm::vec4(up, 0.0f);
-    m[2] = glm::vec4(forward, 0.0f);
-    m[3] = glm::vec4(point, 1.0f);
-    return m;
 }
 
 }  // namespace bkn

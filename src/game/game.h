@@ -20,7 +20,10 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "data/faction_def.h"
 #include "frontend/user_settings.h"
+#include "fx/effects.h"
+#include "fx/wear_map.h"
 #include "game/editor_state.h"
 #include "game/game_options.h"
 #include "game/later_parts.h"
@@ -188,6 +191,18 @@ public:
     // Snapped point and rotation steps (-1: may not stand) of the structure being placed.
     int32_t resolvePlacement(glm::vec2& snapped, glm::vec2 point, std::string* message);
     void showToast(const std::string& text, glm::vec3 colour, float seconds);
+    // Mist at the foot of every waterfall near the camera's focus.
+    void emitWaterfallSpray();
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] World events, sounds and voice cues
+    //-----------------------------------------------------------------------------
+    // One world event of the frame: its toasts, messages, cues, effects, sounds and rebuilds.
+    void handleWorldEvent(const MatchEvent& event);
+    // What the local player hears of one world event.
+    void playEventSounds(const MatchEvent& event);
+    // Asks the announcer for a cue (an Announcement); nothing when it may not be queued now.
+    void queueVoiceCue(int32_t cue);
 
     //-----------------------------------------------------------------------------
     // [SECTION] Sky, weather and light
@@ -738,6 +753,10 @@ public:
     float       toastSeconds = 0.0f;
     std::vector<HudMessage> messageFeed;
 
+    // The announcer: cues waiting, oldest first, and each cue's cool-down in seconds.
+    std::deque<int32_t>                   voiceCues;
+    std::array<float, kAnnouncementCount> cueCooldowns{};
+
     int32_t winnerGroup = -1;
     bool    matchOver = false;
     bool    watchingOn = false;
@@ -763,7 +782,5 @@ bool dryGroundOutsideMask(const Terrain& terrain, const Game& game, float x, flo
 
 // The angle t of the way from a to b along the shorter way, radians.
 float lerpAngle(float a, float b, float t);
-// Model matrix of a thing standing on a surface: yaw 0 faces +z.
-glm::mat4 frameFromYawAndUp(glm::vec3 point, float yaw, glm::vec3 up);
 
 }  // namespace bkn

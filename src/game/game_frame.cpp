@@ -55,19 +55,18 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     renderer.grassCentre = camera.focus;
 
     if (world != nullptr) {
-        // The other kinds of world event (messages, sounds, effects, scares)
-        // come with the world events; the ground update is ours.
-        for (const MatchEvent& event : world->events)
-            if (event.kind == EventGroundLevelled) refreshLevelledGround(event);
+        for (const MatchEvent& event : world->events) handleWorldEvent(event);
         // The statistics sample comes with the match records.
         world->events.clear();
     }
     // Town repairs, power and ambience, voice cues and selection upkeep come with the HUD's services.
-    effects.eyeX = camera.eye.x;
-    effects.eyeY = camera.eye.y;
-    effects.eyeZ = camera.eye.z;
-    // Treatment glows, mission flares, waterfall spray, delayed bursts,
-    // livestock and unit portraits come with the effects and the HUD.
+    effects.cameraPosition = camera.eye;
+    // Treatment glows and mission flares come with the HUD's services.
+    if (world != nullptr) {
+        emitWaterfallSpray();
+        effects.updateDelayedBursts(dt, world->terrain);
+    }
+    // Livestock and unit portraits come with the HUD's services.
 
     int32_t width = 1, height = 1;
     window.pixelSize(width, height);
@@ -90,10 +89,12 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     // The superweapon's aim rings come with the HUD's superweapon panel.
     updatePlacementGhost();
 
-    // The effects are drawn with their own system.
+    if (world != nullptr) effects.draw(renderer, world->terrain);
     drawDebugViews();
     if (worldOverlayHook) worldOverlayHook();
-    // The wear map's changed rectangle is uploaded with the wear map.
+    const CellRect worn = wearMap.takeDirtyRect();
+    if (!worn.empty())
+        renderer.updateWearTexture(wearMap.size, wearMap.cellSize, wearMap.cells, worn.x0, worn.z0, worn.x1, worn.z1);
 
     renderer.drawWorld();
 
@@ -120,6 +121,20 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     }
 
     renderer.endFrame();
+}
+
+void Game::emitWaterfallSpray() {
+    // Falls near the focus, or as far as three times the camera's distance.
+    const float reach = std::max(250.0f, 3.0f * camera.distance);
+    for (const Waterfall& fall : waterfalls) {
+        const glm::vec2 lower(fall.lowerX, fall.lowerZ);
+        if (glm::length(lower - camera.focus) > reach) continue;
+        const glm::vec2 flow = lower - glm::vec2(fall.upperX, fall.upperZ);
+        const float     length = glm::length(flow);
+        const glm::vec2 direction = length > 0.001f ? flow / length : glm::vec2(1.0f, 0.0f);
+        effects.emitWaterfallMist({fall.lowerX, fall.lowerLevel, fall.lowerZ}, direction, fall.width,
+                                  fall.upperLevel - fall.lowerLevel, dt);
+    }
 }
 
 //-----------------------------------------------------------------------------

@@ -344,6 +344,12 @@ bool Game::reloadDataKeepWorld(std::string& error) {
     auto goneModel = [&data](const auto& thing) { return gone(data.models, thing.model); };
     for (std::vector<ClutterInstance>* list : {&clutter, &townProps, &woods}) std::erase_if(*list, goneModel);
     for (std::vector<SceneryProp>* list : {&sceneryProps, &roadsideProps}) std::erase_if(*list, goneModel);
+    // Remains drawn with a gone definition go with it.
+    std::erase_if(effects.wrecks, goneModel);
+    std::erase_if(effects.fallingWrecks, goneModel);
+    std::erase_if(effects.soldStructures, [&data](const SoldStructure& sold) {
+        return gone(data.buildings, sold.building) || gone(data.factions, sold.faction);
+    });
 
     if (!world) return true;
     for (size_t i = 0; i < world->townBuildings.size() && i < plotIds.size(); ++i) {

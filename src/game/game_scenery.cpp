@@ -109,11 +109,15 @@ void Game::buildScenery() {
 
     drawLoadingProgress(0.69f, "Ground textures");
     GroundMaps maps = bakeGroundMoisture(t, reliefLayer, cover);
+    // The wear of the last map goes; the new grid goes up whole.
+    wearMap.init(std::max(static_cast<float>(t.width), static_cast<float>(t.depth)) * t.cellSize, kWearMinCell);
     if (gl) {
         renderer.setGroundMaps(maps.splat, maps.landform, maps.cover, columns, rows);
         // The terrain's paving map comes with the town ground surfaces; until then there is none.
         renderer.setPavingTexture({}, columns, rows);
-        // The wear map (WearMap::init for the longer side, 0.5 m texels) is sized and uploaded here with the wear.
+        const CellRect whole = wearMap.takeDirtyRect();
+        renderer.updateWearTexture(wearMap.size, wearMap.cellSize, wearMap.cells, whole.x0, whole.z0, whole.x1,
+                                   whole.z1);
         renderer.setOutsideMaskTexture(data.outskirts.Dim, band, columns, rows);
         renderer.setHeightTexture(reliefLayer, columns, rows, t.cellSize);
     }

@@ -280,7 +280,7 @@ void drawProjectiles(Game& game, float alpha) {
     const Registry& registry = game.world->registry;
     registry.view<Projectile>().each([&](Entity, const Projectile& shot) {
         if (shot.weapon == nullptr) return;
-        const int32_t   kind = static_cast<int32_t>(shot.weapon->Projectile);
+        const ProjectileKind kind = shot.weapon->Projectile;
         const glm::vec3 p = glm::mix(shot.prevPos, shot.pos, alpha);
         glm::vec3       d = shot.pos - shot.prevPos;
         if (glm::length(d) < 0.0001f) d = shot.aim - shot.origin;
@@ -293,7 +293,7 @@ void drawProjectiles(Game& game, float alpha) {
             renderer.queueInstance(kPrimitiveBox, kCategoryAdditive,
                                    columnsMatrix(across * s, across * u, along * d, at), colour);
         };
-        switch (static_cast<ProjectileKind>(kind)) {
+        switch (kind) {
             case ProjectileKind::Shell:
                 glow(0.25f, 2.2f, p, {1.0f, 0.8f, 0.45f, 1.0f});
                 break;
@@ -538,7 +538,18 @@ void Game::refreshLevelledGround(const MatchEvent& event) {
         moved.y = terrain.reliefHeightAt(reliefLayer, moved.x, moved.z) + item.height;
     }
     grassMaskStructures = -1;
-    // The wear under the new footprint comes with the wear map.
+
+    if (event.buildingDef == nullptr) return;
+    // The new footprint tramples the ground round it.
+    const BuildingDef& def = *event.buildingDef;
+    const float        heading = event.heading;
+    glm::vec2          half = 0.5f * def.Size;
+    float              yaw = 0.0f;
+    if ((def.Civilian || def.FreeTurn) && std::fabs(std::sin(2.0f * heading)) > 0.001f)
+        yaw = heading;
+    else if (std::fabs(std::sin(heading)) > 0.5f)
+        half = {half.y, half.x};  // a quarter turn: the footprint is already axis-aligned
+    wearMap.stampRect(event.spot, half, yaw, kApronMargin);
 }
 
 //-----------------------------------------------------------------------------

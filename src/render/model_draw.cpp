@@ -9,6 +9,7 @@
 #include "render/renderer.h"
 
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -228,6 +229,18 @@ ModelFootprint modelFootprint(Renderer& renderer, const ModelDef& def) {
         footprint.width = 0.4f * s;
     }
     return footprint;
+}
+
+glm::mat4 frameFromYawAndUp(glm::vec3 point, float yaw, glm::vec3 up) {
+    const glm::vec3 f(std::sin(yaw), 0.0f, std::cos(yaw));
+    const glm::vec3 right = glm::normalize(glm::cross(up, f));
+    const glm::vec3 forward = glm::cross(right, up);
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(right, 0.0f);
+    m[1] = glm::vec4(up, 0.0f);
+    m[2] = glm::vec4(forward, 0.0f);
+    m[3] = glm::vec4(point, 1.0f);
+    return m;
 }
 
 }  // namespace bkn

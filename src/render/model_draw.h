@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 namespace bkn {
@@ -89,5 +90,8 @@ ModelFootprint modelFootprint(Renderer& renderer, const ModelDef& def);
 // Poses a loaded model's nodes for the pose and queues its mesh parts.
 void poseModelNodes(Renderer& renderer, const ModelDef& def, const GpuModel& model, const glm::mat4& matrix,
                     const glm::vec4& team, const ModelPose& pose, int32_t mode, const glm::vec4& flat);
+
+// Model matrix of a thing standing on a surface: yaw 0 faces +z.
+glm::mat4 frameFromYawAndUp(glm::vec3 point, float yaw, glm::vec3 up);
 
 }  // namespace bkn
