@@ -71,6 +71,18 @@ struct Particle {
     float     windFactor = 1.0f;
     glm::vec3 chunkSize{0.3f};    // metres, kind 2
     float     trailRate = 0.0f;   // smoke puffs per second behind a chunk
+
+    // Size from `from`, easing toward `to` at `rate` per second.
+    void grow(float from, float to, float rate) {
+        size = from;
+        targetSize = to;
+        growthRate = rate;
+    }
+    // Glow at birth, fading as exp(-decay * age).
+    void glow(float birthHeat, float decay) {
+        heat = birthHeat;
+        heatDecay = decay;
+    }
 };
 
 struct Decal {
@@ -196,6 +208,8 @@ struct Effects {
     float     randomRange(float a, float b);
     glm::vec3 randomUnitVector();
     glm::vec3 randomUpwardDir(float minUp);  // y at least about minUp
+    // One draw: true below c, always from c = 1 on. Rates per second become chances per frame.
+    bool      chance(float c);
 
     // ---- explosions and emitters (explosions.cpp)
     // The one explosion; on water the point is moved to the water level (the caller's too).

@@ -120,6 +120,11 @@ float Effects::random01() {
 
 float Effects::randomRange(float a, float b) { return a + random01() * (b - a); }
 
+bool Effects::chance(float c) {
+    const float draw = random01();
+    return c >= 1.0f || draw < c;
+}
+
 glm::vec3 Effects::randomUnitVector() {
     constexpr int32_t kTries = 8;
     for (int32_t i = 0; i < kTries; ++i) {
