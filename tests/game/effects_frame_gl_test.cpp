@@ -132,7 +132,6 @@ protected:
         Renderer& r = game->renderer;
         r.bloomAmount = 0.0f;
         r.precipKind = 0;  // the map's snow would show or hide with the effects' feature
-        test::placeCamera(*game, kFocusX, kFocusZ, 70.0f, kFrameWidth, kFrameHeight);
         ready = true;
     }
     static void TearDownTestSuite() {
@@ -150,7 +149,10 @@ protected:
         ASSERT_NE(data.findBuilding("Barracks"), nullptr);
         ASSERT_NE(data.findWeapon("FlakGun"), nullptr);
         game->effects = Effects{};
+        lookAt(kFocusX);
     }
+
+    static void lookAt(float x) { test::placeCamera(*game, x, kFocusZ, 70.0f, kFrameWidth, kFrameHeight); }
 
     // One frame of the Game, read back. The clock stands still, so frames of
     // the same effects give the same picture.
@@ -223,10 +225,12 @@ TEST_F(EffectsFrameGl, After200SecondsOnlyTheTrackMarksAndTheRutsAreLeft) {
     const Entity tank = test::placeUnit(world, tankDef, game->localSeat,
                                         effectsGround(terrain, kDriveStartX, kDriveZ), kFacingPlusX);
     float tankX = kDriveStartX;
+    // The camera follows the tank, so its eye moves from frame to frame.
     const auto driveOn = [&] {
         if (tankX >= kDriveEndX) return;
         tankX = std::min(tankX + kDriveStep, kDriveEndX);
         test::moveUnit(world, tank, effectsGround(terrain, tankX, kDriveZ), kFacingPlusX);
+        lookAt(tankX);
     };
 
     world.events = craftedEvents(terrain);
