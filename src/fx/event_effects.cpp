@@ -641,7 +641,16 @@ void Effects::addWreck(glm::vec3 position, float heading, const ModelDef* model,
     // On water a burning hulk, not a water column.
     const glm::vec3 burstOrigin = position + glm::vec3(0.0f, 1.0f, 0.0f);
     glm::vec3       burst = burstOrigin;
-    explode(burst, 1.7f, surface == SurfaceClass::Water ? SurfaceClass::Land : surface, true, terrain);
+    const bool      onWater = surface == SurfaceClass::Water;
+    const size_t    decalsBefore = decals.size();
+    const Decal     oldest = decals.empty() ? Decal{} : decals.front();
+    explode(burst, 1.7f, onWater ? SurfaceClass::Land : surface, true, terrain);
+    // A hulk sinking in water leaves no scorch: the land explosion's is taken back,
+    // with the oldest decal it pushed out of a full list.
+    if (onWater && !decals.empty()) {
+        decals.pop_back();
+        if (decals.size() < decalsBefore) decals.insert(decals.begin(), oldest);
+    }
 
     for (int32_t i = 0; i < 12; ++i) {
         const glm::vec3 direction = randomUpwardDir(0.4f);

@@ -459,10 +459,11 @@ TEST(EventEffects, VehicleWreckBurnsAsLandEvenOnWater) {
         const char* name;
         glm::vec3   at;
         size_t      wreckScorches;
+        size_t      decals;  // the explosion's scorch and the hulk's
     };
     const Case cases[] = {
-        {"dry ground", kEventDry, 1},
-        {"water", kEventWet, 0},
+        {"dry ground", kEventDry, 1, 2},
+        {"water", kEventWet, 0, 0},
     };
     ModelDef model;
     for (const Case& c : cases) {
@@ -484,6 +485,7 @@ TEST(EventEffects, VehicleWreckBurnsAsLandEvenOnWater) {
             EXPECT_FLOAT_EQ(d.life, 60.0f);
         }
         EXPECT_EQ(scorches, c.wreckScorches);
+        EXPECT_EQ(effects.decals.size(), c.decals);
         // A burning hulk, not a water column: the land explosion's flash, a metre up.
         const std::vector<EventBurst> bursts = eventBursts(effects);
         ASSERT_EQ(bursts.size(), 1u);
@@ -510,6 +512,19 @@ TEST(EventEffects, VehicleWreckBurnsAsLandEvenOnWater) {
 //-----------------------------------------------------------------------------
 // Town buildings, sales and bridges
 //-----------------------------------------------------------------------------
+
+// A hulk sinking in water takes nothing from a full list of decals.
+TEST(EventEffects, WreckOnWaterKeepsAFullDecalList) {
+    Effects effects;
+    for (size_t i = 0; i < kMaxDecals; ++i) effects.addDecal({float(i), 0.0f, 0.0f}, 1.0f, 0.5f, 100.0f);
+    ModelDef   model;
+    MatchEvent event = eventOf(EventDeath, kEventWet);
+    event.model = &model;
+    effects.update(event, eventTerrain(), false);
+    ASSERT_EQ(effects.decals.size(), kMaxDecals);
+    for (size_t i = 0; i < kMaxDecals; ++i) EXPECT_EQ(effects.decals[i].x, float(i));
+    EXPECT_EQ(effects.wrecks.size(), 1u);
+}
 
 TEST(EventEffects, TownBuildingFallsWithinItsTurnedFootprint) {
     struct Case {
