@@ -215,15 +215,20 @@ TEST(WorldEvents, TownCaptureSpeaksOnlyForTheLocalSide) {
         EXPECT_EQ(game.voiceCues, std::deque<int32_t>{c.cue}) << c.name;
     }
 
-    // The backdrop battle behind the menu shows nobody's towns.
-    EventWorld ew;
-    ew.game.world->towns.resize(1);
-    ew.game.menuBackdrop = true;
-    MatchEvent event = eventOf(EventTownCaptured, 0);
-    event.index = 0;
-    ew.game.handleWorldEvent(event);
-    EXPECT_TRUE(ew.game.toastText.empty());
-    EXPECT_TRUE(ew.game.voiceCues.empty());
+    // The backdrop battle behind the menu shows nobody's towns, and a player
+    // without a seat loses no empty town.
+    for (const bool backdrop : {true, false}) {
+        EventWorld ew;
+        ew.game.world->towns.resize(1);
+        ew.game.menuBackdrop = backdrop;
+        if (!backdrop) ew.game.localSeat = -1;
+        MatchEvent event = eventOf(EventTownCaptured, backdrop ? 0 : 2);
+        event.index = 0;
+        event.value = -1;
+        ew.game.handleWorldEvent(event);
+        EXPECT_TRUE(ew.game.toastText.empty()) << backdrop;
+        EXPECT_TRUE(ew.game.voiceCues.empty()) << backdrop;
+    }
 }
 
 // A mission of two objectives that has posted two messages.
