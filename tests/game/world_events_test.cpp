@@ -387,6 +387,29 @@ TEST(WorldEvents, BridgesAndSuperweaponsShakeTheCameraByDistance) {
     }
 }
 
+TEST(WorldEvents, ShotsHitsAndDeathsScareLivestockEverFurther) {
+    struct Case {
+        const char* name;
+        int32_t     kind;
+        bool        nearRuns, farRuns;  // animals 8 and 12 m away, startled within 10 m at scale 1
+    };
+    const Case cases[] = {
+        {"a shot", EventShot, false, false},
+        {"a hit", EventImpact, true, false},
+        {"a death", EventDeath, true, true},
+        {"a ping", EventPing, false, false},
+    };
+    for (const Case& c : cases) {
+        EventWorld   ew;
+        LivestockDef cow;
+        cow.Startle = 10.0f;
+        ew.game.livestock.animals = {{.def = &cow, .x = 48.0f, .z = 40.0f}, {.def = &cow, .x = 28.0f, .z = 40.0f}};
+        ew.game.handleWorldEvent(eventOf(c.kind, 2, {40.0f, 1.0f, 40.0f}));
+        EXPECT_EQ(ew.game.livestock.animals[0].fleeTimer > 0.0f, c.nearRuns) << c.name;
+        EXPECT_EQ(ew.game.livestock.animals[1].fleeTimer > 0.0f, c.farRuns) << c.name;
+    }
+}
+
 TEST(WorldEvents, BoundaryTileIsUnderTheMidPointOfItsEnds) {
     struct Case {
         const char*           name;
