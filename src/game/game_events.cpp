@@ -8,7 +8,9 @@
 #include "game/game_events.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -125,8 +127,8 @@ void showTownCapture(Game& game, const MatchEvent& event) {
     game.showToast(name + (ours ? " taken" : " lost"), ours ? kEventGainColour : kEventLossColour, 3.0f);
 }
 
-// The effects of the event; a death is drawn with its seat's model and, for a
-// soldier lying down, falls from the ground.
+// The effects of the event: a death is drawn with its seat's model, and a
+// soldier killed lying down stays lying.
 void updateEventEffects(Game& game, const MatchEvent& event) {
     MatchEvent copy = event;
     bool       prone = false;
