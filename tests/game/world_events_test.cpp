@@ -387,6 +387,49 @@ TEST(WorldEvents, BridgesAndSuperweaponsShakeTheCameraByDistance) {
     }
 }
 
+TEST(WorldEvents, DeadSoldierKeepsHisSidesLookAndHisStance) {
+    struct Case {
+        const char* name;
+        int32_t     seat;
+        bool        withDef;
+        int         model;  // 0 as the simulation wrote it, 1 the unit's own, 2 the ally's faction model
+        float       stance;  // below 0: no record of his walk
+        bool        prone;
+    };
+    const Case cases[] = {
+        {"an ally's soldier in his faction's look", 1, true, 2, 0.0f, false},
+        {"a faction without a look of its own", 2, true, 1, 0.0f, false},
+        {"a seat past the last", 12, true, 0, 0.0f, false},
+        {"no seat", -1, true, 0, 0.0f, false},
+        {"no definition", 1, false, 0, 0.0f, false},
+        {"lying down", 2, true, 1, 0.8f, true},
+        {"half way down", 2, true, 1, 0.5f, false},
+        {"kneeling", 2, true, 1, 0.3f, false},
+        {"never drawn", 2, true, 1, -1.0f, false},
+    };
+    for (const Case& c : cases) {
+        EventWorld ew;
+        ModelDef   written, own, eastern;
+        UnitDef    soldier;
+        soldier.Infantry = true;
+        soldier.Model = &own;
+        soldier.FactionModel = {{ew.east, &eastern}};
+        if (c.stance >= 0.0f) ew.game.infantryWalk[77u].prone = c.stance;
+        MatchEvent death = eventOf(EventDeath, c.seat);
+        death.infantry = 1;
+        death.subject = 77;
+        death.model = &written;
+        death.unitDef = c.withDef ? &soldier : nullptr;
+        ew.game.handleWorldEvent(death);
+        const ModelDef* models[] = {&written, &own, &eastern};
+        ASSERT_EQ(ew.game.effects.wrecks.size(), 1u) << c.name;
+        const Wreck& body = ew.game.effects.wrecks[0];
+        EXPECT_TRUE(body.isBody) << c.name;
+        EXPECT_EQ(body.model, models[c.model]) << c.name;
+        EXPECT_EQ(body.wasProne != 0, c.prone) << c.name;
+    }
+}
+
 TEST(WorldEvents, ShotsHitsAndDeathsScareLivestockEverFurther) {
     struct Case {
         const char* name;
