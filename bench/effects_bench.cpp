@@ -30,6 +30,9 @@
 #include <string>
 #include <vector>
 
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+
 #include "bench_support.h"
 #include "data/rules.h"
 #include "fx/effects.h"
@@ -154,6 +157,8 @@ bool effectsSection(const Options& options) {
 
     bkn::Renderer renderer;
     renderer.eye = {512.0f, 90.0f, 380.0f};
+    renderer.viewProj = glm::perspective(glm::radians(50.0f), 16.0f / 9.0f, 1.0f, 3000.0f) *
+                        glm::lookAt(renderer.eye, glm::vec3(512.0f, 1.0f, 512.0f), glm::vec3(0.0f, 1.0f, 0.0f));
     bkn::Effects fx;
     fx.cameraPosition = renderer.eye;
 
@@ -190,9 +195,10 @@ bool effectsSection(const Options& options) {
     std::printf("%-34s %10.3f %10.3f\n", "updateDelayedBursts", mean(updateMs), median(updateMs));
     std::printf("%-34s %10.3f %10.3f\n", "draw", mean(drawMs), median(drawMs));
     std::printf("%-34s %10.3f %10.3f\n", "update + draw", mean(totalMs), median(totalMs));
-    std::printf("\nGoal: update and draw under 1 ms a frame: %.3f ms, %s\n\n", mean(totalMs),
-                particles / n < 0.9 * double(kLiveParticles) ? "not judged: the explosions made too few particles"
-                                                              : bkn::bench::goalText(mean(totalMs) < 1.0));
+    const char* judged = particles / n < 0.9 * double(kLiveParticles) ? "not judged: too few particles made"
+                         : sprites <= 0.0                                 ? "not judged: nothing drawn"
+                                                                          : bkn::bench::goalText(mean(totalMs) < 1.0);
+    std::printf("\nGoal: update and draw under 1 ms a frame: %.3f ms, %s\n\n", mean(totalMs), judged);
     return true;
 }
 
@@ -461,7 +467,7 @@ bool frameSection(const Options& options) {
     std::printf("%-30s %12.0f %10.2f %9.2fx\n", "a busy fight's effects", busy.particles, busyMs, ratio);
     std::printf("\nGoal: the frame with %zu particles within 2x the frame with none: %.2fx, %s\n\n", kLiveParticles,
                 ratio,
-                busy.particles < 0.9 * double(kLiveParticles) ? "not judged: the explosions made too few particles"
+                busy.particles < 0.9 * double(kLiveParticles) ? "not judged: too few particles made"
                                                               : bkn::bench::goalText(ratio <= 2.0));
 
     // The wear upload under the same context.
