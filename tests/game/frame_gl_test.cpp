@@ -11,6 +11,7 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 
+#include "data/building_def.h"
 #include "data/rules.h"
 #include "data/scenery_defs.h"
 #include "game/game.h"
@@ -102,6 +103,53 @@ TEST(LevelledGroundGl, HeightTextureFollowsTheGroundUpToTheEdges) {
         EXPECT_NEAR(game.clutter[0].y, terrain.reliefHeightAt(game.reliefLayer, centreX, centreZ) + 0.3f, 1e-4f)
             << c.name;
         EXPECT_EQ(game.grassMaskStructures, -1) << c.name;
+    }
+}
+
+// The ground levelled under a new structure is trampled round its footprint,
+// the footprint turned with a quarter-turned structure and along a free turn.
+TEST(LevelledGroundGl, NewFootprintTramplesTheWear) {
+    struct Case {
+        const char* name;
+        bool        freeTurn;
+        float       heading;
+        glm::vec2   inside;   // offset from the centre under the footprint
+        glm::vec2   outside;  // offset beyond the footprint and its band
+    };
+    // An 8 x 2 m footprint: a quarter turn stands it along z; a free turn of 0.3 rad turns it.
+    const Case cases[] = {
+        {"unturned", false, 0.0f, {3.5f, 0.0f}, {0.0f, 6.0f}},
+        {"quarter turn", false, 1.5708f, {0.0f, 3.5f}, {6.5f, 0.0f}},
+        {"free turn", true, 0.3f, {3.5f * std::cos(0.3f), -3.5f * std::sin(0.3f)}, {0.0f, 6.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game;
+        openWithFlatWorld(game, 64, 64);
+        if (testing::Test::HasFatalFailure()) return;
+        game.wearMap.init(64.0f, kWearMinCell);
+        game.wearMap.takeDirtyRect();
+        BuildingDef def;
+        def.Size = {8.0f, 2.0f};
+        def.FreeTurn = c.freeTurn;
+        const glm::vec2 centre(32.0f, 32.0f);
+        MatchEvent event;
+        event.kind = EventGroundLevelled;
+        event.position = {centre.x - 6.0f, 1.0f, centre.y - 6.0f};
+        event.direction = {centre.x + 6.0f, 1.0f, centre.y + 6.0f};
+        event.heading = c.heading;
+        event.buildingDef = &def;
+        event.spot = centre;
+        game.refreshLevelledGround(event);
+
+        const auto trampled = [&game](glm::vec2 point) {
+            const WearMap& wear = game.wearMap;
+            const int32_t  col = int32_t(point.x / wear.cellSize), row = int32_t(point.y / wear.cellSize);
+            return int32_t(wear.cells[(size_t(row) * size_t(wear.size) + size_t(col)) * 2 + 1]);
+        };
+        EXPECT_EQ(trampled(centre + c.inside), 200);
+        EXPECT_EQ(trampled(centre + c.outside), 0);
+        EXPECT_FALSE(game.wearMap.takeDirtyRect().empty());
     }
 }
 

@@ -145,7 +145,13 @@ TEST_F(SceneryBuild, MatchDropsTheEditorsGrids) {
         EXPECT_EQ(game.bakeCache.bandMask.size(), editing ? vertices : 0u);
         EXPECT_EQ(game.woods.empty(), !editing);
         EXPECT_EQ(game.farmlandCache.valid, editing) << "the editor keeps the layout's grids";
-        // Kessel is 1024 m long: rebuilt whole whatever the box.
+        // Kessel is 1024 m long: half-metre wear cells, all of them still to go up without a window.
+        EXPECT_EQ(game.wearMap.size, 2048);
+        EXPECT_EQ(game.wearMap.cellSize, 0.5f);
+        const CellRect unsent = game.wearMap.takeDirtyRect();
+        EXPECT_EQ(unsent.x1 - unsent.x0, 2048);
+        EXPECT_EQ(unsent.z1 - unsent.z0, 2048);
+        // Rebuilt whole whatever the box.
         EXPECT_FALSE(game.rebuildSceneryForEditor({200, 200}, {210, 210}));
     }
 }
