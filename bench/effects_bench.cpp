@@ -195,8 +195,11 @@ bool effectsSection(const Options& options) {
     std::printf("%-34s %10.3f %10.3f\n", "updateDelayedBursts", mean(updateMs), median(updateMs));
     std::printf("%-34s %10.3f %10.3f\n", "draw", mean(drawMs), median(drawMs));
     std::printf("%-34s %10.3f %10.3f\n", "update + draw", mean(totalMs), median(totalMs));
+    const bool  aged = std::any_of(fx.particles.begin(), fx.particles.end(),
+                                   [](const bkn::Particle& p) { return p.age > 0.0f; });
     const char* judged = particles / n < 0.9 * double(kLiveParticles) ? "not judged: too few particles made"
                          : sprites <= 0.0                                 ? "not judged: nothing drawn"
+                         : !aged                                          ? "not judged: nothing aged"
                                                                           : bkn::bench::goalText(mean(totalMs) < 1.0);
     std::printf("\nGoal: update and draw under 1 ms a frame: %.3f ms, %s\n\n", mean(totalMs), judged);
     return true;
