@@ -393,6 +393,7 @@ constexpr int     kWarmFrames = 3, kMeasuredFrames = 12;
 struct FrameTimes {
     std::vector<double> ms;
     double              particles = 0.0;
+    bool                aged = false;  // the frame's update moved the particles on
 };
 
 // Finished frames of the Game; with a fight, its effects are topped up before each (not timed).
@@ -409,6 +410,8 @@ FrameTimes measureFrames(bkn::Game& game, Fight* fight) {
         if (f >= kWarmFrames) out.ms.push_back(bkn::bench::msSince(start));
     }
     out.particles /= kMeasuredFrames;
+    out.aged = std::any_of(game.effects.particles.begin(), game.effects.particles.end(),
+                           [](const bkn::Particle& p) { return p.age > 0.0f; });
     return out;
 }
 
@@ -471,6 +474,7 @@ bool frameSection(const Options& options) {
     std::printf("\nGoal: the frame with %zu particles within 2x the frame with none: %.2fx, %s\n\n", kLiveParticles,
                 ratio,
                 busy.particles < 0.9 * double(kLiveParticles) ? "not judged: too few particles made"
+                : !busy.aged                                  ? "not judged: nothing aged"
                                                               : bkn::bench::goalText(ratio <= 2.0));
 
     // The wear upload under the same context.
