@@ -285,12 +285,13 @@ void copyRect(const std::vector<uint8_t>& cells, int32_t size, const bkn::CellRe
 }
 
 struct WearTimes {
-    double stampMs = 0.0, moveMs = 0.0;  // per tick: the stamps, the rectangle's copy or upload
-    double cells = 0.0;                  // the rectangle's cells per tick
-    uint64_t checksum = 0;
+    std::vector<double> stampTicks, moveTicks;  // ms of each tick: the stamps, the rectangle's copy or upload
+    double              stampMs = 0.0, moveMs = 0.0;  // their medians
+    double              cells = 0.0;                  // the rectangle's cells per tick
+    uint64_t            checksum = 0;
 };
 
-// Ticks of both, in alternation so that both meet the same machine. With a
+// Ticks of both, side by side so that both meet the same machine. With a
 // renderer, the rectangles are uploaded into its wear texture; else copied.
 void measureWear(bkn::Renderer* renderer, WearTimes& ours, WearTimes& plain) {
     bkn::WearMap wear;
@@ -321,33 +322,42 @@ void measureWear(bkn::Renderer* renderer, WearTimes& ours, WearTimes& plain) {
             to[i] = v.at + kWearStep * glm::vec2(std::sin(v.heading), std::cos(v.heading));
         }
 
-        Clock::time_point start = Clock::now();
-        for (size_t i = 0; i < vehicles.size(); ++i)
-            wear.stampTrack(vehicles[i].at, to[i], kWearHalfSpan, kWearTread, true);
-        const bkn::CellRect rect = wear.takeDirtyRect();
-        Clock::time_point stamped = Clock::now();
-        moveRect(wear.cells, rect);
-        Clock::time_point end = Clock::now();
-        ours.stampMs += msBetween(start, stamped);
-        ours.moveMs += msBetween(stamped, end);
-        ours.cells += double(rect.x1 - rect.x0) * double(rect.z1 - rect.z0);
-
-        start = Clock::now();
-        for (size_t i = 0; i < vehicles.size(); ++i) baseline.stamp(vehicles[i].at, to[i]);
-        const bkn::CellRect plainRect = baseline.dirty;
-        baseline.dirty = {};
-        stamped = Clock::now();
-        moveRect(baseline.cells, plainRect);
-        end = Clock::now();
-        plain.stampMs += msBetween(start, stamped);
-        plain.moveMs += msBetween(stamped, end);
-        plain.cells += double(plainRect.x1 - plainRect.x0) * double(plainRect.z1 - plainRect.z0);
+        const auto oursTick = [&] {
+            const Clock::time_point start = Clock::now();
+            for (size_t i = 0; i < vehicles.size(); ++i)
+                wear.stampTrack(vehicles[i].at, to[i], kWearHalfSpan, kWearTread, true);
+            const bkn::CellRect     rect = wear.takeDirtyRect();
+            const Clock::time_point stamped = Clock::now();
+            moveRect(wear.cells, rect);
+            ours.stampTicks.push_back(msBetween(start, stamped));
+            ours.moveTicks.push_back(msBetween(stamped, Clock::now()));
+            ours.cells += double(rect.x1 - rect.x0) * double(rect.z1 - rect.z0);
+        };
+        const auto plainTick = [&] {
+            const Clock::time_point start = Clock::now();
+            for (size_t i = 0; i < vehicles.size(); ++i) baseline.stamp(vehicles[i].at, to[i]);
+            const bkn::CellRect rect = baseline.dirty;
+            baseline.dirty = {};
+            const Clock::time_point stamped = Clock::now();
+            moveRect(baseline.cells, rect);
+            plain.stampTicks.push_back(msBetween(start, stamped));
+            plain.moveTicks.push_back(msBetween(stamped, Clock::now()));
+            plain.cells += double(rect.x1 - rect.x0) * double(rect.z1 - rect.z0);
+        };
+        // Each goes first every other tick: the second finds the caches warmed by the first.
+        if (tick % 2 == 0) {
+            oursTick();
+            plainTick();
+        } else {
+            plainTick();
+            oursTick();
+        }
 
         for (size_t i = 0; i < vehicles.size(); ++i) vehicles[i].at = to[i];
     }
     for (WearTimes* t : {&ours, &plain}) {
-        t->stampMs /= kWearTicks;
-        t->moveMs /= kWearTicks;
+        t->stampMs = median(t->stampTicks);
+        t->moveMs = median(t->moveTicks);
         t->cells /= kWearTicks;
     }
     for (size_t i = 0; i < wear.cells.size(); ++i) {
@@ -357,7 +367,7 @@ void measureWear(bkn::Renderer* renderer, WearTimes& ours, WearTimes& plain) {
 }
 
 void printWear(const char* moveName, const WearTimes& ours, const WearTimes& plain) {
-    std::printf("%-30s %10s %12s %10s %14s\n", "ms per tick", "stamps", moveName, "total", "rect cells");
+    std::printf("%-30s %10s %12s %10s %14s\n", "ms per tick (medians)", "stamps", moveName, "total", "rect cells");
     std::printf("%-30s %10.3f %12.3f %10.3f %14.0f\n", "WearMap::stampTrack", ours.stampMs, ours.moveMs,
                 ours.stampMs + ours.moveMs, ours.cells);
     std::printf("%-30s %10.3f %12.3f %10.3f %14.0f\n", "plain loop, same cells", plain.stampMs, plain.moveMs,
