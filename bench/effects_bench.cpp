@@ -33,6 +33,7 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 
+#include "bench_game.h"
 #include "bench_support.h"
 #include "data/rules.h"
 #include "fx/effects.h"
@@ -435,41 +436,9 @@ bool frameSection(const Options& options) {
         return false;
     }
     bkn::Game game;
-    if (!game.window.open("effects bench", kFrameWidth, kFrameHeight) || !game.renderer.init()) {
-        std::fprintf(stderr, "no window or renderer\n");
-        return false;
-    }
+    if (!bkn::bench::openMapAtLowestPreset(game, *map, "effects bench", kFrameWidth, kFrameHeight)) return false;
     std::printf("OpenGL: %s, %s\n\n", reinterpret_cast<const char*>(bkn::glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(bkn::glGetString(GL_VERSION)));
-    game.applyGroundLooks();
-    game.settings.highDetail = false;
-    game.settings.temporalAA = false;
-    game.settings.renderScale = 50;
-    game.settings.antialiasing = 0;
-    game.settings.shadows = 0;
-    game.settings.grassOn = false;
-    game.settings.graphicsChosen = true;
-    game.revealAll = true;
-
-    // The editor's document load of the map.
-    game.editor.active = true;
-    game.editor.doc = *map;
-    game.world = std::make_unique<bkn::MatchWorld>(bkn::rules());
-    game.world->fogEnabled = false;
-    game.world->playerCount = 2;
-    bkn::buildMatchWorld(*game.world, map->seed, false, map->widthCells, map);
-    const bkn::Terrain& t = game.world->terrain;
-    game.renderer.mapSize = {float(t.width) * t.cellSize, float(t.depth) * t.cellSize};
-    game.buildScenery();
-    game.rebuildWater();
-    game.applySky(&game.editor.doc);
-    game.camera.viewportWidth = kFrameWidth;
-    game.camera.viewportHeight = kFrameHeight;
-    game.input.pixelWidth = kFrameWidth;
-    game.input.pixelHeight = kFrameHeight;
-    game.camera.focus = game.renderer.mapSize * 0.5f;
-    game.camera.distance = game.camera.distanceTarget = 160.0f;
-    game.camera.update(game.input, t, 2.0f, bkn::rules().game.RangeScale);
 
     const FrameTimes none = measureFrames(game, nullptr);
     Fight fight;
