@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_game.h"
 #include "bench_support.h"
 #include "data/rules.h"
 #include "data/unit_def.h"
@@ -228,41 +229,8 @@ bool unitFrameSection(const Options& options) {
     }
 
     bkn::Game game;
-    if (!game.window.open("model bench", kFrameWidth, kFrameHeight) || !game.renderer.init()) {
-        std::fprintf(stderr, "no window or renderer\n");
-        return false;
-    }
-    game.applyGroundLooks();
-    // The lowest preset; the pass timing is on while the render panel is asked for.
-    game.settings.highDetail = false;
-    game.settings.temporalAA = false;
-    game.settings.renderScale = 50;
-    game.settings.antialiasing = 0;
-    game.settings.shadows = 0;
-    game.settings.grassOn = false;
-    game.settings.graphicsChosen = true;
-    game.showRenderPanel = true;
-    game.revealAll = true;
-
-    // The editor's document load of the map.
-    game.editor.active = true;
-    game.editor.doc = *map;
-    game.world = std::make_unique<bkn::MatchWorld>(bkn::rules());
-    game.world->fogEnabled = false;
-    game.world->playerCount = 2;
-    bkn::buildMatchWorld(*game.world, map->seed, false, map->widthCells, map);
-    const bkn::Terrain& t = game.world->terrain;
-    game.renderer.mapSize = {float(t.width) * t.cellSize, float(t.depth) * t.cellSize};
-    game.buildScenery();
-    game.rebuildWater();
-    game.applySky(&game.editor.doc);
-    game.camera.viewportWidth = kFrameWidth;
-    game.camera.viewportHeight = kFrameHeight;
-    game.input.pixelWidth = kFrameWidth;
-    game.input.pixelHeight = kFrameHeight;
-    game.camera.focus = game.renderer.mapSize * 0.5f;
-    game.camera.distance = game.camera.distanceTarget = 160.0f;
-    game.camera.update(game.input, t, 2.0f, bkn::rules().game.RangeScale);
+    if (!bkn::bench::openMapAtLowestPreset(game, *map, "model bench", kFrameWidth, kFrameHeight)) return false;
+    game.showRenderPanel = true;  // the pass timing is on while the render panel is asked for
 
     const FrameResult none = measureFrames(game);
 
