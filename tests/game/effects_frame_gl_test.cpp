@@ -209,7 +209,7 @@ TEST_F(EffectsFrameGl, FirstFrameShowsTheExplosionsWrecksAndRings) {
     EXPECT_EQ(differingShare(busy, pictures[0]), 0.0f) << "a frame of no time changes nothing";
     for (size_t i = 1; i < pictures.size(); ++i)
         EXPECT_GT(differingShare(busy, pictures[i]), 0.002f) << cases[i].name << " shows";
-    EXPECT_EQ(differingShare(pictures[1], pictures[2]), 0.0f) << "feature 10 off draws no sprite";
+    EXPECT_EQ(differingShare(pictures[1], pictures[2]), 0.0f) << "the effects feature off draws no sprite";
 }
 
 TEST_F(EffectsFrameGl, After200SecondsOnlyTheTrackMarksAndTheRutsAreLeft) {
@@ -268,17 +268,19 @@ TEST_F(EffectsFrameGl, After200SecondsOnlyTheTrackMarksAndTheRutsAreLeft) {
     // No picture is looked at meanwhile: the ground, by far the costliest
     // pass to rasterise in software, is left out of these frames.
     renderer.featureOff = 1u << kFeatureTerrain;
+    int32_t staleEyes = 0;
     for (int32_t i = 0; i < kFrames; ++i) {
         const bool lastStep = tankX < kDriveEndX && tankX + kDriveStep >= kDriveEndX;
         driveOn();
         game->updateAndDraw(1.0f, kFrameTime);
-        EXPECT_EQ(fx.cameraPosition, game->camera.eye);
+        if (fx.cameraPosition != game->camera.eye) ++staleEyes;
         if (lastStep) {
             drawEffectsAlone();
             EXPECT_GT(trackDecals(), 0) << "the young marks of the drive are drawn";
         }
     }
     renderer.featureOff = 0;
+    EXPECT_EQ(staleEyes, 0) << "frames whose effects were not given the camera's eye";
 
     EXPECT_TRUE(fx.particles.empty()) << fx.particles.size();
     EXPECT_TRUE(fx.lights.empty());
@@ -308,6 +310,7 @@ TEST_F(EffectsFrameGl, After200SecondsOnlyTheTrackMarksAndTheRutsAreLeft) {
     ASSERT_GT(wear.size, 0);
     ASSERT_EQ(renderer.world.wearSize, wear.size);
     const std::vector<uint8_t> texels = effectsWearTexels(renderer);
+    ASSERT_EQ(texels.size(), wear.cells.size());
     EXPECT_TRUE(texels == wear.cells) << "the texture holds every stamp";
     const auto ruts = [&](float x, float z) {
         const size_t column = size_t(x / wear.cellSize), row = size_t(z / wear.cellSize);
