@@ -325,6 +325,23 @@ TEST_F(GameInit, TownBuildingsTakeTheirPlotsAgainById) {
     EXPECT_EQ(b[3].colour, 3);
 }
 
+// The effects keep definitions only while the data still holds them.
+TEST_F(GameInit, RemainsOfAGoneStructureGoWithIt) {
+    loadCopiedData();
+    const BuildingDef* probe = rules().findBuilding("ReloadProbeHut");
+    const BuildingDef* kept = rules().buildableBuildings.front();
+    ASSERT_TRUE(probe && kept && kept != probe);
+    Game game;
+    game.effects.soldStructures = {{.building = probe}, {.building = kept}};
+    game.effects.wrecks = {{.model = kept->Model}, {}};
+    removeSection(fs::path(dataFolder) / "buildings.ini", "[Building ReloadProbeHut]");
+    std::string error;
+    ASSERT_TRUE(game.reloadDataKeepWorld(error)) << error;
+    ASSERT_EQ(game.effects.soldStructures.size(), 1u);
+    EXPECT_EQ(game.effects.soldStructures[0].building, kept);
+    EXPECT_EQ(game.effects.wrecks.size(), 2u);  // their models are still there, or they had none
+}
+
 TEST_F(GameInit, AGoneUnitOrStructureLaysTheWorldOutAgain) {
     struct Case {
         const char* name;
