@@ -22,8 +22,10 @@
 
 #include "data/faction_def.h"
 #include "frontend/user_settings.h"
+#include "fx/cursors.h"
 #include "fx/effects.h"
 #include "fx/wear_map.h"
+#include "fx/world_lines.h"
 #include "game/editor_state.h"
 #include "game/game_options.h"
 #include "game/later_parts.h"
@@ -203,6 +205,63 @@ public:
     void playEventSounds(const MatchEvent& event);
     // Asks the announcer for a cue (an Announcement); nothing when it may not be queued now.
     void queueVoiceCue(int32_t cue);
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Fog of war
+    //-----------------------------------------------------------------------------
+    // Eases the drawn fog towards what the local player sees and uploads what changed.
+    void updateFogTexture(float frameDt);
+    // The fog arrays sized to the world's fog grid and dark; emptied without a world.
+    void resetFogTexture();
+    // Eases the cells of columns [column0, columnEnd) and rows [row0, rowEnd), clamped to the grid.
+    void fadeFogTextureRect(int32_t column0, int32_t row0, int32_t columnEnd, int32_t rowEnd, float rate);
+    // An enemy unit shown whatever the fog: by the start options, the mission or its revealed tag.
+    bool isEnemyRevealed(Entity entity) const;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] HUD services
+    //-----------------------------------------------------------------------------
+    // The local player's selected units; empty while spectating, replaying, on the
+    // menu backdrop, in the editor or without a local seat.
+    void        selectedUnits(std::vector<Entity>& units) const;
+    // The point (window pixels) lies over a HUD element, or the editor's interface wants the mouse.
+    bool        mouseOverHud(glm::vec2 point) const;
+    // The y of the top of the HUD's bottom bar; the screen's height while there is no bar.
+    float       hudBarTop() const;
+    // Health, construction and ammunition bars over the things the local player sees.
+    void        drawUnitBars();
+    // The nearest thing on the ray through the screen point: the local player's (others false)
+    // or everybody else's; kNullEntity when none.
+    Entity      unitUnderCursor(float x, float y, bool others) const;
+    // "Repair", "Heal" or null: what the selection could have done at the structure.
+    const char* serviceWordFor(Entity entity) const;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Overlays, cursor and render debug panel
+    //-----------------------------------------------------------------------------
+    // What the ground overlays read of this frame.
+    OverlayView overlayView();
+    // The software cursor at the mouse, while softwareCursor is on.
+    void        drawCursor();
+    // GPU pass times and render feature switches while showRenderPanel is on.
+    void        drawRenderDebug();
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Scripted test options and end-of-match records
+    //-----------------------------------------------------------------------------
+    // The scripted test set-up of a freshly started match, in its order (logs what it skips).
+    void        applyTestOptions();
+    // The camera path of shotsPath, after the camera is placed.
+    void        startShotsPath();
+    // Appends an order of the local seat for the units, the target taken out of them.
+    void        issueTestCommand(const std::vector<Entity>& units, CommandKind kind, glm::vec2 point, Entity target,
+                                 bool queued);
+    // Keeps what a recorded match leaves: the replay and the summary; once per match.
+    void        saveLastReplay();
+    // Queues the match summary when sharing allows; always turns the statistics off.
+    void        queueMatchSummary();
+    // "won", "lost" or "left" for the local player.
+    const char* matchOutcome() const;
 
     //-----------------------------------------------------------------------------
     // [SECTION] Sky, weather and light
@@ -763,6 +822,21 @@ public:
 
     GameOptions options;
     bool        revealAll = false;
+
+    // The fog as drawn, one entry per fog cell (column + row x fogWidth)
+    std::vector<float>    fogLevels;    // 0..1
+    std::vector<uint8_t>  fogBytes;     // the levels as the texture's bytes
+    std::vector<uint8_t>  revealMarks;  // forced visible this frame round revealed enemies
+    std::vector<uint32_t> revealList;   // the cells marked, cleared next frame
+    int32_t               fogWidth = 0;
+    int32_t               fogHeight = 0;
+    int32_t               fogBandCursor = 0;  // first row of the rolling band of a large map
+
+    // The software cursor: its textures are made on first draw and kept
+    bool                                      softwareCursor = false;
+    int32_t                                   cursorKind = CursorArrow;
+    std::array<uint32_t, kCursorKindCount>    cursorTextures{};
+    std::array<glm::ivec2, kCursorKindCount>  cursorHotSpots{};
 
     // Frame timing
     double elapsed = 0.0;  // seconds, advanced by the caller

@@ -42,7 +42,7 @@ constexpr float kDragBoxThreshold = 6.0f;
 
 void Game::updateAndDraw(float alpha, float frameDt) {
     dt = frameDt;
-    // The fog-of-war texture update comes with the fog fade.
+    updateFogTexture(dt);
     renderer.time = static_cast<float>(elapsed);
     // The grass mask and the night lights come with their services.
     applyGraphicsSettings();
@@ -107,8 +107,16 @@ void Game::updateAndDraw(float alpha, float frameDt) {
             renderer.drawText({x, 50.0f}, toastText.c_str(), kToastSize, colour);
         }
     } else {
-        // World captions, the air picture, order paths, the orders preview,
-        // pings, world markers, unit bars and the match panels come with the HUD.
+        // The air picture and order paths belong to a match's view, not the editor's.
+        if (world != nullptr && !menuBackdrop && !editor.active) {
+            // World captions and the orders preview come with the HUD.
+            const OverlayView view = overlayView();
+            drawAirPicture(view, alpha);
+            drawOrderPaths(view, alpha);
+        }
+        // Pings and world markers come with the HUD.
+        if (world != nullptr) drawUnitBars();
+        // The supply cache panel, hover label and service and sell hints come with the HUD.
         if (dragBoxActive &&
             glm::length(glm::vec2(input.mouseX, input.mouseY) - dragStart) > kDragBoxThreshold) {
             const float fill[4] = {0.3f, 1.0f, 0.3f, 0.12f};
@@ -116,8 +124,10 @@ void Game::updateAndDraw(float alpha, float frameDt) {
             renderer.drawBox(dragStart, {input.mouseX, input.mouseY}, fill, border);
         }
         // The top line (and outside the editor the command bar and the
-        // superweapon panel), the front end, the benchmark screen, the render
-        // debug panel and the cursor come with the HUD and the front end.
+        // superweapon panel), the front end and the benchmark screen come with
+        // the HUD and the front end.
+        drawRenderDebug();
+        drawCursor();
     }
 
     renderer.endFrame();

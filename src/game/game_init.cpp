@@ -208,7 +208,7 @@ void Game::startFromOptions() {
     }
 
     revealAll = options.revealAll || options.showcase || options.stressCount > 0 || menuBackdrop || spectating;
-    // The scripted test options apply here, in their own order (none in the editor).
+    applyTestOptions();
 
     if (options.lookSet) {
         camera.focus = {options.lookX, options.lookZ};
@@ -219,7 +219,7 @@ void Game::startFromOptions() {
     if (!(menuBackdrop && menuBattleStaged && options.startTilt == 0.0f))
         camera.tilt = degreesToRadians(options.startTilt);
     camera.setScripted(options.cinematic);
-    // The camera path of shotsPath starts here with the scripted test options.
+    startShotsPath();
 }
 
 // ---------------------------------------------------------------------------

@@ -268,6 +268,40 @@ public:
     uint32_t minimapBuffer = 0;
 
     //-----------------------------------------------------------------------------
+    // [SECTION] Offscreen pictures
+    //-----------------------------------------------------------------------------
+
+    // Draws the next drawWorld into an offscreen target of the size with its own
+    // camera and light, on a transparent background; the frame's state is kept.
+    void beginOffscreen(int32_t width, int32_t height, const glm::mat4& viewProjection, const glm::vec3& eyePosition,
+                         const glm::vec3& lightDirection);
+    // The picture as RGBA bytes, bottom row first; the frame goes on as it was.
+    void readOffscreen(std::vector<uint8_t>& pixels);
+    void releaseOffscreenTarget();
+
+    // The frame's state while a picture is drawn offscreen.
+    struct SavedFrame {
+        int32_t   renderWidth = 1;
+        int32_t   renderHeight = 1;
+        glm::mat4 viewProj{1.0f};
+        glm::vec3 eye{0.0f};
+        glm::mat4 unjitteredViewProj{1.0f};
+        glm::mat4 lightViewProj{1.0f};
+        glm::vec3 sunDir{0.0f, 1.0f, 0.0f};
+        bool      taaActive = false;
+        bool      bloomActive = false;
+        bool      aaTargetActive = false;
+        bool      drawingToAaTarget = false;
+    };
+    uint32_t   offscreenMsFramebuffer = 0;
+    uint32_t   offscreenMsColour = 0;  // 4-sample renderbuffers
+    uint32_t   offscreenMsDepth = 0;
+    uint32_t   offscreenFramebuffer = 0;  // the resolve target
+    uint32_t   offscreenTexture = 0;
+    int32_t    offscreenSize[2] = {0, 0};  // 0 x 0: no target
+    SavedFrame offscreenSaved;
+
+    //-----------------------------------------------------------------------------
     // [SECTION] Post-processing and anti-aliasing
     //-----------------------------------------------------------------------------
 

@@ -122,6 +122,7 @@ public:
     std::vector<MatchEvent>           events;
     uint64_t                          tickCount = 0;  // ticks simulated; the step itself is tick()
     MissionRuntime                    missionRuntime;
+    std::vector<uint8_t>              revealedTags;  // per mission tag: its units are shown whatever the fog
     PhaseProfiler*                    profiler = nullptr;
     MatchRecord*                      recorder = nullptr;
     std::function<void(const char*)>  stageCallback;
