@@ -105,9 +105,9 @@ std::vector<Entity> testOptStructures(Registry& registry) {
 //-----------------------------------------------------------------------------
 
 TEST(TestOptions, BuildStandsAtItsOwnPointWhenItFits) {
-    TestOptWorld     f;
-    test::LogLines   log("--build");
-    GameOptions      options;
+    TestOptWorld   f;
+    test::LogLines log("--build");
+    GameOptions    options;
     options.testBuilds = {testOptEntry(0, "Hut", 40.0f, 40.0f), testOptEntry(1, "Mast", 80.0f, 60.0f, 45)};
     f.apply(options);
 
@@ -521,9 +521,9 @@ TEST(TestOptions, GuardTargetsTheNearestUnselectedThingAndLeavesItOut) {
     };
     const Case cases[] = {{true, 1}, {false, 0}};
     for (const Case& c : cases) {
-        TestOptWorld       f;
-        const Entity       things[] = {f.unit(*f.tank, 0, {50.0f, 50.0f}), f.unit(*f.tank, 0, {56.0f, 50.0f}),
-                                       f.unit(*f.tank, 0, {90.0f, 90.0f})};
+        TestOptWorld f;
+        const Entity things[] = {f.unit(*f.tank, 0, {50.0f, 50.0f}), f.unit(*f.tank, 0, {56.0f, 50.0f}),
+                                 f.unit(*f.tank, 0, {90.0f, 90.0f})};
         f.unit(*f.tank, 1, {51.0f, 50.0f});  // nearer, but another seat's
         if (c.selectNearest) f.registry().emplace<Selected>(things[0]);
         GameOptions options;
