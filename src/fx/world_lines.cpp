@@ -206,7 +206,8 @@ void drawAirPicture(const OverlayView& view, float alpha) {
         [&](Entity e, const Transform& t, const Building& building, const Owner& owner) {
             if (building.def == nullptr) return;
             const bool own = owner.seat == view.localSeat;
-            const bool shown = (own && registry.allOf<Selected>(e)) || (e == view.hover && (!view.seen || view.seen(e)));
+            const bool hovered = e == view.hover && (!view.seen || view.seen(e));
+            const bool shown = (own && registry.allOf<Selected>(e)) || hovered;
             if (shown) drawBuildingRings(view, *building.def, {t.x, t.z}, owner.seat, own);
         });
 

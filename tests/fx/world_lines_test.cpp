@@ -417,7 +417,8 @@ TEST(WorldLines, RangeRingsGrowUnderTheSeatsRadar) {
             // same glyphs as the text written there.
             const float       px = scene.pixelsPerMetre;
             const std::string text = radarGainText(k.rings[1].radius / 40.0f);
-            const glm::vec2   pen{64.0f * px - textWidth(text.c_str(), 1.5f) * 0.5f, (64.0f + k.rings[1].radius) * px + 6.0f};
+            const glm::vec2   pen{64.0f * px - textWidth(text.c_str(), 1.5f) * 0.5f,
+                                  (64.0f + k.rings[1].radius) * px + 6.0f};
             const float       rgba[4] = {c.r, c.g, c.b, c.a};
             OverlayLayer      expected;
             appendText(expected, loadFont(), false, pen, text.c_str(), 1.5f, rgba);
