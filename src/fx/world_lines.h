@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -67,7 +68,8 @@ float overlayGroundHeight(const OverlayView& view, glm::vec2 point);
 bool  clipScreenSegment(glm::vec2& a, glm::vec2& b, float width, float barTop);
 // Queues the visible part of a world segment; width in pixels of a 900-pixel-high screen.
 void  drawWorldLine(const OverlayView& view, glm::vec3 a, glm::vec3 b, float width, const glm::vec4& colour);
-// Steps of a ring of the radius; pieces drawn of each step of that length at the share.
+// Steps of a ring of the radius (at most kRingMaxSteps); pieces drawn of each step at the share.
+inline constexpr int32_t kRingMaxSteps = 4096;  // 20 m steps round 13 km: past any map's diagonal
 int32_t ringSteps(float radius);
 int32_t ringPieces(float radius, float share);
 // A dashed ring that follows the ground; nothing at radius 0.5 m or less.
@@ -81,6 +83,8 @@ void  drawTerrainRing(const OverlayView& view, glm::vec2 centre, float radius, c
 // A weapon's range (raised by the seat's radar for anti-aircraft weapons) and minimum range.
 void drawRangeRings(const OverlayView& view, const WeaponDef& weapon, glm::vec2 position, int32_t seat,
                     const glm::vec4& colour, float width);
+// The label of a range raised by radar by the factor: "RADAR +25%" for 1.25.
+std::string radarGainText(float factor);
 // A structure's weapon and radar rings.
 void drawBuildingRings(const OverlayView& view, const BuildingDef& def, glm::vec2 position, int32_t seat, bool own);
 // The placement preview, the rings of selected and hovered structures and of small armed selections.
