@@ -187,12 +187,15 @@ const char* Game::serviceWordFor(Entity entity) const {
     if (building == nullptr || building->def == nullptr) return nullptr;
     const BuildingDef& def = *building->def;
     const bool         repairable = world->isRepairCandidate(entity, localSeat);
+    // A structure serves only its own side's units, so another side's never offers its service.
+    const Owner*       owner = registry.tryGet<Owner>(entity);
+    const bool         ours = owner != nullptr && owner->seat == localSeat;
     const char*        word = nullptr;
     registry.view<Selected, Unit>().each([&](Entity e, const Selected&, const Unit& unit) {
         if (word != nullptr || unit.def == nullptr) return;
         if (repairable && registry.allOf<Builder>(e)) {
             word = "Repair";
-        } else if (!unit.def->Jet && def.servesUnit(*unit.def)) {
+        } else if (ours && !unit.def->Jet && def.servesUnit(*unit.def)) {
             word = def.Repairs == RepairsInfantry ? "Heal" : "Repair";
         }
     });

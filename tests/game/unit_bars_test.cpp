@@ -465,6 +465,8 @@ TEST(UnitBarsService, WordOverAStructureForTheSelection) {
         {"hospital, infantry selected", Hospital, 0, 100.0f, false, {Rifleman}, "Heal"},
         {"hospital, a tank selected", Hospital, 0, 100.0f, false, {Tank}, nullptr},
         {"hospital being built, infantry selected", Hospital, 0, 100.0f, true, {Rifleman}, nullptr},
+        {"another side's hospital, infantry selected", Hospital, 1, 100.0f, false, {Rifleman}, nullptr},
+        {"another side's garage, a tank selected", Garage, 1, 100.0f, false, {Tank}, nullptr},
         {"damaged own hospital, builder selected", Hospital, 0, 50.0f, false, {Dozer}, "Repair"},
         {"garage, a tank selected", Garage, 0, 100.0f, false, {Tank}, "Repair"},
         {"garage, infantry selected", Garage, 0, 100.0f, false, {Rifleman}, nullptr},
