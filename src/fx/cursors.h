@@ -46,5 +46,7 @@ std::vector<CursorStroke> cursorStrokes(int32_t kind, glm::vec2& hotSpot);
 float strokeDistance(const CursorStroke& stroke, glm::vec2 point);
 // The kind at size pixels a side (at least 8).
 CursorImage rasteriseCursor(int32_t kind, int32_t size);
+// Any stroke list at size pixels a side (at least 8), hot spot in grid units.
+CursorImage rasteriseStrokes(const std::vector<CursorStroke>& strokes, glm::vec2 hotSpot, int32_t size);
 
 }  // namespace bkn
