@@ -1,11 +1,19 @@
 #pragma once
-// The passability view: translucent boxes over the navigation cells that stop
-// a ground vehicle round the point the camera looks at, coloured by what stops
-// each (Game::drawDebugViews queues them).
+// The developer aids of the Game: the passability view (translucent boxes over
+// the navigation cells that stop a ground vehicle round the point the camera
+// looks at, coloured by what stops each), the path view (beams and cubes along
+// the waypoints still ahead) and the render debug panel's lines.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+
+#include "render/gpu_timers.h"
+#include "terrain/gpu_mesh.h"
 
 namespace bkn {
 
@@ -22,5 +30,21 @@ struct NavViewCell {
 glm::vec4 navViewColour(const NavViewCell& cell);
 // Metres round the camera's focus that the view covers.
 float navViewRadius(float cameraDistance);
+
+// The unit box stretched from one path point to the next: a thin additive beam.
+MeshInstance pathBeam(glm::vec3 from, glm::vec3 to);
+
+// One text of the render debug panel; position in window pixels, y down.
+struct RenderPanelLine {
+    std::string text;
+    glm::vec2   position = glm::vec2(0.0f);
+    float       size     = 1.0f;
+    glm::vec4   colour   = glm::vec4(1.0f);
+};
+
+// The panel's texts in drawing order: the GPU total, the passes, the header,
+// the fifteen render features and the hint.
+std::vector<RenderPanelLine> renderPanelLines(const float (&passMs)[kGpuPassCount], uint32_t featureOff,
+                                              float cameraDistance);
 
 }  // namespace bkn

@@ -1,15 +1,20 @@
 // The passability view: the colour of a cell by what stops a tank there, the
-// reach round the camera's focus and the boxes it queues.
+// reach round the camera's focus and the boxes it queues. The path view: the
+// beams and cubes along the waypoints still ahead.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 
 #include "data/rules.h"
 #include "game/debug_views.h"
 #include "game/game.h"
+#include "sim/components.h"
+
+#include <glm/geometric.hpp>
 
 namespace bkn {
 namespace {
@@ -129,6 +134,191 @@ TEST_F(PassabilityViewFrame, NothingWithoutAWorld) {
     game.world.reset();
     game.drawDebugViews();
     EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(PassabilityViewFrame, AFocusOffTheMapReadsOnlyTheNearestEdge) {
+    // Both corners of the reach fall off the map on the same side, so each
+    // clamps to the same edge cell and only that cell is read.
+    struct Case {
+        const char* name;
+        glm::vec2   focus;
+        float       x, z;  // the one box's centre
+    };
+    const Case cases[] = {
+        {"beyond the first corner", {-1000.0f, -1000.0f}, 1.0f, 1.0f},
+        {"beyond the far corner", {5000.0f, 5000.0f}, 511.0f, 511.0f},
+        {"beyond the far corner's x, the first row", {5000.0f, -400.0f}, 511.0f, 1.0f},
+    };
+    mark(0, 0, true, true, false);
+    mark(1, 0, true, true, false);
+    mark(255, 255, true, true, false);
+    mark(254, 255, true, true, false);
+    mark(255, 0, true, true, false);
+    mark(254, 0, true, true, false);
+    game.showNavGrid = true;
+    for (const Case& c : cases) {
+        game.renderer.primitiveInstances[0][1].clear();
+        game.camera.focus = c.focus;
+        game.drawDebugViews();
+        ASSERT_EQ(boxes().size(), 1u) << c.name;
+        EXPECT_FLOAT_EQ(boxes()[0].model[12], c.x) << c.name;
+        EXPECT_FLOAT_EQ(boxes()[0].model[14], c.z) << c.name;
+    }
+
+    // A grid of no cells has no range at all.
+    game.renderer.primitiveInstances[0][1].clear();
+    game.camera.focus = {20.0f, 20.0f};
+    game.world->navGrid.width = 0;
+    game.drawDebugViews();
+    EXPECT_TRUE(boxes().empty());
+}
+
+glm::vec3 pathTestAxis(const MeshInstance& box, int32_t column) {
+    return {box.model[column * 4], box.model[column * 4 + 1], box.model[column * 4 + 2]};
+}
+
+void expectPathTestNear(const glm::vec3& got, const glm::vec3& want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
+    EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
+}
+
+TEST(PathView, BeamSpansItsLegWithAThinSquareSection) {
+    struct Case {
+        const char* name;
+        glm::vec3   from, to;
+        bool        exact;  // the two thin axes below are the expected ones
+        glm::vec3   side, across;
+    };
+    const Case cases[] = {
+        {"level, along x", {0.0f, 1.0f, 0.0f}, {4.0f, 1.0f, 0.0f}, true, {0.0f, 0.0f, -0.12f}, {0.0f, 0.12f, 0.0f}},
+        {"level, along z", {3.0f, 2.0f, 3.0f}, {3.0f, 2.0f, 9.0f}, true, {0.12f, 0.0f, 0.0f}, {0.0f, 0.12f, 0.0f}},
+        {"straight down: x is the reference", {5.0f, 10.0f, 5.0f}, {5.0f, 2.0f, 5.0f}, true, {0.0f, 0.0f, -0.12f},
+         {0.12f, 0.0f, 0.0f}},
+        {"straight up", {5.0f, 2.0f, 5.0f}, {5.0f, 3.0f, 5.0f}, true, {0.0f, 0.0f, 0.12f}, {0.12f, 0.0f, 0.0f}},
+        // Up 0.989 of the way: up stays the reference.
+        {"steep, up the reference", {0.0f, 0.0f, 0.0f}, {0.0f, 10.0f, 1.5f}, true, {0.12f, 0.0f, 0.0f},
+         {0.0f, 0.0178009f, -0.1186724f}},
+        // Up 0.995 of the way: x takes over.
+        {"nearly vertical, x the reference", {0.0f, 0.0f, 0.0f}, {0.0f, 10.0f, 1.0f}, true,
+         {0.0f, -0.0119404f, 0.1194045f}, {0.12f, 0.0f, 0.0f}},
+        {"up a slope", {10.0f, 3.0f, 20.0f}, {14.0f, 5.5f, 17.0f}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeshInstance beam = pathBeam(c.from, c.to);
+        const glm::vec3 side = pathTestAxis(beam, 0);
+        const glm::vec3 across = pathTestAxis(beam, 1);
+        const glm::vec3 along = pathTestAxis(beam, 2);
+        expectPathTestNear(along, c.to - c.from, "the third axis is the leg");
+        expectPathTestNear(pathTestAxis(beam, 3), (c.from + c.to) * 0.5f, "centred between the points");
+        EXPECT_FLOAT_EQ(beam.model[15], 1.0f);
+        EXPECT_NEAR(glm::length(side), 0.12f, 1e-6f);
+        EXPECT_NEAR(glm::length(across), 0.12f, 1e-6f);
+        EXPECT_NEAR(glm::dot(side, across), 0.0f, 1e-6f);
+        EXPECT_NEAR(glm::dot(side, along), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::dot(across, along), 0.0f, 1e-5f);
+        EXPECT_FALSE(std::isnan(side.x) || std::isnan(across.x));
+        if (c.exact) {
+            expectPathTestNear(side, c.side, "first axis");
+            expectPathTestNear(across, c.across, "second axis");
+        }
+        EXPECT_EQ(glm::vec4(beam.color[0], beam.color[1], beam.color[2], beam.color[3]),
+                  glm::vec4(0.3f, 0.8f, 1.0f, 0.7f));
+    }
+}
+
+// The flat world of the passability tests, with the path view on and one
+// moving entity made per case.
+class PathViewFrame : public PassabilityViewFrame {
+protected:
+    const std::vector<MeshInstance>& glow() const { return game.renderer.primitiveInstances[0][2]; }
+};
+
+TEST_F(PathViewFrame, BeamsAndCubesAlongTheWaypointsAhead) {
+    // What one entity's path queues, in order: a beam from the previous point
+    // (the entity's own at first) to each waypoint ahead, then the waypoint's cube.
+    struct Shape {
+        bool      beam;
+        glm::vec2 at;  // x, z of the cube or of the beam's far end
+    };
+    struct Case {
+        const char*            name;
+        glm::vec3              position;
+        std::vector<glm::vec2> points;
+        uint64_t               next;
+        std::vector<Shape>     shapes;
+    };
+    const float h = game.world->terrain.heightAt(20.0f, 20.0f);
+    const Case cases[] = {
+        {"three waypoints ahead", {10.0f, h, 10.0f}, {{20.0f, 10.0f}, {20.0f, 30.0f}, {40.0f, 30.0f}}, 0,
+         {{true, {20.0f, 10.0f}}, {false, {20.0f, 10.0f}}, {true, {20.0f, 30.0f}}, {false, {20.0f, 30.0f}},
+          {true, {40.0f, 30.0f}}, {false, {40.0f, 30.0f}}}},
+        {"the first waypoint passed", {15.0f, h, 10.0f}, {{10.0f, 10.0f}, {20.0f, 10.0f}, {20.0f, 30.0f}}, 1,
+         {{true, {20.0f, 10.0f}}, {false, {20.0f, 10.0f}}, {true, {20.0f, 30.0f}}, {false, {20.0f, 30.0f}}}},
+        {"a waypoint on the entity gets a cube, no beam", {10.0f, h, 10.0f}, {{10.005f, 10.0f}, {20.0f, 10.0f}}, 0,
+         {{false, {10.005f, 10.0f}}, {true, {20.0f, 10.0f}}, {false, {20.0f, 10.0f}}}},
+        {"two waypoints on one spot", {10.0f, h, 10.0f}, {{20.0f, 10.0f}, {20.0f, 10.0f}}, 0,
+         {{true, {20.0f, 10.0f}}, {false, {20.0f, 10.0f}}, {false, {20.0f, 10.0f}}}},
+        {"at its end", {10.0f, h, 10.0f}, {{20.0f, 10.0f}, {20.0f, 30.0f}}, 2, {}},
+        {"past its end", {10.0f, h, 10.0f}, {{20.0f, 10.0f}}, 5, {}},
+        {"empty", {10.0f, h, 10.0f}, {}, 0, {}},
+    };
+    game.showPaths = true;
+    Registry& registry = game.world->registry;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.renderer.primitiveInstances[0][2].clear();
+        const Entity e = registry.create();
+        registry.emplace<Transform>(e, Transform{c.position.x, c.position.y, c.position.z, 0.0f});
+        registry.emplace<Path>(e, Path{.points = c.points, .next = c.next});
+        game.drawDebugViews();
+        registry.destroy(e);
+
+        ASSERT_EQ(glow().size(), c.shapes.size());
+        glm::vec3 previous(c.position.x, c.position.y + 0.6f, c.position.z);
+        for (size_t i = 0; i < c.shapes.size(); ++i) {
+            const MeshInstance& box = glow()[i];
+            const Shape&        shape = c.shapes[i];
+            const glm::vec3 point(shape.at.x, game.world->terrain.heightAt(shape.at.x, shape.at.y) + 0.6f, shape.at.y);
+            const glm::vec4 colour(box.color[0], box.color[1], box.color[2], box.color[3]);
+            if (shape.beam) {
+                expectPathTestNear(pathTestAxis(box, 2), point - previous, "beam");
+                expectPathTestNear(pathTestAxis(box, 3), (point + previous) * 0.5f, "beam centre");
+                EXPECT_EQ(colour, glm::vec4(0.3f, 0.8f, 1.0f, 0.7f)) << i;
+            } else {
+                expectPathTestNear(pathTestAxis(box, 3), point, "cube");
+                for (const int32_t k : {0, 5, 10}) EXPECT_FLOAT_EQ(box.model[k], 0.5f) << i;
+                for (const int32_t k : {1, 2, 4, 6, 8, 9}) EXPECT_FLOAT_EQ(box.model[k], 0.0f) << i;
+                EXPECT_EQ(colour, glm::vec4(0.3f, 0.8f, 1.0f, 0.9f)) << i;
+                previous = point;
+            }
+        }
+    }
+    for (const int32_t category : {0, 1}) {
+        EXPECT_TRUE(game.renderer.primitiveInstances[0][category].empty()) << category;
+    }
+}
+
+TEST_F(PathViewFrame, ShownOnlyWhileItsSwitchIsOnAndAfterThePassability) {
+    Registry& registry = game.world->registry;
+    const Entity walker = registry.create();
+    registry.emplace<Transform>(walker, Transform{10.0f, 0.0f, 10.0f, 0.0f});
+    registry.emplace<Path>(walker, Path{.points = {{20.0f, 10.0f}}});
+    const Entity standing = registry.create();  // a path but no place: nothing to start from
+    registry.emplace<Path>(standing, Path{.points = {{30.0f, 30.0f}}});
+    mark(3, 3, true, true, false);
+
+    game.showNavGrid = true;
+    game.drawDebugViews();
+    EXPECT_TRUE(glow().empty());
+    EXPECT_EQ(boxes().size(), 1u);
+
+    game.showNavGrid = false;
+    game.showPaths = true;
+    game.drawDebugViews();
+    EXPECT_EQ(glow().size(), 2u);
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 }  // namespace

@@ -342,6 +342,20 @@ void MapEditorApp::handleShortcuts() {
         showStatus(game, game.showNavGrid ? "Passability shown round where you look (F2 hides it)"
                                           : "Passability hidden");
     }
+    if (pressed(SDL_SCANCODE_F12)) game.showRenderPanel = !game.showRenderPanel;
+    if (game.showRenderPanel && !ctrl) {
+        // While the panel shows, the digits switch render features instead of choosing tools.
+        static constexpr SDL_Scancode kFeatureKeys[10] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3,
+                                                          SDL_SCANCODE_4, SDL_SCANCODE_5, SDL_SCANCODE_6,
+                                                          SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9,
+                                                          SDL_SCANCODE_0};
+        for (int32_t key = 0; key < 10; ++key) {
+            if (!pressed(kFeatureKeys[key])) continue;
+            const int32_t feature = shift ? key + 10 : key;
+            if (feature < kRenderFeatureCount) game.renderer.featureOff ^= 1u << feature;
+            input.keysPressed[kFeatureKeys[key]] = 0;
+        }
+    }
     if (pressed(SDL_SCANCODE_F5)) testPlay("");
     if (pressed(SDL_SCANCODE_HOME)) focusOnPick(false);
     // Keys pressed with Ctrl belong to the shortcut, not to the viewport's tools.

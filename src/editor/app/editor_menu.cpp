@@ -456,6 +456,10 @@ void drawViewMenu(MapEditorApp& app) {
     itemTooltip("What stops a tank, round where you look: red too steep, purple buildings and walls, dark blue deep "
                 "water, light blue water only swimmers cross, green a ford tanks wade, faint orange the room a hull "
                 "keeps from them");
+    ImGui::MenuItem("Paths", nullptr, &game.showPaths);
+    itemTooltip("The waypoints each moving unit still has ahead");
+    ImGui::MenuItem("Render debug panel", "F12", &game.showRenderPanel);
+    itemTooltip("GPU time of each render pass; while shown, 1 to 0 and Shift+1 to 5 switch render features");
     ImGui::MenuItem("Snap to grid", "G", &game.editor.snapToGrid);
     itemTooltip("What you place, the points you draw and what you drag land on a grid from the map's corner");
     drawGridSpacingMenu(game.editor);

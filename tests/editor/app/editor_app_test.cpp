@@ -122,6 +122,53 @@ TEST(MapEditorApp, F2ShowsAndHidesThePassabilityOverlay) {
     EXPECT_FALSE(app->game.showNavGrid);
 }
 
+TEST(MapEditorApp, F12PanelTakesTheDigitsForRenderFeatures) {
+    struct Case {
+        const char*  name;
+        bool         panel;
+        bool         shift;
+        SDL_Scancode key;
+        uint32_t     featureOff;  // after the press
+        bool         keyLeft;     // the press still reaches the tools' number keys
+    };
+    const Case cases[] = {
+        {"hidden: 2 chooses a tool", false, false, SDL_SCANCODE_2, 0u, true},
+        {"1 is feature 0", true, false, SDL_SCANCODE_1, 1u << 0, false},
+        {"8 is feature 7", true, false, SDL_SCANCODE_8, 1u << 7, false},
+        {"0 is feature 9", true, false, SDL_SCANCODE_0, 1u << 9, false},
+        {"Shift+1 is feature 10", true, true, SDL_SCANCODE_1, 1u << 10, false},
+        {"Shift+5 is feature 14", true, true, SDL_SCANCODE_5, 1u << 14, false},
+        {"Shift+6 names no feature", true, true, SDL_SCANCODE_6, 0u, false},
+    };
+    for (const Case& c : cases) {
+        auto app = std::make_unique<MapEditorApp>();
+        bool held[SDL_SCANCODE_COUNT] = {};
+        held[SDL_SCANCODE_LSHIFT] = c.shift;
+        app->game.input.keysHeld = held;
+        app->game.showRenderPanel = c.panel;
+        app->game.input.keysPressed[c.key] = 1;
+        app->handleShortcuts();
+        EXPECT_EQ(app->game.renderer.featureOff, c.featureOff) << c.name;
+        EXPECT_EQ(app->game.input.keysPressed[c.key] != 0, c.keyLeft) << c.name;
+        app->game.input.keysHeld = nullptr;
+    }
+
+    // F12 shows the panel and hides it again; a second press of 8 turns feature 7 back on.
+    auto app = std::make_unique<MapEditorApp>();
+    app->game.input.keysPressed[SDL_SCANCODE_F12] = 1;
+    app->handleShortcuts();
+    app->game.input.keysPressed[SDL_SCANCODE_F12] = 0;
+    EXPECT_TRUE(app->game.showRenderPanel);
+    for (int32_t press = 0; press < 2; ++press) {
+        app->game.input.keysPressed[SDL_SCANCODE_8] = 1;
+        app->handleShortcuts();
+    }
+    EXPECT_EQ(app->game.renderer.featureOff, 0u);
+    app->game.input.keysPressed[SDL_SCANCODE_F12] = 1;
+    app->handleShortcuts();
+    EXPECT_FALSE(app->game.showRenderPanel);
+}
+
 // A flat 4 x 4 cell ground of 2 m cells; the last column lies under the sea.
 Terrain smallGround() {
     Terrain t;

@@ -171,6 +171,49 @@ if command -v python3 >/dev/null && [ -f "$work/plain.png" ] && [ -f "$work/nav.
   [ "$plain_red" -lt 1000 ] || fail "$plain_red red pixels without the overlay"
   [ "$nav_red" -gt 4000 ] || fail "only $nav_red red pixels with the overlay"
 fi
+
+# The shipped map's river where a railway embankment runs beside it: with --nav
+# the water turns plainly blue and the embankment's steep sides red.
+river=(proving --look 318 200 200 0 --window 640 480 --after 1)
+(cd "$work" && "$editor" "${river[@]}" --screenshot river-plain.png >river-plain.out 2>river-plain.err)
+code=$?
+[ "$code" -eq 0 ] || fail "proving without --nav exited $code: $(tail -3 "$work/river-plain.err")"
+(cd "$work" && "$editor" "${river[@]}" --nav --screenshot river-nav.png >river-nav.out 2>river-nav.err)
+code=$?
+[ "$code" -eq 0 ] || fail "proving with --nav exited $code: $(tail -3 "$work/river-nav.err")"
+if command -v python3 >/dev/null && [ -f "$work/river-plain.png" ] && [ -f "$work/river-nav.png" ]; then
+  # Blue-ish and red-ish pixels of each picture, and the pixels the overlay changed.
+  read -r plain_blue plain_red nav_blue nav_red changed <<<"$(python3 - "$here" "$work/river-plain.png" \
+      "$work/river-nav.png" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_difference import read_png
+
+def tints(rows, width, step):
+    blue = red = 0
+    for row in rows:
+        for x in range(width):
+            r, g, b = row[x * step], row[x * step + 1], row[x * step + 2]
+            if b >= r + 40 and b >= g + 5:
+                blue += 1
+            elif r >= g + 40 and r >= b + 40:
+                red += 1
+    return blue, red
+
+width, height, step, plain = read_png(sys.argv[2])
+_, _, nav_step, nav = read_png(sys.argv[3])
+changed = sum(1 for y in range(height) for x in range(width)
+              if max(abs(plain[y][x * step + k] - nav[y][x * nav_step + k]) for k in range(3)) > 12)
+print(*tints(plain, width, step), *tints(nav, width, nav_step), changed)
+EOF
+)"
+  # About 9700 blue and 1500 red pixels with the overlay, under a hundred and a few hundred without.
+  [ "${changed:-0}" -gt 10000 ] || fail "--nav changed only ${changed:-0} pixels of proving's river"
+  [ "${nav_blue:-0}" -gt $((${plain_blue:-0} + 4000)) ] ||
+    fail "proving's river: ${nav_blue:-0} blue pixels with --nav, ${plain_blue:-0} without"
+  [ "${nav_red:-0}" -gt $((${plain_red:-0} + 600)) ] ||
+    fail "proving's embankment: ${nav_red:-0} red pixels with --nav, ${plain_red:-0} without"
+fi
 fi
 
 if runs test-play; then
