@@ -274,7 +274,7 @@ public:
     // [SECTION] World drawing
     //-----------------------------------------------------------------------------
     void drawWorld(float alpha);
-    // The passability view over the navigation grid while showNavGrid is on.
+    // The passability view while showNavGrid is on, then the path view while showPaths is on.
     void drawDebugViews();
     void refreshLevelledGround(const MatchEvent& event);
     bool groundUnderCursor(float& x, float& z) const;

@@ -54,7 +54,8 @@ const char* const kControlsHelpText =
     "          in or out; drag one to move them all, , . turn each, Delete removes them\n"
     "File:     Ctrl+S save, Ctrl+Shift+S save as, Ctrl+O open, Ctrl+N new, F5 test play\n"
     "Edit:     Ctrl+Z undo, Ctrl+Y (or Ctrl+Shift+Z) redo\n"
-    "View:     G snap to the grid (View > Grid spacing), F2 what stops a tank\n"
+    "View:     G snap to the grid (View > Grid spacing), F2 what stops a tank,\n"
+    "          F12 render debug panel (digits, Shift+1..5 switch its parts)\n"
     "Copy / paste tool: drag a box to copy, click to paste, Space turns it\n"
     "Map menu: check the map, mirror it, its size, its heightmap";
 
