@@ -230,6 +230,7 @@ void Renderer::releaseWorld() {
     ssaoProgram.release();
     ssaoBlurProgram.release();
     releaseAaTargets();
+    releaseOffscreenTarget();
     taaProgram.release();
     bloomBrightProgram.release();
     bloomBlurProgram.release();

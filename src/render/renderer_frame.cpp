@@ -142,7 +142,13 @@ void Renderer::openFrame(int32_t width, int32_t height, const glm::mat4& viewPro
 
 void Renderer::drawWorld() {
     const auto featureOn = [this](int32_t feature) { return (featureOff & (1u << feature)) == 0; };
-    chooseLights();
+    // An offscreen picture has its own light alone; the frame's effect lights,
+    // terrain and ground clutter wait for the frame's own drawWorld.
+    if (offscreen) {
+        chosenLights.count = 0;
+    } else {
+        chooseLights();
+    }
     if (offscreen) {
         for (int32_t primitive = 0; primitive < 3; ++primitive) {
             primitiveInstances[primitive][1].clear();
@@ -155,29 +161,26 @@ void Renderer::drawWorld() {
         clearDecals();
         clearShockwaves();
     }
-    if (terrainMesh != nullptr) terrainMesh->chooseLods(viewProj, eye);
     if (!offscreen) {
+        if (terrainMesh != nullptr) terrainMesh->chooseLods(viewProj, eye);
         timers.beginPass(GpuPass::Shadows);
         shadowPass();
-    }
-    for (auto& [part, instances] : pendingInstances) {
-        std::vector<MeshInstance>& list = meshInstances[0][part];
-        list.insert(list.end(), instances.begin(), instances.end());
-    }
-    pendingInstances.clear();
-
-    if (!offscreen) {
+        for (auto& [part, instances] : pendingInstances) {
+            std::vector<MeshInstance>& list = meshInstances[0][part];
+            list.insert(list.end(), instances.begin(), instances.end());
+        }
+        pendingInstances.clear();
         cullInstances(viewProj);
         timers.beginPass(GpuPass::AmbientOcclusion);
         ssaoPass();
     }
 
-    if (terrainMesh != nullptr) {
-        if (!offscreen) timers.beginPass(GpuPass::Terrain);
+    if (terrainMesh != nullptr && !offscreen) {
+        timers.beginPass(GpuPass::Terrain);
         if (featureOn(kFeatureTerrain)) drawTerrain(*terrainMesh);
         terrainMesh = nullptr;
         if (featureOn(kFeatureOuterTerrain)) drawOuterTerrain();
-        if (!offscreen) timers.beginPass(GpuPass::Grass);
+        timers.beginPass(GpuPass::Grass);
         if (featureOn(kFeatureGrass)) drawGrass();
     }
 
