@@ -209,6 +209,7 @@ bool Game::isSeenByLocalPlayer(Entity entity) const {
     const Registry& registry = world->registry;
     const Owner* owner = registry.tryGet<Owner>(entity);
     if (owner != nullptr && world->sameSide(owner->seat, localSeat)) return true;
+    if (isEnemyRevealed(entity)) return true;
     const Transform* t = registry.tryGet<Transform>(entity);
     return t != nullptr && entitySeenByPlayer(world->fog, registry, localSeat, entity, {t->x, t->z});
 }

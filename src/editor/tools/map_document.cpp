@@ -225,6 +225,7 @@ void Game::loadEditorDoc(const MapDef& map) {
 
     // What was drawn of the previous map goes with it.
     effects = Effects{};
+    resetFogTexture();
     messageFeed.clear();
     clickMarkers.clear();
     infantryWalk.clear();
