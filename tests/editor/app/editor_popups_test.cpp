@@ -111,9 +111,9 @@ TEST(RecoverDialog, WholeMinutes) {
         EXPECT_EQ(wholeMinutesSince(now - seconds(c.secondsAgo), now), c.minutes) << c.secondsAgo;
 }
 
-TEST(ControlsDialog, SixteenLinesWithoutAClosingLineFeed) {
+TEST(ControlsDialog, SeventeenLinesWithoutAClosingLineFeed) {
     const std::string text = kControlsHelpText;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 15);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16);
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(text.substr(0, text.find('\n')), "Camera:   WASD / arrows or hold RMB and push to move, wheel to zoom,");
     EXPECT_EQ(text.substr(text.rfind('\n') + 1), "Map menu: check the map, mirror it, its size, its heightmap");
