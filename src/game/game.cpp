@@ -21,6 +21,8 @@ Game::~Game() {
 }
 
 void Game::endMatch(bool shutdown) {
+    // The replay and summary are kept while the world is still alive.
+    saveLastReplay();
     if (!shutdown || ended_) return;
     ended_ = true;
     if (window.glContext != nullptr) {

@@ -12,6 +12,7 @@
 
 namespace bkn {
 
+class MatchWorld;
 struct SoundDef;
 
 struct Audio {
@@ -38,10 +39,38 @@ struct VideoRecorder {
 // Outbox uploader of match summaries and bug reports.
 struct Uploader {
     bool started = false;
+    // Sees every file handed over while started, and answers for the outbox; for tests.
+    std::function<bool(int32_t kind, const std::string& text)> queueProbe;
+
+    // Hands a file of the kind (0 a match summary) to the outbox; false when it
+    // was not taken. Only a started uploader takes files; the outbox comes later.
+    bool queue(int32_t kind, const std::string& text) {
+        if (!started) return false;
+        return queueProbe ? queueProbe(kind, text) : false;
+    }
+};
+
+// What a match summary says of the match besides its statistics.
+struct MatchSummaryHeader {
+    std::string installId;          // 16 lower-case hex digits
+    std::string version;            // the build label
+    int32_t     localSeat   = 0;    // 0..7
+    bool        multiplayer = false;
+    int32_t     winnerGroup = -1;   // the winning alliance group; -1 none
+    std::string outcome;            // "won", "lost" or "left"
+    std::string replay;             // the whole replay text
 };
 
 struct MatchStats {
-    bool active = false;
+    bool active = false;  // the match's statistics are being gathered
+    // Sees every header written into a summary; for tests.
+    std::function<void(const MatchSummaryHeader& header)> summaryProbe;
+
+    // The summary's JSON text; empty until the statistics are gathered.
+    std::string toSummaryJson(const MatchWorld&, const MatchSummaryHeader& header) const {
+        if (summaryProbe) summaryProbe(header);
+        return {};
+    }
 };
 
 struct NetSession {};

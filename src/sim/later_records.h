@@ -15,6 +15,7 @@
 
 namespace bkn {
 
+class MatchWorld;
 struct BuildingDef;
 struct UnitDef;
 
@@ -98,9 +99,18 @@ struct MatchSpec {
 // A computer seat's random seed from the match seed: always odd.
 uint32_t aiSeedForSeat(uint32_t matchSeed, int32_t seat);
 
-// What a replay records of a match.
+// What a replay records of a match. Its text and writer come later.
 struct MatchRecord {
     std::vector<RecordedCommand> commands;
+    uint64_t                     endTick   = 0;  // the world's tick counter at markEnd
+    uint64_t                     endDigest = 0;  // stateDigest of the world at markEnd
+
+    // Keeps the world's present tick and state digest as the match's end.
+    void        markEnd(const MatchWorld& world);
+    // Writes the replay text to path; false with the reason when it is not written.
+    bool        save(const std::string& path, std::string& error) const;
+    // The whole replay text; empty until the replay text exists.
+    std::string toText() const;
 };
 
 }  // namespace bkn
