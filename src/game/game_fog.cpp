@@ -68,8 +68,9 @@ void Game::resetFogTexture() {
     fogHeight = world != nullptr ? std::max(0, world->fog.height) : 0;
     if (fogWidth == 0 || fogHeight == 0) fogWidth = fogHeight = 0;
     const size_t cells = static_cast<size_t>(fogWidth) * static_cast<size_t>(fogHeight);
-    fogLevels.assign(cells, 0.0f);
-    fogBytes.assign(cells, uint8_t{0});
+    // Dark, to ease in from there; with everything revealed (the editor) there is nothing to ease.
+    fogLevels.assign(cells, revealAll ? 1.0f : 0.0f);
+    fogBytes.assign(cells, revealAll ? uint8_t{255} : uint8_t{0});
     revealMarks.assign(cells, uint8_t{0});
     revealList.clear();
     fogBandCursor = 0;

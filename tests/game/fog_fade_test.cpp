@@ -40,6 +40,7 @@ protected:
         w.updateAlliances();
         w.fog.reset({4.0f * float(columns), 4.0f * float(rows)}, true);
         game.localSeat = 0;
+        game.revealAll = false;
         game.resetFogTexture();
     }
     size_t at(int32_t col, int32_t row) const { return size_t(col) + size_t(row) * size_t(game.fogWidth); }
@@ -107,6 +108,17 @@ TEST_F(FogFadeWorld, ACellEasesTowardsWhatTheLocalSeatSees) {
         EXPECT_EQ(game.fogBytes[at(col, row)], c.byte);
         EXPECT_EQ(bytesAt(0), game.fogBytes.size() - (c.byte != 0 ? 1 : 0)) << "a cell outside the rectangle moved";
     }
+}
+
+// With everything revealed (the editor's world) new arrays start fully visible: a
+// document load does not fade the map in from black.
+TEST_F(FogFadeWorld, ArraysOfAWorldWithEverythingRevealedStartVisible) {
+    game.revealAll = true;
+    game.world->fog.reset({4.0f * 20.0f, 4.0f * 10.0f}, true);
+    game.updateFogTexture(1.0f / 60.0f);
+    ASSERT_EQ(game.fogBytes.size(), 200u);
+    EXPECT_EQ(bytesAt(255), 200u);
+    EXPECT_EQ(game.fogLevels.front(), 1.0f);
 }
 
 // The level itself, not only its byte: a tenth of the way, and the explored level.
@@ -267,10 +279,10 @@ TEST_F(FogFadeWorld, RectanglesAreClippedToTheGrid) {
         {"no columns", 5, 5, 5, 9, 0, 0, 0, 0},
         {"ends before it starts", 9, 9, 4, 4, 0, 0, 0, 0},
     };
-    game.revealAll = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useGrid(16, 12);
+        game.revealAll = true;
         game.fadeFogTextureRect(c.c0, c.r0, c.c1, c.r1, 1.0f);
         for (int32_t row = 0; row < 12; ++row)
             for (int32_t col = 0; col < 16; ++col) {
