@@ -2,7 +2,9 @@
 // (2,000 x 2,000 cells: the window round the camera's focus and the rolling
 // band) beside a plain loop easing the same cells with the same byte write;
 // and the passability view (Game::drawDebugViews with showNavGrid) queued over
-// a generated 4,000 m map at the editor's farthest zoom. Headless, on one core:
+// a generated 4,000 m map at the editor's farthest zoom: with its rows kept,
+// with every row made afresh, and with a brush stroke changing the ground each
+// frame. Headless, on one core:
 //
 //   taskset -c 2 build/bench/bkn_overlay_bench [frames, default 600]
 //
@@ -236,8 +238,34 @@ bool navViewSection(int frames) {
         game.drawDebugViews();
         queued = boxes.size();
     });
+    // Every row made afresh, as before rows were kept: the cache dropped before each frame.
+    size_t           coldQueued = 0;
+    const FrameTimes cold = timeFrames(0, 3, [&] {
+        boxes.clear();
+        game.navViewCache.clear();
+        game.drawDebugViews();
+        coldQueued = boxes.size();
+    });
+    // A brush stroke each frame: a 40 m square of ground raised a little, at a new place each time.
+    bkn::Terrain& ground = game.world->terrain;
+    int32_t       stroke = 0;
+    size_t        strokeQueued = 0;
+    const FrameTimes brushed = timeFrames(2, std::max(3, frames / 4), [&] {
+        const int32_t col0 = int32_t(0.5f * side / ground.cellSize) - 10 + 7 * (stroke % 5);
+        const int32_t row0 = int32_t(0.5f * side / ground.cellSize) - 300 + 31 * (stroke % 19);
+        ++stroke;
+        for (int32_t row = row0; row < row0 + 20; ++row)
+            for (int32_t col = col0; col < col0 + 20; ++col) ground.heights[size_t(ground.vertexIndex(col, row))] += 0.01f;
+        boxes.clear();
+        game.drawDebugViews();
+        strokeQueued = boxes.size();
+    });
     std::printf("%-46s %10s %10s %12s\n", "per frame", "mean ms", "median ms", "boxes");
-    std::printf("%-46s %10.3f %10.3f %12zu\n", "passability view", view.mean(), view.median(), queued);
+    std::printf("%-46s %10.3f %10.3f %12zu\n", "passability view, rows kept", view.mean(), view.median(), queued);
+    std::printf("%-46s %10.3f %10.3f %12zu\n", "  every row made (cache dropped, 3 frames)", cold.mean(), cold.median(),
+                coldQueued);
+    std::printf("%-46s %10.3f %10.3f %12zu\n", "  a 40 m brush stroke each frame", brushed.mean(), brushed.median(),
+                strokeQueued);
     const bool met = view.median() < 20.0;
     std::printf("\ngoal: under 20 ms of CPU per frame: %s\n\n", bkn::bench::goalText(met));
     return met;

@@ -31,6 +31,24 @@ glm::vec4 navViewColour(const NavViewCell& cell);
 // Metres round the camera's focus that the view covers.
 float navViewRadius(float cameraDistance);
 
+// The passability view's boxes of one navigation row, every column, kept
+// between frames while nothing they were made from changes.
+struct NavViewRow {
+    uint64_t                  signature = 0;      // hash of every byte the row's boxes read
+    bool                      filled    = false;  // boxes made at least once
+    std::vector<MeshInstance> boxes;              // columns ascending
+    std::vector<int32_t>      columns;            // the column of each box
+};
+
+// The passability view's rows of the world it last drew, held by the Game.
+struct NavViewCache {
+    uint64_t                worldKey = 0;      // world identity, sizes and layers in use the rows belong to
+    std::vector<NavViewRow> rows;              // one per navigation row
+    std::vector<uint64_t>   terrainRowHashes;  // per terrain vertex row, this frame's; scratch
+
+    void clear();  // drops every row and frees the memory
+};
+
 // The unit box stretched from one path point to the next: a thin additive beam.
 MeshInstance pathBeam(glm::vec3 from, glm::vec3 to);
 

@@ -26,6 +26,7 @@
 #include "fx/effects.h"
 #include "fx/wear_map.h"
 #include "fx/world_lines.h"
+#include "game/debug_views.h"
 #include "game/editor_state.h"
 #include "game/game_options.h"
 #include "game/later_parts.h"
@@ -795,6 +796,7 @@ public:
     bool               sellMode = false;
     const BuildTabDef* currentBuildTab = nullptr;
     bool               showNavGrid = false;  // the passability view (drawDebugViews)
+    NavViewCache       navViewCache;         // its boxes per navigation row, reused while the ground is unchanged
     bool               showPaths = false;
     bool               showRenderPanel = false;
     bool               grassSwitch = true;

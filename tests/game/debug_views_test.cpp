@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -171,6 +173,167 @@ TEST_F(PassabilityViewFrame, AFocusOffTheMapReadsOnlyTheNearestEdge) {
     game.world->navGrid.width = 0;
     game.drawDebugViews();
     EXPECT_TRUE(boxes().empty());
+}
+
+// The boxes the view queues, made plainly cell by cell with nothing kept
+// between frames: what every cached frame must equal.
+std::vector<MeshInstance> passCacheReference(const Game& game) {
+    std::vector<MeshInstance> out;
+    const NavGrid& grid = game.world->navGrid;
+    const Terrain& terrain = game.world->terrain;
+    const float    radius = navViewRadius(game.camera.distance);
+    const NavCell  low = grid.cellOf(game.camera.focus - glm::vec2(radius));
+    const NavCell  high = grid.cellOf(game.camera.focus + glm::vec2(radius));
+    for (int32_t row = low.row; row <= high.row; ++row) {
+        for (int32_t col = low.col; col <= high.col; ++col) {
+            const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid.width) + static_cast<size_t>(col);
+            NavViewCell cell;
+            cell.ford = grid.ford[i] != 0;
+            cell.blocked = grid.isBlocked({col, row}, MoveGround);
+            if (!cell.blocked && !cell.ford) continue;
+            const glm::vec2 c = grid.cellCentre({col, row});
+            cell.ownBlock = grid.classes[MoveGround].blocked[i] != 0;
+            cell.waterDepth = grid.waterDepthClass[i];
+            cell.normalY = terrain.normalAt(c.x, c.y).y;
+            const glm::vec4 colour = navViewColour(cell);
+            MeshInstance box;
+            box.model[0] = box.model[10] = 0.9f * grid.cellSize;
+            box.model[5] = 0.2f;
+            box.model[12] = c.x;
+            box.model[13] = std::max(terrain.waterLevelAt(c.x, c.y), terrain.heightAt(c.x, c.y)) + 0.3f;
+            box.model[14] = c.y;
+            for (int32_t k = 0; k < 4; ++k) box.color[k] = colour[k];
+            out.push_back(box);
+        }
+    }
+    return out;
+}
+
+bool passCacheSame(const std::vector<MeshInstance>& a, const std::vector<MeshInstance>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(MeshInstance)) == 0);
+}
+
+// A cell pattern with every colour of the view over the first 100 x 100 cells.
+void passCacheMarkPattern(MatchWorld& world) {
+    NavGrid& grid = world.navGrid;
+    for (int32_t row = 0; row < std::min(100, grid.depth); ++row) {
+        for (int32_t col = 0; col < std::min(100, grid.width); ++col) {
+            const size_t  i = static_cast<size_t>(row) * static_cast<size_t>(grid.width) + static_cast<size_t>(col);
+            const int32_t kind = (col * 7 + row * 3) % 11;
+            grid.classes[MoveGround].blocked[i] = kind < 3 ? 1 : 0;
+            grid.classes[MoveGround].clearanceBlocked[i] = kind < 5 ? 1 : 0;
+            grid.ford[i] = kind == 5 ? 1 : 0;
+            grid.waterDepthClass[i] = static_cast<uint8_t>(kind % 3);
+        }
+    }
+}
+
+// Raises the ground the view reads: the deck layer too where one is laid.
+void passCacheRaise(Terrain& terrain, int32_t col0, int32_t row0, int32_t col1, int32_t row1, float metres) {
+    for (int32_t row = row0; row <= row1; ++row) {
+        for (int32_t col = col0; col <= col1; ++col) {
+            const size_t v = static_cast<size_t>(terrain.vertexIndex(col, row));
+            terrain.heights[v] += metres;
+            if (terrain.surfaceHeights.size() == terrain.heights.size()) terrain.surfaceHeights[v] += metres;
+        }
+    }
+}
+
+void passCacheSetCell(Game& game, int32_t col, int32_t row, bool own, bool clearance, bool ford, uint8_t water) {
+    NavGrid&     grid = game.world->navGrid;
+    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid.width) + static_cast<size_t>(col);
+    grid.classes[MoveGround].blocked[i] = own ? 1 : 0;
+    grid.classes[MoveGround].clearanceBlocked[i] = clearance ? 1 : 0;
+    grid.ford[i] = ford ? 1 : 0;
+    grid.waterDepthClass[i] = water;
+}
+
+TEST_F(PassabilityViewFrame, KeptRowsQueueWhatAFreshComputationQueues) {
+    // Each step changes the world or the camera, then draws a frame; the frame
+    // must equal the plain computation, and each step marked as changing the
+    // boxes does change them, so stale rows could not pass unseen.
+    struct Case {
+        const char*               name;
+        std::function<void(Game&)> step;
+        bool                      changes;
+    };
+    const Case cases[] = {
+        {"first frame", [](Game&) {}, true},
+        {"nothing changed", [](Game&) {}, false},
+        {"ground raised under a block of cells", [](Game& g) { passCacheRaise(g.world->terrain, 10, 20, 30, 22, 5.0f); },
+         true},
+        // Nav row 50's normal reads vertex row 52 (one terrain cell beyond its centre).
+        {"one vertex two rows up makes a cell steep",
+         [](Game& g) {
+             passCacheSetCell(g, 40, 50, true, true, false, 0);
+             passCacheSetCell(g, 40, 48, true, true, false, 0);
+             passCacheSetCell(g, 40, 51, false, false, false, 0);
+             passCacheSetCell(g, 40, 52, false, false, false, 0);
+             passCacheSetCell(g, 40, 53, false, false, false, 0);
+             passCacheSetCell(g, 41, 50, false, false, false, 0);
+         },
+         true},
+        {"the vertex raised", [](Game& g) { passCacheRaise(g.world->terrain, 41, 52, 41, 52, 40.0f); }, true},
+        {"the vertex lowered on a row below",
+         [](Game& g) { passCacheRaise(g.world->terrain, 41, 47, 41, 47, -40.0f); }, true},
+        {"water rises over some cells",
+         [](Game& g) {
+             for (int32_t row = 60; row <= 61; ++row)
+                 for (int32_t col = 0; col <= 20; ++col) g.world->terrain.setVertexWaterLevel(col, row, 10.0f);
+         },
+         true},
+        {"a cell blocked", [](Game& g) { passCacheSetCell(g, 110, 110, true, true, false, 0); }, true},
+        {"a cell unblocked", [](Game& g) { passCacheSetCell(g, 0, 0, false, false, false, 0); }, true},
+        {"only the clearance grows", [](Game& g) { passCacheSetCell(g, 111, 110, false, true, false, 0); }, true},
+        {"a ford appears", [](Game& g) { passCacheSetCell(g, 115, 5, false, false, true, 0); }, true},
+        {"a block becomes deep water", [](Game& g) { passCacheSetCell(g, 110, 110, true, true, false, 2); }, true},
+        {"decks laid over the ground",
+         [](Game& g) {
+             Terrain& t = g.world->terrain;
+             t.surfaceHeights = t.heights;
+             for (int32_t row = 30; row <= 33; ++row)
+                 for (int32_t col = 0; col <= 40; ++col) t.surfaceHeights[size_t(t.vertexIndex(col, row))] += 3.0f;
+         },
+         true},
+        {"focus moved across the map", [](Game& g) { g.camera.focus = {300.0f, 250.0f}; }, true},
+        {"pulled back over the whole map", [](Game& g) { g.camera.distance = 400.0f; }, true},
+        {"the decks taken up again", [](Game& g) { g.world->terrain.surfaceHeights.clear(); }, true},
+        {"a world of another size",
+         [](Game& g) {
+             g.world = std::make_unique<MatchWorld>(rules());
+             g.world->terrain.build({.widthCells = 120, .depthCells = 80, .seed = 7u});
+             g.world->navGrid.build(g.world->terrain, {});
+             passCacheMarkPattern(*g.world);
+         },
+         true},
+        {"its ground raised", [](Game& g) { passCacheRaise(g.world->terrain, 0, 0, 120, 40, 2.0f); }, true},
+    };
+    passCacheMarkPattern(*game.world);
+    game.showNavGrid = true;
+    game.camera.focus = {100.0f, 100.0f};
+    std::vector<MeshInstance>  previous;
+    std::vector<MeshInstance>& queue = game.renderer.primitiveInstances[0][1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.step(game);
+        const std::vector<MeshInstance> expected = passCacheReference(game);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(!passCacheSame(expected, previous), c.changes) << "the step does not test what it says";
+        queue.clear();
+        game.drawDebugViews();
+        EXPECT_EQ(queue.size(), expected.size());
+        EXPECT_TRUE(passCacheSame(queue, expected));
+        previous = expected;
+    }
+
+    // Switched off, the view lets go of its rows; back on, it makes them again.
+    game.showNavGrid = false;
+    game.drawDebugViews();
+    EXPECT_TRUE(game.navViewCache.rows.empty());
+    game.showNavGrid = true;
+    queue.clear();
+    game.drawDebugViews();
+    EXPECT_TRUE(passCacheSame(queue, previous));
 }
 
 glm::vec3 pathTestAxis(const MeshInstance& box, int32_t column) {
