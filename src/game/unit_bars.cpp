@@ -52,6 +52,8 @@ constexpr float kUnitBarsBuild[4] = {0.95f, 0.8f, 0.2f, 1.0f};
 constexpr float kUnitBarsRound[4] = {0.95f, 0.8f, 0.25f, 1.0f};
 constexpr float kUnitBarsEmpty[4] = {0.95f, 0.3f, 0.2f, 1.0f};
 constexpr float kUnitBarsRearm[4] = {0.95f, 0.8f, 0.25f, 0.6f};
+// A row of pips is never wider than this many, whatever a data file gives a jet to carry.
+constexpr int32_t kUnitBarsMostPips = 64;
 
 // Clamped so that a NaN lands on the low bound: max(lo, NaN) is lo.
 float unitBarsClamp(float value, float lo, float hi) { return std::min(std::max(lo, value), hi); }
@@ -118,7 +120,7 @@ void Game::drawUnitBars() {
     registry.view<Transform, Jet, Unit, Body, Owner>().each(
         [&](Entity e, const Transform& t, const Jet& jet, const Unit& unit, const Body& body, const Owner& owner) {
             if (unit.def == nullptr || owner.seat != localSeat) return;
-            const int32_t n = unit.def->Ammo;
+            const int32_t n = std::min(unit.def->Ammo, kUnitBarsMostPips);
             if (n <= 0) return;
             const bool selected = registry.allOf<Selected>(e);
             const bool parked = jet.mode == JetParked;

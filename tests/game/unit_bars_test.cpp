@@ -380,6 +380,18 @@ TEST(UnitBarsPips, RoundsLeftRearmingAndEmptyJets) {
     }
 }
 
+// A data file's absurd load draws a bounded row: 64 pips, every one full.
+TEST(UnitBarsPips, AHugeLoadDrawsABoundedRow) {
+    BarsWorld w;
+    w.jet.Ammo = 2000000000;
+    const Entity e = w.unitWithHealth(w.jet, 0, kBarsMiddle, 100.0f, 100.0f);
+    Jet&         jet = w.registry().emplace<Jet>(e);
+    jet.mode = JetParked;
+    jet.stores = 1999999999;
+    w.game.drawUnitBars();
+    EXPECT_EQ(barsQuads(w.game).size(), 64u * 6u);  // a box of five quads and a full pip each
+}
+
 //-----------------------------------------------------------------------------
 // Picking
 //-----------------------------------------------------------------------------
