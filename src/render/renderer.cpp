@@ -16,6 +16,7 @@
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_video.h>
 
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
@@ -60,9 +61,10 @@ bool Renderer::init() {
     // Every program built here, the sprites' too, may come from the cache.
     const ProgramCache programCache = openProgramCache(programCacheFolder, sdlAddress);
     const ScopedProgramCache cacheInForce(programCache);
-    // Block compression is not built yet: every texture loads as RGBA8.
-    textureCompression = false;
-    SDL_Log("Model textures: uncompressed (RGBA8)");
+    // Textures are block-compressed unless the user turned it off or the driver lacks BPTC.
+    textureCompression = std::getenv("BKN_NOTEXCOMPRESS") == nullptr &&
+                         SDL_GL_ExtensionSupported("GL_ARB_texture_compression_bptc");
+    if (!textureCompression) SDL_Log("Model textures: uncompressed (RGBA8)");
 
     const ShaderTexts& t = shaderTexts;
     const std::string litFragment = withChunks(t.litFragment, t.atmosphereChunk, t.pointLightsChunk);

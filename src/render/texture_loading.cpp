@@ -1,49 +1,26 @@
-// Textures from picture files: decoding to RGBA8, the uncompressed uploads, the
-// table of textures by name and texture arrays.
+// Textures from picture files: the uploads, the table of textures by name and
+// texture arrays, block-compressed or RGBA8.
 //
 // Index
-//   [SECTION] Decoding
+//   [SECTION] Deleting
 //   [SECTION] Uploads
 //   [SECTION] Textures by name
 //   [SECTION] Texture arrays
 
 #include "render/renderer.h"
+#include "render/texture_cache.h"
 #include "render/texture_loading.h"
 
 #include <SDL3/SDL_log.h>
 
+#include <algorithm>
 #include <cstring>
-
-// stb_image private to this file, for PNG and JPEG textures.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#include <stb_image.h>
 
 namespace bkn {
 
 //-----------------------------------------------------------------------------
-// [SECTION] Decoding
+// [SECTION] Deleting
 //-----------------------------------------------------------------------------
-
-bool decodeImage(const std::string& path, RgbaImage& image, std::string& error) {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* const pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (pixels == nullptr) {
-        const char* const reason = stbi_failure_reason();
-        error = "could not decode texture " + path + ": " + (reason != nullptr ? reason : "unsupported");
-        return false;
-    }
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    image.path = path;
-    stbi_image_free(pixels);
-    return true;
-}
 
 void deleteTexture(uint32_t texture) {
     if (texture != 0) glDeleteTextures(1, &texture);
@@ -68,9 +45,40 @@ void setSampling(GLenum target) {
 
 GLint internalFormat(TextureKind kind) { return kind == TextureKind::Colour ? GL_SRGB8_ALPHA8 : GL_RGBA8; }
 
+
+GLenum compressedFormat(BlockFormat format) {
+    switch (format) {
+        case BlockFormat::Bc7: return GL_COMPRESSED_RGBA_BPTC_UNORM;
+        case BlockFormat::Bc7Srgb: return GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM;
+        case BlockFormat::Bc5: return GL_COMPRESSED_RG_RGTC2;
+    }
+    return GL_COMPRESSED_RGBA_BPTC_UNORM;
+}
+
+int32_t levelSide(int32_t side, size_t level) { return std::max(1, side >> std::min<size_t>(level, 31)); }
+
 }  // namespace
 
+uint32_t CompressedTexture::upload() const {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLenum internal = compressedFormat(format);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), internal, levelSide(width, i), levelSide(height, i), 0,
+                               GLsizei(levels[i].size()), levels[i].data());
+    }
+    // The stored chain runs down to 1 x 1: nothing is generated on the GPU.
+    setSampling(GL_TEXTURE_2D);
+    return texture;
+}
+
 uint32_t Renderer::textureFromImage(const RgbaImage& image, TextureKind kind) {
+    if (textureCompression) {
+        CompressedTexture compressed;
+        compressEmbeddedTexture(image.pixels.data(), image.width, image.height, kind, compressed);
+        return compressed.upload();
+    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -83,7 +91,11 @@ uint32_t Renderer::textureFromImage(const RgbaImage& image, TextureKind kind) {
 }
 
 uint32_t Renderer::loadTexture(const std::string& path, TextureKind kind, std::string& error) {
-    // Without block compression every file is decoded and uploaded as it is.
+    if (textureCompression) {
+        CompressedTexture compressed;
+        if (!loadCompressedTexture(path, kind, compressed, error)) return 0;
+        return compressed.upload();
+    }
     RgbaImage image;
     if (!decodeImage(path, image, error)) return 0;
     return textureFromImage(image, kind);
@@ -108,8 +120,45 @@ uint32_t Renderer::textureByName(const std::string& name) {
 // [SECTION] Texture arrays
 //-----------------------------------------------------------------------------
 
+namespace {
+
+uint32_t compressedTextureArray(const std::vector<std::string>& paths, std::string& error, TextureKind kind) {
+    std::vector<CompressedTexture> layers(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!loadCompressedTexture(paths[i], kind, layers[i], error)) return 0;
+        // Checked file by file, so the later files are not read.
+        if (layers[i].width != layers[0].width || layers[i].height != layers[0].height) {
+            error = paths[i] + " is not the same size as " + paths[0];
+            return 0;
+        }
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    const CompressedTexture& first = layers[0];
+    const GLenum internal = compressedFormat(first.format);
+    const GLsizei count = GLsizei(layers.size());
+    for (size_t level = 0; level < first.levels.size(); ++level) {
+        const GLsizei w = levelSide(first.width, level);
+        const GLsizei h = levelSide(first.height, level);
+        const GLsizei bytes = GLsizei(first.levels[level].size());
+        glCompressedTexImage3D(GL_TEXTURE_2D_ARRAY, GLint(level), internal, w, h, count, 0, bytes * count, nullptr);
+        for (GLsizei k = 0; k < count; ++k) {
+            const std::vector<uint8_t>& data = layers[size_t(k)].levels[level];
+            glCompressedTexSubImage3D(GL_TEXTURE_2D_ARRAY, GLint(level), 0, 0, k, w, h, 1, internal,
+                                      GLsizei(data.size()), data.data());
+        }
+    }
+    setSampling(GL_TEXTURE_2D_ARRAY);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    return texture;
+}
+
+}  // namespace
+
 uint32_t Renderer::loadTextureArray(const std::vector<std::string>& paths, std::string& error, TextureKind kind) {
     if (paths.empty()) return 0;
+    if (textureCompression) return compressedTextureArray(paths, error, kind);
     std::vector<RgbaImage> layers(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         if (!decodeImage(paths[i], layers[i], error)) return 0;

@@ -5,10 +5,12 @@
 #include "data/rules.h"
 #include "editor/app/editor_app.h"
 #include "editor/app/editor_options.h"
+#include "frontend/pref_paths.h"
 #include "game/crash_report.h"
 #include "game/user_folder.h"
 #include "map/map_reader.h"
 #include "mission/mission_reader.h"
+#include "render/texture_cache.h"
 
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_main.h>
@@ -70,6 +72,10 @@ int editorMain(int argc, char** argv) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quillmoor Map Editor - data error", error.c_str(), nullptr);
         return 1;
     }
+
+    // Shipped compressed textures are read first; the user's own cache is read and written.
+    const std::string prefs = prefFolder();
+    setTextureCacheDir(dataFolder + "/texcache", prefs.empty() ? std::string() : prefs + "texcache");
 
     for (const std::string& line : optionLines) std::fprintf(stderr, "%s\n", line.c_str());
     const Rules& r = rules();
