@@ -1,4 +1,4 @@
-// Textures by name, uncompressed uploads and texture arrays.
+// Textures by name, uploads compressed and uncompressed, and texture arrays.
 
 #include "gl_fixture.h"
 
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace bkn {
@@ -20,15 +21,45 @@ GLint levelParameter(GLenum target, GLenum parameter) {
     return value;
 }
 
+GLint levelSize(GLenum target, GLint level, GLenum parameter) {
+    static auto get = reinterpret_cast<PFNGLGETTEXLEVELPARAMETERIVPROC>(SDL_GL_GetProcAddress("glGetTexLevelParameteriv"));
+    GLint value = 0;
+    get(target, level, parameter, &value);
+    return value;
+}
+
+// The uploads without block compression, as with BKN_NOTEXCOMPRESS set.
 class TextureLoading : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        setenv("BKN_NOTEXCOMPRESS", "1", 1);
         ASSERT_TRUE(renderer.init());
+        uncompressedLogged = logged("Model textures: uncompressed (RGBA8)");
+        test::logLines().clear();
+    }
+    void TearDown() override {
+        renderer.releaseWorld();
+        unsetenv("BKN_NOTEXCOMPRESS");
+    }
+    Renderer renderer;
+    bool uncompressedLogged = false;
+};
+
+// The default: block-compressed, where the driver offers BPTC (Mesa's does).
+class CompressedTextureLoading : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        unsetenv("BKN_NOTEXCOMPRESS");
+        ASSERT_TRUE(SDL_GL_ExtensionSupported("GL_ARB_texture_compression_bptc"));
+        ASSERT_TRUE(renderer.init());
+        uncompressedLogged = logged("Model textures: uncompressed (RGBA8)");
         test::logLines().clear();
     }
     void TearDown() override { renderer.releaseWorld(); }
     Renderer renderer;
+    bool uncompressedLogged = true;
 };
 
 TEST_F(TextureLoading, KindsGiveTheirUncompressedFormats) {
@@ -41,6 +72,8 @@ TEST_F(TextureLoading, KindsGiveTheirUncompressedFormats) {
         {TextureKind::Data, GL_RGBA8},
         {TextureKind::Normal, GL_RGBA8},
     };
+    EXPECT_FALSE(renderer.textureCompression);
+    EXPECT_TRUE(uncompressedLogged) << "the switch is logged even where BPTC exists";
     const std::string path = test::writePng("kinds.png", 4, 2, 4);
     for (const Case& c : cases) {
         std::string error;
@@ -83,7 +116,7 @@ TEST_F(TextureLoading, ByNameLoadsOnceAndRemembersFailures) {
     EXPECT_EQ(renderer.textureByName(missing), 0u);
     EXPECT_EQ(renderer.textureByName(missing), 0u);
     ASSERT_EQ(test::logLines().size(), 1u);
-    EXPECT_EQ(test::logLines()[0], "Texture " + missing + ": could not decode texture " + missing + ": can't fopen");
+    EXPECT_EQ(test::logLines()[0], "Texture " + missing + ": could not decode texture " + missing + ": cannot open " + missing);
     ASSERT_EQ(renderer.texturesByName.count(missing), 1u);
     EXPECT_EQ(renderer.texturesByName.at(missing), 0u);
 }
@@ -114,7 +147,7 @@ TEST_F(TextureLoading, ArraysOfEqualSizesAndTheirFailures) {
         {{a}, 1, ""},
         {{a, b, a}, 3, ""},
         {{a, big, missing}, 0, big + " is not the same size as " + a},
-        {{a, missing}, 0, "could not decode texture " + missing + ": can't fopen"},
+        {{a, missing}, 0, "could not decode texture " + missing + ": cannot open " + missing},
         {{}, 0, "untouched"},
     };
     for (const Case& c : cases) {
@@ -131,6 +164,111 @@ TEST_F(TextureLoading, ArraysOfEqualSizesAndTheirFailures) {
         glBindTexture(GL_TEXTURE_2D_ARRAY, array);
         EXPECT_EQ(levelParameter(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_DEPTH), c.layers);
         EXPECT_EQ(levelParameter(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_INTERNAL_FORMAT), GL_SRGB8_ALPHA8);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        deleteTexture(array);
+    }
+}
+
+TEST_F(CompressedTextureLoading, LevelsRunDownToOneByOneInTheKindsFormat) {
+    EXPECT_TRUE(renderer.textureCompression);
+    EXPECT_FALSE(uncompressedLogged);
+    struct Case {
+        int32_t width, height;
+        TextureKind kind;
+        GLint format;
+        std::vector<std::pair<GLint, GLint>> levels;
+    };
+    const Case cases[] = {
+        {1, 1, TextureKind::Colour, GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM, {{1, 1}}},
+        {5, 3, TextureKind::Data, GL_COMPRESSED_RGBA_BPTC_UNORM, {{5, 3}, {2, 1}, {1, 1}}},
+        {5, 3, TextureKind::Normal, GL_COMPRESSED_RG_RGTC2, {{5, 3}, {2, 1}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "levels" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+        const std::string path = test::writePng(name, c.width, c.height, 4);
+        std::string error;
+        const uint32_t texture = renderer.loadTexture(path, c.kind, error);
+        ASSERT_NE(texture, 0u) << error;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        EXPECT_EQ(levelSize(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT), c.format) << name;
+        EXPECT_EQ(levelSize(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED), GL_TRUE) << name;
+        for (size_t level = 0; level < c.levels.size(); ++level) {
+            EXPECT_EQ(levelSize(GL_TEXTURE_2D, GLint(level), GL_TEXTURE_WIDTH), c.levels[level].first) << name;
+            EXPECT_EQ(levelSize(GL_TEXTURE_2D, GLint(level), GL_TEXTURE_HEIGHT), c.levels[level].second) << name;
+        }
+        // Nothing past the stored chain.
+        EXPECT_EQ(levelSize(GL_TEXTURE_2D, GLint(c.levels.size()), GL_TEXTURE_WIDTH), 0) << name;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;
+        deleteTexture(texture);
+    }
+    // Without a write folder every load compresses again and says so.
+    EXPECT_EQ(loggedCount("Texture "), 3);
+}
+
+TEST_F(CompressedTextureLoading, TwoKindsOfOnePathAndEmbeddedPictures) {
+    const std::string path = test::writePng("kinds_compressed.png", 6, 6, 4);
+    std::string error;
+    const uint32_t colour = renderer.loadTexture(path, TextureKind::Colour, error);
+    const uint32_t data = renderer.loadTexture(path, TextureKind::Data, error);
+    ASSERT_NE(colour, 0u);
+    ASSERT_NE(data, 0u);
+    EXPECT_NE(colour, data);
+    glBindTexture(GL_TEXTURE_2D, data);
+    EXPECT_EQ(levelSize(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_COMPRESSED_RGBA_BPTC_UNORM);
+    deleteTexture(colour);
+    deleteTexture(data);
+
+    RgbaImage embedded;
+    embedded.width = 9;
+    embedded.height = 2;
+    embedded.pixels.assign(9 * 2 * 4, 200);
+    const uint32_t fromMemory = renderer.textureFromImage(embedded, TextureKind::Normal);
+    ASSERT_NE(fromMemory, 0u);
+    EXPECT_EQ(levelSize(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_COMPRESSED_RG_RGTC2);
+    EXPECT_EQ(levelSize(GL_TEXTURE_2D, 3, GL_TEXTURE_WIDTH), 1);
+    EXPECT_EQ(levelSize(GL_TEXTURE_2D, 4, GL_TEXTURE_WIDTH), 0);
+    EXPECT_FALSE(logged("Texture ")) << "pictures in memory compress without a line";
+    deleteTexture(fromMemory);
+
+    // A file that is not there: the loader's own message, once.
+    const std::string missing = path + ".missing.png";
+    EXPECT_EQ(renderer.textureByName(missing), 0u);
+    EXPECT_EQ(renderer.textureByName(missing), 0u);
+    EXPECT_EQ(loggedCount("Texture " + missing + ": could not read " + missing), 1);
+}
+
+TEST_F(CompressedTextureLoading, ArraysOfCompressedLayers) {
+    const std::string a = test::writePng("clayer_a.png", 8, 4, 4);
+    const std::string b = test::writePng("clayer_b.png", 8, 4, 3);
+    const std::string big = test::writePng("clayer_big.png", 16, 4, 4);
+    struct Case {
+        std::vector<std::string> paths;
+        int32_t layers;  // 0: fails
+        std::string error;
+    };
+    const Case cases[] = {
+        {{a}, 1, ""},
+        {{a, b}, 2, ""},
+        {{a, big, a + ".missing.png"}, 0, big + " is not the same size as " + a},
+        {{a, a + ".missing.png"}, 0, "could not read " + a + ".missing.png"},
+    };
+    for (const Case& c : cases) {
+        test::installLedger();
+        std::string error;
+        const uint32_t array = renderer.loadTextureArray(c.paths, error, TextureKind::Data);
+        if (c.layers == 0) {
+            EXPECT_EQ(array, 0u);
+            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(test::createdCount(), 0) << "no texture is made for a failed array";
+            continue;
+        }
+        ASSERT_NE(array, 0u) << error;
+        glBindTexture(GL_TEXTURE_2D_ARRAY, array);
+        EXPECT_EQ(levelSize(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_DEPTH), c.layers);
+        EXPECT_EQ(levelSize(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_COMPRESSED_RGBA_BPTC_UNORM);
+        EXPECT_EQ(levelSize(GL_TEXTURE_2D_ARRAY, 3, GL_TEXTURE_WIDTH), 1);
+        EXPECT_EQ(levelSize(GL_TEXTURE_2D_ARRAY, 3, GL_TEXTURE_DEPTH), c.layers);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         deleteTexture(array);
     }
@@ -156,7 +294,7 @@ TEST(ImageDecoding, ChannelsExpandToRgbaAndFailuresKeepTheImage) {
     kept.width = 7;
     std::string error;
     EXPECT_FALSE(decodeImage("/nonexistent/picture.png", kept, error));
-    EXPECT_EQ(error, "could not decode texture /nonexistent/picture.png: can't fopen");
+    EXPECT_EQ(error, "could not decode texture /nonexistent/picture.png: cannot open /nonexistent/picture.png");
     EXPECT_EQ(kept.width, 7);
     EXPECT_TRUE(kept.path.empty());
 }

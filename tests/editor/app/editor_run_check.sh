@@ -3,7 +3,7 @@
 # checks exit codes, log lines and the screenshots it writes.
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
-# brushes, saves, errors, view, test-play, placing, land, whole-map, check, mission; without one, all of them.
+# brushes, saves, errors, view, test-play, placing, land, whole-map, check, mission, texcache; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -434,6 +434,32 @@ if command -v python3 >/dev/null && [ -f "$work/m4.png" ] && [ -f "$work/m0.png"
   box="$(python3 "$here/png_difference.py" "$work/m0.png" "$work/m4.png")"
   [ "$box" != "none" ] && [ "$box" != "size" ] || fail "the Triggers tab looks like the Setup tab ($box)"
 fi
+fi
+
+if runs texcache; then
+# Model textures are compressed on the first run into the preference folder's
+# texture cache, and read back from it on the next.
+cache_home="$work/texcache-xdg"
+mkdir -p "$cache_home"
+texcache="$cache_home/Brackenfell/Brackenfell/texcache"
+(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --screenshot tc1.png --after 1 >tc1.out 2>tc1.err)
+code=$?
+[ "$code" -eq 0 ] || fail "kessel with a fresh cache exited $code: $(tail -3 "$work/tc1.err")"
+for picture in m1a2.png m1a2_nor.png m1a2_arm.png; do
+  grep -q "/$picture: compressed in " "$work/tc1.out" "$work/tc1.err" || fail "no 'compressed in' line for $picture"
+done
+for kind in m1a2-c- m1a2_nor-n- m1a2_arm-d-; do
+  found="$(find "$texcache" -name "$kind*.dds" 2>/dev/null | wc -l)"
+  [ "$found" -eq 1 ] || fail "$found cache files $kind*.dds in $texcache"
+done
+before="$(cd "$texcache" 2>/dev/null && find . -type f -exec md5sum {} + | sort)"
+(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --screenshot tc2.png --after 1 >tc2.out 2>tc2.err)
+code=$?
+[ "$code" -eq 0 ] || fail "kessel with a filled cache exited $code: $(tail -3 "$work/tc2.err")"
+grep -q "compressed in" "$work/tc2.out" "$work/tc2.err" && fail "the second run compressed again: $(grep -h 'compressed in' "$work/tc2.out" "$work/tc2.err" | head -3)"
+after="$(cd "$texcache" 2>/dev/null && find . -type f -exec md5sum {} + | sort)"
+[ "$before" = "$after" ] || fail "the second run changed the texture cache"
+[ -z "$(find "$texcache" -name '*.tmp')" ] || fail "temporary files left in the texture cache"
 fi
 
 [ "$failures" -eq 0 ] && echo "editor runs ($group): all passed"
