@@ -1,12 +1,16 @@
 // Textures by name, uploads compressed and uncompressed, and texture arrays.
 
+#include "bc7_decode.h"
+#include "bc7_pictures.h"
 #include "gl_fixture.h"
 
+#include "render/bc7_encoder.h"
 #include "render/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace bkn {
@@ -272,6 +276,59 @@ TEST_F(CompressedTextureLoading, ArraysOfCompressedLayers) {
         glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         deleteTexture(array);
     }
+}
+
+// Blocks of a picture encoded here, uploaded as one level and read back.
+std::vector<uint8_t> readBackBlocks(const std::vector<uint8_t>& blocks, GLenum format, int32_t width, int32_t height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GLsizei(blocks.size()), blocks.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    static auto getImage = reinterpret_cast<PFNGLGETTEXIMAGEPROC>(SDL_GL_GetProcAddress("glGetTexImage"));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> texels(size_t(width) * size_t(height) * 4);
+    getImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    deleteTexture(texture);
+    return texels;
+}
+
+TEST_F(CompressedTextureLoading, DriverDecodesBc7BlocksAsTheTestDecoderDoes) {
+    initBc7Tables();
+    for (const Bc7TestPicture& picture : bc7TestPictures()) {
+        for (const bool data : {false, true}) {
+            Bc7Params params;
+            if (data) {
+                params.perceptual = false;
+                for (uint32_t& w : params.weights) w = 1;
+            }
+            const int32_t bw = picture.width / 4;
+            const int32_t bh = picture.height / 4;
+            std::vector<uint8_t> blocks(size_t(bw) * size_t(bh) * 16);
+            std::vector<uint8_t> expected(picture.rgba.size());
+            for (int32_t by = 0; by < bh; ++by) {
+                for (int32_t bx = 0; bx < bw; ++bx) {
+                    uint32_t texels[16];
+                    for (int32_t i = 0; i < 16; ++i) {
+                        const size_t at = (size_t(by * 4 + i / 4) * size_t(picture.width) + size_t(bx * 4 + i % 4)) * 4;
+                        std::memcpy(&texels[i], &picture.rgba[at], 4);
+                    }
+                    uint8_t* block = &blocks[(size_t(by) * size_t(bw) + size_t(bx)) * 16];
+                    encodeBc7Block(block, texels, params);
+                    Bc7TestDecoded decoded;
+                    ASSERT_TRUE(bc7TestDecode(block, decoded));
+                    for (int32_t i = 0; i < 16; ++i) {
+                        const size_t at = (size_t(by * 4 + i / 4) * size_t(picture.width) + size_t(bx * 4 + i % 4)) * 4;
+                        std::memcpy(&expected[at], &decoded.texels[i], 4);
+                    }
+                }
+            }
+            const std::vector<uint8_t> read =
+                readBackBlocks(blocks, GL_COMPRESSED_RGBA_BPTC_UNORM, picture.width, picture.height);
+            EXPECT_EQ(read, expected) << picture.name << (data ? " as data" : " as colour");
+        }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(ImageDecoding, ChannelsExpandToRgbaAndFailuresKeepTheImage) {
