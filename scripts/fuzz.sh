@@ -64,6 +64,8 @@ seed fuzz_pictures "$fixtures"/pictures/*
 seed fuzz_area_options "$fixtures"/area_options/*
 seed fuzz_terrain "$fixtures"/terrain/*.ini "$fixtures"/user/maps/**/map.ini
 seed fuzz_mission "$here"/data/missions/*.ini "$here"/tests/fixtures/missions/*.ini
+# Cache files the writer made: BC7, BC7 sRGB and BC5, odd sizes among them.
+seed fuzz_dds "$fixtures"/dds/*.dds
 
 export BKN_FUZZ_DATA="$here/data"
 # The files the targets rewrite on every input live in memory when they can.
@@ -86,9 +88,14 @@ pids=()
 names=()
 for target in "$build"/fuzz/fuzz_*; do
   name="$(basename "$target")"
+  # The cache files fuzzed are a few kB: a megabyte allocated by the reader
+  # sizes levels the file lacks, so it stops the run.
+  limits=()
+  [ "$name" = fuzz_dds ] && limits=(-malloc_limit_mb=1)
   ( code=0
-    "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -entropic=0 -reload=0 \
-      -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/findings/$name.log" 2>&1 || code=$?
+    "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${limits[@]}" \
+      -entropic=0 -reload=0 -artifact_prefix="$build/findings/$name-" -print_final_stats=1 \
+      >"$build/findings/$name.log" 2>&1 || code=$?
     times >"$build/findings/$name.cpu"  # its second line: the target's user and system time
     exit $code ) &
   pids+=("$!")
