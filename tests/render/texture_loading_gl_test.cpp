@@ -222,6 +222,7 @@ TEST_F(CompressedTextureLoading, TwoKindsOfOnePathAndEmbeddedPictures) {
     deleteTexture(colour);
     deleteTexture(data);
 
+    test::logLines().clear();
     RgbaImage embedded;
     embedded.width = 9;
     embedded.height = 2;
