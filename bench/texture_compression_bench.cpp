@@ -3,7 +3,9 @@
 // encodeBc5Block beside an exhaustive reference that tries every endpoint pair
 // of both modes per block; megapixels per second of compressLevel on 1 and 8
 // threads over a 2048 x 2048 picture tiled from those maps, beside a plain
-// loop of the same search (same bytes) on one thread. BC7 follows.
+// loop of the same search (same bytes) on one thread. BC7: the PSNR of RGB and
+// alpha and the blocks per mode on every shipped colour and data picture and on
+// generated ones, and megapixels per second on 1 and 8 threads.
 //
 //   taskset -c 6 build/bench/bkn_texture_compression_bench [repetitions, default 2]
 //
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,8 +33,11 @@
 #include <vector>
 
 #include "../tests/render/bc4_decode.h"
+#include "../tests/render/bc7_decode.h"
+#include "../tests/render/bc7_pictures.h"
 #include "bench_support.h"
 #include "render/bc5_encoder.h"
+#include "render/bc7_encoder.h"
 #include "render/texture_cache.h"
 #include "render/texture_loading.h"
 
@@ -453,9 +459,146 @@ void runBc5Speed(const std::vector<bkn::RgbaImage>& maps, int repetitions) {
 // [SECTION] BC7
 //-----------------------------------------------------------------------------
 
-void runBc7Section() {
-    // The BC7 half goes here.
+struct Bc7BenchPicture {
+    std::string name;
+    bkn::TextureKind kind = bkn::TextureKind::Colour;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bkn::Bc7Params bc7BenchParams(bkn::TextureKind kind) {
+    bkn::Bc7Params params;
+    if (kind == bkn::TextureKind::Data) {
+        params.perceptual = false;
+        for (uint32_t& w : params.weights) w = 1;
+    }
+    return params;
 }
+
+// Every shipped colour and data picture of the textures and models folders.
+std::vector<Bc7BenchPicture> bc7ShippedPictures() {
+    std::vector<Bc7BenchPicture> pictures;
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"/textures", "/models"}) {
+        const std::filesystem::path root = std::string(BKN_DATA_DIR) + folder;
+        std::error_code ignored;
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+            const std::string ext = it->path().extension().string();
+            if (it->is_regular_file() && (ext == ".png" || ext == ".jpg")) files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files) {
+        const std::string stem = file.stem().string();
+        if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, "_nor") == 0) continue;
+        bkn::RgbaImage image;
+        std::string error;
+        if (!bkn::decodeImage(file.string(), image, error)) continue;
+        const bool data = stem.size() > 4 && stem.compare(stem.size() - 4, 4, "_arm") == 0;
+        pictures.push_back({std::filesystem::relative(file, BKN_DATA_DIR).string(),
+                            data ? bkn::TextureKind::Data : bkn::TextureKind::Colour, image.width, image.height,
+                            std::move(image.pixels)});
+    }
+    return pictures;
+}
+
+struct Bc7BenchQuality {
+    double rgb = 0.0;
+    double alpha = 0.0;
+    int64_t modes[8] = {};
+    int64_t blocks = 0;
+};
+
+// Encodes every block (edges repeated), decodes it and compares the covered texels.
+Bc7BenchQuality bc7Quality(const Bc7BenchPicture& picture) {
+    const bkn::Bc7Params params = bc7BenchParams(picture.kind);
+    Bc7BenchQuality quality;
+    std::vector<uint8_t> decodedPicture(picture.rgba.size());
+    for (int32_t by = 0; by < (picture.height + 3) / 4; ++by) {
+        for (int32_t bx = 0; bx < (picture.width + 3) / 4; ++bx) {
+            uint32_t texels[16];
+            for (int32_t i = 0; i < 16; ++i) {
+                const int32_t x = std::min(picture.width - 1, bx * 4 + i % 4);
+                const int32_t y = std::min(picture.height - 1, by * 4 + i / 4);
+                std::memcpy(&texels[i], &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4], 4);
+            }
+            uint8_t block[16];
+            bkn::encodeBc7Block(block, texels, params);
+            bkn::Bc7TestDecoded decoded;
+            bkn::bc7TestDecode(block, decoded);
+            if (decoded.mode >= 0) ++quality.modes[decoded.mode];
+            ++quality.blocks;
+            for (int32_t i = 0; i < 16; ++i) {
+                const int32_t x = bx * 4 + i % 4;
+                const int32_t y = by * 4 + i / 4;
+                if (x >= picture.width || y >= picture.height) continue;
+                std::memcpy(&decodedPicture[(size_t(y) * size_t(picture.width) + size_t(x)) * 4], &decoded.texels[i], 4);
+            }
+        }
+    }
+    const bkn::Bc7TestPsnr psnr = bkn::bc7TestMeasurePsnr(picture.rgba, decodedPicture);
+    quality.rgb = psnr.rgb;
+    quality.alpha = psnr.alpha;
+    return quality;
+}
+
+void runBc7Section() {
+    bkn::initBc7Tables();
+    std::vector<Bc7BenchPicture> pictures = bc7ShippedPictures();
+    for (bkn::Bc7TestPicture& generated : bkn::bc7TestPictures()) {
+        pictures.push_back({"generated/" + generated.name, bkn::TextureKind::Colour, generated.width, generated.height,
+                            std::move(generated.rgba)});
+    }
+    std::printf("\nBC7: PSNR (dB) of RGB and alpha per picture, blocks per mode\n");
+    std::printf("  %-44s %-6s %8s %8s %7s %7s %7s %7s\n", "picture", "kind", "RGB", "alpha", "mode 1", "mode 5",
+                "mode 6", "mode 7");
+    Bc7BenchQuality total;
+    double rgbSum = 0.0;
+    for (const Bc7BenchPicture& picture : pictures) {
+        const Bc7BenchQuality q = bc7Quality(picture);
+        std::printf("  %-44s %-6s %8.2f %8.2f %7lld %7lld %7lld %7lld\n", picture.name.c_str(),
+                    picture.kind == bkn::TextureKind::Data ? "data" : "colour", q.rgb, q.alpha, (long long)q.modes[1],
+                    (long long)q.modes[5], (long long)q.modes[6], (long long)q.modes[7]);
+        rgbSum += q.rgb;
+        total.blocks += q.blocks;
+        for (int m = 0; m < 8; ++m) total.modes[m] += q.modes[m];
+    }
+    std::printf("  mean RGB PSNR %.2f dB over %zu pictures; share of %lld blocks: mode 1 %.1f %%, mode 5 %.1f %%, "
+                "mode 6 %.1f %%, mode 7 %.1f %%\n",
+                rgbSum / double(pictures.size()), pictures.size(), (long long)total.blocks,
+                100.0 * double(total.modes[1]) / double(total.blocks), 100.0 * double(total.modes[5]) / double(total.blocks),
+                100.0 * double(total.modes[6]) / double(total.blocks), 100.0 * double(total.modes[7]) / double(total.blocks));
+
+    // Speed: a 2048 x 2048 picture tiled from the shipped colour pictures.
+    const int32_t side = 2048;
+    std::vector<uint8_t> big(size_t(side) * side * 4);
+    size_t next = 0;
+    for (int32_t ty = 0; ty < side; ty += 64) {
+        for (int32_t tx = 0; tx < side; tx += 64) {
+            const Bc7BenchPicture& tile = pictures[next++ % pictures.size()];
+            for (int32_t y = 0; y < 64; ++y) {
+                for (int32_t x = 0; x < 64; ++x) {
+                    const uint8_t* from = &tile.rgba[(size_t(y % tile.height) * size_t(tile.width) + size_t(x % tile.width)) * 4];
+                    std::memcpy(&big[(size_t(ty + y) * side + size_t(tx + x)) * 4], from, 4);
+                }
+            }
+        }
+    }
+    std::printf("\nBC7: compressLevel of a %d x %d picture tiled from the pictures above\n", side, side);
+    for (const bkn::TextureKind kind : {bkn::TextureKind::Colour, bkn::TextureKind::Data}) {
+        for (const int threads : {1, 8}) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::vector<uint8_t> blocks = bkn::compressLevel(big.data(), side, side, kind, threads);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("  %-6s %d thread%s: %6.2f s, %6.2f Mpix/s (%zu bytes)\n",
+                        kind == bkn::TextureKind::Data ? "data" : "colour", threads, threads == 1 ? " " : "s", seconds,
+                        double(side) * side / 1e6 / seconds, blocks.size());
+        }
+    }
+}
+
 
 }  // namespace
 

@@ -1,14 +1,17 @@
 // Textures by name, uploads compressed and uncompressed, and texture arrays.
 
+#include "bc4_decode.h"
 #include "bc7_decode.h"
 #include "bc7_pictures.h"
 #include "gl_fixture.h"
 
+#include "render/bc5_encoder.h"
 #include "render/bc7_encoder.h"
 #include "render/renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -328,6 +331,44 @@ TEST_F(CompressedTextureLoading, DriverDecodesBc7BlocksAsTheTestDecoderDoes) {
                 readBackBlocks(blocks, GL_COMPRESSED_RGBA_BPTC_UNORM, picture.width, picture.height);
             EXPECT_EQ(read, expected) << picture.name << (data ? " as data" : " as colour");
         }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(CompressedTextureLoading, DriverDecodesBc5BlocksAsTheTestDecoderDoes) {
+    for (const Bc7TestPicture& picture : bc7TestPictures()) {
+        const int32_t bw = picture.width / 4;
+        const int32_t bh = picture.height / 4;
+        std::vector<uint8_t> blocks(size_t(bw) * size_t(bh) * 16);
+        std::vector<uint8_t> expected(picture.rgba.size());
+        for (int32_t by = 0; by < bh; ++by) {
+            for (int32_t bx = 0; bx < bw; ++bx) {
+                uint8_t texels[64];
+                for (int32_t i = 0; i < 16; ++i) {
+                    const size_t at = (size_t(by * 4 + i / 4) * size_t(picture.width) + size_t(bx * 4 + i % 4)) * 4;
+                    std::memcpy(&texels[i * 4], &picture.rgba[at], 4);
+                }
+                uint8_t* block = &blocks[(size_t(by) * size_t(bw) + size_t(bx)) * 16];
+                encodeBc5Block(block, texels);
+                uint8_t decoded[64];
+                test::bc5DecodeBlock(block, decoded);
+                for (int32_t i = 0; i < 16; ++i) {
+                    const size_t at = (size_t(by * 4 + i / 4) * size_t(picture.width) + size_t(bx * 4 + i % 4)) * 4;
+                    std::memcpy(&expected[at], &decoded[i * 4], 4);
+                }
+            }
+        }
+        const std::vector<uint8_t> read = readBackBlocks(blocks, GL_COMPRESSED_RG_RGTC2, picture.width, picture.height);
+        // The published palette leaves the in-between values' rounding to the
+        // decoder: Mesa's may land one below the rounded value.
+        ASSERT_EQ(read.size(), expected.size());
+        int worst[4] = {};
+        for (size_t i = 0; i < read.size(); ++i)
+            worst[i % 4] = std::max(worst[i % 4], std::abs(int(read[i]) - int(expected[i])));
+        EXPECT_LE(worst[0], 1) << picture.name;
+        EXPECT_LE(worst[1], 1) << picture.name;
+        EXPECT_EQ(worst[2], 0) << picture.name;
+        EXPECT_EQ(worst[3], 0) << picture.name;
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
