@@ -35,7 +35,11 @@ TEST_F(ModelCache, APathLoadsOnceAndAFailureIsRemembered) {
     GpuModel& first = renderer.modelFor(path);
     ASSERT_TRUE(first.loaded) << first.error;
     EXPECT_EQ(&renderer.modelFor(path), &first);
-    EXPECT_EQ(test::logLines(), std::vector<std::string>{"Model " + path + ": 1 nodes, 2 triangles, 1 textures"});
+    // Its textures are compressed on the way, each with a line of its own.
+    std::vector<std::string> modelLines;
+    for (const std::string& line : test::logLines())
+        if (line.rfind("Model ", 0) == 0) modelLines.push_back(line);
+    EXPECT_EQ(modelLines, std::vector<std::string>{"Model " + path + ": 1 nodes, 2 triangles, 1 textures"});
 
     const std::string missing = cacheFolder() + "no_such_model.glb";
     GpuModel& failed = renderer.modelFor(missing);

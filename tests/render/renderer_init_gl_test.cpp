@@ -41,14 +41,16 @@ const NamedProgram kPrograms[] = {
 
 using RendererInit = GlTest;
 
-TEST_F(RendererInit, BuildsEveryProgramAndSaysTexturesAreUncompressed) {
+TEST_F(RendererInit, BuildsEveryProgramAndCompressesTexturesWhereTheDriverCan) {
     Renderer renderer;
     ASSERT_TRUE(renderer.init());
     for (const NamedProgram& p : kPrograms) EXPECT_NE((renderer.*p.member).program, 0u) << p.name;
-    EXPECT_TRUE(logged("Model textures: uncompressed (RGBA8)"));
+    // Mesa offers BPTC, so textures are block-compressed without a line.
+    ASSERT_TRUE(SDL_GL_ExtensionSupported("GL_ARB_texture_compression_bptc"));
+    EXPECT_FALSE(logged("Model textures: uncompressed (RGBA8)"));
     EXPECT_FALSE(logged("Shader "));
     EXPECT_FALSE(logged("Tessellated terrain unavailable"));
-    EXPECT_FALSE(renderer.textureCompression);
+    EXPECT_TRUE(renderer.textureCompression);
     EXPECT_NE(renderer.emptyVao, 0u);
     EXPECT_NE(renderer.cloudNoise, 0u);
     EXPECT_NE(renderer.whiteTexture, 0u);
