@@ -216,50 +216,7 @@ uint32_t exhaustiveBc4Error(const uint8_t* values, int32_t count, uint32_t start
 void plainBc4Block(uint8_t out[8], const uint8_t* first, int32_t stride) {
     uint8_t values[16];
     for (int32_t i = 0; i < 16; ++i) values[i] = first[i * stride];
-    const int32_t lo = *std::min_element(values, values + 16);
-    const int32_t hi = *std::max_element(values, values + 16);
-    if (lo == hi) {
-        out[0] = out[1] = uint8_t(lo);
-        std::fill(out + 2, out + 8, uint8_t(0));
-        return;
-    }
-    uint32_t best = 0xFFFFFFFFu;
-    for (int32_t mode = 0; mode < 2; ++mode)
-        for (int32_t d1 = -3; d1 <= 3; ++d1)
-            for (int32_t d2 = -3; d2 <= 3; ++d2) {
-                const int32_t a = std::clamp(lo + d1, 0, 255);
-                const int32_t b = std::clamp(hi + d2, 0, 255);
-                if (a == b) continue;
-                const int32_t e0 = mode == 0 ? std::max(a, b) : std::min(a, b);
-                const int32_t e1 = mode == 0 ? std::min(a, b) : std::max(a, b);
-                int32_t palette[8] = {e0, e1, 0, 0, 0, 0, 0, 255};
-                if (mode == 0) {
-                    for (int32_t k = 1; k <= 6; ++k) palette[k + 1] = ((7 - k) * e0 + k * e1) / 7;
-                } else {
-                    for (int32_t k = 1; k <= 4; ++k) palette[k + 1] = ((5 - k) * e0 + k * e1) / 5;
-                }
-                uint32_t total = 0;
-                uint64_t bits = 0;
-                for (int32_t i = 0; i < 16; ++i) {
-                    uint32_t nearest = 0xFFFFFFFFu;
-                    uint64_t index = 0;
-                    for (int32_t k = 0; k < 8; ++k) {
-                        const uint32_t d = squareOf(values[i] - palette[k]);
-                        if (d < nearest) {
-                            nearest = d;
-                            index = uint64_t(k);
-                        }
-                    }
-                    total += nearest;
-                    bits |= index << (3 * i);
-                }
-                if (total < best) {
-                    best = total;
-                    out[0] = uint8_t(e0);
-                    out[1] = uint8_t(e1);
-                    for (int32_t k = 0; k < 6; ++k) out[2 + k] = uint8_t(bits >> (8 * k));
-                }
-            }
+    bkn::test::bc4PlainSearch(out, values, 3, bkn::kBc4EightValues | bkn::kBc4SixValues);
 }
 
 //-----------------------------------------------------------------------------

@@ -19,24 +19,11 @@ using Bc5TestBlock = std::array<uint8_t, 8>;
 
 constexpr uint32_t kBc5TestBothModes = kBc4EightValues | kBc4SixValues;
 
-// The encoder's own palette: in-between entries truncate.
-void bc5TestEncoderPalette(int32_t e0, int32_t e1, uint8_t palette[8]) {
-    palette[0] = uint8_t(e0);
-    palette[1] = uint8_t(e1);
-    if (e0 > e1) {
-        for (int32_t k = 1; k <= 6; ++k) palette[k + 1] = uint8_t(((7 - k) * e0 + k * e1) / 7);
-    } else {
-        for (int32_t k = 1; k <= 4; ++k) palette[k + 1] = uint8_t(((5 - k) * e0 + k * e1) / 5);
-        palette[6] = 0;
-        palette[7] = 255;
-    }
-}
-
 // Squared error of a block read back with the encoder's palette.
 uint32_t bc5TestBlockError(const Bc5TestBlock& block, const Bc5TestValues& values) {
     uint8_t palette[8];
     uint8_t indices[16];
-    bc5TestEncoderPalette(block[0], block[1], palette);
+    test::bc4EncoderPalette(block[0], block[1], palette);
     test::bc4BlockIndices(block.data(), indices);
     uint32_t total = 0;
     for (int32_t i = 0; i < 16; ++i) {
@@ -44,53 +31,6 @@ uint32_t bc5TestBlockError(const Bc5TestBlock& block, const Bc5TestValues& value
         total += uint32_t(d * d);
     }
     return total;
-}
-
-// The search done plainly: every candidate in order, every value against
-// every entry, no early way out.
-uint32_t bc5TestPlainSearch(Bc5TestBlock& out, const Bc5TestValues& values, int32_t radius, uint32_t modeMask) {
-    const int32_t lo = *std::min_element(values.begin(), values.end());
-    const int32_t hi = *std::max_element(values.begin(), values.end());
-    if (lo == hi) {
-        out = {uint8_t(lo), uint8_t(lo), 0, 0, 0, 0, 0, 0};
-        return 0;
-    }
-    uint32_t best = 0xFFFFFFFFu;
-    for (int32_t mode = 0; mode < 2; ++mode) {
-        if ((modeMask & (mode == 0 ? kBc4EightValues : kBc4SixValues)) == 0) continue;
-        for (int32_t d1 = -radius; d1 <= radius; ++d1)
-            for (int32_t d2 = -radius; d2 <= radius; ++d2) {
-                const int32_t a = std::clamp(lo + d1, 0, 255);
-                const int32_t b = std::clamp(hi + d2, 0, 255);
-                if (a == b) continue;
-                const int32_t e0 = mode == 0 ? std::max(a, b) : std::min(a, b);
-                const int32_t e1 = mode == 0 ? std::min(a, b) : std::max(a, b);
-                uint8_t palette[8];
-                bc5TestEncoderPalette(e0, e1, palette);
-                uint32_t total = 0;
-                uint64_t bits = 0;
-                for (int32_t i = 0; i < 16; ++i) {
-                    uint32_t nearest = 0xFFFFFFFFu;
-                    uint64_t index = 0;
-                    for (int32_t k = 0; k < 8; ++k) {
-                        const int32_t d = int32_t(values[i]) - int32_t(palette[k]);
-                        if (uint32_t(d * d) < nearest) {
-                            nearest = uint32_t(d * d);
-                            index = uint64_t(k);
-                        }
-                    }
-                    total += nearest;
-                    bits |= index << (3 * i);
-                }
-                if (total < best) {
-                    best = total;
-                    out[0] = uint8_t(e0);
-                    out[1] = uint8_t(e1);
-                    for (int32_t k = 0; k < 6; ++k) out[2 + k] = uint8_t(bits >> (8 * k));
-                }
-            }
-    }
-    return best;
 }
 
 Bc5TestValues bc5TestPattern(std::initializer_list<uint8_t> cycle) {
@@ -213,7 +153,7 @@ TEST(Bc5Encoder, MatchesThePlainSearchForEveryRadiusAndModeMask) {
                          " block " + std::to_string(n));
             Bc5TestBlock plain{};
             Bc5TestBlock fast{};
-            const uint32_t plainError = bc5TestPlainSearch(plain, values, s.radius, s.modeMask);
+            const uint32_t plainError = test::bc4PlainSearch(plain.data(), values.data(), s.radius, s.modeMask);
             const uint32_t fastError = bc5TestEncode(fast, values, s.radius, s.modeMask);
             ASSERT_EQ(fast, plain);
             ASSERT_EQ(fastError, plainError);
@@ -262,7 +202,7 @@ TEST(Bc5Encoder, EndpointsStayWithinTheByteRangeAtTheEnds) {
         EXPECT_TRUE((nearLo(e0) && nearHi(e1)) || (nearLo(e1) && nearHi(e0))) << e0 << ", " << e1;
         EXPECT_EQ(error, bc5TestBlockError(block, c.values));
         Bc5TestBlock plain{};
-        EXPECT_EQ(error, bc5TestPlainSearch(plain, c.values, 3, kBc5TestBothModes));
+        EXPECT_EQ(error, test::bc4PlainSearch(plain.data(), c.values.data(), 3, kBc5TestBothModes));
         EXPECT_EQ(block, plain);
     }
 }

@@ -282,6 +282,14 @@ TEST_F(CompressedTextureLoading, ArraysOfCompressedLayers) {
     }
 }
 
+// The 4 x 4 texels of block (bx, by) of an RGBA8 picture, out of it or into it.
+void copyBlock(const uint8_t* from, uint8_t* to, int32_t width, int32_t bx, int32_t by, bool outOfPicture) {
+    for (int32_t i = 0; i < 16; ++i) {
+        const size_t at = (size_t(by * 4 + i / 4) * size_t(width) + size_t(bx * 4 + i % 4)) * 4;
+        std::memcpy(outOfPicture ? to + i * 4 : to + at, outOfPicture ? from + at : from + i * 4, 4);
+    }
+}
+
 // Blocks of a picture encoded here, uploaded as one level and read back.
 std::vector<uint8_t> readBackBlocks(const std::vector<uint8_t>& blocks, GLenum format, int32_t width, int32_t height) {
     GLuint texture = 0;
@@ -313,18 +321,13 @@ TEST_F(CompressedTextureLoading, DriverDecodesBc7BlocksAsTheTestDecoderDoes) {
             for (int32_t by = 0; by < bh; ++by) {
                 for (int32_t bx = 0; bx < bw; ++bx) {
                     uint32_t texels[16];
-                    for (int32_t i = 0; i < 16; ++i) {
-                        const size_t at = (size_t(by * 4 + i / 4) * size_t(picture.width) + size_t(bx * 4 + i % 4)) * 4;
-                        std::memcpy(&texels[i], &picture.rgba[at], 4);
-                    }
+                    copyBlock(picture.rgba.data(), reinterpret_cast<uint8_t*>(texels), picture.width, bx, by, true);
                     uint8_t* block = &blocks[(size_t(by) * size_t(bw) + size_t(bx)) * 16];
                     encodeBc7Block(block, texels, params);
                     Bc7TestDecoded decoded;
                     ASSERT_TRUE(bc7TestDecode(block, decoded));
-                    for (int32_t i = 0; i < 16; ++i) {
-                        const size_t at = (size_t(by * 4 + i / 4) * size_t(picture.width) + size_t(bx * 4 + i % 4)) * 4;
-                        std::memcpy(&expected[at], &decoded.texels[i], 4);
-                    }
+                    copyBlock(reinterpret_cast<const uint8_t*>(decoded.texels), expected.data(), picture.width, bx, by,
+                              false);
                 }
             }
             const std::vector<uint8_t> read =
@@ -344,18 +347,12 @@ TEST_F(CompressedTextureLoading, DriverDecodesBc5BlocksAsTheTestDecoderDoes) {
         for (int32_t by = 0; by < bh; ++by) {
             for (int32_t bx = 0; bx < bw; ++bx) {
                 uint8_t texels[64];
-                for (int32_t i = 0; i < 16; ++i) {
-                    const size_t at = (size_t(by * 4 + i / 4) * size_t(picture.width) + size_t(bx * 4 + i % 4)) * 4;
-                    std::memcpy(&texels[i * 4], &picture.rgba[at], 4);
-                }
+                copyBlock(picture.rgba.data(), texels, picture.width, bx, by, true);
                 uint8_t* block = &blocks[(size_t(by) * size_t(bw) + size_t(bx)) * 16];
                 encodeBc5Block(block, texels);
                 uint8_t decoded[64];
                 test::bc5DecodeBlock(block, decoded);
-                for (int32_t i = 0; i < 16; ++i) {
-                    const size_t at = (size_t(by * 4 + i / 4) * size_t(picture.width) + size_t(bx * 4 + i % 4)) * 4;
-                    std::memcpy(&expected[at], &decoded[i * 4], 4);
-                }
+                copyBlock(decoded, expected.data(), picture.width, bx, by, false);
             }
         }
         const std::vector<uint8_t> read = readBackBlocks(blocks, GL_COMPRESSED_RG_RGTC2, picture.width, picture.height);
