@@ -7,7 +7,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BKN_BUILD_DIR:-$here/build}"
 jobs="$(nproc)"
 log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+trap 'rm -f "$log" "$log.stage"' EXIT
 start=$SECONDS
 stage_start=$SECONDS
 # Each stage's wall time, so that a slow one shows at once.
@@ -15,18 +15,32 @@ stage_done() {
   echo "== $1: $((SECONDS - stage_start)) s (all so far: $((SECONDS - start)) s)"
   stage_start=$SECONDS
 }
+# The ten slowest entries of a ctest run, from its output.
+slowest() {
+  echo "== the ten slowest entries of the $1"
+  sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$2" |
+    sort -rn | head -n 10 | awk '{ printf "%8.2f s  %s\n", $1, $2 }'
+}
+# Each entry is held to 300 s: a guard well above what any entry needs on two cores.
+timeout=300
 
 echo "== build and tests"
 BKN_BUILD_DIR="$build" bash "$here/scripts/build.sh"
 stage_done "build"
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600) | tee -a "$log"
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout "$timeout") | tee "$log.stage" | tee -a "$log" ||
+  status=$?
+slowest tests "$log.stage"
+[ "$status" -eq 0 ] || exit "$status"
 stage_done "tests"
 
 echo "== tests under the address and undefined-behaviour sanitizers"
 BKN_BUILD_DIR="$build-asan" bash "$here/scripts/build.sh" -DBKN_SANITIZE=ON -DBKN_BENCH=OFF
 stage_done "sanitizer build"
 (cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout 900) | tee -a "$log"
+   ctest --output-on-failure -j "$jobs" --timeout "$timeout") | tee "$log.stage" | tee -a "$log" || status=$?
+slowest "sanitizer tests" "$log.stage"
+[ "$status" -eq 0 ] || exit "$status"
 stage_done "sanitizer tests"
 
 echo "== fuzz targets, ${BKN_FUZZ_SECONDS:-15} s each"
