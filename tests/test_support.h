@@ -7,7 +7,18 @@
 #include <string>
 #include <utility>
 
+#include "data/folders.h"
+
 namespace bkn::test {
+
+// Sets the user folder for one test and clears it afterwards.
+class UserFolderScope {
+public:
+    explicit UserFolderScope(const std::string& path) { setUserFolder(path); }
+    ~UserFolderScope() { setUserFolder(""); }
+    UserFolderScope(const UserFolderScope&) = delete;
+    UserFolderScope& operator=(const UserFolderScope&) = delete;
+};
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {

@@ -12,12 +12,7 @@ namespace {
 
 using test::TempDir;
 
-// Sets the user folder for one test and clears it afterwards.
-class UserFolderScope {
-public:
-    explicit UserFolderScope(const std::string& path) { setUserFolder(path); }
-    ~UserFolderScope() { setUserFolder(""); }
-};
+using test::UserFolderScope;
 
 TEST(StartupLoad, MissingRequiredFileStopsTheLoad) {
     TempDir t;

@@ -54,11 +54,7 @@ void makeEntry(const fs::path& path, Kind kind) {
     }
 }
 
-class UserFolderScope {
-public:
-    explicit UserFolderScope(const std::string& path) { setUserFolder(path); }
-    ~UserFolderScope() { setUserFolder(""); }
-};
+using test::UserFolderScope;
 
 TEST(UnreadableFiles, DataFileFailsTheLoad) {
     for (const KindCase& c : kKinds) {

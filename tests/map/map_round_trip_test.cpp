@@ -26,13 +26,6 @@ namespace fs = std::filesystem;
 using test::Compare;
 using test::compareMaps;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Writes the map under root and reads it back without data; the error of either step.
 std::string writeAndRead(const MapDef& map, const std::string& root, MapDef& back) {
     std::string error;
@@ -316,11 +309,11 @@ TEST(MapRoundTrip, RandomHostileMapsReadBackAndSettle) {
             EXPECT_EQ(back.buildings[i].tag, mapWord(m.buildings[i].tag)) << "seed " << seed;
         for (const MapObject& o : back.decor) EXPECT_EQ(o.tag, "") << "seed " << seed;
 
-        const std::string first = readText(dir.path() / "maps" / toLowerCopy(m.id) / "map.ini");
+        const std::string first = test::fileBytes(dir.path() / "maps" / toLowerCopy(m.id) / "map.ini");
         const test::TempDir again;
         MapDef settled;
         ASSERT_EQ(writeAndRead(back, again.str(), settled), "") << "seed " << seed;
-        EXPECT_EQ(readText(again.path() / "maps" / toLowerCopy(m.id) / "map.ini"), first) << "seed " << seed;
+        EXPECT_EQ(test::fileBytes(again.path() / "maps" / toLowerCopy(m.id) / "map.ini"), first) << "seed " << seed;
     }
 }
 
@@ -381,7 +374,7 @@ TEST(MapRoundTrip, WriterCleansWhatTheReaderRefuses) {
     MapDef back;
     ASSERT_EQ(writeAndRead(m, dir.str(), back), "");
     EXPECT_EQ(back.outer, (dir.path() / "maps/fen/outer.ini").string());
-    EXPECT_EQ(readText(back.outer), "[Outer]\nSea = yes\n");
+    EXPECT_EQ(test::fileBytes(back.outer), "[Outer]\nSea = yes\n");
 
     // An odd size or a depth too small for a map can't be saved.
     for (const auto& [width, depth] : {std::pair{129, 0}, std::pair{128, 64}}) {

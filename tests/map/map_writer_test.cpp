@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Reads root/maps/<lower id>/map.ini back through the reader.
 std::string readBack(test::MapRun& run, const std::string& root, const std::string& id, MapDef& map) {
     std::vector<IniSection> sections;
@@ -254,10 +247,10 @@ TEST(MapWriter, RoundTripKeepsEverything) {
     EXPECT_EQ(r.ambiences[0].sound, "AmbienceWind");
 
     // Writing what was read gives the same file.
-    const std::string first = readText(dir.path() / "maps/fen/map.ini");
+    const std::string first = test::fileBytes(dir.path() / "maps/fen/map.ini");
     const test::TempDir again;
     ASSERT_TRUE(writeMapFolder(r, again.str(), error)) << error;
-    EXPECT_EQ(readText(again.path() / "maps/fen/map.ini"), first);
+    EXPECT_EQ(test::fileBytes(again.path() / "maps/fen/map.ini"), first);
 }
 
 TEST(MapWriter, HeaderLinesAndSizes) {
@@ -272,7 +265,7 @@ TEST(MapWriter, HeaderLinesAndSizes) {
     std::string error;
     ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
     const fs::path folder = dir.path() / "maps" / "greenvalley";
-    EXPECT_EQ(readText(folder / "map.ini"),
+    EXPECT_EQ(test::fileBytes(folder / "map.ini"),
               "; Made with the map editor (QuillmoorEditor.exe GreenValley). The editor rewrites this\n"
               "; file when it saves; positions are metres, angles degrees.\n"
               "[Map GreenValley]\n"
@@ -295,7 +288,7 @@ TEST(MapWriter, HeaderLinesAndSizes) {
     m.heights.assign(129 * 65, -3.21f);
     m.heights[5] = 45.67f;
     ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
-    const std::string text = readText(folder / "map.ini");
+    const std::string text = test::fileBytes(folder / "map.ini");
     EXPECT_NE(text.find("HeightMin   = -3.3\nHeightMax   = 45.7\n"), std::string::npos) << text;
 
     // A height grid of the wrong size can't be written.
@@ -304,12 +297,12 @@ TEST(MapWriter, HeaderLinesAndSizes) {
     EXPECT_EQ(error, "can't write " + (folder / "height.png").string() + ": the map holds 8384 heights, not 129 x 65");
 
     // Nor a paint layer of the wrong size; the folder stays as the last save left it.
-    const std::string before = readText(folder / "map.ini");
+    const std::string before = test::fileBytes(folder / "map.ini");
     m.heights.push_back(0.0f);
     m.paint2.assign(129 * 65 - 1, 0);
     EXPECT_FALSE(writeMapFolder(m, dir.str(), error));
     EXPECT_EQ(error, "can't write " + (folder / "paint2.png").string() + ": the layer holds 8384 colours, not 129 x 65");
-    EXPECT_EQ(readText(folder / "map.ini"), before);
+    EXPECT_EQ(test::fileBytes(folder / "map.ini"), before);
     EXPECT_FALSE(fs::exists(folder / "paint2.png"));
 }
 
@@ -341,15 +334,15 @@ TEST(MapWriter, CopiesPicturesUnlessAlreadyThere) {
     m.aerial = source;
     std::string error;
     ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
-    EXPECT_EQ(readText(dir.path() / "maps/fen/picture.JPG"), "jpeg bytes");
-    EXPECT_EQ(readText(dir.path() / "maps/fen/aerial.jpg"), "jpeg bytes");
-    const std::string ini = readText(dir.path() / "maps/fen/map.ini");
+    EXPECT_EQ(test::fileBytes(dir.path() / "maps/fen/picture.JPG"), "jpeg bytes");
+    EXPECT_EQ(test::fileBytes(dir.path() / "maps/fen/aerial.jpg"), "jpeg bytes");
+    const std::string ini = test::fileBytes(dir.path() / "maps/fen/map.ini");
     EXPECT_NE(ini.find("Picture     = maps/fen/picture.JPG\n"), std::string::npos);
     EXPECT_NE(ini.find("Aerial      = maps/fen/aerial.jpg\nAerialCover = 4\n"), std::string::npos);
 
     m.picture = (dir.path() / "maps/fen/picture.JPG").string();  // saving over itself
     ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
-    EXPECT_EQ(readText(dir.path() / "maps/fen/picture.JPG"), "jpeg bytes");
+    EXPECT_EQ(test::fileBytes(dir.path() / "maps/fen/picture.JPG"), "jpeg bytes");
 
     m.picture = (dir.path() / "gone.png").string();
     EXPECT_FALSE(writeMapFolder(m, dir.str(), error));
@@ -377,15 +370,15 @@ TEST(MapWriter, SaveAsCarriesTheOutskirtsFileAndItsPictures) {
     m.outer = outer;
     std::string error;
     ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
-    EXPECT_EQ(readText(dir.path() / "maps/marsh/outer.ini"), outerText);
-    EXPECT_EQ(readText(dir.path() / "maps/marsh/outer-height.png"), height);
-    EXPECT_EQ(readText(dir.path() / "maps/marsh/land/paint.png"), "paint bytes");
+    EXPECT_EQ(test::fileBytes(dir.path() / "maps/marsh/outer.ini"), outerText);
+    EXPECT_EQ(test::fileBytes(dir.path() / "maps/marsh/outer-height.png"), height);
+    EXPECT_EQ(test::fileBytes(dir.path() / "maps/marsh/land/paint.png"), "paint bytes");
 
     // Saved again over itself, nothing is lost.
     m.outer = (dir.path() / "maps/marsh/outer.ini").string();
     ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
-    EXPECT_EQ(readText(dir.path() / "maps/marsh/outer-height.png"), height);
-    EXPECT_EQ(readText(dir.path() / "maps/marsh/land/paint.png"), "paint bytes");
+    EXPECT_EQ(test::fileBytes(dir.path() / "maps/marsh/outer-height.png"), height);
+    EXPECT_EQ(test::fileBytes(dir.path() / "maps/marsh/land/paint.png"), "paint bytes");
 
     struct Case {
         std::string heightmap;
@@ -406,7 +399,7 @@ TEST(MapWriter, SaveAsCarriesTheOutskirtsFileAndItsPictures) {
         ASSERT_TRUE(writeMapFolder(h, dir.str(), error)) << c.why << ": " << error;
         EXPECT_EQ(entriesOfFolder(dir.path() / "maps/copy"), (std::vector<std::string>{"height.png", "map.ini", "outer.ini"}))
             << c.why;
-        EXPECT_NE(readText(dir.path() / "maps/copy/height.png"), "old height") << c.why;
+        EXPECT_NE(test::fileBytes(dir.path() / "maps/copy/height.png"), "old height") << c.why;
     }
 }
 
@@ -441,7 +434,7 @@ TEST(MapWriter, FreeTextsStayOnTheirLine) {
     m.towns = {{"Old\nMill", 10, 10, 50, 120}};
     std::string error;
     ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
-    const std::string text = readText(dir.path() / "maps/fen/map.ini");
+    const std::string text = test::fileBytes(dir.path() / "maps/fen/map.ini");
     EXPECT_NE(text.find("Name        = Low Fen  [Map Evil]\n"), std::string::npos) << text;
     test::MapRun run;
     MapDef r;

@@ -221,9 +221,10 @@ if runs test-play; then
 # (the default font's places). Without a game beside the editor the start fails
 # and says why; with one it gets the map and the options.
 # A replayed click takes five frames and a frame counts at most a quarter
-# second, so clicks two seconds apart never overlap, however slow the machine.
+# second, so clicks 1.3 s apart never overlap, however slow the machine; the
+# last is done 1.25 s after it starts.
 # The menus sit at the window's top left: a small window draws them cheaply.
-test_play_clicks=(--click 18 10 0.5 --click 40 136 2.5 --click 300 136 4.5 --screenshot tp.png --after 7)
+test_play_clicks=(--click 18 10 0.5 --click 40 136 1.8 --click 300 136 3.1 --screenshot tp.png --after 4.4)
 mkdir -p "$work/tp-user"
 (cd "$work" && BKN_USERDIR="$work/tp-user" "$editor" new 256 --window 640 480 "${test_play_clicks[@]}" \
    >tp-out.txt 2>tp-err.txt)
@@ -295,7 +296,7 @@ if runs land; then
 land_run() {  # name, then the words left out of the full line
   local name="$1"; shift
   local words=(new 1024 --raise 700 300 -40 --zone 100 100 400 100 400 400 100 400 --river 600 20 640 1000
-               --ramp 800 800 860 860 --lake 700 300 --save --screenshot "$name.png" --after 0.5)
+               --ramp 800 800 860 860 --lake 700 300 --save --window 640 480 --screenshot "$name.png" --after 0)
   local left
   for left in "$@"; do
     local kept=() i=0
@@ -370,7 +371,7 @@ if runs whole-map; then
 # own, and the saved map opens again.
 mkdir -p "$work/mirror"
 (cd "$work" && BKN_USERDIR="$work/mirror" "$editor" new 1024 --raise 200 300 60 --mirror 0 --save \
-   --screenshot mirror.png --after 0.5 >mirror.out 2>mirror.err)
+   --window 640 480 --screenshot mirror.png --after 0 >mirror.out 2>mirror.err)
 code=$?
 [ "$code" -eq 0 ] || fail "the mirror run exited $code: $(tail -3 "$work/mirror.err")"
 grep -q -- "--mirror: not available yet" "$work/mirror.out" "$work/mirror.err" && fail "--mirror is not available"
@@ -402,7 +403,7 @@ for name in check nocheck; do
   mkdir -p "$work/$name-user"
   words=("${check_line[@]}")
   [ "$name" = check ] && words+=(--check)
-  (cd "$work" && BKN_USERDIR="$work/$name-user" "$editor" "${words[@]}" --screenshot "$name.png" --after 0.5 \
+  (cd "$work" && BKN_USERDIR="$work/$name-user" "$editor" "${words[@]}" --window 640 480 --screenshot "$name.png" --after 0.5 \
      >"$name.out" 2>"$name.err")
   code=$?
   [ "$code" -eq 0 ] || fail "the $name run exited $code: $(tail -3 "$work/$name.err")"
@@ -424,7 +425,7 @@ mkdir -p "$work/mission-user/missions"
 cp "$here/../../../data/missions/laststand.ini" "$work/mission-user/missions/"
 for tab in 4 0; do
   (cd "$work" && BKN_USERDIR="$work/mission-user" "$editor" Kessel --mission LastStand --mission-tab "$tab" \
-     --screenshot "m$tab.png" >"m$tab.out" 2>"m$tab.err")
+     --window 640 480 --screenshot "m$tab.png" --after 0.5 >"m$tab.out" 2>"m$tab.err")
   code=$?
   [ "$code" -eq 0 ] || fail "--mission LastStand --mission-tab $tab exited $code: $(tail -3 "$work/m$tab.err")"
   [ -f "$work/m$tab.png" ] || fail "--mission-tab $tab gave no screenshot"
@@ -442,7 +443,7 @@ if runs texcache; then
 cache_home="$work/texcache-xdg"
 mkdir -p "$cache_home"
 texcache="$cache_home/Brackenfell/Brackenfell/texcache"
-(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --screenshot tc1.png --after 1 >tc1.out 2>tc1.err)
+(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --window 640 480 --screenshot tc1.png --after 1 >tc1.out 2>tc1.err)
 code=$?
 [ "$code" -eq 0 ] || fail "kessel with a fresh cache exited $code: $(tail -3 "$work/tc1.err")"
 for picture in m1a2.png m1a2_nor.png m1a2_arm.png; do
@@ -453,7 +454,7 @@ for kind in m1a2-c- m1a2_nor-n- m1a2_arm-d-; do
   [ "$found" -eq 1 ] || fail "$found cache files $kind*.dds in $texcache"
 done
 before="$(cd "$texcache" 2>/dev/null && find . -type f -exec md5sum {} + | sort)"
-(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --screenshot tc2.png --after 1 >tc2.out 2>tc2.err)
+(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --window 640 480 --screenshot tc2.png --after 1 >tc2.out 2>tc2.err)
 code=$?
 [ "$code" -eq 0 ] || fail "kessel with a filled cache exited $code: $(tail -3 "$work/tc2.err")"
 grep -q "compressed in" "$work/tc2.out" "$work/tc2.err" && fail "the second run compressed again: $(grep -h 'compressed in' "$work/tc2.out" "$work/tc2.err" | head -3)"

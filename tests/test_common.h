@@ -1,4 +1,5 @@
-// Headers that nearly every test program reads, parsed once for all of them.
+// Headers that nearly every test source reads, given to each by the build
+// (-include), so that a test file may leave them out.
 #pragma once
 
 #include <gtest/gtest.h>
