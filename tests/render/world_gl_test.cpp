@@ -237,58 +237,59 @@ TEST_F(WorldGl, SkyGradientAtTheHorizon) {
 
 // The programs built without the code a frame cannot use draw what the full
 // programs draw, in each state that leaves a different piece out.
-TEST_F(WorldGl, ProgramVariantsDrawWhatTheFullProgramsDraw) {
+// Each case is a ctest entry of its own (a process each, side by side): every
+// case compiles the variants and the full programs afresh.
+struct VariantCase {
+    const char* name;
+    void (*set)(Renderer&, int32_t, int32_t);
+};
+const VariantCase kVariantCases[] = {
+    {"TheLowestPreset", [](Renderer& r, int32_t, int32_t) { r.setShadowMapSize(0); }},
+    {"ShadowsWaterAndHaze", [](Renderer& r, int32_t, int32_t) {
+         r.hasWater = true;
+         r.seaLevel = 6.0f;
+     }},
+    {"RainSnowAndMist", [](Renderer& r, int32_t, int32_t) {
+         r.wetness = 0.6f;
+         r.precipKind = 1;
+         r.precipAmount = 0.7f;
+         r.snowCover = 0.5f;
+         r.mist = {0.004f, 2.0f, 20.0f, 0.0f};
+     }},
+    {"FieldsPavingAndAFord", [](Renderer& r, int32_t w, int32_t h) {
+         std::vector<uint8_t> ids(64 * 64 * 4, 0), cover(64 * 64, 0);
+         for (size_t i = 0; i < 32 * 64; ++i) {
+             ids[i * 4] = 1;  // the first crop
+             ids[i * 4 + 1] = 60;
+             cover[i] = 255;
+         }
+         r.setFieldTextures(ids, cover, 64, 4.0f);
+         r.world.cropLooks.push_back(CropLook{});
+         std::vector<uint8_t> paving(size_t(w) * size_t(h) * 4, 0);
+         for (size_t i = 0; i < paving.size() / 8; ++i) paving[i * 4 + 1] = 255;
+         r.setPavingTexture(paving, w, h);
+     }},
+};
+
+class WorldGlVariants : public WorldGl, public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(WorldGlVariants, ProgramVariantsDrawWhatTheFullProgramsDraw) {
     const Terrain& t = ground->terrain;
     const int32_t w = t.width + 1, h = t.depth + 1;
-    const auto fullPrograms = [&] {
-        for (ProgramVariants* v : {&renderer.terrainVariants, &renderer.terrainTessVariants, &renderer.grassVariants,
-                                   &renderer.waterVariants, &renderer.skyVariants, &renderer.outerVariants})
-            v->setSources({}, {}, {});
-    };
-    struct Case {
-        const char* name;
-        void (*set)(Renderer&, int32_t, int32_t);
-    };
-    const Case cases[] = {
-        {"the lowest preset", [](Renderer& r, int32_t, int32_t) { r.setShadowMapSize(0); }},
-        {"shadows, water and haze", [](Renderer& r, int32_t, int32_t) {
-             r.hasWater = true;
-             r.seaLevel = 6.0f;
-         }},
-        {"rain, snow and mist", [](Renderer& r, int32_t, int32_t) {
-             r.wetness = 0.6f;
-             r.precipKind = 1;
-             r.precipAmount = 0.7f;
-             r.snowCover = 0.5f;
-             r.mist = {0.004f, 2.0f, 20.0f, 0.0f};
-         }},
-        {"fields, paving and a ford", [](Renderer& r, int32_t w, int32_t h) {
-             std::vector<uint8_t> ids(64 * 64 * 4, 0), cover(64 * 64, 0);
-             for (size_t i = 0; i < 32 * 64; ++i) {
-                 ids[i * 4] = 1;  // the first crop
-                 ids[i * 4 + 1] = 60;
-                 cover[i] = 255;
-             }
-             r.setFieldTextures(ids, cover, 64, 4.0f);
-             r.world.cropLooks.push_back(CropLook{});
-             std::vector<uint8_t> paving(size_t(w) * size_t(h) * 4, 0);
-             for (size_t i = 0; i < paving.size() / 8; ++i) paving[i * 4 + 1] = 255;
-             r.setPavingTexture(paving, w, h);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.set(renderer, w, h);
-        const std::vector<uint8_t> variants = overview();
-        EXPECT_GT(renderer.terrainVariants.builtCount(), 0u) << "the frame drew a variant";
-        fullPrograms();
-        const std::vector<uint8_t> full = overview();
-        EXPECT_LT(differingShare(variants, full), 0.002f);
-        EXPECT_LT(colourDifference(meanColour(variants), meanColour(full)), 0.5f);
-        TearDown();
-        SetUp();
-    }
+    const VariantCase& c = GetParam();
+    c.set(renderer, w, h);
+    const std::vector<uint8_t> variants = overview();
+    EXPECT_GT(renderer.terrainVariants.builtCount(), 0u) << "the frame drew a variant";
+    for (ProgramVariants* v : {&renderer.terrainVariants, &renderer.terrainTessVariants, &renderer.grassVariants,
+                               &renderer.waterVariants, &renderer.skyVariants, &renderer.outerVariants})
+        v->setSources({}, {}, {});
+    const std::vector<uint8_t> full = overview();
+    EXPECT_LT(differingShare(variants, full), 0.002f);
+    EXPECT_LT(colourDifference(meanColour(variants), meanColour(full)), 0.5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldGlVariants, ::testing::ValuesIn(kVariantCases),
+                         [](const ::testing::TestParamInfo<VariantCase>& info) { return std::string(info.param.name); });
 
 // A variant that does not build leaves the frame to the full program, and is not tried again.
 TEST_F(WorldGl, AVariantThatDoesNotBuildFallsBackToTheFullProgram) {
