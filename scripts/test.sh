@@ -35,7 +35,10 @@ slowest tests "$log.stage"
 stage_done "tests"
 
 echo "== tests under the address and undefined-behaviour sanitizers"
-BKN_BUILD_DIR="$build-asan" bash "$here/scripts/build.sh" -DBKN_SANITIZE=ON -DBKN_BENCH=OFF
+# clang builds the sanitized program and tests in half the time g++ takes
+# (unoptimised test code most of all), with the same sanitizers.
+BKN_BUILD_DIR="$build-asan" bash "$here/scripts/build.sh" -DBKN_SANITIZE=ON -DBKN_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 stage_done "sanitizer build"
 (cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" --timeout "$timeout") | tee "$log.stage" | tee -a "$log" || status=$?
