@@ -3,7 +3,8 @@
 # checks exit codes, log lines and the screenshots it writes.
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
-# brushes, saves, errors, view, test-play, placing, land, whole-map, check, mission, texcache; without one, all of them.
+# shots-shipped, brushes, saves, errors, view, view-river, test-play, test-play-game, placing,
+# measure, land, whole-map, check, mission, texcache; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -21,8 +22,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%d x %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
 
 if runs shots; then
-# A screenshot of a new map.
-(cd "$work" && "$editor" new 1024 --window 1280 720 --screenshot s.png --after 1 >out.txt 2>err.txt)
+# A screenshot of a new map (the smallest: its size is not what is checked).
+(cd "$work" && "$editor" new 256 --window 1280 720 --screenshot s.png --after 1 >out.txt 2>err.txt)
 code=$?
 [ "$code" -eq 0 ] || fail "new map screenshot exited $code: $(tail -5 "$work/err.txt")"
 grep -q "Screenshot s.png: saved" "$work/out.txt" "$work/err.txt" || fail "no 'Screenshot s.png: saved' line"
@@ -31,33 +32,38 @@ grep -q "Screenshot s.png: saved" "$work/out.txt" "$work/err.txt" || fail "no 'S
 [ -e "$work/s.png.tmp" ] && fail "s.png.tmp left behind"
 [ -n "$(find "$work" -name editor_layout.ini)" ] && fail "screenshot mode wrote the layout file"
 
-# A shipped map gives another picture than the new map.
-(cd "$work" && "$editor" proving --window 1280 720 --screenshot p.png --after 1 >out5.txt 2>err5.txt)
-code=$?
-[ "$code" -eq 0 ] || fail "shipped map screenshot exited $code"
-[ -f "$work/p.png" ] && [ -f "$work/s.png" ] && cmp -s "$work/p.png" "$work/s.png" && fail "proving looks like a new map"
-
 # With no map named, the start screen comes up over a new map; a named map gets none.
 (cd "$work" && "$editor" --window 640 480 --screenshot start.png --after 0.5 >out7.txt 2>err7.txt)
 code=$?
 [ "$code" -eq 0 ] || fail "a run without a map exited $code"
 grep -q "Map editor: the start screen is open" "$work/out7.txt" "$work/err7.txt" || fail "no start screen without a map"
-grep -q "the start screen is open" "$work/out.txt" "$work/err.txt" && fail "the start screen came up over 'new 1024'"
+grep -q "the start screen is open" "$work/out.txt" "$work/err.txt" && fail "the start screen came up over 'new 256'"
+fi
+
+if runs shots-shipped; then
+# A shipped map gives another picture than a new map.
+[ -f "$work/s.png" ] || (cd "$work" && "$editor" new 256 --window 1280 720 --screenshot s.png --after 1 >out.txt 2>err.txt)
+(cd "$work" && "$editor" proving --window 1280 720 --screenshot p.png --after 1 >out5.txt 2>err5.txt)
+code=$?
+[ "$code" -eq 0 ] || fail "shipped map screenshot exited $code"
+[ -f "$work/p.png" ] || fail "no p.png"
+[ -f "$work/p.png" ] && [ -f "$work/s.png" ] && cmp -s "$work/p.png" "$work/s.png" && fail "proving looks like a new map"
 fi
 
 here="$(cd "$(dirname "$0")" && pwd)"
 
 # Scripted edits saved into the user folder: each run has a user folder of its own,
 # and each saved picture differs from the flat map's only where the edit went.
-scripted_save() {  # name, then the editor's words after "new 1024"
+# The smallest new map holds every edit checked here.
+scripted_save() {  # name, then the editor's words after "new 256"
   local name="$1"; shift
   [ -d "$work/$name" ] && return  # made already by another group of this run
   mkdir -p "$work/$name"
-  (cd "$work" && BKN_USERDIR="$work/$name" "$editor" new 1024 "$@" --save --window 640 480 \
+  (cd "$work" && BKN_USERDIR="$work/$name" "$editor" new 256 "$@" --save --window 640 480 \
      --screenshot "$name.png" --after 0 >"$name.out" 2>"$name.err")
   local code=$?
-  [ "$code" -eq 0 ] || fail "new 1024 $* --save exited $code: $(tail -3 "$work/$name.out")"
-  [ -f "$work/$name/maps/custom/height.png" ] || fail "new 1024 $* --save wrote no map folder"
+  [ "$code" -eq 0 ] || fail "new 256 $* --save exited $code: $(tail -3 "$work/$name.out")"
+  [ -f "$work/$name/maps/custom/height.png" ] || fail "new 256 $* --save wrote no map folder"
 }
 # The box of vertices in which a saved picture differs from the flat map's, within limits.
 changed_within() {  # name, picture, x0 y0 x1 y1 (vertices)
@@ -72,21 +78,21 @@ changed_within() {  # name, picture, x0 y0 x1 y1 (vertices)
 
 if runs brushes; then
 scripted_save flat
-scripted_save mud --brush Mud 300 300 20
-scripted_save track --brush-line Track 100 100 400 100 10
+scripted_save mud --brush Mud 100 100 20
+scripted_save track --brush-line Track 40 40 200 40 10
 if command -v python3 >/dev/null; then
-  # 2 m cells: the point (300, 300) is vertex (150, 150); a 20 m brush reaches 10 vertices.
-  changed_within mud paint.png 138 138 162 162
-  changed_within track paint.png 43 43 207 57
+  # 2 m cells: the point (100, 100) is vertex (50, 50); a 20 m brush reaches 10 vertices.
+  changed_within mud paint.png 38 38 62 62
+  changed_within track paint.png 13 13 107 27
 fi
 fi
 
 if runs saves; then
 scripted_save flat
-scripted_save raised --raise 512 512 60
+scripted_save raised --raise 128 128 60
 if command -v python3 >/dev/null; then
-  # 2 m cells: the point (512, 512) is vertex (256, 256); a 60 m brush reaches 30 vertices.
-  changed_within raised height.png 224 224 288 288
+  # 2 m cells: the point (128, 128) is vertex (64, 64); a 60 m brush reaches 30 vertices.
+  changed_within raised height.png 32 32 96 96
 fi
 
 # The saved map opens again by its id with the edit in place: saved once more
@@ -172,6 +178,9 @@ if command -v python3 >/dev/null && [ -f "$work/plain.png" ] && [ -f "$work/nav.
   [ "$nav_red" -gt 4000 ] || fail "only $nav_red red pixels with the overlay"
 fi
 
+fi
+
+if runs view-river; then
 # The shipped map's river where a railway embankment runs beside it: with --nav
 # the water turns plainly blue and the embankment's steep sides red.
 river=(proving --look 318 200 200 0 --window 640 480 --after 1)
@@ -216,7 +225,6 @@ EOF
 fi
 fi
 
-if runs test-play; then
 # Test play from the File menu: clicks on File, Test play and "You against the AI"
 # (the default font's places). Without a game beside the editor the start fails
 # and says why; with one it gets the map and the options.
@@ -225,11 +233,15 @@ if runs test-play; then
 # last is done 1.25 s after it starts.
 # The menus sit at the window's top left: a small window draws them cheaply.
 test_play_clicks=(--click 18 10 0.5 --click 40 136 1.8 --click 300 136 3.1 --screenshot tp.png --after 4.4)
+if runs test-play; then
 mkdir -p "$work/tp-user"
 (cd "$work" && BKN_USERDIR="$work/tp-user" "$editor" new 256 --window 640 480 "${test_play_clicks[@]}" \
    >tp-out.txt 2>tp-err.txt)
 grep -q "Map editor: test play failed: posix_spawn() failed: No such file or directory" \
   "$work/tp-out.txt" "$work/tp-err.txt" || fail "test play without a game: $(grep -h 'test play' "$work"/tp-*.txt)"
+fi
+
+if runs test-play-game; then
 mkdir -p "$work/beside" "$work/tp-user2"
 cp "$editor" "$work/beside/quillmoor-editor"
 printf '#!/bin/sh\necho "$@" >"$(dirname "$0")/args.txt"\n' >"$work/beside/Quillmoor"
@@ -277,6 +289,9 @@ else
   [ "$near" = 10000 ] || fail "the Cache lines within 2 m of the click's ground point $gx $gz hold '$near', not one of 10000"
 fi
 
+fi
+
+if runs measure; then
 # The Measure tool's line, rings and dots show in the picture.
 look=(new 1024 --look 250 100 300 0 --tilt 60 --window 1280 720 --after 1)
 (cd "$work" && "$editor" "${look[@]}" --screenshot unmeasured.png >m0.out 2>m0.err)
