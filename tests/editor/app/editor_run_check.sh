@@ -4,7 +4,7 @@
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
 # shots-shipped, brushes, saves, errors, view, view-river, test-play, test-play-game, placing,
-# measure, land, whole-map, check, mission, texcache; without one, all of them.
+# measure, land, land-ramp, land-zone, whole-map, check, mission, texcache; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -305,9 +305,10 @@ grep -q -- "--measure: not available yet" "$work/m1.out" "$work/m1.err" && fail 
   fail "--measure drew nothing"
 fi
 
-if runs land; then
 # Land shapes from the command line: a lowered hollow with a lake in it, a town
-# area, a river and a ramp, saved; the saved map opens again with them.
+# area, a river and a ramp, saved; the saved map opens again with them. The ramp's
+# and the town area's comparisons are groups of their own (land-ramp, land-zone),
+# each with its own full run.
 land_run() {  # name, then the words left out of the full line
   local name="$1"; shift
   local words=(new 1024 --raise 700 300 -40 --zone 100 100 400 100 400 400 100 400 --river 600 20 640 1000
@@ -330,8 +331,13 @@ land_run() {  # name, then the words left out of the full line
   local code=$?
   [ "$code" -eq 0 ] || fail "the $name run exited $code: $(tail -3 "$work/$name.err")"
 }
-land_run land
-ini="$work/land/maps/custom/map.ini"
+land_ini="$work/land/maps/custom/map.ini"
+# The full run, once a run of the script.
+land_once() { [ -d "$work/land" ] || land_run land; }
+
+if runs land; then
+land_once
+ini="$land_ini"
 if [ ! -f "$ini" ]; then
   fail "the land run saved no map.ini"
 else
@@ -341,30 +347,6 @@ else
   for option in --river --ramp --lake; do
     grep -q -- "$option: not available yet" "$work/land.out" "$work/land.err" && fail "$option is not available"
   done
-  if command -v python3 >/dev/null; then
-    # The ramp alone: against the same run without it, the heights differ at most round
-    # (800, 800)..(860, 860), grown by its half width and sides (14 m): vertices 393..437.
-    # (On the new map's level ground the even slope between its ends is level too.)
-    land_run noramp --ramp
-    box="$(python3 "$here/png_difference.py" "$work/noramp/maps/custom/height.png" "$work/land/maps/custom/height.png")"
-    read -r bx0 by0 bx1 by1 <<<"$box"
-    if [ "$box" = "none" ]; then
-      :
-    elif [ "$box" = "size" ] || [ "$bx0" -lt 393 ] || [ "$by0" -lt 393 ] ||
-       [ "$bx1" -gt 437 ] || [ "$by1" -gt 437 ]; then
-      fail "the ramp changed the heights in $box, expected within 393 393 437 437"
-    fi
-    # The town area comes from the land use tools: while --zone is not available it is not checked.
-    if ! grep -q -- "--zone: not available yet" "$work/land.out" "$work/land.err"; then
-      land_run nozone --zone
-      box="$(python3 "$here/png_difference.py" "$work/nozone/maps/custom/paint2.png" "$work/land/maps/custom/paint2.png")"
-      read -r bx0 by0 bx1 by1 <<<"$box"
-      if [ "$box" = "none" ] || [ "$box" = "size" ] || [ "$bx0" -lt 50 ] || [ "$by0" -lt 50 ] ||
-         [ "$bx1" -gt 200 ] || [ "$by1" -gt 200 ]; then
-        fail "the land use changed in $box, expected within 50 50 200 200"
-      fi
-    fi
-  fi
   # Opened again and saved unchanged: the same lines and the same heights.
   cp -r "$work/land/maps/custom" "$work/land-first"
   (cd "$work" && BKN_USERDIR="$work/land" "$editor" custom --save --window 640 480 \
@@ -377,6 +359,36 @@ else
   done
   cmp -s "$work/land-first/height.png" "$work/land/maps/custom/height.png" ||
     fail "the reopened map's heights differ from the saved ones"
+fi
+fi
+
+if runs land-ramp && command -v python3 >/dev/null; then
+land_once
+# The ramp alone: against the same run without it, the heights differ at most round
+# (800, 800)..(860, 860), grown by its half width and sides (14 m): vertices 393..437.
+# (On the new map's level ground the even slope between its ends is level too.)
+land_run noramp --ramp
+box="$(python3 "$here/png_difference.py" "$work/noramp/maps/custom/height.png" "$work/land/maps/custom/height.png")"
+read -r bx0 by0 bx1 by1 <<<"$box"
+if [ "$box" = "none" ]; then
+  :
+elif [ "$box" = "size" ] || [ "$bx0" -lt 393 ] || [ "$by0" -lt 393 ] ||
+   [ "$bx1" -gt 437 ] || [ "$by1" -gt 437 ]; then
+  fail "the ramp changed the heights in $box, expected within 393 393 437 437"
+fi
+fi
+
+if runs land-zone && command -v python3 >/dev/null; then
+land_once
+# The town area comes from the land use tools: while --zone is not available it is not checked.
+if ! grep -q -- "--zone: not available yet" "$work/land.out" "$work/land.err"; then
+  land_run nozone --zone
+  box="$(python3 "$here/png_difference.py" "$work/nozone/maps/custom/paint2.png" "$work/land/maps/custom/paint2.png")"
+  read -r bx0 by0 bx1 by1 <<<"$box"
+  if [ "$box" = "none" ] || [ "$box" = "size" ] || [ "$bx0" -lt 50 ] || [ "$by0" -lt 50 ] ||
+     [ "$bx1" -gt 200 ] || [ "$by1" -gt 200 ]; then
+    fail "the land use changed in $box, expected within 50 50 200 200"
+  fi
 fi
 fi
 
