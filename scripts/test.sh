@@ -18,8 +18,9 @@ stage_done() {
 # The ten slowest entries of a ctest run, from its output.
 slowest() {
   echo "== the ten slowest entries of the $1"
+  # awk reads to the end: a reader that stops early would fail the pipeline.
   sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$2" |
-    sort -rn | head -n 10 | awk '{ printf "%8.2f s  %s\n", $1, $2 }'
+    sort -rn | awk 'NR <= 10 { printf "%8.2f s  %s\n", $1, $2 }'
 }
 # Each entry is held to 300 s: a guard well above what any entry needs on two cores.
 timeout=300
