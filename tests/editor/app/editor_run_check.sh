@@ -244,14 +244,18 @@ fi
 if runs test-play-game; then
 mkdir -p "$work/beside" "$work/tp-user2"
 cp "$editor" "$work/beside/quillmoor-editor"
-printf '#!/bin/sh\necho "$@" >"$(dirname "$0")/args.txt"\n' >"$work/beside/Quillmoor"
+# The stand-in game writes its words into a pipe, which the check reads once the
+# editor has gone: the read ends when the game does. It is only opened when a game
+# was started (the start line), so a missing game never leaves the read waiting.
+mkfifo "$work/beside/args"
+printf '#!/bin/sh\necho "$@" >"$(dirname "$0")/args"\n' >"$work/beside/Quillmoor"
 chmod +x "$work/beside/Quillmoor"
 (cd "$work" && BKN_DATA="$here/../../../data" BKN_USERDIR="$work/tp-user2" "$work/beside/quillmoor-editor" new 256 \
    --window 640 480 "${test_play_clicks[@]}" >tp-out2.txt 2>tp-err2.txt)
-# The started game writes its words after the editor has gone; a busy machine may take a while.
-for _ in $(seq 1 600); do [ -s "$work/beside/args.txt" ] && break; sleep 0.1; done
-[ "$(cat "$work/beside/args.txt" 2>/dev/null)" = "--map Custom --players 2" ] ||
-  fail "test play gave the game: '$(cat "$work/beside/args.txt" 2>/dev/null)'"
+args=""
+grep -h "Map editor: test play " "$work/tp-out2.txt" "$work/tp-err2.txt" | grep -qv "test play failed:" &&
+  args="$(cat "$work/beside/args")"
+[ "$args" = "--map Custom --players 2" ] || fail "test play gave the game: '$args'"
 grep -q "Map editor: test play Custom  --players 2 " "$work/tp-out2.txt" "$work/tp-err2.txt" ||
   fail "no 'test play Custom' line"
 fi
@@ -311,8 +315,8 @@ fi
 # each with its own full run.
 land_run() {  # name, then the words left out of the full line
   local name="$1"; shift
-  local words=(new 1024 --raise 700 300 -40 --zone 100 100 400 100 400 400 100 400 --river 600 20 640 1000
-               --ramp 800 800 860 860 --lake 700 300 --save --window 640 480 --screenshot "$name.png" --after 0)
+  local words=(new 512 --raise 350 150 -40 --zone 50 50 200 50 200 200 50 200 --river 300 10 320 500
+               --ramp 400 400 430 430 --lake 350 150 --save --window 640 480 --screenshot "$name.png" --after 0)
   local left
   for left in "$@"; do
     local kept=() i=0
@@ -343,7 +347,7 @@ if [ ! -f "$ini" ]; then
 else
   [ "$(grep -c '^River ' "$ini")" -eq 1 ] || fail "map.ini holds $(grep -c '^River ' "$ini") River lines"
   [ "$(grep -c '^Lake ' "$ini")" -eq 1 ] || fail "map.ini holds $(grep -c '^Lake ' "$ini") Lake lines"
-  grep -q '^Lake  *= 700 300 ' "$ini" || fail "no Lake line at (700, 300): $(grep -h '^Lake ' "$ini")"
+  grep -q '^Lake  *= 350 150 ' "$ini" || fail "no Lake line at (350, 150): $(grep -h '^Lake ' "$ini")"
   for option in --river --ramp --lake; do
     grep -q -- "$option: not available yet" "$work/land.out" "$work/land.err" && fail "$option is not available"
   done
@@ -365,16 +369,16 @@ fi
 if runs land-ramp && command -v python3 >/dev/null; then
 land_once
 # The ramp alone: against the same run without it, the heights differ at most round
-# (800, 800)..(860, 860), grown by its half width and sides (14 m): vertices 393..437.
+# (400, 400)..(430, 430), grown by its half width and sides (14 m): vertices 193..222.
 # (On the new map's level ground the even slope between its ends is level too.)
 land_run noramp --ramp
 box="$(python3 "$here/png_difference.py" "$work/noramp/maps/custom/height.png" "$work/land/maps/custom/height.png")"
 read -r bx0 by0 bx1 by1 <<<"$box"
 if [ "$box" = "none" ]; then
   :
-elif [ "$box" = "size" ] || [ "$bx0" -lt 393 ] || [ "$by0" -lt 393 ] ||
-   [ "$bx1" -gt 437 ] || [ "$by1" -gt 437 ]; then
-  fail "the ramp changed the heights in $box, expected within 393 393 437 437"
+elif [ "$box" = "size" ] || [ "$bx0" -lt 193 ] || [ "$by0" -lt 193 ] ||
+   [ "$bx1" -gt 222 ] || [ "$by1" -gt 222 ]; then
+  fail "the ramp changed the heights in $box, expected within 193 193 222 222"
 fi
 fi
 
@@ -385,9 +389,9 @@ if ! grep -q -- "--zone: not available yet" "$work/land.out" "$work/land.err"; t
   land_run nozone --zone
   box="$(python3 "$here/png_difference.py" "$work/nozone/maps/custom/paint2.png" "$work/land/maps/custom/paint2.png")"
   read -r bx0 by0 bx1 by1 <<<"$box"
-  if [ "$box" = "none" ] || [ "$box" = "size" ] || [ "$bx0" -lt 50 ] || [ "$by0" -lt 50 ] ||
-     [ "$bx1" -gt 200 ] || [ "$by1" -gt 200 ]; then
-    fail "the land use changed in $box, expected within 50 50 200 200"
+  if [ "$box" = "none" ] || [ "$box" = "size" ] || [ "$bx0" -lt 25 ] || [ "$by0" -lt 25 ] ||
+     [ "$bx1" -gt 100 ] || [ "$by1" -gt 100 ]; then
+    fail "the land use changed in $box, expected within 25 25 100 100"
   fi
 fi
 fi
