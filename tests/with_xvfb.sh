@@ -13,4 +13,7 @@ trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -rf "$f
 number=""
 read -r number <"$fifo_dir/display" || true
 [ -n "$number" ] || { echo "with_xvfb: Xvfb gave no display" >&2; exit 1; }
+# ctest runs as many programs as there are cores: llvmpipe's own threads, one per
+# core each, would only take turns with them.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 DISPLAY=":$number" "$@"
