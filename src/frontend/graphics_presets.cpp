@@ -75,15 +75,24 @@ GpuFacts detectGpuFrom(const GpuReadings& readings, UserSettings& settings) {
 int32_t applyPresetForGpu(const GpuFacts& facts, UserSettings& settings) {
     if (settings.graphicsChosen) return -1;
     const int32_t index = presetIndexForGpu(facts);
-    const bool highDetail = settings.highDetail, grassOn = settings.grassOn;
+    // What the file named is the player's; the preset sets the rest, never the
+    // struct's defaults, which are the High preset's.
+    const PresetValues   read = valuesOf(settings);
+    const SettingsNamed& named = settings.named;
     applyPreset(settings, index);
-    // A file the player wrote keeps its detail and grass; the preset sets the rest.
-    if (settings.settingsRead) {
-        settings.highDetail = highDetail;
-        settings.grassOn = grassOn;
-    }
+    if (named.Graphics) settings.highDetail = read.highDetail;
+    if (named.Grass) settings.grassOn = read.grassOn;
+    if (named.Antialiasing) settings.antialiasing = read.antialiasing;
+    if (named.Shadows) settings.shadows = read.shadows;
     settings.graphicsChosen = true;
     return index;
+}
+
+int32_t presetIndexNamed(std::string_view name) {
+    const std::string wanted = toLowerAscii(name);
+    for (size_t i = 0; i < graphicsPresets.size(); ++i)
+        if (toLowerAscii(graphicsPresets[i].name) == wanted) return int32_t(i);
+    return -1;
 }
 
 int32_t currentPresetIndex(const UserSettings& settings) {
@@ -101,6 +110,15 @@ void applyPreset(UserSettings& settings, int32_t index) {
     settings.grassOn = p.grassOn;
 }
 
+float groundAnisotropyFor(bool highDetail, bool softwareRenderer) {
+    return highDetail && !softwareRenderer ? 16.0f : 1.0f;
+}
+
+std::string slowPresetNote(bool softwareRenderer, int32_t presetIndex) {
+    if (!softwareRenderer || presetIndex != kPresetHigh) return {};
+    return "Graphics: this software renderer draws High slowly; Lowest suits it";
+}
+
 bool graphicsForcedLow(const char* environmentValue) {
     return environmentValue && std::string_view(environmentValue) == "low";
 }
@@ -108,11 +126,8 @@ bool graphicsForcedLow(const char* environmentValue) {
 RendererGraphics rendererGraphicsFor(const UserSettings& settings, std::string_view forcedPresetName,
                                      bool forcedLow) {
     PresetValues working = valuesOf(settings);
-    if (!forcedPresetName.empty()) {
-        const std::string wanted = toLowerAscii(forcedPresetName);
-        for (const GraphicsPreset& p : graphicsPresets)
-            if (toLowerAscii(p.name) == wanted) working = valuesOf(p);
-    }
+    if (const int32_t forced = presetIndexNamed(forcedPresetName); forced >= 0)
+        working = valuesOf(graphicsPresets[size_t(forced)]);
     RendererGraphics out;
     out.highDetail = working.highDetail && !forcedLow;
     out.temporalAA = settings.temporalAA;

@@ -72,16 +72,25 @@ int32_t  presetIndexForGpu(const GpuFacts& facts);
 std::string gpuSummary(const GpuFacts& facts);
 
 // Classifies the GPU, logs it and, unless the player settled the graphics,
-// applies its preset (keeping a read file's detail and grass switches).
+// applies its preset (keeping the preset values a read file named).
 GpuFacts detectGpuFrom(const GpuReadings& readings, UserSettings& settings);
 // The preset part of detectGpuFrom, without a word: the index applied, or -1
 // when the player settled the graphics.
 int32_t  applyPresetForGpu(const GpuFacts& facts, UserSettings& settings);
 
+// The preset of this name in any letter case, else -1.
+int32_t presetIndexNamed(std::string_view name);
 // The preset whose five values all equal the settings', else -1.
 int32_t currentPresetIndex(const UserSettings& settings);
 // Copies a preset's five values (index held to 0..3) into the settings.
 void    applyPreset(UserSettings& settings, int32_t index);
+
+// The ground's anisotropic filtering: 16 with detail, none without, and none on a
+// software renderer whatever the preset (one High frame took hours there with it).
+float groundAnisotropyFor(bool highDetail, bool softwareRenderer);
+// The status line's word when a preset draws slowly on this GPU: for High on a
+// software renderer; empty otherwise.
+std::string slowPresetNote(bool softwareRenderer, int32_t presetIndex);
 
 // BKN_GRAPHICS: exactly "low" keeps the detail switch off.
 bool             graphicsForcedLow(const char* environmentValue);

@@ -12,9 +12,11 @@
 #include "base/numbers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -88,15 +90,25 @@ bool readSetting(const IniEntry& entry, UserSettings& s) {
     if (key == "Volume") s.volume = readVolume(value);
     else if (key == "Music") s.music = readVolume(value);
     else if (key == "Fullscreen") s.fullscreen = readYes(value);
-    else if (key == "Grass") s.grassOn = readYes(value);
-    else if (key == "Graphics") s.highDetail = value != "low";
+    else if (key == "Grass") {
+        s.grassOn = readYes(value);
+        s.named.Grass = true;
+    } else if (key == "Graphics") {
+        s.highDetail = value != "low";
+        s.named.Graphics = true;
+    }
     else if (key == "TemporalAA") s.temporalAA = readYes(value);
     else if (key == "RenderScale") {
         s.renderScale = std::clamp(leadingInt(value), 50, 100);
         s.graphicsChosen = true;
     }
-    else if (key == "Antialiasing") s.antialiasing = readAntialiasing(value);
-    else if (key == "Shadows") s.shadows = readShadows(value);
+    else if (key == "Antialiasing") {
+        s.antialiasing = readAntialiasing(value);
+        s.named.Antialiasing = true;
+    } else if (key == "Shadows") {
+        s.shadows = readShadows(value);
+        s.named.Shadows = true;
+    }
     else if (key == "Map") s.skirmishMap = value;
     else if (key == "Faction") s.faction = value;
     else if (key == "EnemyFaction") s.enemyFaction = value;
@@ -247,16 +259,20 @@ bool saveSettingsFile(const std::string& path, const UserSettings& settings, std
     const std::string temporary = path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) {
-        error = "cannot write " + temporary;
+        error = "cannot write " + temporary + ": " + std::strerror(errno);
         return false;
     }
-    // A short write or a failed flush at the close leaves the old file in place.
+    // A short write or a failed flush at the close leaves the old file in place;
+    // the reason is the first failing call's.
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    int failure = written ? 0 : errno;
     const bool closed = std::fclose(file) == 0;
+    if (!closed && failure == 0) failure = errno;
+    if (failure == 0) failure = EIO;  // a stream that failed without a word
     std::error_code ec;
     if (!written || !closed) {
         fs::remove(temporary, ec);
-        error = "cannot write " + temporary;
+        error = "cannot write " + temporary + ": " + std::strerror(failure);
         return false;
     }
     fs::rename(temporary, path, ec);

@@ -34,6 +34,15 @@ struct BestWave {
     int32_t seconds = 0;
 };
 
+// Which of a preset's values a read file named: those are the player's, the
+// rest the preset chosen for the machine may set.
+struct SettingsNamed {
+    bool Graphics     = false;
+    bool Grass        = false;
+    bool Antialiasing = false;
+    bool Shadows      = false;
+};
+
 struct UserSettings {
     float       volume         = 0.8f;   // master volume, 0..1
     float       music          = 0.7f;   // menu music volume, 0..1
@@ -46,6 +55,7 @@ struct UserSettings {
     int32_t     shadows        = 3;      // 0 off, 1 low, 2 medium, 3 high
     bool        graphicsChosen = false;  // RenderScale came from the file or a preset was chosen; not stored
     bool        settingsRead   = false;  // the file existed and was read; not stored
+    SettingsNamed named{};               // the preset values the file named; not stored
     std::string skirmishMap;
     std::string faction;
     std::string enemyFaction;

@@ -110,7 +110,10 @@ struct CrashState {
     int64_t              utcOffsetSeconds = 0;
     pthread_t            mainThread{};
     bool                 installed = false;
-    std::atomic<bool>    reportWritten{false};
+    // A run writes one hang report and one crash report at most: a hang that
+    // passed must not hide the crash that may follow it.
+    std::atomic<bool>    hangWritten{false};
+    std::atomic<bool>    crashWritten{false};
 };
 
 CrashState gState;
@@ -250,9 +253,34 @@ void writeCrashReportText(int fd, const CrashReportInput& input) {
 
 namespace {
 
-// The first call of a run writes; true when this one did.
+constexpr const char* kHangKind = "stopped responding";
+
+// Whether a report of this kind may still be written; claims it when so. A
+// crash report closes the run to any other; a hang report only to more hangs.
+bool claimReport(const char* kind) {
+    if (std::strcmp(kind, kHangKind) == 0) return !gState.crashWritten.load() && !gState.hangWritten.exchange(true);
+    return !gState.crashWritten.exchange(true);
+}
+
+// A new report file; a second report in the same second gets "-2" and so on,
+// never the first one's file.
+int openNewReport(const FixedText<kPathSize + 96>& base, FixedText<kPathSize + 96>& path) {
+    for (uint64_t copy = 1; copy <= 9; ++copy) {
+        path = base;
+        if (copy > 1) {
+            path.append("-");
+            path.appendDecimal(copy);
+        }
+        path.append(".txt");
+        const int fd = ::open(path.text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The first call of a run for its kind writes; true when this one did.
 bool writeReportOnce(const char* message, void* const* frames, int frameCount, const char* kind) {
-    if (gState.reportWritten.exchange(true)) return false;
+    if (!claimReport(kind)) return false;
 
     char stamp[16];
     formatCrashTimeStamp(int64_t(::time(nullptr)) + gState.utcOffsetSeconds, stamp);
@@ -262,8 +290,7 @@ bool writeReportOnce(const char* message, void* const* frames, int frameCount, c
     base.append(gState.appName);
     base.append("-");
     base.append(stamp);
-    FixedText<kPathSize + 96> path = base;
-    path.append(".txt");
+    FixedText<kPathSize + 96> path;
 
     const CrashReportInput input{
         .appName = gState.appName,
@@ -274,7 +301,7 @@ bool writeReportOnce(const char* message, void* const* frames, int frameCount, c
         .logRing = &processLogRing(),
     };
     ::mkdir(gState.folder, 0755);  // an existing folder is fine; other failures show at the open
-    const int fd = ::open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = openNewReport(base, path);
     if (fd >= 0) {
         writeCrashReportText(fd, input);
         ::close(fd);
@@ -426,7 +453,7 @@ void* watchdogThread(void*) {
     message.append(" s");
     // The main thread goes on: a slow step is not a dead one, and a run that
     // really hangs is ended by whoever started it.
-    writeReportOnce(message.text, gHangFrames, gHangFrameCount.load(), "stopped responding");
+    writeReportOnce(message.text, gHangFrames, gHangFrameCount.load(), kHangKind);
     return nullptr;  // at most one hang report per run
 }
 

@@ -52,9 +52,10 @@ bool installCrashHandlers(const CrashHandlerSettings& settings, std::string& err
 void setCrashReportsInteractive(bool interactive);
 // Writes a "crashed" report with the calling thread's stack.
 void reportFatal(const char* message);
-// Writes the run's one report (later calls do nothing; true for the one that
-// wrote): the text file, the text on standard error, and in an interactive run
-// with a display the message box.
+// Writes a report: the text file, the text on standard error, and in an
+// interactive run with a display the message box. A run writes one crash report
+// and, before it, one hang report; later calls do nothing (true for a call that
+// wrote). A report never takes the file of an earlier one.
 bool writeCrashReport(const char* message, void* const* frames, int frameCount, const char* kind);
 
 // The reason text of a fatal signal, e.g. "access violation writing 0x0 (SIGSEGV)".

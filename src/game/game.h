@@ -804,6 +804,7 @@ public:
     int32_t            gpuMemoryMb = 0;  // 0: unknown
     bool               gpuIntegrated = false;
     bool               gpuSoftware = false;
+    bool               slowPresetTold = false;  // the status line said once that this GPU draws the preset slowly
     Entity             focusEntity = kNullEntity;       // the card the HUD keeps showing
     Entity             aimedSuperweapon = kNullEntity;  // whose target is being picked
 

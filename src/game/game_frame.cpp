@@ -17,6 +17,7 @@
 
 #include "base/numbers.h"
 #include "data/building_def.h"
+#include "game/heartbeat.h"
 #include "render/font.h"
 #include "render/team_colours.h"
 #include "sim/footprint.h"
@@ -97,6 +98,9 @@ void Game::updateAndDraw(float alpha, float frameDt) {
         renderer.updateWearTexture(wearMap.size, wearMap.cellSize, wearMap.cells, worn.x0, worn.z0, worn.x1, worn.z1);
 
     renderer.drawWorld();
+    // A first frame's world on a software rasteriser takes seconds: the watchdog
+    // hears that it was drawn before the 2-D layer adds its own.
+    frameHeartbeat();
 
     if (options.cinematic && screen == 0) {
         // Only the toast, and not into a recorded video.

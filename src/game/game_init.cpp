@@ -15,6 +15,7 @@
 #include "frontend/pref_paths.h"
 #include "game/heartbeat.h"
 #include "render/gl_api.h"
+#include "render/shader_program.h"
 #include "world/world_build.h"
 
 #include <SDL3/SDL.h>
@@ -102,6 +103,10 @@ bool Game::init(const GameOptions& startOptions) {
     const std::string title = std::string("Quillmoor  |  ") + kVersionLabel;
     markStage("Window");
     if (!window.open(title.c_str(), options.windowWidth, options.windowHeight)) return false;
+    // Programs compile at start-up and on a frame's first use of a variant: on a
+    // busy machine or a software rasteriser a first frame can compile for longer
+    // than the watchdog's limit, and every compile says the program is alive.
+    setProgramBuildObserver(frameHeartbeat);
     // Linked programs are kept in the preference folder between runs; without one, none are.
     const std::string prefs = prefFolder();
     renderer.programCacheFolder = prefs.empty() ? std::string() : prefs + "shader-cache";
@@ -237,6 +242,7 @@ bool Game::saveSettings() {
     std::string error;
     if (saveSettingsFile(settingsPath(), settings, error)) return true;
     SDL_Log("Settings: %s", error.c_str());
+    showToast("Settings not saved: " + error, {1.0f, 0.45f, 0.35f}, 4.0f);
     return false;
 }
 
@@ -261,6 +267,7 @@ void Game::applyGraphicsSettings() {
     static const bool forcedLow = graphicsForcedLow(std::getenv("BKN_GRAPHICS"));  // read once per process
     const RendererGraphics values = rendererGraphicsFor(settings, options.graphicsPreset, forcedLow);
     renderer.detail = values.highDetail;
+    renderer.groundFiltering = groundAnisotropyFor(values.highDetail, gpuSoftware);
     renderer.taaAllowed = values.temporalAA;
     renderer.renderScale = values.resolutionScale;
     renderer.msaaSamples = values.samples;
@@ -268,6 +275,16 @@ void Game::applyGraphicsSettings() {
     grassSwitch = values.grassOn;
     // The benchmark's run keeps the pass timing on too, once it comes.
     renderer.timers.enabled = showRenderPanel;
+    if (!slowPresetTold) {
+        // The preset this frame draws: the one asked for by name, else the settings' own.
+        const int32_t forced = presetIndexNamed(options.graphicsPreset);
+        const std::string note = slowPresetNote(gpuSoftware, forced >= 0 ? forced : currentPresetIndex(settings));
+        if (!note.empty()) {
+            showToast(note, {1.0f, 0.8f, 0.35f}, 6.0f);
+            SDL_Log("%s", note.c_str());
+            slowPresetTold = true;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -189,6 +189,7 @@ public:
     uint32_t cloudNoise = 0;    // 256 x 256 RGBA8, repeating
     uint32_t whiteTexture = 0;  // 1 x 1 opaque white, bound wherever a texture is missing
     bool     detail = true;       // written by the graphics settings
+    float    groundFiltering = 16.0f;  // the ground's anisotropy with detail on; the graphics settings write it
     bool     tessellate = false;  // draw the terrain tessellated when its program exists
     float    time = 0.0f;         // elapsed seconds, written by the Game
     glm::vec2 mapSize = {256.0f, 256.0f};  // metres across and down
@@ -575,7 +576,7 @@ public:
                          std::array<glm::vec3, 5>& averageColours, const std::array<GroundLayer, 3>& paving);
     // A set made ahead (makeGroundLookSet): its log lines, its values and the three arrays.
     void uploadGroundLooks(const GroundLookSet& set, std::array<glm::vec3, 5>& averageColours);
-    // The arrays' anisotropy follows detail: 16 with it, none without.
+    // The arrays' anisotropy follows detail: groundFiltering with it, none without.
     void applyGroundFiltering();
     // A 2-D texture array of equally sized RGBA8 images, mipmapped, repeating.
     uint32_t buildTextureArray(const std::vector<const std::vector<uint8_t>*>& images, int32_t size, bool srgb);

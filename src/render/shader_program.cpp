@@ -5,6 +5,7 @@
 #include <SDL3/SDL_log.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace bkn {
@@ -42,6 +43,12 @@ void ShaderProgram::setFloat(const char* name, float value) const {
 
 namespace {
 
+std::atomic<void (*)()> gBuildObserver{nullptr};
+
+void noteProgramWork() {
+    if (void (*observer)() = gBuildObserver.load(std::memory_order_acquire)) observer();
+}
+
 const char* stageWord(GLenum type) {
     switch (type) {
         case GL_VERTEX_SHADER: return "vertex";
@@ -53,12 +60,17 @@ const char* stageWord(GLenum type) {
 
 }  // namespace
 
+void setProgramBuildObserver(void (*observer)()) { gBuildObserver.store(observer, std::memory_order_release); }
+
 uint32_t compileStage(GLenum type, const char* source, const char* programName) {
+    noteProgramWork();
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint status = 0;
+    // The status waits for the compile to finish.
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    noteProgramWork();
     if (status != 0) return shader;
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
@@ -78,6 +90,7 @@ bool compileProgram(ShaderProgram& program, const char* vertexSource, const char
     if (cache != nullptr) {
         if (const uint32_t cached = loadCachedProgram(*cache, sources)) {
             program.program = cached;
+            noteProgramWork();
             return true;
         }
     }
@@ -108,6 +121,7 @@ bool compileProgram(ShaderProgram& program, const char* vertexSource, const char
     }
     GLint status = 0;
     glGetProgramiv(program.program, GL_LINK_STATUS, &status);
+    noteProgramWork();
     if (status != 0) {
         if (cache != nullptr) storeCachedProgram(*cache, sources, program.program);
         return true;

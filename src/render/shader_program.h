@@ -33,4 +33,9 @@ bool compileProgram(ShaderProgram& program, const char* vertexSource, const char
 bool compileProgram(ShaderProgram& program, const char* vertexSource, const char* fragmentSource,
                     const char* programName);
 
+// Called on the compiling thread before and after each stage and link of
+// compileProgram, and for a program the cache gives: a frame that compiles many
+// programs is busy, not frozen (the game's heartbeat). Null for none.
+void setProgramBuildObserver(void (*observer)());
+
 }  // namespace bkn

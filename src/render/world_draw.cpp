@@ -185,7 +185,7 @@ void TerrainMesh::draw(const glm::mat4* viewProjection, uint32_t primitiveMode) 
 void Renderer::applyGroundFiltering() {
     // Anisotropic filtering of the ground arrays only with detail on: a software
     // rasteriser spends many times the frame on it, and the low presets leave it out.
-    const float wanted = detail ? 16.0f : 1.0f;
+    const float wanted = detail ? groundFiltering : 1.0f;
     if (wanted == groundAnisotropy || groundAlbedo == 0) return;
     for (const uint32_t array : {groundAlbedo, groundNormal, groundSurface}) {
         glBindTexture(GL_TEXTURE_2D_ARRAY, array);

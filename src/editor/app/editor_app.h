@@ -306,6 +306,7 @@ public:
     std::string   recoverMapId;
 
     std::future<void> autosaveFuture;
+    std::string       autosaveFailure;  // the last copy's failure, written by its task; read once it is done
     float             autosaveTimer = 0.0f;
     uint64_t          autosavedChange = 0;
     bool              wasDirty = false;
@@ -371,8 +372,9 @@ std::string markdownToPlainText(std::string_view text);
 // callback form: the application, the chosen paths or none, the filter).
 void onLoadingPicturePicked(void* app, const char* const* paths, int filter);
 
-// Writes a recovery copy of doc under root; runs on a background task.
-void autosaveTask(MapDef doc, std::filesystem::path root);
+// Writes a recovery copy of doc under root; runs on a background task. A
+// failure leaves its reason in failure, which the task alone touches meanwhile.
+void autosaveTask(MapDef doc, std::filesystem::path root, std::string* failure);
 // The game executable beside the editor.
 std::string findGameExecutable();
 

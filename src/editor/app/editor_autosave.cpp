@@ -15,6 +15,7 @@
 #include <SDL3/SDL_log.h>
 
 #include "editor/tools/map_document.h"
+#include "editor/tools/status_line_local.h"
 #include "map/map_paths.h"
 
 namespace bkn {
@@ -133,6 +134,11 @@ void MapEditorApp::autosaveTick(float frameSeconds) {
         if (autosaveFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         autosaveFuture.get();
     }
+    // A copy that failed is said in the window, with the system's reason.
+    if (!autosaveFailure.empty()) {
+        showEditorToast(game, "Autosave failed: " + autosaveFailure);
+        autosaveFailure.clear();
+    }
     const EditorState& ed = game.editor;
     if (wasDirty && !ed.changed) {
         dropAutosave(ed.doc.id);
@@ -146,7 +152,7 @@ void MapEditorApp::autosaveTick(float frameSeconds) {
     autosavedChange = ed.editCount;
     MapDef doc = game.savedEditorDoc();
     if (doc.id.empty()) doc.id = "Untitled";
-    autosaveFuture = std::async(std::launch::async, autosaveTask, std::move(doc), autosaveRoot);
+    autosaveFuture = std::async(std::launch::async, autosaveTask, std::move(doc), autosaveRoot, &autosaveFailure);
     // Said when the copy starts; quietly, as nothing went wrong.
     game.toastText = "Autosaved (a recovery copy; Ctrl+S still saves the map)";
     game.toastColour = {0.6f, 0.8f, 0.6f};
@@ -164,14 +170,16 @@ void MapEditorApp::dropAutosave(const std::string& mapId) {
     fs::remove_all(autosavePathFor(mapId), ignored);
 }
 
-void autosaveTask(MapDef doc, fs::path root) {
+void autosaveTask(MapDef doc, fs::path root, std::string* failure) {
     std::error_code ignored;
-    fs::create_directories(root / "maps", ignored);
+    fs::create_directories(root / "maps", ignored);  // the writer names what stops it
     std::string error;
-    if (writeMapFolder(doc, root.string(), error))
+    if (writeMapFolder(doc, root.string(), error)) {
         SDL_Log("Map editor: autosaved %s", doc.id.c_str());
-    else
-        SDL_Log("Map editor: autosave failed: %s", error.c_str());
+        return;
+    }
+    SDL_Log("Map editor: autosave failed: %s", error.c_str());
+    *failure = error;
 }
 
 void openEditorDocument(MapEditorApp& app, const MapDef* map, int32_t metres) {

@@ -1,7 +1,9 @@
 #include "editor/mission/mission_life.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -46,19 +48,26 @@ LifeRead lifeReadExistingFile(const std::string& path, std::string& bytes) {
 enum class LifeWrite : uint8_t { Written, WriteFailed, ReplaceFailed };
 
 // Writes text to path + ".saving" and renames it over path, so that the old
-// file stays whole until the new one is; reason is the system's word on a
-// failed rename.
+// file stays whole until the new one is; reason is the system's word on the
+// first failing call.
 LifeWrite lifeReplaceFileText(const std::string& path, const std::string& text, std::string& reason) {
     const std::string temporary = path + ".saving";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) return LifeWrite::WriteFailed;
+    if (out == nullptr) {
+        reason = std::strerror(errno);
+        return LifeWrite::WriteFailed;
+    }
     // A short write, a failed flush or a failed close (the last buffer, or a
     // delayed write error) each mean the copy on disk is not the text.
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    int failure = written ? 0 : errno;
     const bool flushed = std::fflush(out) == 0;
+    if (!flushed && failure == 0) failure = errno;
     const bool closed  = std::fclose(out) == 0;
+    if (!closed && failure == 0) failure = errno;
     std::error_code ec;
     if (!written || !flushed || !closed) {
+        reason = std::strerror(failure != 0 ? failure : EIO);
         fs::remove(temporary, ec);  // a partial copy would only fill the disk
         return LifeWrite::WriteFailed;
     }
@@ -148,7 +157,7 @@ bool createMissionFile(MissionFile& file, const std::string& path, const std::st
     if (!folder.empty()) fs::create_directories(folder, ec);
     std::string reason;
     if (lifeReplaceFileText(path, text, reason) != LifeWrite::Written) {
-        error = "can't write " + path;
+        error = "can't write " + path + ": " + reason;
         return false;
     }
     return readMissionFile(file, path, missionId, error);
@@ -205,7 +214,7 @@ bool saveMissionFile(MissionFile& file, std::string& error, bool force) {
     std::string reason;
     switch (lifeReplaceFileText(saved.path, saved.text(), reason)) {
     case LifeWrite::Written: break;
-    case LifeWrite::WriteFailed: error = "can't write " + saved.path + ".saving"; return false;
+    case LifeWrite::WriteFailed: error = "can't write " + saved.path + ".saving: " + reason; return false;
     case LifeWrite::ReplaceFailed: error = "can't replace " + saved.path + ": " + reason; return false;
     }
     file.headLines = std::move(saved.headLines);

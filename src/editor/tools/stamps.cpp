@@ -73,9 +73,11 @@ bool Game::loadStamp(const std::string& folderName) {
     std::vector<IniSection>  sections;
     std::string              error;
     if (!readIniFile(path, sections, error)) return fail(error);
-    if (sections.empty()) return fail(std::string());
+    const auto mapSection = std::find_if(sections.begin(), sections.end(),
+                                         [](const IniSection& s) { return equalsNoCase(s.type, "Map"); });
+    if (mapSection == sections.end()) return fail("map.ini has no [Map] section");
     MapDef stamp;
-    if (!readMapDef(rules(), sections.front(), root, stamp, error)) return fail(error);
+    if (!readMapDef(rules(), *mapSection, root, stamp, error)) return fail(error);
 
     editor.copy = std::move(stamp);
     editor.hasCopy = true;
