@@ -115,6 +115,7 @@ bool compileProgram(ShaderProgram& program, const char* vertexSource, const char
         if (stage != 0) glAttachShader(program.program, stage);
     }
     if (cache != nullptr) cache->programParameteri(program.program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    noteProgramWork();
     glLinkProgram(program.program);
     for (const uint32_t stage : stages) {
         if (stage != 0) glDeleteShader(stage);

@@ -110,6 +110,104 @@ TEST(GpuDetection, ChoosesAPresetOnlyWhenTheGraphicsAreNotSettled) {
     }
 }
 
+// Only the preset values a file names are the player's; every other one comes
+// from the preset chosen for the machine, never from the defaults (High's).
+TEST(GpuDetection, ASettingsFileKeepsOnlyThePresetValuesItNames) {
+    constexpr const char* kSoftware = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    constexpr const char* kIntegrated = "Intel(R) UHD Graphics 630";
+    constexpr const char* kLarge = "NVIDIA GeForce RTX 3080";
+    struct Case {
+        const char* file;  // nullptr: no settings file
+        const char* renderer;
+        Five        expected;
+        int32_t     applied;  // the preset detection applied, or -1
+    };
+    const Case cases[] = {
+        {nullptr, kSoftware, {false, 50, 0, 0, false}, kPresetLowest},
+        {"[Settings]\n", kSoftware, {false, 50, 0, 0, false}, kPresetLowest},
+        {"[Settings]\n", kIntegrated, {false, 75, 0, 1, false}, kPresetLow},
+        {"[Settings]\nVolume = 0.5\n", kSoftware, {false, 50, 0, 0, false}, kPresetLowest},
+        {"[Settings]\nVolume = 0.5\n", kIntegrated, {false, 75, 0, 1, false}, kPresetLow},
+        {"[Settings]\nVolume = 0.5\n", kLarge, {true, 100, 4, 3, true}, kPresetHigh},
+        {"[Settings]\nGraphics = high\n", kSoftware, {true, 50, 0, 0, false}, kPresetLowest},
+        {"[Settings]\nGraphics = low\n", kLarge, {false, 100, 4, 3, true}, kPresetHigh},
+        {"[Settings]\nGrass = yes\n", kSoftware, {false, 50, 0, 0, true}, kPresetLowest},
+        {"[Settings]\nShadows = medium\n", kIntegrated, {false, 75, 0, 2, false}, kPresetLow},
+        {"[Settings]\nAntialiasing = 2x\n", kSoftware, {false, 50, 2, 0, false}, kPresetLowest},
+        // Every key: the file settled the graphics, and no preset is applied.
+        {"[Settings]\nVolume = 0.5\nGraphics = high\nGrass = yes\nRenderScale = 100\nAntialiasing = 4x\n"
+         "Shadows = high\n",
+         kSoftware, {true, 100, 4, 3, true}, -1},
+        {"[Settings]\nVolume = 0.5\nGraphics = low\nGrass = no\nRenderScale = 75\nAntialiasing = off\n"
+         "Shadows = low\n",
+         kLarge, {false, 75, 0, 1, false}, -1},
+    };
+    for (const Case& c : cases) {
+        UserSettings s;
+        std::vector<std::string> problems;
+        if (c.file) readSettingsText(c.file, "settings.ini", s, problems);
+        EXPECT_TRUE(problems.empty());
+        const int32_t applied = applyPresetForGpu(classifyGpu({.renderer = c.renderer}), s);
+        const char* name = c.file ? c.file : "no file";
+        EXPECT_EQ(fiveOf(s), c.expected) << name << " / " << c.renderer;
+        EXPECT_EQ(applied, c.applied) << name << " / " << c.renderer;
+        EXPECT_TRUE(s.graphicsChosen);
+    }
+}
+
+// A software renderer gets the lowest preset and never filters the ground
+// anisotropically, whatever preset or setting draws.
+TEST(GpuDetection, ASoftwareRendererGetsTheLowestPresetAndNoAnisotropicFiltering) {
+    for (const int32_t memoryKb : {0, 512 * kMb, 16384 * kMb}) {
+        const GpuFacts facts = classifyGpu({.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)", .memoryKb = memoryKb});
+        EXPECT_EQ(presetIndexForGpu(facts), kPresetLowest) << memoryKb;
+    }
+    struct Case {
+        bool  highDetail;
+        bool  software;
+        float anisotropy;
+    };
+    const Case cases[] = {{true, false, 16.0f}, {false, false, 1.0f}, {true, true, 1.0f}, {false, true, 1.0f}};
+    for (const Case& c : cases)
+        EXPECT_EQ(groundAnisotropyFor(c.highDetail, c.software), c.anisotropy) << c.highDetail << " " << c.software;
+
+    // Every preset, chosen or forced by name, and the detail switch set by hand.
+    for (const GraphicsPreset& preset : graphicsPresets) {
+        UserSettings s;
+        applyPreset(s, presetIndexNamed(preset.name));
+        EXPECT_EQ(groundAnisotropyFor(rendererGraphicsFor(s, "", false).highDetail, true), 1.0f) << preset.name;
+        EXPECT_EQ(groundAnisotropyFor(rendererGraphicsFor(UserSettings{}, preset.name, false).highDetail, true), 1.0f)
+            << preset.name;
+        EXPECT_EQ(groundAnisotropyFor(rendererGraphicsFor(s, "", false).highDetail, false),
+                  preset.highDetail ? 16.0f : 1.0f)
+            << preset.name;
+    }
+}
+
+TEST(GpuDetection, HighOnASoftwareRendererIsSaidToDrawSlowly) {
+    struct Case {
+        bool        software;
+        int32_t     preset;
+        const char* note;
+    };
+    const char* const slow = "Graphics: this software renderer draws High slowly; Lowest suits it";
+    const Case cases[] = {
+        {true, kPresetHigh, slow},       {true, kPresetMedium, ""}, {true, kPresetLowest, ""},
+        {true, -1, ""},                  {false, kPresetHigh, ""},  {false, kPresetLowest, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(slowPresetNote(c.software, c.preset), c.note) << c.software << " " << c.preset;
+}
+
+TEST(GraphicsPresets, PresetsAreNamedInAnyLetterCase) {
+    struct Case {
+        const char* name;
+        int32_t     index;
+    };
+    const Case cases[] = {{"Lowest", kPresetLowest}, {"low", kPresetLow}, {"MEDIUM", kPresetMedium},
+                          {"hIgh", kPresetHigh},     {"Ultra", -1},       {"", -1}};
+    for (const Case& c : cases) EXPECT_EQ(presetIndexNamed(c.name), c.index) << c.name;
+}
+
 TEST(GraphicsPresets, CurrentPresetMatchesAllFiveValues) {
     struct Case {
         Five    values;

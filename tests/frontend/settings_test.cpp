@@ -263,7 +263,7 @@ TEST_F(SettingsFile, AFailedSaveSaysWhyAndLeavesNoTemporaryFile) {
     std::string error;
     const std::string missing = (dir.path() / "gone" / "settings.ini").string();
     EXPECT_FALSE(saveSettingsFile(missing, UserSettings{}, error));
-    EXPECT_EQ(error, "cannot write " + missing + ".tmp");
+    EXPECT_EQ(error, "cannot write " + missing + ".tmp: No such file or directory");
 
     // A folder where the file should be cannot be replaced; it stays as it was.
     const std::string blocked = settingsPath();
@@ -273,6 +273,36 @@ TEST_F(SettingsFile, AFailedSaveSaysWhyAndLeavesNoTemporaryFile) {
                          std::make_error_code(std::errc::is_a_directory).message());
     EXPECT_FALSE(fs::exists(blocked + ".tmp"));
     EXPECT_EQ(readBack(blocked + "/keep.txt"), "kept");
+}
+
+// The reason is the system's word on the call that failed.
+TEST_F(SettingsFile, AFailedWriteSaysTheSystemsReason) {
+    dir.write("plain-file", "x");
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const std::string underFile = (dir.path() / "plain-file" / "settings.ini").string();
+    const std::string missing = (dir.path() / "gone" / "deeper" / "settings.ini").string();
+    const Case cases[] = {
+        {underFile, "cannot write " + underFile + ".tmp: Not a directory"},
+        {missing, "cannot write " + missing + ".tmp: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(saveSettingsFile(c.path, UserSettings{}, error)) << c.path;
+        EXPECT_EQ(error, c.error);
+    }
+    // A file that can't grow: the short write's reason.
+    const std::string path = settingsPath();
+    const auto [saved, said] = test::runWithFileSizeLimit(100, [&] {
+        std::string message;
+        const bool ok = saveSettingsFile(path, UserSettings{}, message);
+        return std::pair{ok, message};
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(said, "cannot write " + path + ".tmp: File too large");
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 TEST_F(SettingsFile, SavingReplacesTheOldFileWhole) {

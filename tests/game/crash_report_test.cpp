@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -300,6 +301,93 @@ TEST(CrashReport, OnlyTheFirstReportOfARunIsWritten) {
     const std::vector<std::filesystem::path> reports = reportsIn(folder);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(readFile(reports[0]), "Test crashed: first\n\nCall stack (innermost first):\n" + numberedLogSection(51, 250));
+}
+
+// Runs body in a child process with its standard error in stderrPath, waiting
+// for its end; for bodies that end by themselves.
+ChildEnd runToEnd(void (*body)(const std::string& folder), const std::string& folder,
+                  const std::string& stderrPath) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        body(folder);
+        _exit(0);
+    }
+    int status = 0;
+    ChildEnd end;
+    if (waitpid(child, &status, 0) != child) return end;
+    end.exited = WIFEXITED(status);
+    end.exitCode = end.exited ? WEXITSTATUS(status) : -1;
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return end;
+}
+
+// Handlers whose watchdog never fires within a test; the hang report is written by hand.
+void installWithoutAWatchdogHang(const std::string& folder) {
+    std::string error;
+    if (!installCrashHandlers({.appName = "Test", .reportFolder = folder, .interactive = false,
+                               .hangLimitSeconds = 3600},
+                              error))
+        _exit(90);
+    SDL_Log("line 1");
+    if (!writeCrashReport("no frame for 20 s", nullptr, 0, "stopped responding")) _exit(91);
+    // A second hang of the run is not reported again.
+    if (writeCrashReport("no frame for 20 s", nullptr, 0, "stopped responding")) _exit(92);
+}
+
+TEST(CrashReport, AHangReportLeavesRoomForALaterCrashReport) {
+    struct Case {
+        const char* name;
+        void (*body)(const std::string& folder);
+        int         signal;    // the signal that ends the child, or 0
+        int         exitCode;  // when no signal ends it
+        const char* crashLine;
+    };
+    const Case cases[] = {
+        {"a report written",
+         [](const std::string& folder) {
+             installWithoutAWatchdogHang(folder);
+             const bool crash = writeCrashReport("later", nullptr, 0, "crashed");
+             // Nothing follows a crash report, a hang least of all.
+             const bool after = writeCrashReport("again", nullptr, 0, "crashed") ||
+                                writeCrashReport("no frame", nullptr, 0, "stopped responding");
+             _exit(crash && !after ? 0 : 1);
+         },
+         0, 0, "Test crashed: later"},
+        {"a fault",
+         [](const std::string& folder) {
+             installWithoutAWatchdogHang(folder);
+             crashTestWriteToAddressZero();
+         },
+         SIGSEGV, -1, "Test crashed: access violation writing 0x0 (SIGSEGV)"},
+        {"an abort",
+         [](const std::string& folder) {
+             installWithoutAWatchdogHang(folder);
+             std::abort();
+         },
+         0, 3, "Test crashed: abort()"},
+    };
+    for (const Case& c : cases) {
+        const test::TempDir dir;
+        const std::string   folder = dir.str() + "/crashes";
+        const ChildEnd      end = runToEnd(c.body, folder, dir.str() + "/stderr.txt");
+        EXPECT_EQ(end.signal, c.signal) << c.name;
+        if (c.signal == 0) {
+            EXPECT_EQ(end.exitCode, c.exitCode) << c.name;
+        }
+        // Two files, though both may come within the same second.
+        std::vector<std::string> firstLines;
+        for (const std::filesystem::path& report : reportsIn(folder)) {
+            const std::string text = readFile(report);
+            firstLines.push_back(text.substr(0, text.find('\n')));
+        }
+        std::sort(firstLines.begin(), firstLines.end());
+        EXPECT_EQ(firstLines, (std::vector<std::string>{c.crashLine, "Test stopped responding: no frame for 20 s"}))
+            << c.name;
+    }
 }
 
 // The main thread stands still past the limit, then goes on once the report is

@@ -256,6 +256,27 @@ TEST_F(GameInit, SettingsGoThroughThePreferenceFolder) {
     EXPECT_FALSE(fs::exists(prefs.path() / "missing"));
 }
 
+// A settings file that can't be written says why on the status line.
+TEST_F(GameInit, AFailedSettingsWriteIsToldOnTheStatusLine) {
+    writeText(prefs.path() / "plain-file", "x");
+    struct Case {
+        fs::path    folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {prefs.path() / "plain-file" / "prefs", "Not a directory"},
+        {prefs.path() / "missing" / "deeper", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        setPrefFolder(c.folder.string());
+        Game game;
+        EXPECT_FALSE(game.saveSettings()) << c.folder;
+        EXPECT_EQ(game.toastText,
+                  "Settings not saved: cannot write " + (c.folder / "settings.ini.tmp").string() + ": " + c.reason);
+        EXPECT_GT(game.toastSeconds, 0.0f);
+    }
+}
+
 TEST_F(GameInit, TheInstallationIdIsMadeAndSavedOnce) {
     Game game;
     const std::string id = game.installId();

@@ -37,5 +37,45 @@ TEST(Watchdog, ReportsAHangOnlyAfterTheFirstFrameAndOnlyOnceTheLimitHasPassed) {
     }
 }
 
+// A first frame that compiles its programs one after another, each beating the
+// heartbeat as a compile does: busy for longer than the limit, never hung; a
+// single compile longer than the limit is.
+TEST(Watchdog, AFirstFrameWhoseProgramsEachBeatIsNotHung) {
+    struct Case {
+        const char* name;
+        int64_t     programs;
+        int64_t     secondsEach;
+        bool        beats;  // each compile beats the heartbeat
+        bool        hung;
+        int64_t     hungAt;
+    };
+    // The last loading step beats at second 100; the frame starts then and its
+    // programs follow each other; after them the frames come every second.
+    const Case cases[] = {
+        {"40 programs of 2 s, each beating", 40, 2, true, false, 0},
+        {"40 programs of 2 s, none beating", 40, 2, false, true, 120},
+        {"one program of 25 s", 1, 25, true, true, 120},
+        {"5 programs of 19 s, each beating", 5, 19, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t             now = 100;
+        const int64_t       frameEnd = 100 + c.programs * c.secondsEach;
+        const WatchdogClock clock{
+            .sleepOneSecond = [&now] { return ++now <= 400; },
+            .nowSeconds = [&now] { return now; },
+            .heartbeat =
+                [&now, &c, frameEnd] {
+                    if (now >= frameEnd) return now;  // frames again
+                    if (!c.beats) return int64_t(100);
+                    return 100 + (now - 100) / c.secondsEach * c.secondsEach;  // the last compile's end
+                },
+        };
+        EXPECT_EQ(waitForHang(clock, 20), c.hung) << c.name;
+        if (c.hung) {
+            EXPECT_EQ(now, c.hungAt) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bkn

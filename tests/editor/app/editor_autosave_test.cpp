@@ -146,6 +146,29 @@ TEST_F(AutosaveTick, ChangedMapIsCopiedOnceAt300Seconds) {
     EXPECT_FALSE(app->autosaveFuture.valid());
 }
 
+// A copy that can't be written is told in the window with the system's reason;
+// the next copy that goes through says nothing of it.
+TEST_F(AutosaveTick, AFailedCopyIsToldWithTheSystemsReason) {
+    data.dir.write("plain-file", "x");
+    app->autosaveRoot = data.dir.path() / "plain-file" / "autosave";
+    edit();
+    app->autosaveTick(300.0f);
+    waitForCopy();
+    app->autosaveTick(0.02f);
+    EXPECT_EQ(app->game.toastText, "Autosave failed: can't create " +
+                                       (app->autosaveRoot / "maps" / "untitled").string() + ": Not a directory");
+    EXPECT_EQ(app->game.toastColour, glm::vec3(1.0f, 0.45f, 0.35f));
+
+    app->autosaveRoot = data.dir.path() / "autosave";
+    app->game.toastText.clear();
+    edit();
+    app->autosaveTick(300.0f);
+    waitForCopy();
+    app->autosaveTick(0.02f);
+    EXPECT_TRUE(copied("untitled"));
+    EXPECT_EQ(app->game.toastText, "Autosaved (a recovery copy; Ctrl+S still saves the map)");
+}
+
 TEST_F(AutosaveTick, QuietTimeBeforeTheFirstChangeCounts) {
     app->autosaveTick(350.0f);
     edit();

@@ -311,6 +311,18 @@ TEST_F(MissionWindow, ASaveWithAMistakeSaysSo) {
     EXPECT_TRUE(toast().empty());
 }
 
+// A mission file that can't be written says the system's reason on the status line.
+TEST_F(MissionWindow, AFailedWriteIsToldWithTheSystemsReason) {
+    openLastStand();
+    editAt(0.0, "Last Stand Edited");
+    // The mission's file now lies under a plain file: no folder can hold it.
+    const std::string path = lastStand + "/laststand.ini";
+    app->mission.path = path;
+    EXPECT_FALSE(app->saveMission(false));
+    EXPECT_EQ(toast(), "Mission not saved: can't write " + path + ".saving: Not a directory");
+    EXPECT_TRUE(app->mission.changed);
+}
+
 TEST_F(MissionWindow, AFileChangedOnDiskIsSavedOverOnlyWhenAsked) {
     editWithRefusedSave();
     frame();

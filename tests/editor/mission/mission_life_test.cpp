@@ -220,7 +220,7 @@ TEST(MissionLifeCreate, FailedWriteLeavesTheFileByteForByte) {
         return std::pair{ok, message};
     });
     EXPECT_FALSE(created);
-    EXPECT_EQ(error, "can't write " + path);
+    EXPECT_EQ(error, "can't write " + path + ": File too large");
     EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_EQ(lifeEntries(t.str() + "/missions"), std::vector<std::string>{"raid.ini"});
 }
@@ -373,7 +373,7 @@ TEST_F(MissionLifeSave, FailedWriteLeavesTheFileByteForByte) {
         return std::pair{ok, message + (file.changed ? "|changed" : "|clear")};
     });
     EXPECT_FALSE(saved);
-    EXPECT_EQ(said, "can't write " + path + ".saving|changed");
+    EXPECT_EQ(said, "can't write " + path + ".saving: File too large|changed");
     EXPECT_EQ(test::fileBytes(path), onDisk);
     EXPECT_EQ(lifeEntries(t.str() + "/missions"), std::vector<std::string>{"three.ini"});
 }

@@ -115,11 +115,30 @@ TEST_F(Stamps, StampThatDoesNotReadKeepsTheClipboard) {
         EXPECT_EQ(st().copy.name, "Copy") << c.folder;
         EXPECT_EQ(st().copy.heights, copied.heights) << c.folder;
     }
-    // The reader's own message follows; a file without sections gives none.
+    // The reader's own message follows.
     game->loadStamp("broken");
     EXPECT_GT(toast().size(), std::string("Stamp didn't load: ").size());
-    game->loadStamp("nosection");
-    EXPECT_EQ(toast(), "Stamp didn't load: ");
+}
+
+TEST_F(Stamps, AMapIniWithoutAMapSectionSaysSo) {
+    copySome();
+    const MapDef copied = st().copy;
+    struct Case {
+        const char* folder;
+        const char* mapIni;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"comments", "; nothing here\n"},
+        {"other", "[Mission Raid]\nMap = Kessel\n"},
+    };
+    for (const Case& c : cases) {
+        put(std::string(c.folder) + "/map.ini", c.mapIni);
+        game->toastText = "";
+        EXPECT_FALSE(game->loadStamp(c.folder)) << c.folder;
+        EXPECT_EQ(toast(), "Stamp didn't load: map.ini has no [Map] section") << c.folder;
+        EXPECT_EQ(st().copy.heights, copied.heights) << c.folder;
+    }
 }
 
 // Saves in a child process whose files can't grow past `limit` bytes; the result and the status line.
