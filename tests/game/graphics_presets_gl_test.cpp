@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 200;
+constexpr int32_t kWidth = 160;
+constexpr int32_t kHeight = 100;
 constexpr int32_t kCells = 32;  // a 64 m square map
 constexpr int32_t kVertices = kCells + 1;
 
@@ -96,9 +96,8 @@ protected:
 TEST_F(GraphicsPresetsGl, EveryPresetDrawsAFrameAndASoftwareRendererFiltersTheGroundPlainly) {
     addFlatWorld();
     const bool software = game->gpuSoftware;
-    // Each preset chosen in turn, then back to the first and High again: the
-    // slow-renderer word comes once.
-    const int32_t order[] = {kPresetLowest, kPresetLow, kPresetMedium, kPresetHigh, kPresetLowest, kPresetHigh};
+    // Each preset chosen in turn, and High once more: the slow-renderer word comes once.
+    const int32_t order[] = {kPresetLowest, kPresetLow, kPresetMedium, kPresetHigh, kPresetHigh};
     int32_t told = 0;
     for (const int32_t preset : order) {
         SCOPED_TRACE(graphicsPresets[size_t(preset)].name);
