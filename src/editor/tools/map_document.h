@@ -18,5 +18,12 @@ int32_t newMapWidthCells(int32_t metres);
 std::string editorMapsBase();
 // True when base/maps/<lower-case id>/map.ini exists.
 bool hasMapFolder(const std::string& base, std::string_view id);
+// True when anything stands at base/maps/<lower-case id>, or at the copy the map
+// writer sets aside during a save: a user's map, read by the data or left out.
+bool mapFolderOnDisk(const std::string& base, std::string_view id);
+// The id a save may write to: `wanted`, else with "Edit" added until no map of
+// the data and no folder on disk holds it. `own` is the id of the folder the
+// document came from, which it may write over.
+std::string freeMapId(const std::string& base, std::string wanted, std::string_view own);
 
 }  // namespace bkn
