@@ -80,11 +80,23 @@ std::string mapFolderName(std::string_view name) {
     return folder.empty() ? std::string("Custom") : folder;
 }
 
-int32_t newMapWidthCells(int32_t metres) {
+int32_t heldMapSide(int32_t metres) {
     // Sides are whole multiples of 4 m, so the 2 m grid always has an even cell count.
-    const int32_t side = std::clamp(metres, 256, 4000) / 4 * 4;
-    return side / 2;
+    return std::clamp(metres / 4 * 4, kMinMapSide, kMaxMapSide);
 }
+
+std::string mapSideHeldNote(int32_t metres) {
+    // Cutting to 4 m is no holding: 8003 m is an 8000 m map without a word.
+    const int32_t     cut = metres / 4 * 4;
+    const std::string asked = std::to_string(metres) + " m is ";
+    if (cut > kMaxMapSide)
+        return asked + "more than the largest side of a map: held to " + std::to_string(kMaxMapSide) + " m";
+    if (cut < kMinMapSide)
+        return asked + "less than the smallest side of a map: held to " + std::to_string(kMinMapSide) + " m";
+    return {};
+}
+
+int32_t newMapWidthCells(int32_t metres) { return heldMapSide(metres) / 2; }
 
 std::string editorMapsBase() {
     const std::string& user = userFolderPath();

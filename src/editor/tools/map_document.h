@@ -12,6 +12,12 @@ namespace bkn {
 // A map's display name as a folder name: umlauts and a few accents spelt out,
 // ASCII letters and digits kept in words that start upper case; "Custom" when nothing is left.
 std::string mapFolderName(std::string_view name);
+// A side asked for in metres, cut to a multiple of 4 and held within
+// kMinMapSide..kMaxMapSide: the one rule of a new map and of a resize.
+int32_t heldMapSide(int32_t metres);
+// What holding the side did, for the user ("9000 m is more than ..."); empty
+// when it lies within the limits.
+std::string mapSideHeldNote(int32_t metres);
 // Cells of 2 m along each side of a new map asked for as about `metres` a side.
 int32_t newMapWidthCells(int32_t metres);
 // The folder that holds "maps": the user folder, else the data folder.
