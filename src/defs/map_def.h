@@ -81,6 +81,11 @@ enum class PropKind : uint32_t {
 // [SECTION] Limits shared by the reader and the writer
 // ---------------------------------------------------------------------------
 
+// A map's side, metres: a multiple of 4 from 256 (8 for a stamp) to 8000. The
+// same limits hold a new map, a resize and a Size line.
+inline constexpr int32_t kMinMapSide = 256;
+inline constexpr int32_t kMinStampSide = 8;
+inline constexpr int32_t kMaxMapSide = 8000;
 // Heights of HeightMin and HeightMax, metres either way: far beyond any ground,
 // and small enough that a tenth of a metre stays exact in a float.
 inline constexpr float kMapHeightLimit = 10000.0f;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -35,6 +36,13 @@ uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
 // request is a mistake, not a map, and would allocate without bound.
 constexpr int kMaxGridSide = 4001;
 constexpr int kMaxPictureSide = 16384;
+
+// A height in a message: short, and readable however far out it lies.
+std::string heightText(float metres) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(metres));
+    return text;
+}
 
 }  // namespace
 
@@ -119,20 +127,42 @@ bool loadHeightImage(const std::string& path, int columns, int rows, float low, 
                 std::to_string(rows) + " is not 1.." + std::to_string(kMaxGridSide) + " per side";
         return false;
     }
+    // Black at -3e38 m and white at 3e38 m would make every height NaN.
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(high - low)) {
+        error = "can't import " + path + ": black at " + heightText(low) + " m and white at " + heightText(high) +
+                " m span no finite range";
+        return false;
+    }
+    const auto sizeText = [&](uint64_t width, uint64_t height) {
+        return "can't import " + path + ": the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels";
+    };
     PictureFile file;
     if (!openPicture(path, file)) {
-        error = "can't read " + path + " as a picture";
+        // The decoder refuses some headers of huge pictures outright: their size still says why.
+        uint32_t claimedWidth = 0, claimedHeight = 0;
+        if (readPngSize(file.bytes, claimedWidth, claimedHeight) &&
+            (claimedWidth > uint32_t(kMaxPictureSide) || claimedHeight > uint32_t(kMaxPictureSide)))
+            error = sizeText(claimedWidth, claimedHeight) + ", more than " + std::to_string(kMaxPictureSide) +
+                    " per side";
+        else
+            error = "can't read " + path + " as a picture";
         return false;
     }
     const int width = file.width, height = file.height;
     // The header's size is checked before anything is decoded into memory.
     if (width > kMaxPictureSide || height > kMaxPictureSide) {
-        error = "can't import " + path + ": the picture is " + std::to_string(width) + " x " +
-                std::to_string(height) + " pixels, more than " + std::to_string(kMaxPictureSide) + " per side";
+        error = sizeText(uint64_t(width), uint64_t(height)) + ", more than " + std::to_string(kMaxPictureSide) +
+                " per side";
+        return false;
+    }
+    // Bilinear sampling needs two pixels each way.
+    if (width < 2 || height < 2) {
+        error = sizeText(uint64_t(width), uint64_t(height)) + ": too small (2 x 2 at least)";
         return false;
     }
     DecodedPicture picture;
-    if (width < 2 || height < 2 || !decodePicture(file, PictureFormat::Grey16, picture)) {
+    if (!decodePicture(file, PictureFormat::Grey16, picture)) {
         error = "can't read " + path + " as a picture";
         return false;
     }

@@ -46,7 +46,7 @@ std::string formatLimit(float value) {
 // ---------------------------------------------------------------------------
 
 bool isValidMapSize(const MapDef& map, int32_t metres) {
-    return metres >= (map.stamp ? 8 : 256) && metres <= 8000 && metres % 4 == 0;
+    return metres >= (map.stamp ? kMinStampSide : kMinMapSide) && metres <= kMaxMapSide && metres % 4 == 0;
 }
 
 bool readMapDef(const Rules& rules, const IniSection& section, const std::string& baseFolder, MapDef& map,

@@ -126,6 +126,7 @@ void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix
     if (const std::string text = safeMapText(map.description); !text.empty()) out << key("Description") << text << "\n";
     if (map.hidden) out << key("Hidden") << "yes  ; work in progress: not in the game's map lists\n";
     if (map.stamp) out << key("Stamp") << "yes  ; a copied region (map editor stamp)\n";
+    if (map.islands) out << key("Islands") << "yes\n";
     if (map.defaultMap)
         out << key("Default") << "yes  ; listed first: behind the menu, and the default skirmish map\n";
     if (const std::string text = safeMapText(map.weather); !text.empty()) out << key("Weather") << text << "\n";
@@ -151,6 +152,10 @@ void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix
     if (map.depthCells > 0 && map.depthCells != map.widthCells) out << " " << 2 * map.depthCells;
     out << "\n";
     out << key("Border") << (map.border ? "yes" : "no") << "\n";
+    // Start lines set the count themselves; without them the reader takes Players.
+    if (const int32_t players = std::clamp(map.players, 2, 8);
+        map.starts.size() < 2 && players != MapDef{}.players)
+        out << key("Players") << players << "  ; the starts are laid out for this many\n";
     std::string teams;
     for (const char c : map.teams)
         if (c >= '0' && c <= '4') teams += c;
@@ -166,10 +171,11 @@ void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix
     if (paintWritten[0]) out << key("Paint") << prefix << "paint.png\n";
     if (paintWritten[1]) out << key("Paint2") << prefix << "paint2.png\n";
     if (paintWritten[2]) out << key("Paint3") << prefix << "paint3.png\n";
-    if (!map.aerial.empty()) {
-        out << key("Aerial") << prefix << "aerial.jpg\n";
-        out << key("AerialCover") << num(std::max(finiteOr(map.aerialCover, 1.0f), 1.0f)) << "\n";
-    }
+    if (!map.aerial.empty()) out << key("Aerial") << prefix << "aerial.jpg\n";
+    // The reader takes the cover with or without a photo.
+    if (const float cover = std::max(finiteOr(map.aerialCover, 1.0f), 1.0f);
+        !map.aerial.empty() || asWritten(cover) != MapDef{}.aerialCover)
+        out << key("AerialCover") << num(cover) << "\n";
     if (!map.picture.empty()) out << key("Picture") << prefix << pictureName << "\n";
     if (!map.outer.empty())
         out << key("Outer") << prefix << "outer.ini  ; the real country beyond the edge (mapimport.py --outer)\n";

@@ -139,6 +139,17 @@ bool openPicture(const std::string& path, PictureFile& file) {
                                  &file.width, &file.height, &channels) != 0;
 }
 
+bool readPngSize(const std::string& bytes, uint32_t& width, uint32_t& height) {
+    // The signature, then the IHDR chunk's length and type, then its width and height.
+    constexpr size_t kSizeEnd = 8 + 8 + 8;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < kSizeEnd || std::memcmp(data, kPngSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    width = bigEndian32(data + 16);
+    height = bigEndian32(data + 20);
+    return true;
+}
+
 bool decodePicture(const PictureFile& file, PictureFormat format, DecodedPicture& picture) {
     if (file.bytes.size() > size_t(INT_MAX) || !pngInflatesWithinBound(file.bytes)) return false;
     const auto* data = reinterpret_cast<const stbi_uc*>(file.bytes.data());

@@ -32,6 +32,9 @@ struct DecodedPicture {
 // Reads a regular file (at most kMaxDataFileBytes) and its picture header;
 // nothing is decoded yet, so a caller can refuse a wrong size first.
 bool openPicture(const std::string& path, PictureFile& file);
+// The size a PNG's header claims, read from the bytes alone: for a picture the
+// decoder refuses to look at, to say why. False when the bytes are no PNG.
+bool readPngSize(const std::string& bytes, uint32_t& width, uint32_t& height);
 // Decodes the whole picture, converting to the format as the decoder does.
 // Compressed picture data that inflates past the raw size of the header's
 // width, height and sample layout is refused before any of it is kept.

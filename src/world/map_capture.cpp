@@ -177,9 +177,10 @@ MapDef& captureMapDef(MapDef& out, const MatchWorld& world, const MapDef& docume
     out.teams          = document.teams;
     out.townClearance  = document.townClearance;
     out.districts      = document.districts;
-    // The outskirts file and the stamp flag are the document's: the world holds neither.
+    // The outskirts file and the stamp and islands flags are the document's: the world holds none of them.
     out.outer          = document.outer;
     out.stamp          = document.stamp;
+    out.islands        = document.islands;
     out.border         = false;
 
     captureGround(out, world.terrain);

@@ -119,7 +119,7 @@ TEST(HeightPicture, ImportResamples) {
     ASSERT_TRUE(stbi_write_png((dir.str() + "/thin.png").c_str(), 1, 2, 1, pixels, 1));
     heights = {42.0f};
     EXPECT_FALSE(loadHeightImage(dir.str() + "/thin.png", 3, 3, 0, 1, heights, error));
-    EXPECT_EQ(error, "can't read " + dir.str() + "/thin.png as a picture");
+    EXPECT_EQ(error, "can't import " + dir.str() + "/thin.png: the picture is 1 x 2 pixels: too small (2 x 2 at least)");
     EXPECT_EQ(heights, std::vector<float>{42.0f});
     EXPECT_FALSE(loadHeightImage(dir.str() + "/none.png", 3, 3, 0, 1, heights, error));
     EXPECT_EQ(error, "can't read " + dir.str() + "/none.png as a picture");
@@ -141,6 +141,50 @@ TEST(HeightPicture, HugeHeaderIsRefusedBeforeDecoding) {
     MapDef map;
     EXPECT_EQ(run.read("Size = 256\nHeightmap = huge.png\nPaint = huge.png", map, dir.str()),
               test::mapMessage(3, "Heightmap", "expected 129 x 129 pixels (Size / 2 + 1)"));
+}
+
+// Every refusal says why: the levels, or the picture's size, or that it is no picture.
+TEST(HeightPicture, RefusalsSayWhy) {
+    const test::TempDir dir;
+    const std::string   good = dir.str() + "/good.png";
+    ASSERT_TRUE(writeGrey16Png(good, 2, 2, {0, 1, 2, 3}));
+    const std::string tiny = dir.str() + "/tiny.png";
+    ASSERT_TRUE(writeGrey16Png(tiny, 1, 1, {7}));
+    const std::string wide = dir.str() + "/wide.png";
+    ASSERT_TRUE(writeGrey16Png(wide, 3, 1, {7, 8, 9}));
+    // Headers only: 16385 the decoder reads and we refuse; 40000 the decoder refuses itself.
+    const std::string over = test::writeHugeHeaderPng(dir.str() + "/over.png", 16385);
+    const std::string huge = test::writeHugeHeaderPng(dir.str() + "/huge.png", 40000);
+    const std::string text = dir.write("text.png", "not a picture");
+    struct Case {
+        std::string path;
+        float       low, high;
+        std::string error;
+    };
+    const Case cases[] = {
+        {good, -3.0e38f, 3.0e38f, "can't import " + good + ": black at -3e+38 m and white at 3e+38 m span no finite range"},
+        {good, NAN, 1.0f, "can't import " + good + ": black at nan m and white at 1 m span no finite range"},
+        {good, 0.0f, -INFINITY, "can't import " + good + ": black at 0 m and white at -inf m span no finite range"},
+        {tiny, 0.0f, 1.0f, "can't import " + tiny + ": the picture is 1 x 1 pixels: too small (2 x 2 at least)"},
+        {wide, 0.0f, 1.0f, "can't import " + wide + ": the picture is 3 x 1 pixels: too small (2 x 2 at least)"},
+        {over, 0.0f, 1.0f, "can't import " + over + ": the picture is 16385 x 16385 pixels, more than 16384 per side"},
+        {huge, 0.0f, 1.0f, "can't import " + huge + ": the picture is 40000 x 40000 pixels, more than 16384 per side"},
+        {text, 0.0f, 1.0f, "can't read " + text + " as a picture"},
+        {dir.str() + "/none.png", 0.0f, 1.0f, "can't read " + dir.str() + "/none.png as a picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::vector<float> heights = {42.0f};
+        std::string        error;
+        EXPECT_FALSE(loadHeightImage(c.path, 3, 3, c.low, c.high, heights, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(heights, std::vector<float>{42.0f});
+    }
+    // The widest span a map file holds is taken.
+    std::vector<float> heights;
+    std::string        error;
+    ASSERT_TRUE(loadHeightImage(good, 2, 2, -kMapHeightLimit, kMapHeightLimit, heights, error)) << error;
+    for (const float h : heights) EXPECT_TRUE(std::isfinite(h) && std::fabs(h) <= kMapHeightLimit) << h;
 }
 
 }  // namespace

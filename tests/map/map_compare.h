@@ -1,6 +1,8 @@
 #pragma once
 // Two maps compared field by field within the rounding of the map writer: what
-// differs is listed, one line a fault.
+// differs is listed, one line a fault. Every field of MapDef and of its records
+// is looked at; the files a map names (aerial, picture, outer) only for being
+// there, since a saved copy lies elsewhere: the caller compares their bytes.
 
 #include "defs/map_def.h"
 
@@ -45,6 +47,13 @@ inline void compareMaps(const MapDef& r, const MapDef& w, Compare& c) {
     c.where = "header";
     c.same(r.id, w.id, "id"), c.same(r.name, w.name, "name"), c.same(r.description, w.description, "description");
     c.same(r.seed, w.seed, "seed"), c.same(r.extent(), w.extent(), "extent"), c.same(r.stamp, w.stamp, "stamp");
+    // A depth equal to the width reads back as 0 (square): the rows tell them apart.
+    c.same(r.widthCells, w.widthCells, "width cells"), c.same(r.gridRows(), w.gridRows(), "depth cells");
+    c.same(r.fromUserFolder, w.fromUserFolder, "from the user folder");
+    c.same(r.players, w.players, "players"), c.same(r.islands, w.islands, "islands");
+    c.same(r.aerial.empty(), w.aerial.empty(), "aerial"), c.same(r.picture.empty(), w.picture.empty(), "picture");
+    c.same(r.outer.empty(), w.outer.empty(), "outer");
+    c.pos(r.aerialCover, w.aerialCover, "aerial cover");
     c.same(r.sky, w.sky, "sky"), c.same(r.weather, w.weather, "weather"), c.same(r.townStyle, w.townStyle, "style");
     c.same(r.light, w.light, "light"), c.same(r.teams, w.teams, "teams");
     c.same(r.hidden, w.hidden, "hidden"), c.same(r.defaultMap, w.defaultMap, "default");
@@ -76,6 +85,11 @@ inline void compareMaps(const MapDef& r, const MapDef& w, Compare& c) {
         c.list(a.spans, b.spans, "span", [&](auto& s, auto& t) {
             c.pos(s.from, t.from, "from"), c.pos(s.to, t.to, "to"), c.pos(s.deckFrom, t.deckFrom, "deckFrom");
             c.pos(s.deckTo, t.deckTo, "deckTo"), c.same(s.level, t.level, "level");
+            // Worked out by the road builder, never in the file.
+            c.same(s.boatRaise, t.boatRaise, "boatRaise"), c.same(s.boatRaiseLength, t.boatRaiseLength, "boatRaiseLength");
+            c.same(s.extended, t.extended, "extended"), c.same(s.authoredFrom, t.authoredFrom, "authoredFrom");
+            c.same(s.authoredTo, t.authoredTo, "authoredTo"), c.same(s.authoredDeckFrom, t.authoredDeckFrom, "authoredDeckFrom");
+            c.same(s.authoredDeckTo, t.authoredDeckTo, "authoredDeckTo"), c.same(s.down, t.down, "down");
         });
     });
     c.list(r.farms, w.farms, "farm", [&](auto& a, auto& b) { c.same(a.edge, b.edge, "edge"), c.points(a.outline, b.outline); });
@@ -106,6 +120,7 @@ inline void compareMaps(const MapDef& r, const MapDef& w, Compare& c) {
     });
     c.list(r.boundaries, w.boundaries, "boundary", [&](auto& a, auto& b) {
         c.same(a.kind, b.kind, "kind"), c.pos(a.height, b.height, "height"), c.points(a.points, b.points);
+        c.same(a.skip, b.skip, "skip");
     });
     c.list(r.rivers, w.rivers, "river", [&](auto& a, auto& b) {
         c.pos(a.width, b.width, "width");

@@ -244,6 +244,10 @@ MapDef validMap(Random& r) {
     }
     // The reader gives all units before all structures.
     std::stable_partition(m.units.begin(), m.units.end(), [](const MapUnit& u) { return u.isUnit; });
+    // Start lines set the player count; without them it is a header value of its own.
+    m.players = m.starts.empty() ? 2 + r.below(7) : int32_t(m.starts.size());
+    m.islands = r.chance(50);
+    if (r.chance(50)) m.aerialCover = r.in(1.0f, 40.0f);
     return m;
 }
 

@@ -181,7 +181,8 @@ void MapEditorApp::applyScriptedOptions() {
         chooseTool(ed, EditorTool::Select);
     }
     if (options.saveAfter && !game.saveEditorMap(false)) {
-        SDL_Log("--save: the map was not saved");
+        // The save puts its reason on the status line, as it does for a save from the window.
+        SDL_Log("--save: the map was not saved: %s", game.toastText.c_str());
         scriptFailed = true;
     }
     if (options.farmRadius > 0.0f) {

@@ -333,6 +333,7 @@ public:
     int32_t             mapSizeWidth = 1024;   // m
     int32_t             mapSizeDepth = 1024;   // m
     int32_t             mapSizeAnchor = 4;     // 0..8, Middle
+    std::string         mapSizeNote;           // why the last typed side was held, if it was
     // The loading picture the file dialog picked, handed over from its thread under appMutex.
     std::mutex          appMutex;
     std::string         pickedPicturePath;

@@ -2,6 +2,7 @@
 
 #include "base/ini.h"
 #include "base/numbers.h"
+#include "editor/tools/map_document.h"
 
 #include <algorithm>
 #include <array>
@@ -229,7 +230,11 @@ std::vector<std::string> parseEditorOptions(int argc, const char* const* argv, O
         } else if (word == "new") {
             options.mapName = "new";
             ++i;
-            if (i < argc && isDigit(argv[i][0])) options.newMapSize = leadingInt(argv[i++]);
+            if (i < argc && isDigit(argv[i][0])) {
+                options.newMapSize = leadingInt(argv[i++]);
+                if (const std::string note = mapSideHeldNote(options.newMapSize); !note.empty())
+                    lines.push_back("new: " + note);
+            }
         } else if (!word.empty() && word[0] == '-') {
             lines.push_back("Unknown option: " + escapeControlBytes(word));
             ++i;

@@ -1,9 +1,13 @@
 // The Heightmap and Map size windows.
 
 #include "editor/app/editor_app.h"
+
+#include "defs/map_def.h"
 #include "editor/app/panel_helpers.h"
+#include "editor/tools/map_document.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <imgui.h>
 
@@ -17,8 +21,27 @@ constexpr float kMapSizeWindowWidth = 460.0f;
 constexpr float kHeightmapNoteSea = -1.2f;
 constexpr const char* kAnchorLabels[9] = {"NW", "N", "NE", "W", "Middle", "E", "SW", "S", "SE"};
 
-// A typed side: a multiple of 4 m, 256..8000 m.
-int32_t heldMapSide(int32_t metres) { return std::clamp(metres / 4 * 4, 256, 8000); }
+// A typed level held within the heights a map file can hold; a text that is no number keeps the old value.
+void heightField(const char* label, float& metres) {
+    float typed = metres;
+    ImGui::InputFloat(label, &typed, 1.0f, 10.0f, "%.1f");
+    if (!std::isnan(typed)) metres = std::clamp(typed, -kMapHeightLimit, kMapHeightLimit);
+}
+
+// A typed side, held to the map sizes once the typing is done (on the way to
+// 640 the field holds 6 and 64); what the holding did becomes the window's note.
+void sideField(MapEditorApp& app, const char* label, const char* name, int32_t& metres) {
+    ImGui::InputInt(label, &metres, 64, 256);
+    if (ImGui::IsItemActive()) return;
+    const int32_t held = heldMapSide(metres);
+    if (held != metres) {
+        const std::string note = mapSideHeldNote(metres);
+        app.mapSizeNote = note.empty() ? note : std::string(name) + ": " + note;
+        metres = held;
+    } else if (ImGui::IsItemDeactivatedAfterEdit()) {
+        app.mapSizeNote.clear();
+    }
+}
 
 void drawHeightmapPanel(MapEditorApp& app) {
     Game& game = app.game;
@@ -33,8 +56,8 @@ void drawHeightmapPanel(MapEditorApp& app) {
         }
         ImGui::SeparatorText("Import");
         inputString("PNG file", nullptr, app.heightmapPngFile);
-        ImGui::InputFloat("Black (m)", &game.editor.heightmapBlack, 1.0f, 10.0f, "%.1f");
-        ImGui::InputFloat("White (m)", &game.editor.heightmapWhite, 1.0f, 10.0f, "%.1f");
+        heightField("Black (m)", game.editor.heightmapBlack);
+        heightField("White (m)", game.editor.heightmapWhite);
         ImGui::TextDisabled("Any size is stretched to the map; the sea is at %.1f m.",
                             static_cast<double>(kHeightmapNoteSea));
         if (ImGui::Button("Import onto the map") && !app.heightmapPngFile.empty())
@@ -47,15 +70,18 @@ void drawMapSizePanel(MapEditorApp& app) {
     Game& game = app.game;
     ImGui::SetNextWindowSize(ImVec2(kMapSizeWindowWidth, 0.0f), ImGuiCond_Appearing);
     if (ImGui::Begin("Map size", &app.mapSizeWindowOpen, ImGuiWindowFlags_NoCollapse)) {
+        if (ImGui::IsWindowAppearing()) app.mapSizeNote.clear();
         if (game.world != nullptr) {
             const Terrain& terrain = game.world->terrain;
             ImGui::Text("Now %.0f x %.0f m", static_cast<double>(static_cast<float>(terrain.width) * terrain.cellSize),
                         static_cast<double>(static_cast<float>(terrain.depth) * terrain.cellSize));
         }
-        ImGui::InputInt("Width (m)", &app.mapSizeWidth, 64, 256);
-        ImGui::InputInt("Depth (m)", &app.mapSizeDepth, 64, 256);
-        app.mapSizeWidth = heldMapSide(app.mapSizeWidth);
-        app.mapSizeDepth = heldMapSide(app.mapSizeDepth);
+        const std::string noteBefore = app.mapSizeNote;
+        sideField(app, "Width (m)", "Width", app.mapSizeWidth);
+        sideField(app, "Depth (m)", "Depth", app.mapSizeDepth);
+        if (!app.mapSizeNote.empty()) ImGui::TextWrapped("%s", app.mapSizeNote.c_str());
+        // The height fits the note as it comes and goes; the width stays the user's.
+        if (app.mapSizeNote != noteBefore) ImGui::SetWindowSize(ImVec2(ImGui::GetWindowWidth(), 0.0f));
 
         ImGui::TextUnformatted("Keep the map at:");
         for (int32_t i = 0; i < 9; ++i) {

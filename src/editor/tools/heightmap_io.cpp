@@ -5,6 +5,7 @@
 // [SECTION] Export
 // [SECTION] Import
 
+#include "defs/map_def.h"
 #include "editor/tools/map_document.h"
 #include "editor/tools/status_line_local.h"
 #include "game/game.h"
@@ -138,9 +139,13 @@ std::string Game::exportHeightmap() {
 
 bool Game::importHeightmap(const std::string& path, float black, float white) {
     if (!world) return false;
-    // A level that is no number would carry into every height of the map.
-    if (!std::isfinite(black) || !std::isfinite(white)) {
-        showEditorToast(*this, "Black and white need heights in metres");
+    // Levels beyond what a map file holds would be written back clamped, or, past a
+    // float's range, turn every height into NaN; a level that is no number would too.
+    if (!(std::fabs(black) <= kMapHeightLimit) || !(std::fabs(white) <= kMapHeightLimit)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Black and white need heights within -%.0f..%.0f m, not %g and %g",
+                      double(kMapHeightLimit), double(kMapHeightLimit), double(black), double(white));
+        showEditorToast(*this, text);
         return false;
     }
     Terrain&           terrain = world->terrain;

@@ -80,11 +80,23 @@ std::string mapFolderName(std::string_view name) {
     return folder.empty() ? std::string("Custom") : folder;
 }
 
-int32_t newMapWidthCells(int32_t metres) {
+int32_t heldMapSide(int32_t metres) {
     // Sides are whole multiples of 4 m, so the 2 m grid always has an even cell count.
-    const int32_t side = std::clamp(metres, 256, 4000) / 4 * 4;
-    return side / 2;
+    return std::clamp(metres / 4 * 4, kMinMapSide, kMaxMapSide);
 }
+
+std::string mapSideHeldNote(int32_t metres) {
+    // Cutting to 4 m is no holding: 8003 m is an 8000 m map without a word.
+    const int32_t     cut = metres / 4 * 4;
+    const std::string asked = std::to_string(metres) + " m is ";
+    if (cut > kMaxMapSide)
+        return asked + "more than the largest side of a map: held to " + std::to_string(kMaxMapSide) + " m";
+    if (cut < kMinMapSide)
+        return asked + "less than the smallest side of a map: held to " + std::to_string(kMinMapSide) + " m";
+    return {};
+}
+
+int32_t newMapWidthCells(int32_t metres) { return heldMapSide(metres) / 2; }
 
 std::string editorMapsBase() {
     const std::string& user = userFolderPath();
@@ -95,6 +107,33 @@ bool hasMapFolder(const std::string& base, std::string_view id) {
     if (id.empty()) return false;
     std::error_code error;
     return fs::is_regular_file(fs::path(base) / "maps" / toLowerCopy(id) / "map.ini", error);
+}
+
+bool mapFolderOnDisk(const std::string& base, std::string_view id) {
+    if (id.empty()) return false;
+    const fs::path    maps = fs::path(base) / "maps";
+    const std::string lower = toLowerCopy(id);
+    // The writer's set-aside copy is put back in place by the next save to that id.
+    for (const fs::path& entry : {maps / lower, maps / ("." + lower + ".previous")}) {
+        std::error_code       error;
+        const fs::file_status status = fs::symlink_status(entry, error);
+        if (fs::exists(status)) return true;
+        // An entry that can't be looked at may still hold a map.
+        if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+            return true;
+    }
+    return false;
+}
+
+std::string freeMapId(const std::string& base, std::string wanted, std::string_view own) {
+    const auto taken = [&](const std::string& id) {
+        // The document's own folder is written over; a map of the data without a folder is not.
+        if (!own.empty() && toLowerCopy(id) == toLowerCopy(own))
+            return rules().findMap(id) != nullptr && !hasMapFolder(base, id);
+        return rules().findMap(id) != nullptr || mapFolderOnDisk(base, id);
+    };
+    while (taken(wanted)) wanted += "Edit";
+    return wanted;
 }
 
 namespace {
@@ -260,11 +299,13 @@ std::string missingMapReason() {
 }  // namespace
 
 bool Game::saveEditorMap(bool newFolder) {
-    MapDef& doc = editor.doc;
-    if (newFolder || doc.id.empty()) doc.id = mapFolderName(doc.name);
+    MapDef&           doc = editor.doc;
     const std::string base = editorMapsBase();
-    // A built-in map of the same id is never overwritten; a folder of our own is.
-    while (rules().findMap(doc.id) && !hasMapFolder(base, doc.id)) doc.id += "Edit";
+    // A document keeps an id only while it has a folder of its own (it was opened
+    // from it or saved to it): that folder it writes over, no other. A folder the
+    // data left out is still a user's map.
+    const std::string own = doc.id;
+    doc.id = freeMapId(base, newFolder || doc.id.empty() ? mapFolderName(doc.name) : doc.id, own);
 
     const MapDef  map = savedEditorDoc();
     KeptMapFolder kept;

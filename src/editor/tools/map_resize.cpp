@@ -17,8 +17,8 @@ namespace bkn {
 namespace {
 
 // The new map's side in cells: 256..8000 m cut to a multiple of 4 m, so the 2 m grid stays even.
-constexpr int32_t kMinResizeCells = 128;
-constexpr int32_t kMaxResizeCells = 4000;
+constexpr int32_t kMinResizeCells = kMinMapSide / 2;
+constexpr int32_t kMaxResizeCells = kMaxMapSide / 2;
 
 // The shift in cells and metres and the new map's extent in metres.
 struct ResizeFrame {

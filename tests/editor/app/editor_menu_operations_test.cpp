@@ -19,6 +19,7 @@
 
 #include "editor/tools/editor_fixture.h"
 #include "editor/tools/undo_history.h"
+#include "game/log_lines.h"
 #include "ui_test_frame.h"
 
 namespace bkn {
@@ -216,6 +217,20 @@ TEST_F(MenuOperations, MeasureOptionChoosesTheToolAndSetsBothPoints) {
     EXPECT_TRUE(editor().hasMeasureB);
     EXPECT_EQ(editor().measureA, glm::vec2(50.0f, 100.0f));
     EXPECT_EQ(editor().measureB, glm::vec2(200.0f, 100.0f));
+}
+
+// A scripted save that fails says why, in the words the status line shows.
+TEST_F(MenuOperations, FailedScriptedSaveLogsTheReason) {
+    // A file where the maps folder would go: the save can't make the map's folder.
+    data.dir.write("user/maps", "in the way");
+    test::LogLines log("--save: ");
+    app->options = MapEditorApp::Options{};
+    app->options.saveAfter = true;
+    app->applyScriptedOptions();
+    EXPECT_TRUE(app->scriptFailed);
+    const std::string reason = game().toastText;
+    EXPECT_EQ(reason.rfind("Save failed: can't create " + data.user + "/maps/custom: ", 0), 0u) << reason;
+    EXPECT_EQ(log.lines, std::vector<std::string>{"--save: the map was not saved: " + reason});
 }
 
 }  // namespace

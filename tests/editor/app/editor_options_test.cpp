@@ -173,6 +173,11 @@ TEST(EditorOptions, CommandLines) {
         {{"--window", "9000", "-5"}, "windowWidth=7680 windowHeight=480"},
         // map names
         {{"new", "2048"}, "mapName=new newMapSize=2048"},
+        // a side beyond a map's is opened held, and said so
+        {{"new", "100000"}, "mapName=new newMapSize=100000",
+         "new: 100000 m is more than the largest side of a map: held to 8000 m\n"},
+        {{"new", "8000"}, "mapName=new newMapSize=8000"},
+        {{"new", "100"}, "mapName=new newMapSize=100", "new: 100 m is less than the smallest side of a map: held to 256 m\n"},
         {{"new"}, "mapName=new"},
         {{"new", "alps"}, "mapName=alps"},
         {{"new", "-5"}, "mapName=new", "Unknown option: -5\n"},

@@ -110,6 +110,21 @@ if command -v python3 >/dev/null; then
   [ "$box" = "none" ] && fail "the reopened map lost the raised ground"
 fi
 
+# A user's map that the start-up leaves out (garbage after its map.ini, a damaged
+# height picture) is not written over by the new map of the same name that opens
+# instead: that one saves under a free id.
+mkdir -p "$work/damaged/maps"
+cp -r "$work/raised-first" "$work/damaged/maps/custom"
+printf '@@@ not a line of a map\n' >>"$work/damaged/maps/custom/map.ini"
+head -c 40 "$work/raised-first/height.png" >"$work/damaged/maps/custom/height.png"
+cp -r "$work/damaged/maps/custom" "$work/damaged-first"
+(cd "$work" && BKN_USERDIR="$work/damaged" "$editor" custom --raise 100 100 20 --save --window 640 480 \
+   --screenshot damaged.png --after 0 >damaged.out 2>damaged.err)
+code=$?
+[ "$code" -eq 0 ] || fail "saving over a left-out map's name exited $code: $(tail -3 "$work/damaged.out")"
+diff -r "$work/damaged-first" "$work/damaged/maps/custom" >/dev/null || fail "the left-out map's folder was changed"
+[ -f "$work/damaged/maps/customedit/map.ini" ] || fail "the new map was not saved as customedit"
+
 fi
 
 if runs errors; then
@@ -119,7 +134,8 @@ touch "$work/a-file"
    --screenshot unsaved.png --after 0 >out6.txt 2>err6.txt)
 code=$?
 [ "$code" -eq 1 ] || fail "a failed --save exited $code"
-grep -q -- "--save: the map was not saved" "$work/out6.txt" "$work/err6.txt" || fail "no '--save: the map was not saved' line"
+grep -q -- "--save: the map was not saved: Save failed: can't create $work/a-file/user/maps/custom: " \
+  "$work/out6.txt" "$work/err6.txt" || fail "no '--save: the map was not saved: ' line with the reason"
 [ -f "$work/unsaved.png" ] || fail "the shot after a failed save was not taken"
 
 # A screenshot into a folder that does not exist.

@@ -67,6 +67,67 @@ TEST_F(HeightmapWindows, TypedSidesAreCutToFourMetresAndHeld) {
     EXPECT_EQ(app->mapSizeDepth, 1000);
 }
 
+// A side held to the map sizes says so in the window, in the words the command line uses.
+TEST_F(HeightmapWindows, HeldSidesSayWhyInTheWindow) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* note;  // empty: none shown
+    };
+    const Case cases[] = {
+        {"Width (m)", "9000", "Width: 9000 m is more than the largest side of a map: held to 8000 m"},
+        {"Depth (m)", "100", "Depth: 100 m is less than the smallest side of a map: held to 256 m"},
+        {"Width (m)", "8000", ""},
+        {"Depth (m)", "100000", "Depth: 100000 m is more than the largest side of a map: held to 8000 m"},
+        {"Width (m)", "1001", ""},  // cut to 1000, which is no holding
+    };
+    openWindow(app->mapSizeWindowOpen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(c.field, c.typed);
+        frame();
+        EXPECT_EQ(app->mapSizeNote, c.note);
+        if (*c.note != '\0') {
+            EXPECT_TRUE(shows(c.note));
+        }
+        EXPECT_FALSE(*c.note == '\0' && shows("held to"));
+    }
+    typeInto("Width (m)", "9000");
+    app->mapSizeWindowOpen = false;
+    frame();
+    openWindow(app->mapSizeWindowOpen);
+    EXPECT_FALSE(shows("held to")) << "a window opened afresh has no note";
+    EXPECT_TRUE(noImGuiError());
+}
+
+// Black and white are held to the heights a map file holds.
+TEST_F(HeightmapWindows, LevelsAreHeldToTheHeightsOfAMapFile) {
+    shownWindow = "Heightmap";
+    struct Case {
+        const char* field;
+        const char* typed;
+        float       black, white;
+    };
+    const Case cases[] = {
+        {"Black (m)", "-3e38", -10000.0f, 0.0f},
+        {"White (m)", "3e38", -10000.0f, 10000.0f},
+        {"Black (m)", "1e39", 10000.0f, 10000.0f},  // past a float: infinite, held all the same
+        {"Black (m)", "-12.5", -12.5f, 10000.0f},
+        {"White (m)", "-1e9", -12.5f, -10000.0f},
+        {"White (m)", "40", -12.5f, 40.0f},
+    };
+    app->game.editor.heightmapBlack = 0.0f;
+    app->game.editor.heightmapWhite = 0.0f;
+    openWindow(app->heightmapWindowOpen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(c.field, c.typed);
+        EXPECT_EQ(app->game.editor.heightmapBlack, c.black);
+        EXPECT_EQ(app->game.editor.heightmapWhite, c.white);
+    }
+    EXPECT_TRUE(noImGuiError());
+}
+
 TEST_F(HeightmapWindows, ResizeRunsWithTheChosenAnchorAndClosesWhenItWorks) {
     app->game.world->starts[0] = {10.0f, 128.0f};
     app->game.world->starts[1] = {200.0f, 128.0f};

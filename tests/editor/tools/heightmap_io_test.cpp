@@ -179,9 +179,9 @@ TEST_F(HeightmapIo, RefusedPictureChangesNothing) {
     };
     const Case cases[] = {
         {missing, "can't read " + missing + " as a picture"},
-        {tiny, "can't read " + tiny + " as a picture"},
+        {tiny, "can't import " + tiny + ": the picture is 1 x 1 pixels: too small (2 x 2 at least)"},
         // Its header alone is refused: nothing is decoded.
-        {huge, "can't read " + huge + " as a picture"},
+        {huge, "can't import " + huge + ": the picture is 40000 x 40000 pixels, more than 16384 per side"},
     };
     const std::vector<float> heights = terrain().heights;
     const size_t             undos = st().undoList.size();
@@ -201,6 +201,65 @@ TEST_F(HeightmapIo, RefusedPictureChangesNothing) {
     EXPECT_FALSE(game->importHeightmap(good, 0.0f, INFINITY));
     EXPECT_EQ(terrain().heights, heights);
     EXPECT_EQ(st().undoList.size(), undos);
+}
+
+// Black and white within the heights a map file holds, and a picture the
+// import can stretch: anything else is refused with its reason, and nothing changes.
+TEST_F(HeightmapIo, ImportTakesOnlyLevelsAndPicturesAMapCanHold) {
+    const fs::path    folder = data.dir.path();
+    const std::string good = (folder / "good.png").string();
+    ASSERT_TRUE(writeGrey16Png(good, 2, 2, {0, 65535, 32768, 16384}));
+    const std::string tiny = (folder / "tiny.png").string();
+    ASSERT_TRUE(writeGrey16Png(tiny, 1, 1, {30000}));
+    const std::string thin = (folder / "thin.png").string();
+    ASSERT_TRUE(writeGrey16Png(thin, 1, 5, {1, 2, 3, 4, 5}));
+    // Headers that claim huge pictures: nothing of them is decoded or allocated.
+    const std::string over = test::writeHugeHeaderPng((folder / "over.png").string(), 16385);
+    const std::string huge = test::writeHugeHeaderPng((folder / "huge.png").string(), 40000);
+    const auto levels = [](const char* given) {
+        return std::string("Black and white need heights within -10000..10000 m, not ") + given;
+    };
+    struct Case {
+        std::string path;
+        float       black, white;
+        std::string toast;  // the status line; the import took the picture when it says so
+    };
+    const std::string imported = "Heightmap imported (Ctrl+Z puts the ground back)";
+    const Case cases[] = {
+        {good, -10.0f, 60.0f, imported},
+        {good, -10000.0f, 10000.0f, imported},  // the widest a map file holds
+        {good, 60.0f, -10.0f, imported},        // white below black: upside down
+        {good, NAN, 60.0f, levels("nan and 60")},
+        {good, 0.0f, INFINITY, levels("0 and inf")},
+        {good, -INFINITY, 0.0f, levels("-inf and 0")},
+        {good, -3.0e38f, 3.0e38f, levels("-3e+38 and 3e+38")},  // their span overflows
+        {good, -1.0e9f, 1.0e9f, levels("-1e+09 and 1e+09")},
+        {good, -10000.5f, 0.0f, levels("-10000.5 and 0")},
+        {good, 0.0f, 10001.0f, levels("0 and 10001")},
+        {tiny, -10.0f, 60.0f, "can't import " + tiny + ": the picture is 1 x 1 pixels: too small (2 x 2 at least)"},
+        {thin, -10.0f, 60.0f, "can't import " + thin + ": the picture is 1 x 5 pixels: too small (2 x 2 at least)"},
+        {over, -10.0f, 60.0f, "can't import " + over + ": the picture is 16385 x 16385 pixels, more than 16384 per side"},
+        {huge, -10.0f, 60.0f, "can't import " + huge + ": the picture is 40000 x 40000 pixels, more than 16384 per side"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.black) + " " + std::to_string(c.white));
+        const std::vector<float> heights = terrain().heights;
+        const size_t             undos = st().undoList.size();
+        st().changed = false;
+        const bool taken = c.toast == imported;
+        EXPECT_EQ(game->importHeightmap(c.path, c.black, c.white), taken);
+        EXPECT_EQ(toast(), c.toast);
+        EXPECT_EQ(st().undoList.size(), undos + (taken ? 1 : 0));
+        EXPECT_EQ(st().changed, taken);
+        if (!taken) {
+            EXPECT_EQ(terrain().heights, heights);
+            continue;
+        }
+        const float lowest = std::min(c.black, c.white), highest = std::max(c.black, c.white);
+        size_t outside = 0;
+        for (const float h : terrain().heights) outside += !(h >= lowest && h <= highest);
+        EXPECT_EQ(outside, 0u) << "every height finite and between black and white";
+    }
 }
 
 TEST_F(HeightmapIo, ImportKeepsDecksAndUndoesByteForByte) {

@@ -40,9 +40,34 @@ TEST(NewMap, SideIsClampedAndRoundedDownToFourMetres) {
         int32_t asked;
         int32_t cells;
     };
-    const Case cases[] = {{100, 128}, {256, 128}, {1001, 500}, {1024, 512}, {1027, 512}, {4000, 2000}, {5000, 2000},
-                          {-3, 128}};
+    // A new map is held to the sides the Map size window and the map files allow, 256..8000 m.
+    const Case cases[] = {{100, 128},   {256, 128},   {1001, 500},  {1024, 512},    {1027, 512}, {4000, 2000},
+                          {5000, 2500}, {8000, 4000}, {8003, 4000}, {100000, 4000}, {-3, 128}};
     for (const Case& c : cases) EXPECT_EQ(newMapWidthCells(c.asked), c.cells) << c.asked;
+}
+
+TEST(NewMap, HeldSidesSayWhy) {
+    struct Case {
+        int32_t     asked;
+        int32_t     side;
+        const char* note;
+    };
+    const Case cases[] = {
+        {512, 512, ""},
+        {1001, 1000, ""},  // cut to 4 m, held by nothing
+        {256, 256, ""},
+        {8000, 8000, ""},
+        {8003, 8000, ""},
+        {8004, 8000, "8004 m is more than the largest side of a map: held to 8000 m"},
+        {100000, 8000, "100000 m is more than the largest side of a map: held to 8000 m"},
+        {255, 256, "255 m is less than the smallest side of a map: held to 256 m"},
+        {-3, 256, "-3 m is less than the smallest side of a map: held to 256 m"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(heldMapSide(c.asked), c.side) << c.asked;
+        EXPECT_EQ(mapSideHeldNote(c.asked), c.note) << c.asked;
+    }
+    EXPECT_EQ(kMaxMapSide, 8000) << "the largest side of a map file";
 }
 
 class OpenEditor : public ::testing::Test {

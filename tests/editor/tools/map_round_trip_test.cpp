@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -95,6 +96,7 @@ void expectSameMap(const MapDef& original, MapDef back) {
     want.name = back.name;
     // The load never makes a user's map the default map, whatever its file says.
     want.defaultMap = false;
+    want.fromUserFolder = true;
     sortLists(want);
     sortLists(back);
     test::Compare c;
@@ -117,6 +119,30 @@ TEST_F(ShippedDataWithUserFolder, EveryShippedMapSavedUnderANewIdReadsBackTheSam
     for (const MapDef* map : rules().mapOrder) shipped.push_back(*map);
     ASSERT_FALSE(shipped.empty());
     for (const MapDef& map : shipped) expectSameMap(map, saveUnderANewId(map));
+}
+
+// Header values that no shipped map sets, each away from the reader's default,
+// come back from an unedited save too.
+TEST_F(ShippedDataWithUserFolder, HeaderValuesAwayFromTheirDefaultsSurviveTheSave) {
+    const MapDef* sandbox = rules().findMap("Sandbox");
+    ASSERT_NE(sandbox, nullptr);
+    ASSERT_TRUE(sandbox->starts.empty()) << "the test wants a map whose starts are generated";
+    struct Case {
+        const char*                 what;
+        std::function<void(MapDef&)> change;
+    };
+    const Case cases[] = {
+        {"three players", [](MapDef& m) { m.players = 3; }},
+        {"eight players", [](MapDef& m) { m.players = 8; }},
+        {"islands", [](MapDef& m) { m.islands = true; }},
+        {"an aerial cover without a photo", [](MapDef& m) { m.aerialCover = 7.5f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapDef map = *sandbox;
+        c.change(map);
+        expectSameMap(map, saveUnderANewId(map));
+    }
 }
 
 // A map may list four starts and still hold things of a fifth player: the

@@ -1,6 +1,7 @@
 #include "editor/tools/map_document.h"
 
 #include "editor_fixture.h"
+#include "map/map_paths.h"
 #include "map/map_writer.h"
 #include "sim/match_world.h"
 
@@ -13,6 +14,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bkn {
 namespace {
@@ -82,18 +85,68 @@ TEST_F(SaveMap, NameOfABuiltInMapGetsEditUntilItNoLongerCollides) {
     data.dir.write("user/maps/moor/map.ini", "[Map Moor]\n");
     struct Case {
         const char* name;
+        const char* from;  // the id of the folder the document came from
         bool        newFolder;
         const char* id;
     };
     const Case cases[] = {
-        {"Ridge", true, "RidgeEditEdit"},
-        {"Moor", true, "Moor"},  // saves over its own folder
-        {"Heath", true, "Heath"},
+        {"Ridge", "", true, "RidgeEditEdit"},
+        {"Moor", "Moor", true, "Moor"},  // saves over its own folder
+        {"Moor", "", true, "MoorEdit"},  // never over another's
+        {"Heath", "", true, "Heath"},
     };
     for (const Case& c : cases) {
+        game->editor.doc.id = c.from;
         game->editor.doc.name = c.name;
         game->saveEditorMap(c.newFolder);
         EXPECT_EQ(game->editor.doc.id, c.id) << c.name;
+    }
+}
+
+// A user's map folder that the data load left out, or set aside by a save
+// that never finished, is still the user's map: a document that did not come
+// from it saves under a free id and leaves every byte of it alone.
+TEST_F(SaveMap, FoldersOnDiskTheDocumentDidNotComeFromAreNeverWrittenOver) {
+    const std::string ini = "[Map Custom]\nName        = Custom\nSize        = 256\n"
+                            "Heightmap   = maps/custom/height.png\n"
+                            "Start       = 40 40\nStart       = 200 200\nCache       = 120 120 5000\n"
+                            "RoadPath    = Country Stone 10 128 246 128\n";
+    struct Case {
+        const char*                                      what;
+        std::vector<std::pair<std::string, std::string>> files;  // under the user folder
+        bool                                             newFolder;
+        const char*                                      id;
+    };
+    const Case cases[] = {
+        {"a map whose map.ini ends in garbage and whose height picture is damaged",
+         {{"maps/custom/map.ini", ini + "@@@ \x01 not a line\n"}, {"maps/custom/height.png", "\x89PNG\r\n cut"}},
+         false, "CustomEdit"},
+        {"the same saved as a new map", {{"maps/custom/map.ini", ini + "@@@\n"}}, true, "CustomEdit"},
+        {"a folder without a map.ini", {{"maps/custom/notes.txt", "mine"}}, false, "CustomEdit"},
+        {"a folder set aside by a save that never finished", {{"maps/.custom.previous/map.ini", ini}}, false,
+         "CustomEdit"},
+        {"the free id taken too", {{"maps/custom/map.ini", ini + "@@@\n"}, {"maps/customedit/x", ""}}, false,
+         "CustomEditEdit"},
+    };
+    const fs::path maps = fs::path(data.user) / "maps";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(maps);
+        for (const auto& [name, bytes] : c.files) data.dir.write("user/" + name, bytes);
+        std::string error;
+        ASSERT_TRUE(Rules::loadAll(rules(), data.data, error)) << error;
+        ASSERT_EQ(rules().findMap("Custom"), nullptr) << "the data must leave the folder out";
+        const auto before = folderBytes(maps);
+
+        game->editor.doc.id.clear();
+        game->editor.doc.name = "Custom";
+        ASSERT_TRUE(game->saveEditorMap(c.newFolder)) << game->toastText;
+        EXPECT_EQ(game->editor.doc.id, c.id);
+        auto after = folderBytes(maps);
+        const std::string saved = toLowerCopy(c.id) + "/";
+        EXPECT_NE(after.count(saved + "map.ini"), 0u);
+        std::erase_if(after, [&](const auto& file) { return file.first.rfind(saved, 0) == 0; });
+        EXPECT_EQ(after, before) << "every other file byte for byte";
     }
 }
 
