@@ -331,7 +331,7 @@ std::vector<Entity> MatchWorld::flyInJets(const MissionAction& action, glm::vec2
                                           int32_t count) {
     std::vector<Entity> jets;
     const UnitDef*      d = action.unit;
-    if (d == nullptr || missionBatch(count) == 0 || !seatInRange(action.player)) return jets;
+    if (d == nullptr || !seatInRange(action.player)) return jets;
     const int32_t            n     = missionUnitsAllowed(action.player, missionBatch(count));
     const int32_t            tag   = missionTagOrNone(missionRuntime.mission, action.tag);
     const ReinforcementEntry entry = reinforcementEntry(*this, action, from);
