@@ -58,6 +58,8 @@ Outcome keptOneByOne(const std::string& data, const std::string& user) {
     std::string whole;
     if (!loads(sections, whole)) {
         std::vector<IniSection> kept(sections.begin(), sections.begin() + std::ptrdiff_t(g.dataSectionCount));
+        std::string dataError;
+        if (!loads(kept, dataError)) return outcomeOf(Rules{}, false, dataError);
         for (const auto& [first, end] : g.ranges) {
             std::vector<IniSection> candidate = kept;
             candidate.insert(candidate.end(), sections.begin() + std::ptrdiff_t(first),
@@ -214,6 +216,29 @@ TEST(StartupLoadMixes, KeepsAndLeavesOutWhatKeepingOneByOneDoes) {
             EXPECT_EQ(message.substr(0, want.size()), want) << message;
         }
     }
+}
+
+// Data that load only beside a user file: the whole list decides, as it always did.
+TEST(StartupLoadMixes, DataThatNeedAUserMapKeepEveryFileThatLoads) {
+    TempDir t;
+    const std::string data = writeData(t);
+    t.write("data/rules.ini", "[Rules]\nStartBuilding = HQ\n[MenuBattle]\nMap = Mine\n");
+    const std::string user = t.str() + "/user";
+    t.write("user/maps/mine/map.ini", "[Map Mine]\n");
+    t.write("user/missions/a.ini", playable("One"));
+    const Outcome expected = keptOneByOne(data, user);
+    const Outcome got = loadedAtStart(data, user);
+    EXPECT_TRUE(got.ok) << got.error;
+    EXPECT_EQ(got.leftOut, expected.leftOut);
+    EXPECT_EQ(got.maps, expected.maps);
+    EXPECT_EQ(got.missions, expected.missions);
+    EXPECT_EQ(got.maps, (std::vector<std::string>{"K", "Mine"}));
+
+    t.write("user/missions/b.ini", playable("Bad", "Nowhere"));
+    const Outcome withBad = loadedAtStart(data, user);
+    EXPECT_FALSE(withBad.ok);
+    EXPECT_EQ(withBad.error, keptOneByOne(data, user).error);
+    EXPECT_EQ(withBad.error, "rules.ini: [MenuBattle] Map = Mine: no such map");
 }
 
 // Whole loads of the data and the user files: the same two with bad files
