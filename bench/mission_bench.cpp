@@ -7,9 +7,14 @@
 // other by After and Enable. Also prints the heap the generated file's records
 // take per line.
 //
+// Then the start-up's whole data load (Rules::loadAll) with a user folder of
+// 300 good missions and one that does not load, beside one of 301 good
+// missions: the bad one must cost little. Goal: within 1.5 times.
+//
 //   bkn_mission_bench [data folder]
 //
-// The two alternate, each runs 15 times and the fastest counts.
+// The two alternate, each runs 15 times and the fastest counts; the two
+// start-up loads alternate 3 times each.
 
 #include "bench_support.h"
 #include "generated_mission.h"
@@ -17,6 +22,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +30,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/ini.h"
+#include "data/folders.h"
 #include "data/rules.h"
 
 namespace {
@@ -67,6 +76,68 @@ std::string fileText(const std::filesystem::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// ---- start-up with many user missions
+
+constexpr int    kUserMissions     = 301;
+constexpr int    kStartupRuns      = 3;
+constexpr double kStartupGoalRatio = 1.5;
+
+// A user folder of kUserMissions copies of the shipped Last Stand, each with
+// an id of its own; with `oneBad`, the middle one names a map that does not
+// exist, which only the whole load finds.
+void writeUserMissions(const std::filesystem::path& folder, const std::string& laststand, bool oneBad) {
+    std::filesystem::create_directories(folder / "missions");
+    const std::string header = "[Mission LastStand]";
+    for (int i = 0; i < kUserMissions; ++i) {
+        std::string text = laststand;
+        const size_t at  = text.find(header);
+        char         name[32];
+        std::snprintf(name, sizeof name, "u%03d", i);
+        text.replace(at, header.size(), std::string("[Mission User") + name + "]");
+        if (oneBad && i == kUserMissions / 2) text.replace(text.find("Map = Kessel"), 12, "Map = NoSuchMap");
+        std::ofstream(folder / "missions" / (std::string(name) + ".ini"), std::ios::binary) << text;
+    }
+}
+
+double startupMs(const std::string& data, const std::filesystem::path& user, size_t& leftOut) {
+    bkn::setUserFolder(user.string());
+    bkn::Rules        target;
+    std::string       error;
+    const auto        start = std::chrono::steady_clock::now();
+    const bool        ok    = bkn::Rules::loadAll(target, data, error);
+    const double      ms    = bkn::bench::msSince(start);
+    bkn::setUserFolder("");
+    if (!ok) std::fprintf(stderr, "the start-up load failed: %s\n", error.c_str());
+    leftOut = target.leftOutUserFiles.size();
+    return ok ? ms : 1e30;
+}
+
+// Prints the row; true when the goal is met.
+bool startupRow(const std::string& data) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("bkn_mission_bench_" + std::to_string(::getpid()));
+    const std::string laststand = fileText(std::filesystem::path(data) / "missions" / "laststand.ini");
+    writeUserMissions(root / "good", laststand, false);
+    writeUserMissions(root / "bad", laststand, true);
+    double good = 1e30, bad = 1e30;
+    size_t goodLeftOut = 0, badLeftOut = 0;
+    for (int run = 0; run < kStartupRuns; ++run) {
+        good = std::min(good, startupMs(data, root / "good", goodLeftOut));
+        bad  = std::min(bad, startupMs(data, root / "bad", badLeftOut));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    const double ratio = bad / good;
+    std::printf("\nstart-up load, user missions: %d good beside %d good and 1 bad, fastest of %d\n",
+                kUserMissions, kUserMissions - 1, kStartupRuns);
+    std::printf("%-22s %12s %12s %7s\n", "", "good ms", "one bad ms", "ratio");
+    std::printf("%-22s %12.1f %12.1f %7.2f   (left out: %zu and %zu)\n", "Rules::loadAll", good, bad, ratio,
+                goodLeftOut, badLeftOut);
+    const bool met = ratio <= kStartupGoalRatio && goodLeftOut == 0 && badLeftOut == 1;
+    std::printf("goal: one bad within %.1fx: %s\n", kStartupGoalRatio, met ? "met" : "NOT met");
+    return met;
 }
 
 }  // namespace
@@ -126,5 +197,6 @@ int main(int argc, char** argv) {
                 after - before, double(after - before) / double(allLines), allLines,
                 double(after - before) / double(whenAndDo));
     std::printf("goal: every ratio within %.1fx: %s\n", kGoalRatio, worst ? "met" : "NOT met");
+    startupRow(data);
     return 0;
 }

@@ -41,6 +41,8 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // A ';' always starts a comment; a '#' does unless a hex digit follows it,
 // so colours like #ff8800 and names like Dog#1 survive.
 size_t commentStart(std::string_view line) {
@@ -153,6 +155,8 @@ bool readIniLines(std::istream& in, const std::string& fileName, std::vector<Ini
     while (std::getline(in, raw)) {
         ++lineNumber;
         std::string_view line = raw;
+        // Editors that save UTF-8 may start the file with a byte-order mark; it is no part of the text.
+        if (lineNumber == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
         size_t cut = commentStart(line);
         if (cut != std::string_view::npos) line = line.substr(0, cut);
         line = trim(line);

@@ -33,8 +33,17 @@ struct GatheredSections {
     std::vector<std::string>               leftOut;
     std::vector<std::pair<size_t, size_t>> ranges;
 };
-// Loads what was gathered, leaving out each user file that breaks the load.
+// The data folder's sections, then the user folder's maps and missions (none
+// when userFolder is empty); false when a data file cannot be read.
+bool gatherSections(const std::string& dataFolder, const std::string& userFolder, GatheredSections& gathered,
+                    std::string& error);
+// Loads what was gathered, leaving out each user file that breaks the load:
+// the same files, with the same messages, as keeping them one by one with a
+// whole load each, at about the cost of one whole load and one more reading
+// of the user files.
 bool loadGathered(Rules& target, const std::string& dataFolder, GatheredSections gathered, std::string& error);
+// Whole loads of a section list that loads have made in this process so far.
+int64_t wholeLoadCount();
 
 uint64_t fingerprintSections(const std::vector<IniSection>& sections, size_t count);
 

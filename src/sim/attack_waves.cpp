@@ -193,17 +193,20 @@ void MatchWorld::launchWave() {
             if (!seatInRange) continue;
             std::vector<Entity>& side = brought[static_cast<size_t>(i)];
 
-            if (row.aboard != nullptr) {
+            if (row.aboard != nullptr && !side.empty()) {
+                // Riders count against the seat's mission units as those on foot do.
+                int32_t room = missionUnitsAllowed(waves.player, q);
                 for (const Entity transport : side) {
-                    if (q <= 0) break;
+                    if (q <= 0 || room <= 0) break;
                     const Unit* carrier = registry.valid(transport) ? registry.tryGet<Unit>(transport) : nullptr;
                     if (carrier == nullptr || carrier->def != row.aboard) continue;
                     if (!registry.allOf<Cargo>(transport)) registry.emplace<Cargo>(transport);
-                    while (q > 0 && missionMayCreate() && canCarry(transport, *row.unit)) {
+                    while (q > 0 && room > 0 && missionMayCreate() && canCarry(transport, *row.unit)) {
                         registry.get<Cargo>(transport).items.push_back(
-                            CargoItem{row.unit, row.unit->MaxHealth, waves.tag});
+                            CargoItem{row.unit, row.unit->MaxHealth, waves.tag, true});
                         if (tagKnown) addTagCount(waves.tag, 1);
                         --q;
+                        --room;
                     }
                 }
             }

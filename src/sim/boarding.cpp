@@ -132,8 +132,9 @@ void boardUnits(MatchWorld& world, std::vector<Entity>& boarded) {
                 if (!world.canTransferCargo(transport)) return;  // waits beside it
                 const Health*    h   = r.tryGet<Health>(e);
                 const ScriptTag* tag = r.tryGet<ScriptTag>(e);
-                r.get<Cargo>(transport).items.push_back(
-                    CargoItem{u.def, h != nullptr ? h->hp : u.def->MaxHealth, tag != nullptr ? tag->tag : -1});
+                r.get<Cargo>(transport).items.push_back(CargoItem{u.def, h != nullptr ? h->hp : u.def->MaxHealth,
+                                                                  tag != nullptr ? tag->tag : -1,
+                                                                  r.allOf<MissionMade>(e)});
                 boarded.push_back(e);
                 return;
             }
@@ -172,6 +173,7 @@ void boardUnload(MatchWorld& world, Entity transport) {
         const Entity    e     = world.createUnit(*item.def, seat, point, wrapAngle(a));
         r.get<Health>(e).hp = item.hp;
         if (item.tag >= 0) r.emplaceOrReplace<ScriptTag>(e, item.tag);
+        if (item.missionMade) world.markMissionMade(e);
     }
 }
 

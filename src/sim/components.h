@@ -204,9 +204,10 @@ struct Harvester {
 };
 
 struct CargoItem {
-    const UnitDef* def = nullptr;
-    float          hp  = 0.0f;
-    int32_t        tag = -1;
+    const UnitDef* def         = nullptr;
+    float          hp          = 0.0f;
+    int32_t        tag         = -1;
+    bool           missionMade = false;  // counts against its seat's mission units while aboard
 };
 
 struct Cargo {
@@ -354,5 +355,8 @@ struct ConvoyRun {
 struct ScriptTag {
     int32_t tag = -1;
 };
+
+// A unit the mission made: counted against its seat's kMaxMissionUnitsPerSeat.
+struct MissionMade {};
 
 }  // namespace bkn

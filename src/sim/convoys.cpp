@@ -48,8 +48,10 @@ void MatchWorld::startConvoy(const MissionAction& action) {
     const MissionDef* mission = missionRuntime.mission;
     const UnitDef*    d       = action.unit;
     if (mission == nullptr || d == nullptr || !seatInRange(action.player) || !missionMayCreate()) return;
+    if (missionUnitsAllowed(action.player, 1) == 0) return;
     const glm::vec2 home    = missionAreaPoint(*mission, action.area);
     const Entity    vehicle = createUnit(*d, action.player, navGrid.nearestPassable(home, d->moveClass()), 0.0f);
+    markMissionMade(vehicle);
     const bool      tagged  = action.tag >= 0 && static_cast<size_t>(action.tag) < mission->tags.size();
     tagUnit(vehicle, tagged ? action.tag : -1);
     registry.emplace<ConvoyRun>(vehicle,

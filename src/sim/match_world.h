@@ -311,6 +311,13 @@ public:
     // ---- the mission (mission_queries.cpp, mission_phase.cpp, condition_tests.cpp)
     // A mission may make more entities: the registry holds fewer than kMaxLiveEntities.
     bool    missionMayCreate() const { return registry.aliveCount() < kMaxLiveEntities; }
+    // (mission_units.cpp) Living units the mission made that the seat holds, on foot and aboard transports.
+    int32_t missionUnitsHeld(int32_t seat) const;
+    // How many of `wanted` units the mission may make for the seat now: fewer once
+    // the seat would pass kMaxMissionUnitsPerSeat, which the log then says once per seat.
+    int32_t missionUnitsAllowed(int32_t seat, int32_t wanted);
+    // Marks a unit the mission made; nothing for a null entity.
+    void    markMissionMade(Entity entity);
     // Has Health with hit points above 0.
     bool    isAlive(Entity entity) const;
     // Units carrying the tag that still exist: on foot, riding, or in trains.

@@ -30,6 +30,10 @@ struct WeaponDef;
 // One firing of an action or a wave row makes at most this many units,
 // passengers, cargo records or rounds.
 constexpr int32_t kMaxMissionBatch = 10000;
+// A seat holds at most this many live units the mission made (spawns, waves,
+// convoys, reinforcements, train cargo, and those aboard transports): a wave of
+// thousands a second would otherwise fill the registry and slow every tick.
+constexpr int32_t kMaxMissionUnitsPerSeat = 2000;
 
 enum class ObjectiveState : uint8_t { Hidden = 0, Shown = 1, Done = 2, Failed = 3 };
 
@@ -99,6 +103,7 @@ struct MissionRuntime {
     int32_t                                 waveUnitsLeft = 0;
     std::string                             light;    // the mission's Light text; empty: not set
     std::string                             weather;  // the mission's Weather name; empty: not set
+    std::array<uint8_t, 8>                  unitCeilingLogged = {};  // per seat: the ceiling was logged
 };
 
 // Sets the runtime up for the mission once the world's map things exist.

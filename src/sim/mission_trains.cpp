@@ -143,20 +143,24 @@ void setDownMissionCargo(MatchWorld& world, Train& train) {
     if (train.owner < 0 || train.owner >= kSeatCount) return;
     const int32_t lastFlat = std::max(train.flats - 1, 0);
     int32_t       vehicles = 0;
+    const auto    wanted   = std::count_if(cargo.begin(), cargo.end(), [](const TrainPassenger& p) { return p.def; });
+    int32_t       room     = world.missionUnitsAllowed(train.owner, static_cast<int32_t>(wanted));
     for (size_t i = 0; i < cargo.size(); ++i) {
         const TrainPassenger& passenger = cargo[i];
         if (!passenger.def) continue;
         const UnitDef& def = *passenger.def;
         const int32_t  car = def.Infantry ? kMissionCoachCar : kMissionFirstFlat + std::min(vehicles, lastFlat);
         if (!def.Infantry) ++vehicles;
-        // The registry's bound holds for every unit a mission makes: the passenger is dropped.
-        if (world.registry.aliveCount() >= kMaxLiveEntities) continue;
+        // The registry's bound and the seat's ceiling hold for every unit a mission makes: the passenger is dropped.
+        if (world.registry.aliveCount() >= kMaxLiveEntities || room <= 0) continue;
+        --room;
         const float     offset = kMissionSetDownNear + kMissionSetDownStep * static_cast<float>(i % 3);
         const glm::vec2 at     = world.navGrid.nearestPassable(world.pointBesideCar(train, car, offset), def.moveClass());
         const glm::vec2 facing = world.pointBesideCar(train, car, kMissionFacing) - at;
         const Entity    e      = world.createUnit(def, train.owner, at, detAtan2(facing.x, facing.y));
         if (!std::isnan(passenger.health)) world.registry.get<Health>(e).hp = passenger.health;
         if (passenger.tag >= 0) world.registry.emplaceOrReplace<ScriptTag>(e, passenger.tag);
+        world.markMissionMade(e);
     }
 }
 

@@ -173,7 +173,7 @@ void spawnAboard(MatchWorld& world, const MissionAction& action, const UnitDef& 
         if (at == transports.size()) return;
         Cargo* cargo = registry.tryGet<Cargo>(transports[at]);
         if (cargo == nullptr) cargo = &registry.emplace<Cargo>(transports[at]);
-        cargo->items.push_back(CargoItem{&def, def.MaxHealth, tag});
+        cargo->items.push_back(CargoItem{&def, def.MaxHealth, tag, true});
         if (tag >= 0) world.addTagCount(tag, 1);
     }
 }
@@ -187,8 +187,9 @@ void spawnAboard(MatchWorld& world, const MissionAction& action, const UnitDef& 
 std::vector<Entity> spawnGroup(MatchWorld& world, const MissionAction& action, glm::vec2 centre, float facing) {
     std::vector<Entity> made;
     const UnitDef*      d = action.unit;
-    const int32_t       n = missionBatch(action.count);
-    if (d == nullptr || n == 0 || !seatInRange(action.player)) return made;
+    if (d == nullptr || missionBatch(action.count) == 0 || !seatInRange(action.player)) return made;
+    const int32_t n = world.missionUnitsAllowed(action.player, missionBatch(action.count));
+    if (n == 0) return made;
     const int32_t tag = missionTagOrNone(world.missionRuntime.mission, action.tag);
     if (action.aboardTag >= 0) {
         spawnAboard(world, action, *d, n, tag);
@@ -243,6 +244,7 @@ std::vector<Entity> spawnGroup(MatchWorld& world, const MissionAction& action, g
         }
         const Transform& t = registry.get<Transform>(unit);
         clearance.add({t.x, t.z}, d->Radius);
+        world.markMissionMade(unit);
         world.tagUnit(unit, tag);
         made.push_back(unit);
     }
@@ -330,7 +332,7 @@ std::vector<Entity> MatchWorld::flyInJets(const MissionAction& action, glm::vec2
     std::vector<Entity> jets;
     const UnitDef*      d = action.unit;
     if (d == nullptr || !seatInRange(action.player)) return jets;
-    const int32_t            n     = missionBatch(count);
+    const int32_t            n     = missionUnitsAllowed(action.player, missionBatch(count));
     const int32_t            tag   = missionTagOrNone(missionRuntime.mission, action.tag);
     const ReinforcementEntry entry = reinforcementEntry(*this, action, from);
     const float              cosC = detCos(entry.facing), sinC = detSin(entry.facing);
@@ -341,6 +343,7 @@ std::vector<Entity> MatchWorld::flyInJets(const MissionAction& action, glm::vec2
         const glm::vec2 point = terrain.clampToMap(entry.point.x + cosC * o - kSpawnFlyInBack * sinC,
                                                    entry.point.y - sinC * o - kSpawnFlyInBack * cosC, kSpawnMapMargin);
         const Entity jet = createUnit(*d, action.player, point, entry.facing);
+        markMissionMade(jet);
         tagUnit(jet, tag);
         jets.push_back(jet);
     }

@@ -53,7 +53,9 @@ TEST(IniDialect, ErrorsNameFileLineAndFault) {
         {"[Unit\n", "units.ini:1: unterminated section header"},
         {"[Unit] x\n", "units.ini:1: unterminated section header"},
         {"; note\n\n# more\n[Unit A]\nX = 1\n[Bad\n", "units.ini:6: unterminated section header"},
-        {"\xEF\xBB\xBF[Unit A]\n", "units.ini:1: expected 'Key = value' inside a section"},
+        // A byte-order mark at the start is passed over; anywhere else it is text.
+        {"\xEF\xBB\xBFSpeed = 5\n", "units.ini:1: expected 'Key = value' inside a section"},
+        {"[Unit A]\n\xEF\xBB\xBF[Unit B]\n", "units.ini:2: expected 'Key = value' inside a section"},
     };
     for (const Case& c : cases) {
         std::vector<IniSection> sections;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace bkn {
 namespace {
@@ -100,6 +101,53 @@ TEST(StartupLoad, LaterUserFilesSeeTheOnesKeptBeforeThem) {
     ASSERT_EQ(r.leftOutUserFiles.size(), 1u);
     EXPECT_NE(r.leftOutUserFiles[0].find("c.ini:1 [Trigger Lost]"), std::string::npos);
     EXPECT_EQ(r.campaigns.find("C")->missions.size(), 1u);
+}
+
+// Files saved by editors that start UTF-8 text with a byte-order mark read as
+// without it; the mark anywhere else is text as before.
+TEST(StartupLoad, AByteOrderMarkAtAFilesStartIsPassedOver) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        const char* file;  // below the temporary folder
+        std::string text;
+        std::string leftOut;  // after the user folder; empty: nothing left out
+    };
+    const std::string playable = "Map = K\nPlayer = Blue Human\nPlayer = Red AI\n";
+    const Case cases[] = {
+        {"user mission", "user/missions/m.ini", mark + "[Mission M]\n" + playable, ""},
+        {"user mission with a comment first", "user/missions/m.ini", mark + "; mine\n[Mission M]\n" + playable, ""},
+        {"user map", "user/maps/u/map.ini", mark + "[Map U]\n", ""},
+        {"data file", "data/sky.ini", mark + "[Sky Plain]\n", ""},
+        {"a key before any section", "user/missions/m.ini", mark + "Map = K\n",
+         "/missions/m.ini: m.ini:1: expected 'Key = value' inside a section"},
+        {"a mark on a later line", "user/missions/m.ini", "[Mission M]\n" + playable + mark + "[Trigger T]\n",
+         "/missions/m.ini: m.ini:5: expected 'Key = value' inside a section"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir t;
+        const std::string data = test::writeMinimalData(t);
+        writeTwoFactions(t);
+        t.write("data/maps/k/map.ini", "[Map K]\n");
+        UserFolderScope scope(t.str() + "/user");
+        t.write(c.file, c.text);
+        Rules r;
+        std::string error;
+        ASSERT_TRUE(Rules::loadAll(r, data, error)) << error;
+        if (c.leftOut.empty()) {
+            EXPECT_EQ(r.leftOutUserFiles, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(r.leftOutUserFiles, std::vector<std::string>{t.str() + "/user" + c.leftOut});
+        }
+    }
+    std::vector<IniSection> sections;
+    std::istringstream in(mark + "[Rules]\n" + mark + "\n");
+    std::string error;
+    EXPECT_FALSE(parseIni(in, "rules.ini", sections, error));
+    EXPECT_EQ(error, "rules.ini:2: expected 'Key = value' inside a section");
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].type, "Rules");
 }
 
 TEST(StartupLoad, DataThatDoesNotLoadFailsEvenWithUserFiles) {

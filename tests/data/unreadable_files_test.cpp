@@ -131,6 +131,26 @@ TEST(UnreadableFiles, MissionEntriesThatAreNoRegularFileAreNotListed) {
     }
 }
 
+// In the user's folder they are left out with the reason a user map's would
+// give, and the load goes on without waiting on a FIFO for a writer.
+TEST(UnreadableFiles, UserMissionEntriesThatAreNoRegularFileAreLeftOut) {
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(c.name);
+        TempDir t;
+        const std::string data = test::writeMinimalData(t);
+        UserFolderScope scope(t.str() + "/user");
+        t.write("user/missions/a.ini", "");
+        const std::string bad = t.str() + "/user/missions/b.ini";
+        makeEntry(bad, c.kind);
+        t.write("user/missions/c.txt/readme", "");  // a folder, but not named as a mission file
+        Rules r;
+        std::string error;
+        ASSERT_TRUE(Rules::loadAll(r, data, error)) << error;
+        const std::vector<std::string> expected = {bad + ": cannot " + c.verb + " " + bad};
+        EXPECT_EQ(r.leftOutUserFiles, expected);
+    }
+}
+
 TEST(UnreadableFiles, DataFilesPastTheSizeLimitAreNotRead) {
     TempDir t;
     const std::string data = test::writeMinimalData(t);
@@ -164,6 +184,7 @@ TEST(UnreadableFiles, EditorProgramExitCodes) {
         {"data file", "data/units.ini", 1, false},
         {"data map", "data/maps/x/map.ini", 1, false},
         {"user map", "user/maps/x/map.ini", 1, true},
+        {"user mission", "user/missions/x.ini", 1, true},
     };
     for (const Case& c : cases)
     for (const KindCase& k : kKinds) {

@@ -480,7 +480,8 @@ TEST(AttackWaveArrivals, ARowMakesAtMostOneBatch) {
     WaveScene s;
     s.mission.waves.units = {WaveUnitRow{.unit = &s.rifle, .count = 2147483647.0f}};
     EXPECT_EQ(s.launch(1), "Wave 1: 10000 coming in from West Gate.");
-    EXPECT_EQ(s.r.view<Unit>().entities().size(), static_cast<size_t>(kMaxMissionBatch));
+    // One batch, held further by the seat's ceiling on the units a mission makes.
+    EXPECT_EQ(s.r.view<Unit>().entities().size(), static_cast<size_t>(std::min(kMaxMissionBatch, kMaxMissionUnitsPerSeat)));
 }
 
 // Jets fly in but never count: a wave of jets alone is beaten in the next tick.

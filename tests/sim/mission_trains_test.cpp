@@ -1,6 +1,7 @@
 #include "sim/match_world.h"
 
 #include "data/unit_def.h"
+#include "sim/mission_runtime.h"
 #include "sim_fixture.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,20 @@ TEST(MissionTrainRun, NoUnitIsMadeWhileTheRegistryIsFull) {
         EXPECT_LE(s.r.aliveCount(), std::max(kMaxLiveEntities, c.bareEntities)) << c.name;
         EXPECT_TRUE(s.train().cargo.empty()) << c.name;
     }
+}
+
+// The cargo is the mission's units: set down only while its seat has room under the ceiling.
+TEST(MissionTrainRun, CargoKeepsToTheSeatsCeilingOfMissionUnits) {
+    MissionRail s;
+    for (int32_t i = 0; i < kMaxMissionUnitsPerSeat - 1; ++i)
+        s.w.markMissionMade(s.unit(s.rifle, {300.0f + float(i % 100), 100.0f + float(i / 100)}));
+    const std::vector<TrainPassenger> cargo = {{&s.tank, 300.0f, -1}, {&s.rifle, 40.0f, -1}};
+    ASSERT_TRUE(s.w.spawnTrain(0, {100.0f, 200.0f}, {110.0f, 250.0f}, 2, 1.0f, cargo));
+    ASSERT_TRUE(s.stepUntil(0, 1));
+    EXPECT_EQ(s.units().size(), static_cast<size_t>(kMaxMissionUnitsPerSeat));
+    EXPECT_EQ(s.r.get<Unit>(s.units().back()).def, &s.tank);
+    EXPECT_EQ(s.w.missionUnitsHeld(0), kMaxMissionUnitsPerSeat);
+    EXPECT_TRUE(s.train().cargo.empty());
 }
 
 TEST(MissionTrainRun, ATrainWithoutAStationOrLineStandsStill) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -604,11 +605,13 @@ TEST(SpawnGroupLimits, OneFiringMakesAtMostOneBatch) {
             s.w.reinforce(a);
         const size_t made = c.aboard ? s.r.get<Cargo>(s.r.view<Cargo>().entities()[0]).items.size()
                                      : s.r.view<Unit>().entities().size() - 1;
-        EXPECT_EQ(made, static_cast<size_t>(kMaxMissionBatch)) << c.name;
-        EXPECT_EQ(s.tagCount(0), kMaxMissionBatch) << c.name;
+        // One batch, held further by the seat's ceiling on the units a mission makes.
+        const int32_t most = std::min(kMaxMissionBatch, kMaxMissionUnitsPerSeat);
+        EXPECT_EQ(made, static_cast<size_t>(most)) << c.name;
+        EXPECT_EQ(s.tagCount(0), most) << c.name;
         if (c.kind == ActionKind::Reinforce && !c.aboard) {
             ASSERT_EQ(s.w.pendingCommands.size(), 1u) << c.name;
-            EXPECT_EQ(s.w.pendingCommands[0].units.size(), static_cast<size_t>(kMaxMissionBatch)) << c.name;
+            EXPECT_EQ(s.w.pendingCommands[0].units.size(), static_cast<size_t>(most)) << c.name;
         }
         for (const Entity e : s.r.view<Unit>().entities()) {
             const glm::vec2 p = s.at(e);

@@ -133,6 +133,9 @@ public:
     void drawStatusBar();
     // The Game's status line centred near the top, fading over its last half second.
     void drawStatusLine();
+    // Shows in the status line which user maps and missions the data load left
+    // out and why: at start-up, and again only when a reload changes the set.
+    void noteLeftOutUserFiles(const std::vector<std::string>& leftOut);
 
     // ---- menu and dialogs
     void drawMainMenu();
@@ -288,6 +291,7 @@ public:
     std::string layoutIniPath;
     bool        quitRequested = false;
     bool        startScreenPending = false;
+    std::vector<std::string> leftOutShown;  // the data load's left-out messages last shown
     size_t      nextClick = 0;
     int32_t     clickPhase = 0;
     std::filesystem::path autosaveRoot;

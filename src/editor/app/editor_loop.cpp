@@ -19,6 +19,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
+#include "data/rules.h"
 #include "editor/tools/tools_table.h"
 #include "frontend/screenshot.h"
 
@@ -123,6 +124,7 @@ void MapEditorApp::run() {
         drawStartScreen();
         drawAreaLabels();
         drawMeasureReadout();
+        noteLeftOutUserFiles(rules().leftOutUserFiles);
         drawStatusLine();
 
         game.editorUiHasMouse = io.WantCaptureMouse && !options.mouseSet;

@@ -24,6 +24,9 @@ constexpr float kShownPaint = 0.05f;
 // The paint channel that holds a vertex's land use zone.
 constexpr int32_t kZoneChannel = 7;
 constexpr const char* kPaintNames[] = {"road", "mud", "woods", "built-up", "fields", "thicket", "rock"};
+// The left-out note: the colour of the editor's refusals and failures, shown for longer.
+constexpr glm::vec3 kLeftOutColour{1.0f, 0.45f, 0.35f};
+constexpr float     kLeftOutSeconds = 12.0f;
 
 void joinPart(std::string& summary, const std::string& part) {
     if (!summary.empty()) summary += ", ";
@@ -60,6 +63,25 @@ std::string statusRightText(size_t undoCount, float framesPerSecond) {
     char text[96];
     std::snprintf(text, sizeof(text), "undo %zu   %.0f fps", undoCount, framesPerSecond);
     return text;
+}
+
+std::string leftOutUserFilesText(const std::vector<std::string>& leftOut) {
+    if (leftOut.empty()) return {};
+    std::string text = leftOut.size() == 1 ? "Left out of your maps and missions:"
+                                            : "Left out of your maps and missions (" + std::to_string(leftOut.size()) +
+                                                  "):";
+    const size_t shown = std::min(leftOut.size(), kLeftOutLinesShown);
+    for (size_t i = 0; i < shown; ++i) text += "\n" + leftOut[i];
+    if (shown < leftOut.size())
+        text += "\n... and " + std::to_string(leftOut.size() - shown) + " more, each in the log";
+    return text;
+}
+
+void MapEditorApp::noteLeftOutUserFiles(const std::vector<std::string>& leftOut) {
+    if (leftOut == leftOutShown) return;
+    leftOutShown = leftOut;
+    // Long enough to read a few lines; any later message takes the line over as usual.
+    if (!leftOut.empty()) game.showToast(leftOutUserFilesText(leftOut), kLeftOutColour, kLeftOutSeconds);
 }
 
 void MapEditorApp::drawStatusBar() {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace bkn {
 
@@ -15,5 +16,11 @@ std::string statusPointText(const Terrain& terrain, float x, float z);
 std::string statusSummaryText(const Terrain& terrain, float x, float z);
 // "undo <count>   <fps> fps".
 std::string statusRightText(size_t undoCount, float framesPerSecond);
+
+// The status line's note of the user maps and missions the data load left out:
+// a heading, then each message on a line of its own up to kLeftOutLinesShown,
+// then how many more the log holds; empty when none was left out.
+inline constexpr size_t kLeftOutLinesShown = 5;
+std::string leftOutUserFilesText(const std::vector<std::string>& leftOut);
 
 }  // namespace bkn

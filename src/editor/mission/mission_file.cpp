@@ -220,7 +220,11 @@ bool readMissionFile(MissionFile& file, const std::string& path, const std::stri
         error = readError.starts_with(cannot) ? "can't " + readError.substr(cannot.size()) : readError;
         return false;
     }
-    const std::vector<std::string_view> lines = missionTextLines(bytes);
+    // A byte-order mark some editors put first is no part of the text, as for every
+    // INI file the game reads; the file is saved without it.
+    std::string_view text = bytes;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const std::vector<std::string_view> lines = missionTextLines(text);
 
     file.path      = path;
     file.missionId = missionId;

@@ -211,5 +211,49 @@ TEST(StatusBar, RightText) {
     EXPECT_EQ(statusRightText(30, 59.6f), "undo 30   60 fps");
 }
 
+TEST(StatusBar, LeftOutUserFilesText) {
+    struct Case {
+        std::vector<std::string> leftOut;
+        std::string              text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"/u/missions/a.ini: cannot open /u/missions/a.ini"},
+         "Left out of your maps and missions:\n/u/missions/a.ini: cannot open /u/missions/a.ini"},
+        {{"a", "b"}, "Left out of your maps and missions (2):\na\nb"},
+        {{"a", "b", "c", "d", "e"}, "Left out of your maps and missions (5):\na\nb\nc\nd\ne"},
+        {{"a", "b", "c", "d", "e", "f", "g"},
+         "Left out of your maps and missions (7):\na\nb\nc\nd\ne\n... and 2 more, each in the log"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(leftOutUserFilesText(c.leftOut), c.text);
+}
+
+// The note goes up once for each set of left-out files the loads give: not
+// again for a reload that leaves out the same files, nor for one that leaves out none.
+TEST(MapEditorApp, SaysOnceWhichUserFilesWereLeftOut) {
+    struct Step {
+        std::vector<std::string> leftOut;  // of the load before the frame
+        const char*              shown;    // the status line after it; "" none
+    };
+    const Step steps[] = {
+        {{"/u/maps/a/map.ini: cannot open /u/maps/a/map.ini"},
+         "Left out of your maps and missions:\n/u/maps/a/map.ini: cannot open /u/maps/a/map.ini"},
+        {{"/u/maps/a/map.ini: cannot open /u/maps/a/map.ini"}, ""},
+        {{"/u/maps/a/map.ini: cannot open /u/maps/a/map.ini"}, ""},
+        {{"x", "y"}, "Left out of your maps and missions (2):\nx\ny"},
+        {{}, ""},
+        {{}, ""},
+        {{"x", "y"}, "Left out of your maps and missions (2):\nx\ny"},
+    };
+    auto app = std::make_unique<MapEditorApp>();
+    for (const Step& step : steps) {
+        app->game.toastText.clear();
+        app->game.toastSeconds = 0.0f;
+        app->noteLeftOutUserFiles(step.leftOut);
+        EXPECT_EQ(app->game.toastText, step.shown);
+        EXPECT_EQ(app->game.toastSeconds > 0.0f, *step.shown != '\0');
+    }
+}
+
 }  // namespace
 }  // namespace bkn

@@ -146,6 +146,17 @@ TEST(MissionDocRead, KeepsTheOtherMissionsOfTheFileByteForByte) {
     EXPECT_EQ(a.tailLines.front(), "; about B");
 }
 
+TEST(MissionDocRead, PassesOverAByteOrderMarkAtTheStart) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const test::TempDir dir;
+    const MissionFile first = docRead(dir, mark + "[Mission M]\nName = Mine\n");
+    ASSERT_EQ(first.sections.size(), 1u);
+    EXPECT_EQ(first.sections[0].value("Name", ""), "Mine");
+    EXPECT_EQ(first.text(), "[Mission M]\nName = Mine\n");
+    const MissionFile noted = docRead(dir, mark + "; notes\n[Mission M]\n");
+    EXPECT_EQ(noted.headLines, std::vector<std::string>{"; notes"});
+}
+
 TEST(MissionDocRead, SplitsKeyLinesIntoKeyValueAndComment) {
     struct Case {
         std::string line;
