@@ -1,0 +1,178 @@
+// The model reader's limits: nesting the parser would recurse through,
+// geometry past what the file's size allows, embedded pictures past the
+// texture bound, numbers that are not finite, and a mesh shared by nodes.
+// Every file is made by the test.
+
+#include "render/gltf_json_walk.h"
+#include "render/gltf_model.h"
+#include "render/tiny_gltf_setup.h"
+
+#include "gltf_files.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace bkn {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+TEST(GltfJsonWalk, NestingIsMeasuredOutsideStringsOnly) {
+    struct Case {
+        std::string text;
+        bool        tooDeep;
+    };
+    const std::string deepest = std::string(64, '[') + std::string(64, ']');
+    const Case cases[] = {
+        {"{}", false},
+        {deepest, false},
+        {"[" + deepest + "]", true},
+        {std::string(65, '{'), true},  // unclosed: refused all the same
+        {"{\"a\":" + std::string(40, '[') + "{\"b\":" + std::string(24, '[') + "}", true},
+        {"{\"a\":\"" + std::string(100, '[') + "\"}", false},           // inside a string
+        {"{\"a\":\"\\\"" + std::string(100, '[') + "\"}", false},       // after an escaped quote
+        {"{\"a\":\"\\\\\"," + std::string(100, '[') + "}", true},       // after an escaped backslash
+        {"]]]]" + deepest, false},                                      // closings never go below the top
+        {"\"" + std::string(100, '['), false},                          // an unclosed string
+    };
+    for (const Case& c : cases) EXPECT_EQ(walkGltfJson(c.text).tooDeep, c.tooDeep) << c.text.substr(0, 80);
+}
+
+TEST(GltfJsonWalk, TheEstimateCountsEveryTokenAndTheParsersRecords) {
+    const uint64_t token = walkGltfJson("0").parseBytes;
+    EXPECT_GT(token, 0u);
+    EXPECT_EQ(walkGltfJson("  \"x\" ").parseBytes, token);
+    EXPECT_EQ(walkGltfJson("[1.5e3,true,null]").parseBytes, 4 * token);
+    // An entry of a root list counts the record tinygltf keeps for it, twice for the list's growth.
+    EXPECT_EQ(walkGltfJson("{\"materials\":[{}]}").parseBytes, 4 * token + 2 * sizeof(tinygltf::Material));
+    EXPECT_EQ(walkGltfJson("{\"nodes\":[{},{}]}").parseBytes, 5 * token + 4 * sizeof(tinygltf::Node));
+    EXPECT_EQ(walkGltfJson("{\"extras\":[{}]}").parseBytes, 4 * token);
+    // A primitive two levels inside a mesh.
+    const uint64_t mesh = walkGltfJson("{\"meshes\":[{\"primitives\":[]}]}").parseBytes;
+    EXPECT_GT(walkGltfJson("{\"meshes\":[{\"primitives\":[{}]}]}").parseBytes,
+              mesh + token + 2 * sizeof(tinygltf::Primitive) - 1);
+}
+
+TEST(GltfLimits, HostileFilesAreRefusedWithTheirMessage) {
+    enum Message { Unreadable, TooMuchJson, TooMuchGeometry, PictureTooLarge, NonFinite, Bounds };
+    struct Case {
+        const char* file;
+        std::string bytes;
+        Message     message;
+        const char* attribute = "";  // for NonFinite
+    };
+    const std::vector<float> triangle = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::vector<float> up = {0, 1, 0, 0, 1, 0, 0, 1, 0};
+    const Case cases[] = {
+        // 15,000 nested arrays in 30 KB: the parser's conversion of extras recursed off the stack.
+        {"deep_extras.gltf", test::nestedExtras(15000).gltf(), Unreadable},
+        {"deep_extras.glb", test::nestedExtras(15000).glb(), Unreadable},
+        {"just_too_deep.gltf", test::nestedExtras(64).gltf(), Unreadable},
+        {"deep_objects.gltf",
+         test::triangleWith(triangle, {}, {}, ",\"extras\":" + test::repeated("{\"a\":", 200, "") + "0" +
+                                                  std::string(200, '}')),
+         Unreadable},
+        // 333,000 materials in 1 MB: tinygltf keeps 2 kB for each.
+        {"many_materials.gltf",
+         [] {
+             test::GltfText model = test::triangleModel();
+             model.extra = ",\"materials\":[" + test::repeated("{}", 333000) + "]";
+             return model.gltf();
+         }(),
+         TooMuchJson},
+        // 2,000 primitives naming one accessor of 8,333 vertices in 100 kB: 1.1 GB read.
+        {"many_primitives.gltf", test::primitivesNamingOneAccessor(2000, 100000), TooMuchGeometry},
+        {"more_primitives.gltf", test::primitivesNamingOneAccessor(30000, 1000000), TooMuchGeometry},
+        // 50,000 nodes in 900 kB: their records alone pass what the file may hold.
+        {"many_nodes.gltf", test::nodesNamingOneMesh(50000, 900000), TooMuchJson},
+        // Read once, the mesh of 75,000 vertices is still placed by each of 20,000 nodes.
+        {"more_nodes.gltf", test::nodesNamingOneMesh(20000, 900000), TooMuchGeometry},
+        // Past the texture files' bound, and within it but past what a small file may hold.
+        {"huge_png.glb", test::glbWithPicture(test::pngHeader(20000, 20000)), PictureTooLarge},
+        {"huge_jpeg.glb", test::glbWithPicture(test::jpegHeader(30000, 30000)), PictureTooLarge},
+        {"large_png.glb", test::glbWithPicture(test::pngHeader(8192, 8192)), PictureTooLarge},
+        {"nan_position.gltf", test::triangleWith({0, 0, 0, kNaN, 0, 0, 0, 0, 1}, {}, {}), NonFinite, "POSITION"},
+        {"infinite_position.gltf", test::triangleWith({0, 0, 0, 1, 0, 0, 0, -kInfinity, 1}, {}, {}), NonFinite,
+         "POSITION"},
+        {"nan_normal.gltf", test::triangleWith(triangle, {0, 1, 0, 0, kNaN, 0, 0, 1, 0}, {}), NonFinite, "NORMAL"},
+        {"infinite_uv.gltf", test::triangleWith(triangle, up, {0, 0, kInfinity, 0, 0, 1}), NonFinite,
+         "TEXCOORD_0"},
+        {"nan_uv.gltf", test::triangleWith(triangle, up, {0, 0, 1, 0, 0, kNaN}), NonFinite, "TEXCOORD_0"},
+        // Finite positions and scale, whose product passes the float range.
+        {"overflowing_bounds.gltf", test::triangleWith({0, 0, 0, 3e38f, 0, 0, 0, 0, 1}, {}, {}, ",\"scale\":[10,1,1]"),
+         Bounds},
+        // Past the float range already in the node.
+        {"infinite_scale.gltf", test::triangleWith(triangle, {}, {}, ",\"scale\":[1e39,1,1]"), Unreadable},
+        {"overflowing_matrix.gltf",
+         test::triangleWith(triangle, {}, {}, ",\"matrix\":[1e400,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]"), Unreadable},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.write(c.file, c.bytes);
+        std::string expected;
+        switch (c.message) {
+        case Unreadable: expected = "not a readable glTF/GLB file: " + path; break;
+        case TooMuchJson: expected = "too much JSON for the size of " + path; break;
+        case TooMuchGeometry: expected = "too much geometry in " + path; break;
+        case PictureTooLarge: expected = "could not decode texture (embedded): too large"; break;
+        case NonFinite: expected = std::string("non-finite ") + c.attribute + " values in " + path; break;
+        case Bounds: expected = "non-finite bounds in " + path; break;
+        }
+        GltfAsset asset;
+        std::string error;
+        EXPECT_FALSE(loadGltf(path, asset, error, false)) << c.file;
+        EXPECT_EQ(error, expected) << c.file;
+    }
+}
+
+TEST(GltfLimits, FilesJustWithinTheLimitsLoad) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // The root object and 63 arrays in its extras: 64 levels.
+        {"deepest_extras.gltf", test::nestedExtras(63).gltf()},
+        {"deepest_extras.glb", test::nestedExtras(63).glb()},
+        // Positions at the float range's edge, placed without scaling.
+        {"wide.gltf", test::triangleWith({-3e38f, 0, 0, 3e38f, 0, 0, 0, 0, 3e38f}, {}, {})},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.write(c.file, c.bytes);
+        GltfAsset asset;
+        std::string error;
+        EXPECT_TRUE(loadGltf(path, asset, error, false)) << c.file << ": " << error;
+    }
+}
+
+TEST(GltfLimits, AMeshNamedByManyNodesIsReadOnce) {
+    test::GltfText model;
+    const int32_t positions = model.vec3s({0, 0, 0, 1, 0, 0, 0, 0, 1});
+    model.meshes.push_back("{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(positions) +
+                           "}},{\"attributes\":{\"POSITION\":" + std::to_string(positions) + "}}]}");
+    constexpr int32_t kNodes = 2000;
+    for (int32_t i = 0; i < kNodes; ++i)
+        model.nodes.push_back("{\"mesh\":0,\"translation\":[" + std::to_string(i) + ",0,0]}");
+    test::TempDir dir;
+    const std::string path = dir.write("shared.gltf", model.gltf());
+    GltfAsset asset;
+    std::string error;
+    ASSERT_TRUE(loadGltf(path, asset, error, false)) << error;
+    // One part per primitive, held once; every node names both.
+    ASSERT_EQ(asset.meshes.size(), 2u);
+    ASSERT_EQ(asset.nodes.size(), size_t(kNodes));
+    for (const GltfNode& node : asset.nodes) ASSERT_EQ(node.meshIndices, (std::vector<int32_t>{0, 1}));
+    // Placed by every node: counted and bounded for each.
+    EXPECT_EQ(asset.triangleCount, uint64_t(2 * kNodes));
+    EXPECT_EQ(asset.boundsMin, glm::vec3(0.0f));
+    EXPECT_EQ(asset.boundsMax, glm::vec3(float(kNodes), 0.0f, 1.0f));
+}
+
+}  // namespace
+}  // namespace bkn
