@@ -636,10 +636,30 @@ WalkFailure readPrimitive(const tinygltf::Model& model, const tinygltf::Primitiv
 }
 
 struct BoundsBox {
-    glm::vec3 low{std::numeric_limits<float>::max()};
-    glm::vec3 high{std::numeric_limits<float>::lowest()};
-    bool      any = false;
+    float low[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::max()};
+    float high[3] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                     std::numeric_limits<float>::lowest()};
+    bool  any = false;
 };
+
+// Widens the bounds by a mesh's positions placed through world. Written out,
+// in the order glm's matrix product takes, as it runs for every placed vertex;
+// false when a position passes the float range there.
+bool widenBounds(const GltfMesh& mesh, const glm::mat4& world, BoundsBox& bounds) {
+    const float* const m = &world[0][0];
+    for (const Vertex& v : mesh.vertices) {
+        const float x = v.pos[0], y = v.pos[1], z = v.pos[2];
+        for (int r = 0; r < 3; ++r) {
+            const float p = (m[r] * x + m[4 + r] * y) + (m[8 + r] * z + m[12 + r]);
+            if (!std::isfinite(p)) return false;
+            bounds.low[r] = p < bounds.low[r] ? p : bounds.low[r];
+            bounds.high[r] = bounds.high[r] < p ? p : bounds.high[r];
+        }
+        bounds.any = true;
+    }
+    return true;
+}
 
 struct PendingNode {
     int32_t   source = 0;  // index into the file's nodes
@@ -710,14 +730,8 @@ WalkFailure walkNodes(const tinygltf::Model& model, size_t fileBytes, LoadBudget
             for (const int32_t part : parts) {
                 const GltfMesh& mesh = asset.meshes[size_t(part)];
                 if (!budget.place(mesh.vertices.size() + 1)) return WalkFailure::TooMuchGeometry;
-                for (const Vertex& v : mesh.vertices) {
-                    const glm::vec3 p = glm::vec3(world * glm::vec4(v.pos[0], v.pos[1], v.pos[2], 1.0f));
-                    // Finite positions can still pass the float range through the transforms.
-                    if (!allFinite(&p[0], 3)) return WalkFailure::BoundsNotFinite;
-                    bounds.low = glm::min(bounds.low, p);
-                    bounds.high = glm::max(bounds.high, p);
-                    bounds.any = true;
-                }
+                // Finite positions can still pass the float range through the transforms.
+                if (!widenBounds(mesh, world, bounds)) return WalkFailure::BoundsNotFinite;
                 asset.triangleCount += mesh.indices.size() / 3;
             }
         }
@@ -803,8 +817,8 @@ bool loadAsset(const std::string& path, GltfAsset& asset, std::string& error, bo
         return false;
     }
     if (bounds.any) {
-        asset.boundsMin = bounds.low;
-        asset.boundsMax = bounds.high;
+        asset.boundsMin = glm::vec3(bounds.low[0], bounds.low[1], bounds.low[2]);
+        asset.boundsMax = glm::vec3(bounds.high[0], bounds.high[1], bounds.high[2]);
     }
     return true;
 }

@@ -122,9 +122,9 @@ struct GltfText {
         std::string bufferJson = "{\"byteLength\":" + std::to_string(buffer.size());
         if (!glb) bufferJson += ",\"uri\":\"data:application/octet-stream;base64," + base64(buffer) + "\"";
         bufferJson += "}";
-        return "{\"asset\":{\"version\":\"2.0\"}" + (buffer.empty() ? std::string() : ",\"buffers\":[" + bufferJson + "]") +
-               list("bufferViews", views) + list("accessors", accessors) + list("images", images) +
-               list("meshes", meshes) + list("nodes", nodes) + extra + "}";
+        const std::string buffers = buffer.empty() ? std::string() : ",\"buffers\":[" + bufferJson + "]";
+        return "{\"asset\":{\"version\":\"2.0\"}" + buffers + list("bufferViews", views) + list("accessors", accessors) +
+               list("images", images) + list("meshes", meshes) + list("nodes", nodes) + extra + "}";
     }
     std::string gltf() const { return document(false); }
     // The same document as a GLB, the buffer as its binary chunk.

@@ -19,9 +19,6 @@
 namespace bkn {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
 TEST(GltfJsonWalk, NestingIsMeasuredOutsideStringsOnly) {
     struct Case {
         std::string text;
@@ -58,76 +55,101 @@ TEST(GltfJsonWalk, TheEstimateCountsEveryTokenAndTheParsersRecords) {
               mesh + token + 2 * sizeof(tinygltf::Primitive) - 1);
 }
 
-TEST(GltfLimits, HostileFilesAreRefusedWithTheirMessage) {
-    enum Message { Unreadable, TooMuchJson, TooMuchGeometry, PictureTooLarge, NonFinite, Bounds };
-    struct Case {
-        const char* file;
-        std::string bytes;
-        Message     message;
-        const char* attribute = "";  // for NonFinite
-    };
-    const std::vector<float> triangle = {0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const std::vector<float> up = {0, 1, 0, 0, 1, 0, 0, 1, 0};
-    const Case cases[] = {
-        // 15,000 nested arrays in 30 KB: the parser's conversion of extras recursed off the stack.
-        {"deep_extras.gltf", test::nestedExtras(15000).gltf(), Unreadable},
-        {"deep_extras.glb", test::nestedExtras(15000).glb(), Unreadable},
-        {"just_too_deep.gltf", test::nestedExtras(64).gltf(), Unreadable},
-        {"deep_objects.gltf",
-         test::triangleWith(triangle, {}, {}, ",\"extras\":" + test::repeated("{\"a\":", 200, "") + "0" +
-                                                  std::string(200, '}')),
-         Unreadable},
-        // 333,000 materials in 1 MB: tinygltf keeps 2 kB for each.
-        {"many_materials.gltf",
-         [] {
-             test::GltfText model = test::triangleModel();
-             model.extra = ",\"materials\":[" + test::repeated("{}", 333000) + "]";
-             return model.gltf();
-         }(),
-         TooMuchJson},
-        // 2,000 primitives naming one accessor of 8,333 vertices in 100 kB: 1.1 GB read.
-        {"many_primitives.gltf", test::primitivesNamingOneAccessor(2000, 100000), TooMuchGeometry},
-        {"more_primitives.gltf", test::primitivesNamingOneAccessor(30000, 1000000), TooMuchGeometry},
-        // 50,000 nodes in 900 kB: their records alone pass what the file may hold.
-        {"many_nodes.gltf", test::nodesNamingOneMesh(50000, 900000), TooMuchJson},
-        // Read once, the mesh of 75,000 vertices is still placed by each of 20,000 nodes.
-        {"more_nodes.gltf", test::nodesNamingOneMesh(20000, 900000), TooMuchGeometry},
-        // Past the texture files' bound, and within it but past what a small file may hold.
-        {"huge_png.glb", test::glbWithPicture(test::pngHeader(20000, 20000)), PictureTooLarge},
-        {"huge_jpeg.glb", test::glbWithPicture(test::jpegHeader(30000, 30000)), PictureTooLarge},
-        {"large_png.glb", test::glbWithPicture(test::pngHeader(8192, 8192)), PictureTooLarge},
-        {"nan_position.gltf", test::triangleWith({0, 0, 0, kNaN, 0, 0, 0, 0, 1}, {}, {}), NonFinite, "POSITION"},
-        {"infinite_position.gltf", test::triangleWith({0, 0, 0, 1, 0, 0, 0, -kInfinity, 1}, {}, {}), NonFinite,
-         "POSITION"},
-        {"nan_normal.gltf", test::triangleWith(triangle, {0, 1, 0, 0, kNaN, 0, 0, 1, 0}, {}), NonFinite, "NORMAL"},
-        {"infinite_uv.gltf", test::triangleWith(triangle, up, {0, 0, kInfinity, 0, 0, 1}), NonFinite,
-         "TEXCOORD_0"},
-        {"nan_uv.gltf", test::triangleWith(triangle, up, {0, 0, 1, 0, 0, kNaN}), NonFinite, "TEXCOORD_0"},
-        // Finite positions and scale, whose product passes the float range.
-        {"overflowing_bounds.gltf", test::triangleWith({0, 0, 0, 3e38f, 0, 0, 0, 0, 1}, {}, {}, ",\"scale\":[10,1,1]"),
-         Bounds},
-        // Past the float range already in the node.
-        {"infinite_scale.gltf", test::triangleWith(triangle, {}, {}, ",\"scale\":[1e39,1,1]"), Unreadable},
-        {"overflowing_matrix.gltf",
-         test::triangleWith(triangle, {}, {}, ",\"matrix\":[1e400,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]"), Unreadable},
-    };
+enum class Refusal { Unreadable, TooMuchJson, TooMuchGeometry, PictureTooLarge, NotFinite, Bounds };
+
+struct RefusedCase {
+    const char* file;
+    std::string bytes;
+    Refusal     refusal;
+    const char* attribute = "";  // for NotFinite
+};
+
+// Each file fails with its refusal's message.
+void expectRefused(const std::vector<RefusedCase>& cases) {
     test::TempDir dir;
-    for (const Case& c : cases) {
+    for (const RefusedCase& c : cases) {
         const std::string path = dir.write(c.file, c.bytes);
         std::string expected;
-        switch (c.message) {
-        case Unreadable: expected = "not a readable glTF/GLB file: " + path; break;
-        case TooMuchJson: expected = "too much JSON for the size of " + path; break;
-        case TooMuchGeometry: expected = "too much geometry in " + path; break;
-        case PictureTooLarge: expected = "could not decode texture (embedded): too large"; break;
-        case NonFinite: expected = std::string("non-finite ") + c.attribute + " values in " + path; break;
-        case Bounds: expected = "non-finite bounds in " + path; break;
+        switch (c.refusal) {
+        case Refusal::Unreadable: expected = "not a readable glTF/GLB file: " + path; break;
+        case Refusal::TooMuchJson: expected = "too much JSON for the size of " + path; break;
+        case Refusal::TooMuchGeometry: expected = "too much geometry in " + path; break;
+        case Refusal::PictureTooLarge: expected = "could not decode texture (embedded): too large"; break;
+        case Refusal::NotFinite: expected = std::string("non-finite ") + c.attribute + " values in " + path; break;
+        case Refusal::Bounds: expected = "non-finite bounds in " + path; break;
         }
         GltfAsset asset;
         std::string error;
         EXPECT_FALSE(loadGltf(path, asset, error, false)) << c.file;
         EXPECT_EQ(error, expected) << c.file;
     }
+}
+
+const std::vector<float> kTriangle = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+const std::vector<float> kUp = {0, 1, 0, 0, 1, 0, 0, 1, 0};
+
+TEST(GltfLimits, NestingPastTheLimitIsRefusedUnparsed) {
+    expectRefused({
+        // 15,000 nested arrays in 30 kB: the parser's conversion of extras recursed off the stack.
+        {"deep_extras.gltf", test::nestedExtras(15000).gltf(), Refusal::Unreadable},
+        {"deep_extras.glb", test::nestedExtras(15000).glb(), Refusal::Unreadable},
+        {"just_too_deep.gltf", test::nestedExtras(64).gltf(), Refusal::Unreadable},
+        {"deep_objects.gltf",
+         test::triangleWith(kTriangle, {}, {},
+                            ",\"extras\":" + test::repeated("{\"a\":", 200, "") + "0" + std::string(200, '}')),
+         Refusal::Unreadable},
+    });
+}
+
+TEST(GltfLimits, RecordsAndGeometryPastWhatTheFileMayHoldAreRefused) {
+    test::GltfText materials = test::triangleModel();
+    materials.extra = ",\"materials\":[" + test::repeated("{}", 333000) + "]";
+    expectRefused({
+        // 333,000 materials in 1 MB: tinygltf keeps 2 kB for each.
+        {"many_materials.gltf", materials.gltf(), Refusal::TooMuchJson},
+        // 2,000 primitives naming one accessor of 8,333 vertices in 100 kB: 1.1 GB read.
+        {"many_primitives.gltf", test::primitivesNamingOneAccessor(2000, 100000), Refusal::TooMuchGeometry},
+        {"more_primitives.gltf", test::primitivesNamingOneAccessor(30000, 1000000), Refusal::TooMuchGeometry},
+        // 50,000 nodes in 900 kB: their records alone pass what the file may hold.
+        {"many_nodes.gltf", test::nodesNamingOneMesh(50000, 900000), Refusal::TooMuchJson},
+        // Read once, the mesh of 75,000 vertices is still placed by each of 20,000 nodes.
+        {"more_nodes.gltf", test::nodesNamingOneMesh(20000, 900000), Refusal::TooMuchGeometry},
+    });
+}
+
+TEST(GltfLimits, PicturesPastTheBoundAreRefusedUndecoded) {
+    expectRefused({
+        // Past the texture files' bound.
+        {"huge_png.glb", test::glbWithPicture(test::pngHeader(20000, 20000)), Refusal::PictureTooLarge},
+        {"huge_jpeg.glb", test::glbWithPicture(test::jpegHeader(30000, 30000)), Refusal::PictureTooLarge},
+        // Within it, but past what a file of 1 kB may hold.
+        {"large_png.glb", test::glbWithPicture(test::pngHeader(8192, 8192)), Refusal::PictureTooLarge},
+    });
+}
+
+TEST(GltfLimits, NumbersThatAreNotFiniteAreRefused) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    expectRefused({
+        {"nan_position.gltf", test::triangleWith({0, 0, 0, kNaN, 0, 0, 0, 0, 1}, {}, {}), Refusal::NotFinite,
+         "POSITION"},
+        {"infinite_position.gltf", test::triangleWith({0, 0, 0, 1, 0, 0, 0, -kInfinity, 1}, {}, {}),
+         Refusal::NotFinite, "POSITION"},
+        {"nan_normal.gltf", test::triangleWith(kTriangle, {0, 1, 0, 0, kNaN, 0, 0, 1, 0}, {}), Refusal::NotFinite,
+         "NORMAL"},
+        {"infinite_uv.gltf", test::triangleWith(kTriangle, kUp, {0, 0, kInfinity, 0, 0, 1}), Refusal::NotFinite,
+         "TEXCOORD_0"},
+        {"nan_uv.gltf", test::triangleWith(kTriangle, kUp, {0, 0, 1, 0, 0, kNaN}), Refusal::NotFinite,
+         "TEXCOORD_0"},
+        // Finite positions and scale, whose product passes the float range.
+        {"overflowing_bounds.gltf",
+         test::triangleWith({0, 0, 0, 3e38f, 0, 0, 0, 0, 1}, {}, {}, ",\"scale\":[10,1,1]"), Refusal::Bounds},
+        // Past the float range already in the node.
+        {"infinite_scale.gltf", test::triangleWith(kTriangle, {}, {}, ",\"scale\":[1e39,1,1]"), Refusal::Unreadable},
+        {"overflowing_matrix.gltf",
+         test::triangleWith(kTriangle, {}, {}, ",\"matrix\":[1e400,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]"),
+         Refusal::Unreadable},
+    });
 }
 
 TEST(GltfLimits, FilesJustWithinTheLimitsLoad) {

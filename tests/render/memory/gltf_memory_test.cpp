@@ -42,7 +42,7 @@ namespace {
 
 // Requests from this size on are large: a machine out of memory refuses those
 // first, while small ones still find room in pages already held.
-constexpr std::size_t kLargeRequest = std::size_t(64) << 10;
+constexpr std::size_t kLargeRequest = std::size_t(16) << 10;
 
 struct AllocationCount {
     bool    on = false;
@@ -196,25 +196,25 @@ public:
     int64_t largeRequests() const { return gCount.largeRequests; }
 };
 
-// A model of 16,000 vertices with a position, a normal and texture
-// coordinates, and 40,000 triangles over them: about 1 MB.
-test::GltfText denseModel() {
+// A model of vertices with a position, a normal and texture coordinates, and
+// triangles over them: 16,000 and 40,000 make about 1 MB.
+test::GltfText denseModel(uint32_t vertices, uint32_t triangles) {
     test::GltfText model;
-    constexpr uint32_t kVertices = 16000;
     std::vector<float> positions, normals, uvs;
-    for (uint32_t i = 0; i < kVertices; ++i) {
+    for (uint32_t i = 0; i < vertices; ++i) {
         positions.insert(positions.end(), {float(i % 100), float(i / 100), 0.0f});
         normals.insert(normals.end(), {0.0f, 0.0f, 1.0f});
         uvs.insert(uvs.end(), {float(i % 100) / 100.0f, float(i / 100) / 160.0f});
     }
     std::string indices;
-    for (uint32_t t = 0; t < 40000; ++t) {
-        for (const uint32_t corner : {t % kVertices, (t + 1) % kVertices, (t + 100) % kVertices})
+    for (uint32_t t = 0; t < triangles; ++t) {
+        for (const uint32_t corner : {t % vertices, (t + 1) % vertices, (t + 100) % vertices})
             test::appendLittle32(indices, corner);
     }
     const int32_t view = model.view(indices);
     const int32_t index = model.accessor("{\"bufferView\":" + std::to_string(view) +
-                                         ",\"componentType\":5125,\"count\":120000,\"type\":\"SCALAR\"}");
+                                         ",\"componentType\":5125,\"count\":" + std::to_string(3 * triangles) +
+                                         ",\"type\":\"SCALAR\"}");
     model.meshes.push_back("{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(model.vec3s(positions)) +
                            ",\"NORMAL\":" + std::to_string(model.vec3s(normals)) +
                            ",\"TEXCOORD_0\":" + std::to_string(model.vec2s(uvs)) +
@@ -223,94 +223,130 @@ test::GltfText denseModel() {
     return model;
 }
 
-TEST(GltfMemory, HostileFilesOfAMegabyteTakeLessThan256MB) {
-    constexpr size_t kBytes = 1000000;
-    enum Outcome { Loads, Unreadable, TooMuchJson, TooMuchGeometry, PictureTooLarge, NonFinite };
-    struct Case {
-        const char* file;
-        std::string bytes;
-        Outcome     outcome;
-    };
-    auto rootMember = [](const std::string& member) {
-        test::GltfText model = test::triangleModel();
-        model.extra = "," + member;
-        return model.gltf();
-    };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {
-        {"deep.gltf", test::nestedExtras(kBytes / 2).gltf(), Unreadable},
-        {"primitives.gltf", test::primitivesNamingOneAccessor(33000, kBytes), TooMuchGeometry},
-        {"nodes.gltf", test::nodesNamingOneMesh(90000, kBytes), TooMuchJson},
-        {"fewer_nodes.gltf", test::nodesNamingOneMesh(30000, kBytes), TooMuchGeometry},
-        {"materials.gltf", rootMember("\"materials\":[" + test::repeated("{}", kBytes / 3) + "]"), TooMuchJson},
-        {"cameras.gltf", rootMember("\"cameras\":[" + test::repeated("{}", kBytes / 3) + "]"), TooMuchJson},
-        {"empty_nodes.gltf",
-         [] {
-             test::GltfText model = test::triangleModel();
-             model.nodes.insert(model.nodes.end(), kBytes / 3, "{}");
-             return model.gltf();
-         }(),
-         TooMuchJson},
-        {"samplers.gltf", rootMember("\"samplers\":[" + test::repeated("{}", kBytes / 3) + "]"), TooMuchJson},
-        {"textures.gltf",
-         rootMember("\"textures\":[" + test::repeated("{\"source\":-1}", kBytes / 14) + "]"), TooMuchJson},
-        {"extras_numbers.gltf", rootMember("\"extras\":[" + test::repeated("0", kBytes / 2) + "]"), TooMuchJson},
-        {"extras_strings.gltf", rootMember("\"extras\":[" + test::repeated("\"\"", kBytes / 3) + "]"), Loads},
-        {"extras_arrays.gltf", rootMember("\"extras\":[" + test::repeated("[]", kBytes / 3) + "]"), Loads},
-        {"extras_members.gltf",
-         rootMember("\"extras\":{" + [&] {
-             std::string members;
-             for (size_t i = 0; members.size() < kBytes; ++i) members += (i > 0 ? ",\"" : "\"") + std::to_string(i) + "\":0";
-             return members;
-         }() + "}"),
-         Loads},
-        {"picture.glb", test::glbWithPicture(test::pngHeader(16384, 16384), kBytes), PictureTooLarge},
-        {"nan.gltf", test::triangleWith(std::vector<float>(kBytes / 6, nan), {}, {}), NonFinite},
-        {"dense.glb", denseModel().glb(), Loads},
-        // Within every limit: 25,000 nodes naming one triangle.
-        {"shared_mesh.gltf",
-         [] {
-             test::GltfText model = test::triangleModel();
-             model.nodes.assign(25000, "{\"mesh\":0}");
-             return test::paddedTo(model.gltf(), kBytes);
-         }(),
-         Loads},
-    };
+constexpr size_t kFileBytes = 1000000;
+
+enum class Outcome { Loads, Unreadable, TooMuchJson, TooMuchGeometry, PictureTooLarge, NotFinite };
+
+struct BoundedCase {
+    const char* file;
+    std::string bytes;
+    Outcome     outcome;
+};
+
+// Each file of at most 1 MB loads or fails as the case says, and holds at
+// most 256 MB meanwhile; an allocation past that throws, which before the
+// reader's limits left loadGltf as std::bad_alloc.
+void expectBounded(const std::vector<BoundedCase>& cases) {
     test::TempDir dir;
-    for (const Case& c : cases) {
+    for (const BoundedCase& c : cases) {
         const std::string path = dir.write(c.file, c.bytes);
         EXPECT_LE(c.bytes.size(), size_t(1) << 20) << c.file;
         std::string expected;
         switch (c.outcome) {
-        case Loads: break;
-        case Unreadable: expected = "not a readable glTF/GLB file: " + path; break;
-        case TooMuchJson: expected = "too much JSON for the size of " + path; break;
-        case TooMuchGeometry: expected = "too much geometry in " + path; break;
-        case PictureTooLarge: expected = "could not decode texture (embedded): too large"; break;
-        case NonFinite: expected = "non-finite POSITION values in " + path; break;
+        case Outcome::Loads: break;
+        case Outcome::Unreadable: expected = "not a readable glTF/GLB file: " + path; break;
+        case Outcome::TooMuchJson: expected = "too much JSON for the size of " + path; break;
+        case Outcome::TooMuchGeometry: expected = "too much geometry in " + path; break;
+        case Outcome::PictureTooLarge: expected = "could not decode texture (embedded): too large"; break;
+        case Outcome::NotFinite: expected = "non-finite POSITION values in " + path; break;
         }
         GltfAsset asset;
         std::string error;
         bool loaded = false;
         int64_t peak = 0;
         {
-            // An allocation past 256 MB throws: before the limits it left loadGltf as std::bad_alloc.
             CountedAllocations count(256 * kMegabyte);
             loaded = loadGltf(path, asset, error, false);
             peak = count.peak();
         }
-        EXPECT_EQ(loaded, c.outcome == Loads) << c.file;
+        EXPECT_EQ(loaded, c.outcome == Outcome::Loads) << c.file;
         EXPECT_EQ(error, expected) << c.file;
         EXPECT_LE(peak, 256 * kMegabyte) << c.file;
         std::printf("%-22s %8zu bytes, peak %6.1f MB\n", c.file, c.bytes.size(), double(peak) / double(kMegabyte));
     }
 }
 
+std::string withRootMember(const std::string& member) {
+    test::GltfText model = test::triangleModel();
+    model.extra = "," + member;
+    return model.gltf();
+}
+
+TEST(GltfMemory, NestingAndOneAccessorOrMeshNamedManyTimesTakeLittle) {
+    expectBounded({
+        {"deep.gltf", test::nestedExtras(kFileBytes / 2).gltf(), Outcome::Unreadable},
+        {"primitives.gltf", test::primitivesNamingOneAccessor(33000, kFileBytes), Outcome::TooMuchGeometry},
+        {"nodes.gltf", test::nodesNamingOneMesh(90000, kFileBytes), Outcome::TooMuchJson},
+        {"fewer_nodes.gltf", test::nodesNamingOneMesh(30000, kFileBytes), Outcome::TooMuchGeometry},
+    });
+}
+
+TEST(GltfMemory, ManyRecordsAreRefusedUnparsed) {
+    // Entries tinygltf keeps a large record for, and extras it copies value by value.
+    const size_t entries = kFileBytes / 3;
+    test::GltfText emptyNodes = test::triangleModel();
+    emptyNodes.nodes.insert(emptyNodes.nodes.end(), entries, "{}");
+    expectBounded({
+        {"materials.gltf", withRootMember("\"materials\":[" + test::repeated("{}", entries) + "]"),
+         Outcome::TooMuchJson},
+        {"cameras.gltf", withRootMember("\"cameras\":[" + test::repeated("{}", entries) + "]"), Outcome::TooMuchJson},
+        {"empty_nodes.gltf", emptyNodes.gltf(), Outcome::TooMuchJson},
+        {"samplers.gltf", withRootMember("\"samplers\":[" + test::repeated("{}", entries) + "]"), Outcome::TooMuchJson},
+        {"textures.gltf", withRootMember("\"textures\":[" + test::repeated("{\"source\":-1}", kFileBytes / 14) + "]"),
+         Outcome::TooMuchJson},
+        {"extras_numbers.gltf", withRootMember("\"extras\":[" + test::repeated("0", kFileBytes / 2) + "]"),
+         Outcome::TooMuchJson},
+    });
+}
+
+// Extras within what the estimate lets through, which tinygltf copies value
+// by value: a test each, as each takes seconds under the sanitizers.
+struct ExtrasCase {
+    const char* file;
+    std::string (*extras)();
+};
+
+std::string emptyStrings() { return "[" + test::repeated("\"\"", kFileBytes / 3) + "]"; }
+std::string emptyArrays() { return "[" + test::repeated("[]", kFileBytes / 3) + "]"; }
+std::string manyMembers() {
+    std::string members;
+    for (size_t i = 0; members.size() < kFileBytes; ++i) members += (i > 0 ? ",\"" : "\"") + std::to_string(i) + "\":0";
+    return "{" + members + "}";
+}
+
+class GltfMemoryExtras : public ::testing::TestWithParam<ExtrasCase> {};
+
+TEST_P(GltfMemoryExtras, StayBounded) {
+    const ExtrasCase& c = GetParam();
+    expectBounded({{c.file, withRootMember("\"extras\":" + c.extras()), Outcome::Loads}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GltfMemoryExtras,
+                         ::testing::Values(ExtrasCase{"extras_strings.gltf", emptyStrings},
+                                           ExtrasCase{"extras_arrays.gltf", emptyArrays},
+                                           ExtrasCase{"extras_members.gltf", manyMembers}));
+
+TEST(GltfMemory, PicturesNumbersAndFilesWithinTheLimits) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    test::GltfText shared = test::triangleModel();
+    shared.nodes.assign(25000, "{\"mesh\":0}");
+    expectBounded({
+        // A picture within the texture bound, 1 GB decoded.
+        {"picture.glb", test::glbWithPicture(test::pngHeader(16384, 16384), kFileBytes), Outcome::PictureTooLarge},
+        {"nan.gltf", test::triangleWith(std::vector<float>(kFileBytes / 6, kNaN), {}, {}), Outcome::NotFinite},
+        // Within every limit: a dense model, and 25,000 nodes naming one triangle.
+        {"dense.glb", denseModel(16000, 40000).glb(), Outcome::Loads},
+        {"shared_mesh.gltf", test::paddedTo(shared.gltf(), kFileBytes), Outcome::Loads},
+    });
+}
+
 TEST(GltfMemory, AnAllocationThatFailsIsTheLoadsError) {
     // Each large request of a load fails in turn: the file's bytes, the
     // parser's buffers, the vertex and index lists.
     test::TempDir dir;
-    for (const auto& [file, bytes] : {std::pair{"dense.glb", denseModel().glb()}, {"dense.gltf", denseModel().gltf()}}) {
+    const std::pair<const char*, std::string> files[] = {{"dense.glb", denseModel(2000, 5000).glb()},
+                                                         {"dense.gltf", denseModel(2000, 5000).gltf()}};
+    for (const auto& [file, bytes] : files) {
         const std::string path = dir.write(file, bytes);
         int64_t requests = 0;
         {
