@@ -25,6 +25,8 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -115,6 +117,8 @@ struct ExternalBuffer {
     uint64_t    byteLength = 0;
 };
 
+using FileId = std::pair<uint64_t, uint64_t>;  // a file's device and inode
+
 // What tinygltf's callbacks need and leave behind during one parse.
 struct ParseContext {
     std::string_view            json;    // the JSON text, of the GLB's JSON chunk for a GLB
@@ -124,6 +128,7 @@ struct ParseContext {
     size_t                      nextExternal = 0;
     bool                        bufferFailed = false;
     uint64_t                    bufferFileBytes = 0;  // read from the buffer files
+    std::vector<FileId>         filesRead;            // the buffer files read, each once
     int                         refusedImage = -1;    // an image given as a data URI
     bool                        outOfMemory = false;
 };
@@ -161,6 +166,13 @@ void scanExternalBuffers(ParseContext& context) {
     }
 }
 
+bool firstReading(ParseContext& context, const struct stat& status) {
+    const FileId file(status.st_dev, status.st_ino);
+    if (std::find(context.filesRead.begin(), context.filesRead.end(), file) != context.filesRead.end()) return false;
+    context.filesRead.push_back(file);
+    return true;
+}
+
 bool readBufferFile(std::vector<unsigned char>* out, std::string*, const std::string&, void* user) {
     ParseContext& context = *static_cast<ParseContext*>(user);
     if (!context.scanned) scanExternalBuffers(context);
@@ -170,10 +182,17 @@ bool readBufferFile(std::vector<unsigned char>* out, std::string*, const std::st
     }
     const ExternalBuffer& buffer = context.externals[context.nextExternal++];
     // Only files beside the model: neither other kinds of data URI nor addresses.
+    if (beginsWith(buffer.uri, "data:") || buffer.uri.find("://") != std::string::npos) {
+        context.bufferFailed = true;
+        return false;
+    }
+    // Each file once, under whatever name: a small model naming one large
+    // file in many buffers would hold it many times over.
+    const std::string path = context.folder + percentDecoded(buffer.uri);
+    struct stat status {};
     std::string bytes, error;
-    if (beginsWith(buffer.uri, "data:") || buffer.uri.find("://") != std::string::npos ||
-        !readRegularFile(context.folder + percentDecoded(buffer.uri), bytes, error) ||
-        bytes.size() < buffer.byteLength) {
+    if (::stat(path.c_str(), &status) != 0 || !firstReading(context, status) ||
+        !readRegularFile(path, bytes, error) || bytes.size() < buffer.byteLength) {
         context.bufferFailed = true;
         return false;
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -150,6 +151,43 @@ TEST(GltfLimits, NumbersThatAreNotFiniteAreRefused) {
          test::triangleWith(kTriangle, {}, {}, ",\"matrix\":[1e400,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]"),
          Refusal::Unreadable},
     });
+}
+
+TEST(GltfLimits, ABufferFileIsReadOncePerLoad) {
+    // A small model naming one large file in many buffers would hold it many times over.
+    test::TempDir dir;
+    const std::string triangle = test::floatBytes(kTriangle);
+    dir.write("body.bin", triangle);
+    dir.write("copy.bin", triangle);
+    std::filesystem::create_directory(dir.path() / "sub");
+    std::filesystem::create_hard_link(dir.path() / "body.bin", dir.path() / "linked.bin");
+    struct Case {
+        const char*              file;
+        std::vector<std::string> uris;
+        bool                     loads;
+    };
+    const Case cases[] = {
+        {"once.gltf", {"body.bin"}, true},
+        {"two_files.gltf", {"body.bin", "copy.bin"}, true},
+        {"twice.gltf", {"body.bin", "body.bin"}, false},
+        {"other_name.gltf", {"body.bin", "./body.bin"}, false},
+        {"through_folder.gltf", {"copy.bin", "sub/../body.bin", "body.bin"}, false},
+        {"hard_link.gltf", {"linked.bin", "body.bin"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> buffers;
+        for (const std::string& uri : c.uris) buffers.push_back("{\"uri\":\"" + uri + "\",\"byteLength\":36}");
+        const std::string text =
+            "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[" + test::GltfText::joined(buffers) +
+            "],\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],\"accessors\":[{\"bufferView\":0,"
+            "\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}],\"meshes\":[{\"primitives\":[{\"attributes\":"
+            "{\"POSITION\":0}}]}],\"nodes\":[{\"mesh\":0}]}";
+        const std::string path = dir.write(c.file, text);
+        GltfAsset asset;
+        std::string error;
+        EXPECT_EQ(loadGltf(path, asset, error, false), c.loads) << c.file << ": " << error;
+        EXPECT_EQ(error, c.loads ? "" : "could not load the buffers of " + path) << c.file;
+    }
 }
 
 TEST(GltfLimits, FilesJustWithinTheLimitsLoad) {
