@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,9 @@ struct ExtrasCase {
     const char* file;
     std::string (*extras)();
 };
+
+// Named by its file in the test's name.
+void PrintTo(const ExtrasCase& c, std::ostream* out) { *out << c.file; }
 
 std::string emptyStrings() { return "[" + test::repeated("\"\"", kFileBytes / 3) + "]"; }
 std::string emptyArrays() { return "[" + test::repeated("[]", kFileBytes / 3) + "]"; }
