@@ -66,6 +66,11 @@ seed fuzz_terrain "$fixtures"/terrain/*.ini "$fixtures"/user/maps/**/map.ini
 seed fuzz_mission "$here"/data/missions/*.ini "$here"/tests/fixtures/missions/*.ini
 # Cache files the writer made: BC7, BC7 sRGB and BC5, odd sizes among them.
 seed fuzz_dds "$fixtures"/dds/*.dds
+# The model reader: the shipped models, the reader's test files, and files at
+# its limits (deep nesting, one accessor or mesh named many times, picture
+# headers past the texture bound, numbers that are not finite).
+seed fuzz_gltf "$here"/data/**/*.gltf "$here"/data/**/*.glb "$here"/tests/fixtures/models/**/*.gltf \
+  "$here"/tests/fixtures/models/**/*.glb "$fixtures"/gltf/*
 
 export BKN_FUZZ_DATA="$here/data"
 # The files the targets rewrite on every input live in memory when they can.
@@ -92,6 +97,8 @@ for target in "$build"/fuzz/fuzz_*; do
   # sizes levels the file lacks, so it stops the run.
   limits=()
   [ "$name" = fuzz_dds ] && limits=(-malloc_limit_mb=1)
+  # The model files' keys, chunk names, picture headers and float bytes.
+  [ "$name" = fuzz_gltf ] && limits=(-dict="$here/fuzz/gltf.dict")
   ( code=0
     "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${limits[@]}" \
       -entropic=0 -reload=0 -artifact_prefix="$build/findings/$name-" -print_final_stats=1 \

@@ -1,11 +1,12 @@
 // glTF and GLB model files read into GltfAsset. tinygltf parses the file; the
-// pictures, the accessors, the node walk and every bound check are ours.
+// pictures, the node walk and every bound check are ours, the accessors are
+// read in gltf_accessors.cpp.
 //
 // Index
 //   [SECTION] Files, paths and parsing
 //   [SECTION] Telling why a parse failed
 //   [SECTION] References
-//   [SECTION] Accessors
+//   [SECTION] What a load may hold
 //   [SECTION] Images
 //   [SECTION] Materials
 //   [SECTION] Nodes and primitives
@@ -14,6 +15,8 @@
 #include "render/gltf_model.h"
 
 #include "base/file_read.h"
+#include "render/gltf_json_walk.h"
+#include "render/gltf_model_local.h"
 #include "render/tiny_gltf_setup.h"
 
 #include <nlohmann/json.hpp>
@@ -22,12 +25,16 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -36,6 +43,7 @@ namespace bkn {
 namespace {
 
 constexpr const char* kUnreadable = "not a readable glTF/GLB file: ";
+constexpr const char* kOutOfMemory = "not enough memory to load ";
 
 bool beginsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -109,6 +117,8 @@ struct ExternalBuffer {
     uint64_t    byteLength = 0;
 };
 
+using FileId = std::pair<uint64_t, uint64_t>;  // a file's device and inode
+
 // What tinygltf's callbacks need and leave behind during one parse.
 struct ParseContext {
     std::string_view            json;    // the JSON text, of the GLB's JSON chunk for a GLB
@@ -117,7 +127,10 @@ struct ParseContext {
     std::vector<ExternalBuffer> externals;  // the buffers tinygltf asks for as files, in its order
     size_t                      nextExternal = 0;
     bool                        bufferFailed = false;
-    int                         refusedImage = -1;  // an image given as a data URI
+    uint64_t                    bufferFileBytes = 0;  // read from the buffer files
+    std::vector<FileId>         filesRead;            // the buffer files read, each once
+    int                         refusedImage = -1;    // an image given as a data URI
+    bool                        outOfMemory = false;
 };
 
 const nlohmann::json* member(const nlohmann::json& object, const char* key) {
@@ -153,6 +166,13 @@ void scanExternalBuffers(ParseContext& context) {
     }
 }
 
+bool firstReading(ParseContext& context, const struct stat& status) {
+    const FileId file(status.st_dev, status.st_ino);
+    if (std::find(context.filesRead.begin(), context.filesRead.end(), file) != context.filesRead.end()) return false;
+    context.filesRead.push_back(file);
+    return true;
+}
+
 bool readBufferFile(std::vector<unsigned char>* out, std::string*, const std::string&, void* user) {
     ParseContext& context = *static_cast<ParseContext*>(user);
     if (!context.scanned) scanExternalBuffers(context);
@@ -162,14 +182,22 @@ bool readBufferFile(std::vector<unsigned char>* out, std::string*, const std::st
     }
     const ExternalBuffer& buffer = context.externals[context.nextExternal++];
     // Only files beside the model: neither other kinds of data URI nor addresses.
+    if (beginsWith(buffer.uri, "data:") || buffer.uri.find("://") != std::string::npos) {
+        context.bufferFailed = true;
+        return false;
+    }
+    // Each file once, under whatever name: a small model naming one large
+    // file in many buffers would hold it many times over.
+    const std::string path = context.folder + percentDecoded(buffer.uri);
+    struct stat status {};
     std::string bytes, error;
-    if (beginsWith(buffer.uri, "data:") || buffer.uri.find("://") != std::string::npos ||
-        !readRegularFile(context.folder + percentDecoded(buffer.uri), bytes, error) ||
-        bytes.size() < buffer.byteLength) {
+    if (::stat(path.c_str(), &status) != 0 || !firstReading(context, status) ||
+        !readRegularFile(path, bytes, error) || bytes.size() < buffer.byteLength) {
         context.bufferFailed = true;
         return false;
     }
     out->assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(buffer.byteLength));
+    context.bufferFileBytes += buffer.byteLength;
     return true;
 }
 
@@ -192,17 +220,24 @@ bool parseModel(const std::string& bytes, ParseContext& context, tinygltf::Model
     std::string error, warning;
     // tinygltf reports a few malformed files by throwing (a GLB buffer of
     // length 0 reaches vector::at); they fail like every other broken file.
+    // Its lists can also fail to grow, which loadGltf reports as such.
+    bool parsed = false;
     try {
         if (isGlb(bytes)) {
-            return parser.LoadBinaryFromMemory(&model, &error, &warning,
-                                               reinterpret_cast<const unsigned char*>(bytes.data()),
-                                               static_cast<unsigned int>(bytes.size()), context.folder);
+            parsed = parser.LoadBinaryFromMemory(&model, &error, &warning,
+                                                 reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                 static_cast<unsigned int>(bytes.size()), context.folder);
+        } else {
+            parsed = parser.LoadASCIIFromString(&model, &error, &warning, bytes.data(),
+                                                static_cast<unsigned int>(bytes.size()), context.folder);
         }
-        return parser.LoadASCIIFromString(&model, &error, &warning, bytes.data(),
-                                          static_cast<unsigned int>(bytes.size()), context.folder);
+    } catch (const std::bad_alloc&) {
+        context.outOfMemory = true;
     } catch (const std::exception&) {
-        return false;
     }
+    // Its JSON parse catches what it throws and gives the exception's text as the error.
+    if (!parsed && error == std::bad_alloc().what()) context.outOfMemory = true;
+    return parsed;
 }
 
 //-----------------------------------------------------------------------------
@@ -259,7 +294,6 @@ ParseFailure whyParseFailed(const ParseContext& context, const tinygltf::Model& 
 // [SECTION] References
 //-----------------------------------------------------------------------------
 
-bool within(int index, size_t count) { return index >= 0 && size_t(index) < count; }
 bool absentOrWithin(int index, size_t count) { return index == -1 || within(index, count); }
 
 // Every index the file holds names an entry of its list; tinygltf checks few.
@@ -310,196 +344,68 @@ bool referencesHold(const tinygltf::Model& m) {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Accessors
+// [SECTION] What a load may hold
 //-----------------------------------------------------------------------------
 
-size_t componentBytes(int type) {
-    switch (type) {
-    case TINYGLTF_COMPONENT_TYPE_BYTE:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
-    case TINYGLTF_COMPONENT_TYPE_SHORT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
-    case TINYGLTF_COMPONENT_TYPE_INT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-    case TINYGLTF_COMPONENT_TYPE_DOUBLE: return 8;
-    default: return 0;
-    }
+// A load holds at most a floor plus a share of the bytes it read, up to a
+// ceiling. Shipped models hold about their own size; the share leaves room for
+// packed vertices and shared vertex lists, while a small file naming one
+// accessor from thousands of primitives is refused long before it could take
+// the machine's memory.
+constexpr uint64_t kHeldFloorBytes = uint64_t(16) << 20;
+constexpr uint64_t kHeldBytesPerFileByte = 64;
+constexpr uint64_t kHeldCeilingBytes = uint64_t(1) << 30;
+// A mesh named by many nodes is held once but placed by each of them, and
+// every placed vertex goes through its node's transform for the bounds.
+constexpr uint64_t kMaxPlacedVertices = uint64_t(4) << 20;
+
+uint64_t heldLimit(uint64_t fileBytes) {
+    return std::min(kHeldCeilingBytes, kHeldFloorBytes + kHeldBytesPerFileByte * fileBytes);
 }
 
-// Component types whose values are read; the others read as 0.
-bool readableComponent(int type) {
-    return type != TINYGLTF_COMPONENT_TYPE_INT && type != TINYGLTF_COMPONENT_TYPE_DOUBLE && componentBytes(type) != 0;
-}
+// The running total of one load: the parse's estimate, then the vertices,
+// indices, node mesh lists and pixels as they are read.
+struct LoadBudget {
+    uint64_t fileBytes = 0;  // the model file, its buffer files and the picture files read
+    uint64_t held = 0;
+    uint64_t placedVertices = 0;
 
-int componentCount(int type) {
-    switch (type) {
-    case TINYGLTF_TYPE_SCALAR: return 1;
-    case TINYGLTF_TYPE_VEC2: return 2;
-    case TINYGLTF_TYPE_VEC3: return 3;
-    case TINYGLTF_TYPE_VEC4:
-    case TINYGLTF_TYPE_MAT2: return 4;
-    case TINYGLTF_TYPE_MAT3: return 9;
-    case TINYGLTF_TYPE_MAT4: return 16;
-    default: return 0;
-    }
-}
-
-// Bytes of one element; matrix columns of 1- and 2-byte components are padded to 4 bytes.
-size_t elementBytes(const tinygltf::Accessor& accessor) {
-    const size_t component = componentBytes(accessor.componentType);
-    if (accessor.type == TINYGLTF_TYPE_MAT2 && component == 1) return 8;
-    if (accessor.type == TINYGLTF_TYPE_MAT3 && (component == 1 || component == 2)) return 12 * component;
-    return component * size_t(componentCount(accessor.type));
-}
-
-// The bytes of a buffer view, when the view lies inside its buffer.
-bool viewBytes(const tinygltf::Model& model, int viewIndex, const unsigned char*& data, size_t& length) {
-    if (!within(viewIndex, model.bufferViews.size())) return false;
-    const tinygltf::BufferView& view = model.bufferViews[size_t(viewIndex)];
-    if (!within(view.buffer, model.buffers.size())) return false;
-    const std::vector<unsigned char>& buffer = model.buffers[size_t(view.buffer)].data;
-    if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) return false;
-    data = buffer.data() + view.byteOffset;
-    length = view.byteLength;
-    return true;
-}
-
-// An accessor checked once, then read element by element.
-struct AccessorReader {
-    const unsigned char* data = nullptr;  // null: every element reads as 0
-    size_t               stride = 0;
-    size_t               count = 0;
-    int                  components = 0;  // 0 for matrices, which are not read
-    int                  componentType = 0;
-    bool                 normalized = false;
-};
-
-// The data of a sparse accessor, of one without a buffer view or of an
-// unread component type read as 0; their count is held to what the file
-// could have stored, so that a count alone cannot size the vertex lists.
-bool zeroReader(const tinygltf::Accessor& accessor, size_t fileBytes, AccessorReader& reader) {
-    if (accessor.count > fileBytes / std::max<size_t>(elementBytes(accessor), 1)) return false;
-    reader = {};
-    reader.count = accessor.count;
-    return true;
-}
-
-// Fails when the accessor's elements, with the view's stride, pass the end
-// of its view or the view passes the end of its buffer.
-bool openAccessor(const tinygltf::Model& model, int index, size_t fileBytes, AccessorReader& reader) {
-    const tinygltf::Accessor& accessor = model.accessors[size_t(index)];
-    if (accessor.sparse.isSparse || accessor.bufferView < 0 || !readableComponent(accessor.componentType))
-        return zeroReader(accessor, fileBytes, reader);
-    const unsigned char* data = nullptr;
-    size_t length = 0;
-    if (!viewBytes(model, accessor.bufferView, data, length)) return false;
-    const size_t element = elementBytes(accessor);
-    const size_t viewStride = model.bufferViews[size_t(accessor.bufferView)].byteStride;
-    const size_t stride = viewStride != 0 ? viewStride : element;
-    if (accessor.count > 0) {
-        // Every element takes at least a byte, so a count past the view's length fails before any product.
-        if (accessor.count > length || accessor.byteOffset > length) return false;
-        if (stride * (accessor.count - 1) + element > length - accessor.byteOffset) return false;
-    }
-    reader.data = data + std::min(accessor.byteOffset, length);
-    reader.stride = stride;
-    reader.count = accessor.count;
-    const bool matrix = accessor.type == TINYGLTF_TYPE_MAT2 || accessor.type == TINYGLTF_TYPE_MAT3 ||
-                        accessor.type == TINYGLTF_TYPE_MAT4;
-    reader.components = matrix ? 0 : componentCount(accessor.type);
-    reader.componentType = accessor.componentType;
-    reader.normalized = accessor.normalized;
-    return true;
-}
-
-template <class T>
-T loadUnaligned(const unsigned char* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-float componentValue(const unsigned char* at, int type, bool normalized) {
-    switch (type) {
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return loadUnaligned<float>(at);
-    case TINYGLTF_COMPONENT_TYPE_BYTE: {
-        const float v = float(loadUnaligned<int8_t>(at));
-        return normalized ? v / 127.0f : v;
-    }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
-        const float v = float(loadUnaligned<uint8_t>(at));
-        return normalized ? v / 255.0f : v;
-    }
-    case TINYGLTF_COMPONENT_TYPE_SHORT: {
-        const float v = float(loadUnaligned<int16_t>(at));
-        return normalized ? v / 32767.0f : v;
-    }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-        const float v = float(loadUnaligned<uint16_t>(at));
-        return normalized ? v / 65535.0f : v;
-    }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return normalized ? 0.0f : float(loadUnaligned<uint32_t>(at));
-    default: return 0.0f;
-    }
-}
-
-// Element i into out[0..wanted): as many components as the accessor has, when
-// they fit; nothing when the accessor has more than wanted.
-void readElement(const AccessorReader& reader, size_t i, float* out, int wanted) {
-    if (reader.data == nullptr) {
-        std::fill(out, out + wanted, 0.0f);
-        return;
-    }
-    if (reader.components == 0 || reader.components > wanted) return;
-    const unsigned char* at = reader.data + i * reader.stride;
-    if (reader.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
-        std::memcpy(out, at, sizeof(float) * size_t(reader.components));
-        return;
-    }
-    const size_t bytes = componentBytes(reader.componentType);
-    for (int c = 0; c < reader.components; ++c)
-        out[c] = componentValue(at + size_t(c) * bytes, reader.componentType, reader.normalized);
-}
-
-// Indices lie packed in their view; 8-, 16- and 32-bit ones are read, any other
-// kind reads as 0.
-bool readIndices(const tinygltf::Model& model, int index, size_t fileBytes, std::vector<uint32_t>& indices) {
-    const tinygltf::Accessor& accessor = model.accessors[size_t(index)];
-    const int type = accessor.componentType;
-    const bool unsignedType = type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
-                              type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ||
-                              type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
-    if (accessor.sparse.isSparse || accessor.bufferView < 0 || !unsignedType) {
-        AccessorReader zeros;
-        if (!zeroReader(accessor, fileBytes, zeros)) return false;
-        indices.assign(accessor.count, 0u);
+    // The limit only grows as files are read, so held never passes it.
+    bool take(uint64_t bytes) {
+        if (bytes > heldLimit(fileBytes) - held) return false;
+        held += bytes;
         return true;
     }
-    const unsigned char* data = nullptr;
-    size_t length = 0;
-    if (!viewBytes(model, accessor.bufferView, data, length)) return false;
-    const size_t bytes = componentBytes(type);
-    if (accessor.byteOffset > length || accessor.count > (length - accessor.byteOffset) / bytes) return false;
-    indices.resize(accessor.count);
-    const unsigned char* at = data + accessor.byteOffset;
-    for (size_t i = 0; i < accessor.count; ++i, at += bytes) {
-        indices[i] = type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? loadUnaligned<uint8_t>(at)
-                     : type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? loadUnaligned<uint16_t>(at)
-                                                                      : loadUnaligned<uint32_t>(at);
+    bool place(uint64_t vertices) {
+        if (vertices > kMaxPlacedVertices - placedVertices) return false;
+        placedVertices += vertices;
+        return true;
     }
-    return true;
-}
+};
 
 //-----------------------------------------------------------------------------
 // [SECTION] Images
 //-----------------------------------------------------------------------------
 
-bool decodePixels(const unsigned char* bytes, size_t length, RgbaImage& image, std::string& reason) {
+// The header's size is checked before the decoder sizes its buffers from it:
+// past the texture files' bound, or past what the load may still hold, a
+// picture is refused undecoded.
+bool decodePixels(const unsigned char* bytes, size_t length, LoadBudget& budget, RgbaImage& image,
+                  std::string& reason) {
     int width = 0, height = 0, channels = 0;
-    stbi_uc* const pixels = length > size_t(std::numeric_limits<int>::max())
-                                ? nullptr
-                                : stbi_load_from_memory(bytes, int(length), &width, &height, &channels, 4);
+    if (length > size_t(std::numeric_limits<int>::max())) {
+        reason = "too large";
+        return false;
+    }
+    stbi_uc* pixels = nullptr;
+    if (stbi_info_from_memory(bytes, int(length), &width, &height, &channels) != 0) {
+        const uint64_t texels = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
+        if (width <= 0 || height <= 0 || texels > kMaxDecodedTexels || !budget.take(texels * 4)) {
+            reason = "too large";
+            return false;
+        }
+        pixels = stbi_load_from_memory(bytes, int(length), &width, &height, &channels, 4);
+    }
     if (pixels == nullptr) {
         const char* const failure = stbi_failure_reason();
         reason = failure != nullptr ? failure : "unsupported";
@@ -520,7 +426,7 @@ std::string imageLabel(const tinygltf::Image& image) {
 
 // The first count images of the model, in file order.
 bool readImages(const tinygltf::Model& model, size_t count, const std::string& path, const std::string& folder,
-                bool decodeFiles, GltfAsset& asset, std::string& error) {
+                bool decodeFiles, LoadBudget& budget, GltfAsset& asset, std::string& error) {
     for (size_t i = 0; i < count; ++i) {
         const tinygltf::Image& source = model.images[i];
         RgbaImage image;
@@ -533,7 +439,7 @@ bool readImages(const tinygltf::Model& model, size_t count, const std::string& p
                 error = kUnreadable + path;
                 return false;
             }
-            decoded = decodePixels(data, length, image, reason);
+            decoded = decodePixels(data, length, budget, image, reason);
         } else if (beginsWith(source.uri, "data:")) {
             // Data URIs of kinds tinygltf does not know reach here; the others were refused in the parse.
             decoded = false;
@@ -542,9 +448,10 @@ bool readImages(const tinygltf::Model& model, size_t count, const std::string& p
             image.path = folder + percentDecoded(source.uri);
             std::string bytes;
             if (decodeFiles) {
-                decoded = readRegularFile(image.path, bytes, reason) &&
-                          decodePixels(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image,
-                                       reason);
+                decoded = readRegularFile(image.path, bytes, reason);
+                budget.fileBytes += bytes.size();
+                decoded = decoded && decodePixels(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                                  budget, image, reason);
             }
         }
         if (!decoded) {
@@ -600,13 +507,30 @@ GltfMaterial readMaterial(const tinygltf::Model& model, const tinygltf::Material
 // [SECTION] Nodes and primitives
 //-----------------------------------------------------------------------------
 
+bool allFinite(const float* values, int count) {
+    for (int c = 0; c < count; ++c) {
+        if (!std::isfinite(values[c])) return false;
+    }
+    return true;
+}
+
+// The file's numbers as floats; false for one past the float range.
+bool toFloats(const std::vector<double>& values, float* out) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!(std::fabs(values[i]) <= double(std::numeric_limits<float>::max()))) return false;
+        out[i] = float(values[i]);
+    }
+    return true;
+}
+
 // The node's matrix, else its translation x rotation x scale; false for a
-// list of the wrong length.
+// list of the wrong length or a number past the float range, given or made.
 bool localTransform(const tinygltf::Node& node, glm::mat4& local) {
     if (!node.matrix.empty()) {
-        if (node.matrix.size() != 16) return false;
+        float m[16];
+        if (node.matrix.size() != 16 || !toFloats(node.matrix, m)) return false;
         for (int column = 0; column < 4; ++column) {
-            for (int row = 0; row < 4; ++row) local[column][row] = float(node.matrix[size_t(column * 4 + row)]);
+            for (int row = 0; row < 4; ++row) local[column][row] = m[column * 4 + row];
         }
         return true;
     }
@@ -616,9 +540,7 @@ bool localTransform(const tinygltf::Node& node, glm::mat4& local) {
     float t[3] = {0.0f, 0.0f, 0.0f};
     float r[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float s[3] = {1.0f, 1.0f, 1.0f};
-    for (size_t i = 0; i < node.translation.size(); ++i) t[i] = float(node.translation[i]);
-    for (size_t i = 0; i < node.rotation.size(); ++i) r[i] = float(node.rotation[i]);
-    for (size_t i = 0; i < node.scale.size(); ++i) s[i] = float(node.scale[i]);
+    if (!toFloats(node.translation, t) || !toFloats(node.rotation, r) || !toFloats(node.scale, s)) return false;
     const float x = r[0], y = r[1], z = r[2], w = r[3];
     // The rotation's quaternion is used as the file gives it, not normalised.
     local = glm::mat4(1.0f);
@@ -632,7 +554,7 @@ bool localTransform(const tinygltf::Node& node, glm::mat4& local) {
     local[2][1] = (2 * y * z - 2 * x * w) * s[2];
     local[2][2] = (1 - 2 * x * x - 2 * y * y) * s[2];
     local[3] = glm::vec4(t[0], t[1], t[2], 1.0f);
-    return true;
+    return allFinite(&local[0][0], 16);
 }
 
 int attributeAccessor(const tinygltf::Primitive& primitive, const char* semantic) {
@@ -643,12 +565,17 @@ int attributeAccessor(const tinygltf::Primitive& primitive, const char* semantic
 // Display value of a linear colour channel.
 float displayValue(float linear) { return std::pow(std::max(0.0f, linear), 0.45454544f); }
 
-// One triangle primitive into mesh; false when an accessor fails its checks,
-// an attribute holds fewer elements than POSITION or an index passes the vertices.
-bool readPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, size_t fileBytes,
-                   GltfMesh& mesh) {
+// Why the node walk stopped.
+enum class WalkFailure { None, Broken, TooMuchGeometry, NotFinite, BoundsNotFinite };
+
+// One triangle primitive into mesh. Broken when an accessor fails its checks,
+// an attribute holds fewer elements than POSITION or an index passes the
+// vertices; the lists are sized only once the budget allows them.
+WalkFailure readPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, size_t fileBytes,
+                          LoadBudget& budget, GltfMesh& mesh, const char*& attribute) {
     AccessorReader positions, normals, uvs, colours;
-    if (!openAccessor(model, attributeAccessor(primitive, "POSITION"), fileBytes, positions)) return false;
+    if (!openAccessor(model, attributeAccessor(primitive, "POSITION"), fileBytes, positions))
+        return WalkFailure::Broken;
     const size_t vertexCount = positions.count;
     struct Optional {
         const char*     semantic;
@@ -656,19 +583,26 @@ bool readPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
         bool            present = false;
     };
     Optional optional[] = {{"NORMAL", &normals}, {"TEXCOORD_0", &uvs}, {"COLOR_0", &colours}};
-    for (Optional& attribute : optional) {
-        const int accessor = attributeAccessor(primitive, attribute.semantic);
+    for (Optional& entry : optional) {
+        const int accessor = attributeAccessor(primitive, entry.semantic);
         if (accessor < 0) continue;
-        if (!openAccessor(model, accessor, fileBytes, *attribute.reader) || attribute.reader->count < vertexCount)
-            return false;
-        attribute.present = true;
+        if (!openAccessor(model, accessor, fileBytes, *entry.reader) || entry.reader->count < vertexCount)
+            return WalkFailure::Broken;
+        entry.present = true;
     }
     const bool hasNormals = optional[0].present, hasUvs = optional[1].present, hasColours = optional[2].present;
+    IndexReader indexReader;
+    if (primitive.indices >= 0 && !openIndices(model, primitive.indices, fileBytes, indexReader))
+        return WalkFailure::Broken;
+    const size_t indexCount = primitive.indices >= 0 ? indexReader.count : vertexCount;
+    // Both counts are below the file's size: every element takes a byte of it.
+    if (!budget.take(uint64_t(vertexCount) * sizeof(Vertex) + uint64_t(indexCount) * sizeof(uint32_t)))
+        return WalkFailure::TooMuchGeometry;
 
     if (primitive.indices >= 0) {
-        if (!readIndices(model, primitive.indices, fileBytes, mesh.indices)) return false;
+        readIndices(indexReader, mesh.indices);
         for (const uint32_t index : mesh.indices) {
-            if (index >= vertexCount) return false;
+            if (index >= vertexCount) return WalkFailure::Broken;
         }
     } else {
         mesh.indices.resize(vertexCount);
@@ -681,8 +615,15 @@ bool readPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
         readElement(positions, i, v.pos, 3);
         if (hasNormals) readElement(normals, i, v.normal, 3);
         if (hasUvs) readElement(uvs, i, v.uv, 2);
+        if (hasColours) readElement(colours, i, v.color, 4);
+        // A NaN or an infinity would reach the bounds and the model's fit, which divides by them.
+        attribute = !allFinite(v.pos, 3)     ? "POSITION"
+                    : !allFinite(v.normal, 3) ? "NORMAL"
+                    : !allFinite(v.uv, 2)     ? "TEXCOORD_0"
+                    : !allFinite(v.color, 4)  ? "COLOR_0"
+                                              : "";
+        if (*attribute != '\0') return WalkFailure::NotFinite;
         if (hasColours) {
-            readElement(colours, i, v.color, 4);
             for (int c = 0; c < 3; ++c) v.color[c] = displayValue(v.color[c]);
         }
     }
@@ -703,19 +644,41 @@ bool readPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
         for (Vertex& v : mesh.vertices) {
             const glm::vec3 n(v.normal[0], v.normal[1], v.normal[2]);
             const float length = glm::length(n);
-            const glm::vec3 unit = length > 0.0f ? n / length : glm::vec3(0.0f, 1.0f, 0.0f);
+            // Faces near the float range give an infinite length: those corners point up.
+            const bool usable = length > 0.0f && std::isfinite(length);
+            const glm::vec3 unit = usable ? n / length : glm::vec3(0.0f, 1.0f, 0.0f);
             for (int c = 0; c < 3; ++c) v.normal[c] = unit[c];
         }
     }
     mesh.material = primitive.material;
-    return true;
+    return WalkFailure::None;
 }
 
 struct BoundsBox {
-    glm::vec3 low{std::numeric_limits<float>::max()};
-    glm::vec3 high{std::numeric_limits<float>::lowest()};
-    bool      any = false;
+    float low[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::max()};
+    float high[3] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                     std::numeric_limits<float>::lowest()};
+    bool  any = false;
 };
+
+// Widens the bounds by a mesh's positions placed through world. Written out,
+// in the order glm's matrix product takes, as it runs for every placed vertex;
+// false when a position passes the float range there.
+bool widenBounds(const GltfMesh& mesh, const glm::mat4& world, BoundsBox& bounds) {
+    const float* const m = &world[0][0];
+    for (const Vertex& v : mesh.vertices) {
+        const float x = v.pos[0], y = v.pos[1], z = v.pos[2];
+        for (int r = 0; r < 3; ++r) {
+            const float p = (m[r] * x + m[4 + r] * y) + (m[8 + r] * z + m[12 + r]);
+            if (!std::isfinite(p)) return false;
+            bounds.low[r] = p < bounds.low[r] ? p : bounds.low[r];
+            bounds.high[r] = bounds.high[r] < p ? p : bounds.high[r];
+        }
+        bounds.any = true;
+    }
+    return true;
+}
 
 struct PendingNode {
     int32_t   source = 0;  // index into the file's nodes
@@ -725,8 +688,10 @@ struct PendingNode {
 
 // Depth first from the roots, with a stack of its own: every node after its
 // parent, children in order. A node reached a second time (listed twice, or
-// in a cycle) fails the load.
-bool walkNodes(const tinygltf::Model& model, size_t fileBytes, GltfAsset& asset, BoundsBox& bounds) {
+// in a cycle) fails the load. A mesh is read by the first node that names it;
+// the others share its parts.
+WalkFailure walkNodes(const tinygltf::Model& model, size_t fileBytes, LoadBudget& budget, GltfAsset& asset,
+                      BoundsBox& bounds, const char*& attribute) {
     std::vector<int> roots;
     if (model.defaultScene >= 0) {
         roots = model.scenes[size_t(model.defaultScene)].nodes;
@@ -742,6 +707,8 @@ bool walkNodes(const tinygltf::Model& model, size_t fileBytes, GltfAsset& asset,
         }
     }
 
+    std::vector<uint8_t> meshRead(model.meshes.size(), 0);
+    std::vector<std::vector<int32_t>> partsOfMesh(model.meshes.size());  // indices into asset.meshes
     std::vector<uint8_t> reached(model.nodes.size(), 0);
     std::vector<PendingNode> stack;
     auto push = [&](int source, int32_t parent, const glm::mat4& parentWorld) {
@@ -751,7 +718,7 @@ bool walkNodes(const tinygltf::Model& model, size_t fileBytes, GltfAsset& asset,
         return true;
     };
     for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
-        if (!push(*root, -1, glm::mat4(1.0f))) return false;
+        if (!push(*root, -1, glm::mat4(1.0f))) return WalkFailure::Broken;
     }
     while (!stack.empty()) {
         const PendingNode pending = stack.back();
@@ -760,31 +727,40 @@ bool walkNodes(const tinygltf::Model& model, size_t fileBytes, GltfAsset& asset,
         GltfNode node;
         node.name = source.name;
         node.parent = pending.parent;
-        if (!localTransform(source, node.local)) return false;
+        if (!localTransform(source, node.local)) return WalkFailure::Broken;
         const glm::mat4 world = pending.parentWorld * node.local;
         if (source.mesh >= 0) {
-            for (const tinygltf::Primitive& primitive : model.meshes[size_t(source.mesh)].primitives) {
-                if (primitive.mode != TINYGLTF_MODE_TRIANGLES || attributeAccessor(primitive, "POSITION") < 0) continue;
-                GltfMesh mesh;
-                if (!readPrimitive(model, primitive, fileBytes, mesh)) return false;
-                for (const Vertex& v : mesh.vertices) {
-                    const glm::vec3 p = glm::vec3(world * glm::vec4(v.pos[0], v.pos[1], v.pos[2], 1.0f));
-                    bounds.low = glm::min(bounds.low, p);
-                    bounds.high = glm::max(bounds.high, p);
-                    bounds.any = true;
+            const size_t meshIndex = size_t(source.mesh);
+            if (meshRead[meshIndex] == 0) {
+                meshRead[meshIndex] = 1;
+                for (const tinygltf::Primitive& primitive : model.meshes[meshIndex].primitives) {
+                    if (primitive.mode != TINYGLTF_MODE_TRIANGLES || attributeAccessor(primitive, "POSITION") < 0)
+                        continue;
+                    GltfMesh mesh;
+                    const WalkFailure failure = readPrimitive(model, primitive, fileBytes, budget, mesh, attribute);
+                    if (failure != WalkFailure::None) return failure;
+                    partsOfMesh[meshIndex].push_back(int32_t(asset.meshes.size()));
+                    asset.meshes.push_back(std::move(mesh));
                 }
+            }
+            const std::vector<int32_t>& parts = partsOfMesh[meshIndex];
+            if (!budget.take(parts.size() * sizeof(int32_t))) return WalkFailure::TooMuchGeometry;
+            node.meshIndices = parts;
+            for (const int32_t part : parts) {
+                const GltfMesh& mesh = asset.meshes[size_t(part)];
+                if (!budget.place(mesh.vertices.size() + 1)) return WalkFailure::TooMuchGeometry;
+                // Finite positions can still pass the float range through the transforms.
+                if (!widenBounds(mesh, world, bounds)) return WalkFailure::BoundsNotFinite;
                 asset.triangleCount += mesh.indices.size() / 3;
-                node.meshIndices.push_back(int32_t(asset.meshes.size()));
-                asset.meshes.push_back(std::move(mesh));
             }
         }
         const int32_t index = int32_t(asset.nodes.size());
         asset.nodes.push_back(std::move(node));
         for (auto child = source.children.rbegin(); child != source.children.rend(); ++child) {
-            if (!push(*child, index, world)) return false;
+            if (!push(*child, index, world)) return WalkFailure::Broken;
         }
     }
-    return true;
+    return WalkFailure::None;
 }
 
 }  // namespace
@@ -793,8 +769,9 @@ bool walkNodes(const tinygltf::Model& model, size_t fileBytes, GltfAsset& asset,
 // [SECTION] Loading
 //-----------------------------------------------------------------------------
 
-bool loadGltf(const std::string& path, GltfAsset& asset, std::string& error, bool decodeImages) {
-    asset = GltfAsset{};
+namespace {
+
+bool loadAsset(const std::string& path, GltfAsset& asset, std::string& error, bool decodeImages) {
     std::string bytes, readError;
     if (!readRegularFile(path, bytes, readError)) {
         error = kUnreadable + path;
@@ -803,14 +780,33 @@ bool loadGltf(const std::string& path, GltfAsset& asset, std::string& error, boo
     ParseContext context;
     context.json = isGlb(bytes) ? glbJson(bytes) : std::string_view(bytes);
     context.folder = folderOf(path);
+    // Nesting past the parser's recursion, or records past what the file's
+    // size allows, are refused before the parser sees them.
+    LoadBudget budget;
+    budget.fileBytes = bytes.size();
+    const GltfJsonShape shape = walkGltfJson(context.json);
+    if (shape.tooDeep) {
+        error = kUnreadable + path;
+        return false;
+    }
+    if (!budget.take(shape.parseBytes)) {
+        error = "too much JSON for the size of " + path;
+        return false;
+    }
     tinygltf::Model model;
-    if (!parseModel(bytes, context, model)) {
+    const bool parsed = parseModel(bytes, context, model);
+    budget.fileBytes += context.bufferFileBytes;
+    if (context.outOfMemory) {
+        error = kOutOfMemory + path;
+        return false;
+    }
+    if (!parsed) {
         const ParseFailure failure = whyParseFailed(context, model);
         if (failure.step == FailedStep::Buffers) {
             error = "could not load the buffers of " + path;
         } else if (failure.step == FailedStep::Image) {
             // The images before it are read first: one of them may fail before it.
-            if (readImages(model, failure.image, path, context.folder, decodeImages, asset, error))
+            if (readImages(model, failure.image, path, context.folder, decodeImages, budget, asset, error))
                 error = "could not decode texture " + failure.label + ": unsupported";
         } else {
             error = kUnreadable + path;
@@ -821,24 +817,48 @@ bool loadGltf(const std::string& path, GltfAsset& asset, std::string& error, boo
         error = kUnreadable + path;
         return false;
     }
-    if (!readImages(model, model.images.size(), path, context.folder, decodeImages, asset, error)) return false;
+    if (!readImages(model, model.images.size(), path, context.folder, decodeImages, budget, asset, error))
+        return false;
     asset.materials.reserve(model.materials.size());
     for (const tinygltf::Material& material : model.materials) asset.materials.push_back(readMaterial(model, material));
 
     BoundsBox bounds;
-    if (!walkNodes(model, bytes.size(), asset, bounds)) {
-        error = kUnreadable + path;
-        return false;
+    const char* attribute = "";
+    switch (walkNodes(model, bytes.size(), budget, asset, bounds, attribute)) {
+    case WalkFailure::None: break;
+    case WalkFailure::Broken: error = kUnreadable + path; return false;
+    case WalkFailure::TooMuchGeometry: error = "too much geometry in " + path; return false;
+    case WalkFailure::NotFinite: error = std::string("non-finite ") + attribute + " values in " + path; return false;
+    case WalkFailure::BoundsNotFinite: error = "non-finite bounds in " + path; return false;
     }
     if (asset.meshes.empty()) {
         error = "no triangle meshes in " + path;
         return false;
     }
     if (bounds.any) {
-        asset.boundsMin = bounds.low;
-        asset.boundsMax = bounds.high;
+        asset.boundsMin = glm::vec3(bounds.low[0], bounds.low[1], bounds.low[2]);
+        asset.boundsMax = glm::vec3(bounds.high[0], bounds.high[1], bounds.high[2]);
     }
     return true;
+}
+
+}  // namespace
+
+bool loadGltf(const std::string& path, GltfAsset& asset, std::string& error, bool decodeImages) {
+    asset = GltfAsset{};
+    // The lists tinygltf and this reader fill throw when they cannot grow; the
+    // load then fails like any other instead of ending the program. Its
+    // message is made first, so that telling it needs no memory.
+    std::string outOfMemory;
+    try {
+        outOfMemory = kOutOfMemory + path;
+        return loadAsset(path, asset, error, decodeImages);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    asset = GltfAsset{};
+    error.swap(outOfMemory);
+    return false;
 }
 
 int32_t findNodeByPrefix(const std::vector<GltfNode>& nodes, std::string_view prefix) {

@@ -60,7 +60,8 @@ struct GltfAsset {
 
 // Reads a .gltf or .glb file. Image files are decoded only when decodeImages
 // is set (embedded images always are). On failure error holds one line and
-// the asset what was read before it.
+// the asset what was read before it; out of memory, the asset is left empty.
+// What a load holds is bounded by the bytes it reads, whatever they claim.
 bool loadGltf(const std::string& path, GltfAsset& asset, std::string& error, bool decodeImages);
 
 // The first node whose name begins with prefix, without regard to case; -1 none.

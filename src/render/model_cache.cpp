@@ -77,6 +77,13 @@ void prepareModelParts(GpuModel& model) {
 
     // One merged mesh per (parent, material) receives the wheels' geometry.
     std::map<std::pair<int32_t, int32_t>, int32_t> merged;
+    // Nodes naming one mesh share its parts: a part is let go with its last user.
+    std::vector<int32_t> users(asset.meshes.size(), 0);
+    for (const GltfNode& node : asset.nodes) {
+        for (const int32_t mesh : node.meshIndices) {
+            if (mesh >= 0 && size_t(mesh) < users.size()) ++users[size_t(mesh)];
+        }
+    }
     for (size_t i = 0; i < nodeCount; ++i) {
         const std::string& name = asset.nodes[i].name;
         const float originX = modelSpace[i][3][0];
@@ -127,6 +134,7 @@ void prepareModelParts(GpuModel& model) {
                 target.vertices.push_back(v);
             }
             for (const uint32_t index : source.indices) target.indices.push_back(index + base);
+            if (size_t(meshIndex) < users.size() && --users[size_t(meshIndex)] > 0) continue;
             freeList(source.vertices);
             freeList(source.indices);
             source.material = -1;

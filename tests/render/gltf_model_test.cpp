@@ -162,7 +162,10 @@ TEST(GltfLoad, NodesComeDepthFirstFromTheDefaultSceneWithTheirTransforms) {
     EXPECT_EQ(loose.nodes[1].name, "b_child");
     EXPECT_EQ(loose.nodes[1].parent, 0);
     EXPECT_EQ(loose.nodes[2].name, "c_root");
-    EXPECT_EQ(loose.meshes.size(), 2u);
+    // b_child and c_root name one mesh: it is read once and both name its part.
+    EXPECT_EQ(loose.meshes.size(), 1u);
+    EXPECT_EQ(loose.nodes[1].meshIndices, std::vector<int32_t>{0});
+    EXPECT_EQ(loose.nodes[2].meshIndices, std::vector<int32_t>{0});
 }
 
 TEST(GltfLoad, FindNodeByPrefixTakesTheFirstInNodeOrderWithoutRegardToCase) {

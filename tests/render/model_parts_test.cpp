@@ -98,6 +98,46 @@ TEST(ModelParts, WheelsUnderAParentFoldIntoItsMeshPerMaterial) {
     expectFloats(asset.meshes[4].vertices[0].wheel, {0.0f, 0.0f, 0.0f, 0.0f}, "wheel_x");
 }
 
+TEST(ModelParts, WheelsSharingAMeshEachFoldTheirOwnCopy) {
+    // The reader gives nodes naming one mesh the same parts.
+    GpuModel model;
+    GltfAsset& asset = model.asset;
+    asset.meshes = {wheelMesh(0), wheelMesh(1)};
+    asset.nodes = {
+        partNode("hull", -1, glm::mat4(1.0f), {0}),
+        partNode("wheel_l", 0, moved(-1.0f, 0.5f, 0.0f), {1}),
+        partNode("wheel_r", 0, moved(1.0f, 0.5f, 0.0f), {1}),
+        partNode("spare", 0, moved(0.0f, 1.0f, -2.0f), {1}),  // not a wheel: keeps drawing the mesh
+    };
+    prepareModelParts(model);
+
+    EXPECT_EQ(model.wheelCount, 2);
+    ASSERT_EQ(asset.meshes.size(), 3u);
+    EXPECT_EQ(asset.nodes[0].meshIndices, (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(asset.nodes[3].meshIndices, std::vector<int32_t>{1});
+    EXPECT_EQ(asset.meshes[1].vertices.size(), 4u);
+    EXPECT_EQ(asset.meshes[1].material, 1);
+    const GltfMesh& merged = asset.meshes[2];
+    ASSERT_EQ(merged.vertices.size(), 8u);
+    EXPECT_EQ(merged.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    expectFloats(merged.vertices[0].wheel, {-1.0f, 0.5f, 0.0f, 0.4f}, "wheel_l");
+    expectFloats(merged.vertices[4].wheel, {1.0f, 0.5f, 0.0f, 0.4f}, "wheel_r");
+
+    // Without another user the shared mesh is let go once both wheels took their copies.
+    GpuModel pair;
+    pair.asset.meshes = {wheelMesh(0), wheelMesh(1)};
+    pair.asset.nodes = {
+        partNode("hull", -1, glm::mat4(1.0f), {0}),
+        partNode("wheel_l", 0, moved(-1.0f, 0.5f, 0.0f), {1}),
+        partNode("wheel_r", 0, moved(1.0f, 0.5f, 0.0f), {1}),
+    };
+    prepareModelParts(pair);
+    ASSERT_EQ(pair.asset.meshes.size(), 3u);
+    EXPECT_TRUE(pair.asset.meshes[1].vertices.empty());
+    EXPECT_EQ(pair.asset.meshes[1].material, -1);
+    EXPECT_EQ(pair.asset.meshes[2].vertices.size(), 8u);
+}
+
 TEST(ModelParts, TrackNodesGiveTheirSidesAndTheWidestExtent) {
     GpuModel model;
     GltfAsset& asset = model.asset;
