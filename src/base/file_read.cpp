@@ -27,8 +27,12 @@ bool readRegularFile(const std::string& path, std::string& bytes, std::string& e
     // for a writer; the kind check below then refuses it.
     FileHandle file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     struct stat status {};
-    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0) {
         error = "cannot open " + path;
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = "cannot open " + path + ": not a regular file";
         return false;
     }
     auto tooLarge = [&] {

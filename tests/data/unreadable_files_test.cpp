@@ -28,17 +28,18 @@ struct KindCase {
     const char* name;
     Kind        kind;
     const char* verb;  // the message's first word after "cannot"
+    const char* why;   // what follows the path
 };
 
 constexpr KindCase kKinds[] = {
-    {"folder", Kind::Folder, "open"},
-    {"link loop", Kind::LinkLoop, "open"},
-    {"FIFO", Kind::Fifo, "open"},
-    {"/dev/null", Kind::NullDevice, "open"},
-    {"/dev/zero", Kind::ZeroDevice, "open"},
+    {"folder", Kind::Folder, "open", ": not a regular file"},
+    {"link loop", Kind::LinkLoop, "open", ""},
+    {"FIFO", Kind::Fifo, "open", ": not a regular file"},
+    {"/dev/null", Kind::NullDevice, "open", ": not a regular file"},
+    {"/dev/zero", Kind::ZeroDevice, "open", ": not a regular file"},
     // A regular file by its kind whose read fails: the memory of the reading
     // process at address 0, which is never mapped.
-    {"read error", Kind::ReadError, "read"},
+    {"read error", Kind::ReadError, "read", ""},
 };
 
 void makeEntry(const fs::path& path, Kind kind) {
@@ -65,7 +66,7 @@ TEST(UnreadableFiles, DataFileFailsTheLoad) {
         Rules r;
         std::string error;
         EXPECT_FALSE(Rules::loadAll(r, data, error));
-        EXPECT_EQ(error, std::string("cannot ") + c.verb + " " + data + "/rules.ini");
+        EXPECT_EQ(error, std::string("cannot ") + c.verb + " " + data + "/rules.ini" + c.why);
     }
 }
 
@@ -80,7 +81,7 @@ TEST(UnreadableFiles, DataMapFailsTheLoad) {
         Rules r;
         std::string error;
         EXPECT_FALSE(Rules::loadAll(r, data, error));
-        EXPECT_EQ(error, std::string("cannot ") + c.verb + " " + data + "/maps/b/map.ini");
+        EXPECT_EQ(error, std::string("cannot ") + c.verb + " " + data + "/maps/b/map.ini" + c.why);
     }
 }
 
@@ -106,7 +107,7 @@ TEST(UnreadableFiles, UserMapIsLeftOutAndTheRestLoads) {
         Rules r;
         std::string error;
         ASSERT_TRUE(Rules::loadAll(r, data, error)) << error;
-        const std::vector<std::string> expected = {bad + ": cannot " + c.verb + " " + bad};
+        const std::vector<std::string> expected = {bad + ": cannot " + c.verb + " " + bad + c.why};
         EXPECT_EQ(r.leftOutUserFiles, expected);
         EXPECT_NE(r.findMap("Mine"), nullptr);
     }
@@ -146,7 +147,7 @@ TEST(UnreadableFiles, UserMissionEntriesThatAreNoRegularFileAreLeftOut) {
         Rules r;
         std::string error;
         ASSERT_TRUE(Rules::loadAll(r, data, error)) << error;
-        const std::vector<std::string> expected = {bad + ": cannot " + c.verb + " " + bad};
+        const std::vector<std::string> expected = {bad + ": cannot " + c.verb + " " + bad + c.why};
         EXPECT_EQ(r.leftOutUserFiles, expected);
     }
 }
@@ -194,7 +195,7 @@ TEST(UnreadableFiles, EditorProgramExitCodes) {
         fs::create_directories(run.path() / "user");
         const std::string path = (run.path() / c.entry).string();
         makeEntry(path, k.kind);
-        const std::string message = std::string("cannot ") + k.verb + " " + path;
+        const std::string message = std::string("cannot ") + k.verb + " " + path + k.why;
         const std::string expected = c.leftOut ? "Your maps and missions: left out: " + path + ": " + message
                                                : "Data error: " + message;
         const std::string command = "SDL_VIDEO_DRIVER=no-such-driver BKN_DATA='" + run.str() + "/data' BKN_USERDIR='" + run.str() + "/user' '" +

@@ -208,7 +208,7 @@ TEST_F(SettingsFile, AMissingFileKeepsTheDefaultsQuietlyAndAnUnreadableOneIsName
 
     fs::create_directories(settingsPath());
     EXPECT_FALSE(loadSettingsFile(settingsPath(), s, problems));
-    EXPECT_EQ(problems, std::vector<std::string>{"cannot open " + settingsPath()});
+    EXPECT_EQ(problems, std::vector<std::string>{"cannot open " + settingsPath() + ": not a regular file"});
     EXPECT_FALSE(s.settingsRead);
 }
 

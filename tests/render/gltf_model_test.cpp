@@ -328,7 +328,8 @@ TEST(GltfLoad, OnlyRegularFilesServeAsBuffersAndPictures) {
 
         const std::string imageModel = (dir.path() / "image_special.gltf").string();
         EXPECT_FALSE(loadGltf(imageModel, asset, error, true));
-        EXPECT_EQ(error, "could not decode texture special.png: cannot open " + (dir.path() / "special.png").string());
+        EXPECT_EQ(error, "could not decode texture special.png: cannot open " + (dir.path() / "special.png").string() +
+                             ": not a regular file");
         // Not decoded, the picture is only located.
         EXPECT_TRUE(loadGltf(imageModel, asset, error, false)) << error;
     }

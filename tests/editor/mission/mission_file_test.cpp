@@ -206,8 +206,8 @@ TEST(MissionDocRead, RefusesWhatItCannotReadAndLeavesTheDocumentAlone) {
     };
     const Case cases[] = {
         {(dir.path() / "missing.ini").string(), "can't open " + (dir.path() / "missing.ini").string()},
-        {folder, "can't open " + folder},
-        {fifo, "can't open " + fifo},  // never waits for a writer
+        {folder, "can't open " + folder + ": not a regular file"},
+        {fifo, "can't open " + fifo + ": not a regular file"},  // never waits for a writer
         {big, "can't read " + big + ": larger than 64 MB"},
     };
     const MissionFile before = docRead(dir, "; kept\n[Mission M]\nName = A\n");
