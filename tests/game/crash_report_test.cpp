@@ -103,10 +103,9 @@ struct ChildEnd {
     int  signal = 0;
 };
 
-// Runs body in a child process with its standard error in stderrPath; a child
-// still running after two minutes is killed.
-ChildEnd runInChild(void (*body)(const std::string& folder), const std::string& folder,
-                    const std::string& stderrPath) {
+// Starts body in a child process with its standard error in stderrPath and no core file.
+pid_t startChild(void (*body)(const std::string& folder), const std::string& folder,
+                 const std::string& stderrPath) {
     const pid_t child = fork();
     if (child == 0) {
         const rlimit noCore{0, 0};
@@ -116,6 +115,14 @@ ChildEnd runInChild(void (*body)(const std::string& folder), const std::string& 
         body(folder);
         _exit(0);
     }
+    return child;
+}
+
+// Runs body in a child process with its standard error in stderrPath; a child
+// still running after two minutes is killed.
+ChildEnd runInChild(void (*body)(const std::string& folder), const std::string& folder,
+                    const std::string& stderrPath) {
+    const pid_t child = startChild(body, folder, stderrPath);
     ChildEnd end;
     int      status = 0;
     for (int wait = 0; wait < 2400; ++wait) {
@@ -307,15 +314,7 @@ TEST(CrashReport, OnlyTheFirstReportOfARunIsWritten) {
 // for its end; for bodies that end by themselves.
 ChildEnd runToEnd(void (*body)(const std::string& folder), const std::string& folder,
                   const std::string& stderrPath) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(err, STDERR_FILENO);
-        body(folder);
-        _exit(0);
-    }
+    const pid_t child = startChild(body, folder, stderrPath);
     int status = 0;
     ChildEnd end;
     if (waitpid(child, &status, 0) != child) return end;
