@@ -102,6 +102,13 @@ bool MapEditorApp::init(const Options& startOptions) {
 void MapEditorApp::applyScriptedOptions() {
     EditorState& ed = game.editor;
     Camera& camera = game.camera;
+    // The ground edits below are rebuilt after once, not after each: before a step
+    // that reads the passability, the scenery or the drawn ground, what is held is built.
+    const auto letGo = [&](bool holdOn) {
+        ed.holdRebuilds = false;
+        if (ed.rebuildHeld) game.rebuildAfterEdit(true, nullptr);
+        ed.holdRebuilds = holdOn;
+    };
     if (options.lookSet) {
         camera.focus = {options.lookTarget.x, options.lookTarget.z};
         camera.distance = options.lookDistance;
@@ -118,11 +125,13 @@ void MapEditorApp::applyScriptedOptions() {
     }
     mapCheck.windowOpen = options.openMapCheck;
     if (options.navOverlay) game.showNavGrid = true;
+    ed.holdRebuilds = true;
     if (options.rampFoot.x >= 0.0f) {
         game.pushUndo();
         game.buildRamp({options.rampFoot.x, options.rampFoot.z}, {options.rampTop.x, options.rampTop.z});
     }
     if (options.measureFrom.x >= 0.0f) {
+        letGo(true);
         chooseTool(ed, EditorTool::Measure);
         game.setMeasurePoint({options.measureFrom.x, options.measureFrom.z}, false);
         game.setMeasurePoint({options.measureTo.x, options.measureTo.z}, false);
@@ -139,6 +148,7 @@ void MapEditorApp::applyScriptedOptions() {
         chooseTool(ed, EditorTool::Select);
     }
     for (const std::vector<MapPoint>& zone : options.zones) {
+        letGo(true);  // the town's layout reads the passability
         ed.landUseKind = 1;
         ed.layOutStreets = options.zoneStreets;
         if (options.zoneBlock > 0.0f) ed.streetBlock = options.zoneBlock;
@@ -180,6 +190,7 @@ void MapEditorApp::applyScriptedOptions() {
         finalRebuild();
         chooseTool(ed, EditorTool::Select);
     }
+    letGo(false);
     if (options.saveAfter && !game.saveEditorMap(false)) {
         // The save puts its reason on the status line, as it does for a save from the window.
         SDL_Log("--save: the map was not saved: %s", game.toastText.c_str());

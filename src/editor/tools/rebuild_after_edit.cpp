@@ -173,6 +173,17 @@ void Game::rebuildAfterEdit(bool finalForm, const WorldRect* box) {
     const WorldRect edited  = box ? *box : WorldRect{};
     editor.strokeBox        = {};
 
+    // Held: the decks and what stands on them follow at once, since the next edit reads
+    // the ground's height; the whole rebuild comes once, when it is let go.
+    const float largerSide = static_cast<float>(std::max(terrain.width, terrain.depth)) * cell;
+    if (editor.holdRebuilds && largerSide <= kRegionMapSide) {
+        terrain.clearDecks();
+        terrain.layRoadDecks(w.roads);
+        settleOnGround();
+        editor.rebuildHeld = true;
+        return;
+    }
+    editor.rebuildHeld = false;
     const VertexRect region = vertexRectAround(edited, kRegionMargin, terrain.width, terrain.depth, cell);
     if (rebuildsRegionAlone(edited, region, terrain.width, terrain.depth, cell, wholeRebuildAsked())) {
         terrain.clearDecks();
