@@ -27,6 +27,17 @@
 
 namespace bkn {
 
+namespace {
+
+// Edits of the ground alone: each reads the heights, none what is built from them.
+bool editsGroundAlone(const MapEditorApp::Options& o) {
+    return o.rampFoot.x >= 0.0f || o.raiseRadius != 0.0f || !o.rivers.empty() || !o.brushLineTool.empty() ||
+           !o.brushTool.empty() || o.lakePoint.x >= 0.0f || (o.mirrorMode >= 0 && o.mirrorMode <= 4) ||
+           o.fordRadius > 0.0f;
+}
+
+}  // namespace
+
 //-----------------------------------------------------------------------------
 // [SECTION] Start-up
 //-----------------------------------------------------------------------------
@@ -80,6 +91,8 @@ bool MapEditorApp::init(const Options& startOptions) {
         map = rules().findMap(options.mapName);
         if (map == nullptr) SDL_Log("Map editor: no map '%s' (opening a new one)", options.mapName.c_str());
     }
+    // The map opened for edits of its ground is built once, after the last of them.
+    game.editor.holdRebuilds = editsGroundAlone(options);
     game.openEditor(map, options.newMapSize);
     markStage("Editor options");
     if (!screenshotMode && !options.selftest && !options.buildShowcase) offerAutosaveRecovery();
@@ -118,7 +131,10 @@ void MapEditorApp::applyScriptedOptions() {
     camera.tilt = degreesToRadians(options.tilt);
     if (!options.toolName.empty() && !selectToolByName(options.toolName))
         SDL_Log("--tool: no tool '%s'", options.toolName.c_str());
-    if (options.bakeFarmland) game.bakeFarmland(false);
+    if (options.bakeFarmland) {
+        letGo(false);
+        game.bakeFarmland(false);
+    }
     if (options.gridSpacing > 0.0f) {
         ed.snapToGrid = true;
         ed.snapSpacing = options.gridSpacing;
