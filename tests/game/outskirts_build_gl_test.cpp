@@ -59,7 +59,8 @@ TEST_F(OutskirtsGl, TreesQueuedOnlyWithTreeModels) {
     EXPECT_EQ(staticInstanceCount(game->renderer), 0u);
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(log.lines[1].find(" 0 trees"), std::string::npos) << log.lines[1];
-    game->buildScenery();
+    // Of the scenery only the ring reads the tree models: building it again brings them back.
+    game->buildOutskirts();
     EXPECT_GT(staticInstanceCount(game->renderer), 0u) << "the trees are back";
 }
 
