@@ -287,6 +287,10 @@ struct EditorState {
     int32_t                highlightedLotSide = -1;
     // [0]: brushed since the last final rebuild; [1]: since the last quick rebuild
     std::array<WorldRect, 2> strokeBox;
+    // Scripted edits in a row: on a map rebuilt whole at every edit, the final
+    // rebuild waits until something reads what it builds.
+    bool                   holdRebuilds = false;
+    bool                   rebuildHeld  = false;
     bool                   draggingPick      = false;
     bool                   undoTakenThisDrag = false;
     int32_t                dragPoint         = -1;  // shape point being dragged

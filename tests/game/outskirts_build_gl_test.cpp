@@ -24,6 +24,10 @@ protected:
         ASSERT_TRUE(test::loadShippedRules());
         game = new Game;
         ASSERT_TRUE(test::openPictureWindow(*game, "outskirts", kRingWidth, kRingHeight));
+        // Proving, built once: a case that changes its scenery builds it back.
+        const MapDef* map = rules().findMap("Proving");
+        ASSERT_NE(map, nullptr);
+        test::loadDocument(*game, *map);
     }
     static void TearDownTestSuite() {
         delete game;
@@ -42,10 +46,7 @@ size_t staticInstanceCount(const Renderer& r) {
 
 // Trees are queued only when the data name tree models; the log counts them either way.
 TEST_F(OutskirtsGl, TreesQueuedOnlyWithTreeModels) {
-    const MapDef* map = rules().findMap("Proving");
-    ASSERT_NE(map, nullptr);
     ASSERT_FALSE(rules().scenery.trees.empty());
-    test::loadDocument(*game, *map);
     EXPECT_TRUE(game->outerRingMesh.holdsGlObjects());
     EXPECT_GT(game->outerRingMesh.indexCount, 0);
     EXPECT_GT(staticInstanceCount(game->renderer), 0u);
@@ -58,14 +59,14 @@ TEST_F(OutskirtsGl, TreesQueuedOnlyWithTreeModels) {
     EXPECT_EQ(staticInstanceCount(game->renderer), 0u);
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(log.lines[1].find(" 0 trees"), std::string::npos) << log.lines[1];
+    // Of the scenery only the ring reads the tree models: building it again brings them back.
+    game->buildOutskirts();
+    EXPECT_GT(staticInstanceCount(game->renderer), 0u) << "the trees are back";
 }
 
 // Looking west across Proving's edge: with the ring the far half of the
 // picture is ground, without it sky.
 TEST_F(OutskirtsGl, TheRingShowsBeyondTheEdge) {
-    const MapDef* map = rules().findMap("Proving");
-    ASSERT_NE(map, nullptr);
-    test::loadDocument(*game, *map);
     game->camera.yaw = 1.57f;
     test::placeCamera(*game, 40.0f, 500.0f, 600.0f, kRingWidth, kRingHeight);
     const std::vector<uint8_t> without = test::worldPicture(*game, kRingWidth, kRingHeight);

@@ -27,6 +27,17 @@
 
 namespace bkn {
 
+namespace {
+
+// Edits of the ground alone: each reads the heights, none what is built from them.
+bool editsGroundAlone(const MapEditorApp::Options& o) {
+    return o.rampFoot.x >= 0.0f || o.raiseRadius != 0.0f || !o.rivers.empty() || !o.brushLineTool.empty() ||
+           !o.brushTool.empty() || o.lakePoint.x >= 0.0f || (o.mirrorMode >= 0 && o.mirrorMode <= 4) ||
+           o.fordRadius > 0.0f;
+}
+
+}  // namespace
+
 //-----------------------------------------------------------------------------
 // [SECTION] Start-up
 //-----------------------------------------------------------------------------
@@ -80,6 +91,8 @@ bool MapEditorApp::init(const Options& startOptions) {
         map = rules().findMap(options.mapName);
         if (map == nullptr) SDL_Log("Map editor: no map '%s' (opening a new one)", options.mapName.c_str());
     }
+    // The map opened for edits of its ground is built once, after the last of them.
+    game.editor.holdRebuilds = editsGroundAlone(options);
     game.openEditor(map, options.newMapSize);
     markStage("Editor options");
     if (!screenshotMode && !options.selftest && !options.buildShowcase) offerAutosaveRecovery();
@@ -102,6 +115,13 @@ bool MapEditorApp::init(const Options& startOptions) {
 void MapEditorApp::applyScriptedOptions() {
     EditorState& ed = game.editor;
     Camera& camera = game.camera;
+    // The ground edits below are rebuilt after once, not after each: before a step
+    // that reads the passability, the scenery or the drawn ground, what is held is built.
+    const auto letGo = [&](bool holdOn) {
+        ed.holdRebuilds = false;
+        if (ed.rebuildHeld) game.rebuildAfterEdit(true, nullptr);
+        ed.holdRebuilds = holdOn;
+    };
     if (options.lookSet) {
         camera.focus = {options.lookTarget.x, options.lookTarget.z};
         camera.distance = options.lookDistance;
@@ -111,18 +131,23 @@ void MapEditorApp::applyScriptedOptions() {
     camera.tilt = degreesToRadians(options.tilt);
     if (!options.toolName.empty() && !selectToolByName(options.toolName))
         SDL_Log("--tool: no tool '%s'", options.toolName.c_str());
-    if (options.bakeFarmland) game.bakeFarmland(false);
+    if (options.bakeFarmland) {
+        letGo(false);
+        game.bakeFarmland(false);
+    }
     if (options.gridSpacing > 0.0f) {
         ed.snapToGrid = true;
         ed.snapSpacing = options.gridSpacing;
     }
     mapCheck.windowOpen = options.openMapCheck;
     if (options.navOverlay) game.showNavGrid = true;
+    ed.holdRebuilds = true;
     if (options.rampFoot.x >= 0.0f) {
         game.pushUndo();
         game.buildRamp({options.rampFoot.x, options.rampFoot.z}, {options.rampTop.x, options.rampTop.z});
     }
     if (options.measureFrom.x >= 0.0f) {
+        letGo(true);
         chooseTool(ed, EditorTool::Measure);
         game.setMeasurePoint({options.measureFrom.x, options.measureFrom.z}, false);
         game.setMeasurePoint({options.measureTo.x, options.measureTo.z}, false);
@@ -139,6 +164,7 @@ void MapEditorApp::applyScriptedOptions() {
         chooseTool(ed, EditorTool::Select);
     }
     for (const std::vector<MapPoint>& zone : options.zones) {
+        letGo(true);  // the town's layout reads the passability
         ed.landUseKind = 1;
         ed.layOutStreets = options.zoneStreets;
         if (options.zoneBlock > 0.0f) ed.streetBlock = options.zoneBlock;
@@ -180,6 +206,7 @@ void MapEditorApp::applyScriptedOptions() {
         finalRebuild();
         chooseTool(ed, EditorTool::Select);
     }
+    letGo(false);
     if (options.saveAfter && !game.saveEditorMap(false)) {
         // The save puts its reason on the status line, as it does for a save from the window.
         SDL_Log("--save: the map was not saved: %s", game.toastText.c_str());

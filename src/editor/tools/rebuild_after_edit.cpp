@@ -173,6 +173,18 @@ void Game::rebuildAfterEdit(bool finalForm, const WorldRect* box) {
     const WorldRect edited  = box ? *box : WorldRect{};
     editor.strokeBox        = {};
 
+    // Held: the decks, what stands on them and the fog's size follow at once (the next edit
+    // reads the ground's height, a new map's fog picture its size); the rest once, let go.
+    const float largerSide = static_cast<float>(std::max(terrain.width, terrain.depth)) * cell;
+    if (editor.holdRebuilds && largerSide <= kRegionMapSide) {
+        terrain.clearDecks();
+        terrain.layRoadDecks(w.roads);
+        settleOnGround();
+        resetFog(w);
+        editor.rebuildHeld = true;
+        return;
+    }
+    editor.rebuildHeld = false;
     const VertexRect region = vertexRectAround(edited, kRegionMargin, terrain.width, terrain.depth, cell);
     if (rebuildsRegionAlone(edited, region, terrain.width, terrain.depth, cell, wholeRebuildAsked())) {
         terrain.clearDecks();

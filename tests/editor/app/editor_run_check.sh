@@ -278,11 +278,11 @@ fi
 
 if runs placing; then
 # A supply cache placed with a click on the 3-D view, looking straight down at
-# (300, 300), then saved with clicks on File and Save; the log names the ground
+# (300, 300) of a map that holds the view (its size is not what is checked), then saved with clicks on File and Save; the log names the ground
 # point under the click. Clicks 1.3 s apart never overlap (five frames of at
 # most a quarter second each); the shot comes 1.7 s after the last, when it is done.
 mkdir -p "$work/cache-user"
-(cd "$work" && BKN_USERDIR="$work/cache-user" "$editor" new 1024 --window 1280 720 --look 300 300 120 0 --tilt 60 \
+(cd "$work" && BKN_USERDIR="$work/cache-user" "$editor" new 512 --window 1280 720 --look 300 300 120 0 --tilt 60 \
    --tool "Supply cache" --click 640 300 0.2 --click 18 10 1.5 --click 26 77 2.8 --screenshot cache.png --after 4.5 \
    >cache.out 2>cache.err)
 code=$?
@@ -293,7 +293,7 @@ ini="$work/cache-user/maps/custom/map.ini"
 ground="$(grep -h -o 'on the ground at [-0-9.]* [-0-9.]*' "$work/cache.out" "$work/cache.err" | head -1)"
 # The same new map saved without the click: its generated caches are the ones already there.
 mkdir -p "$work/nocache-user"
-(cd "$work" && BKN_USERDIR="$work/nocache-user" "$editor" new 1024 --save --window 640 480 --screenshot nocache.png \
+(cd "$work" && BKN_USERDIR="$work/nocache-user" "$editor" new 512 --save --window 640 480 --screenshot nocache.png \
    --after 0 >nocache.out 2>nocache.err)
 before="$(grep -c '^Cache ' "$work/nocache-user/maps/custom/map.ini" 2>/dev/null)"
 if [ ! -f "$ini" ]; then
@@ -312,8 +312,9 @@ fi
 fi
 
 if runs measure; then
-# The Measure tool's line, rings and dots show in the picture.
-look=(new 1024 --look 250 100 300 0 --tilt 60 --window 1280 720 --after 1)
+# The Measure tool's line, rings and dots show in the picture (on the smallest
+# map that holds the measured line).
+look=(new 512 --look 250 100 300 0 --tilt 60 --window 1280 720 --after 1)
 (cd "$work" && "$editor" "${look[@]}" --screenshot unmeasured.png >m0.out 2>m0.err)
 code=$?
 [ "$code" -eq 0 ] || fail "the run without --measure exited $code"
@@ -415,19 +416,22 @@ fi
 if runs whole-map; then
 # A raised hill west of the middle, mirrored west onto east and saved: the heights read
 # the same from either side, the second start is the first's image with a team of its
-# own, and the saved map opens again.
+# own, and the saved map opens again. The mirror works alike on any size: a small map.
 mkdir -p "$work/mirror"
-(cd "$work" && BKN_USERDIR="$work/mirror" "$editor" new 1024 --raise 200 300 60 --mirror 0 --save \
+(cd "$work" && BKN_USERDIR="$work/mirror" "$editor" new 512 --raise 120 250 60 --mirror 0 --save \
    --window 640 480 --screenshot mirror.png --after 0 >mirror.out 2>mirror.err)
 code=$?
 [ "$code" -eq 0 ] || fail "the mirror run exited $code: $(tail -3 "$work/mirror.err")"
 grep -q -- "--mirror: not available yet" "$work/mirror.out" "$work/mirror.err" && fail "--mirror is not available"
+# The countryside is built once for the command line's edits, after the last of them.
+builds="$(cat "$work/mirror.out" "$work/mirror.err" | grep -c '^Farmland: ')"
+[ "$builds" -eq 1 ] || fail "the mirror run built the countryside $builds times, not once"
 ini="$work/mirror/maps/custom/map.ini"
 if [ ! -f "$ini" ]; then
   fail "the mirror run saved no map.ini"
 else
   starts="$(grep '^Start ' "$ini" | sed 's/^Start *= *//' | tr '\n' ';')"
-  [ "$starts" = "100 100;924 100;" ] || fail "the mirrored starts are '$starts', expected 100 100 and 924 100"
+  [ "$starts" = "84 84;428 84;" ] || fail "the mirrored starts are '$starts', expected 84 84 and 428 84"
   grep -q '^Teams *= *12\b' "$ini" || fail "no 'Teams = 12' line: $(grep -h '^Teams' "$ini")"
   if command -v python3 >/dev/null; then
     sides="$(python3 "$here/png_mirror_columns.py" "$work/mirror/maps/custom/height.png")"
@@ -444,13 +448,13 @@ fi
 if runs check; then
 # The mirrored hill with --check: the Map check window stands over the view with its
 # sentences in green (nothing found) or orange (findings); the same run without
-# --check shows neither colour.
-check_line=(new 1024 --raise 200 300 60 --mirror 0 --save)
+# --check shows neither colour. The window stands there from the first frame.
+check_line=(new 512 --raise 120 250 60 --mirror 0 --save)
 for name in check nocheck; do
   mkdir -p "$work/$name-user"
   words=("${check_line[@]}")
   [ "$name" = check ] && words+=(--check)
-  (cd "$work" && BKN_USERDIR="$work/$name-user" "$editor" "${words[@]}" --window 640 480 --screenshot "$name.png" --after 0.5 \
+  (cd "$work" && BKN_USERDIR="$work/$name-user" "$editor" "${words[@]}" --window 640 480 --screenshot "$name.png" --after 0 \
      >"$name.out" 2>"$name.err")
   code=$?
   [ "$code" -eq 0 ] || fail "the $name run exited $code: $(tail -3 "$work/$name.err")"
