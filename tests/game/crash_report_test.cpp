@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,7 @@ pid_t startChild(void (*body)(const std::string& folder), const std::string& fol
                  const std::string& stderrPath) {
     const pid_t child = fork();
     if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -118,24 +120,18 @@ pid_t startChild(void (*body)(const std::string& folder), const std::string& fol
     return child;
 }
 
-// Runs body in a child process with its standard error in stderrPath; a child
-// still running after two minutes is killed.
+// Runs body in a child process with its standard error in stderrPath and waits
+// for its end. A child left running dies with the test program (ctest's timeout
+// is the guard against one that never ends).
 ChildEnd runInChild(void (*body)(const std::string& folder), const std::string& folder,
                     const std::string& stderrPath) {
     const pid_t child = startChild(body, folder, stderrPath);
-    ChildEnd end;
     int      status = 0;
-    for (int wait = 0; wait < 2400; ++wait) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            end.exited = WIFEXITED(status);
-            end.exitCode = end.exited ? WEXITSTATUS(status) : -1;
-            end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            return end;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
+    ChildEnd end;
+    if (waitpid(child, &status, 0) != child) return end;
+    end.exited = WIFEXITED(status);
+    end.exitCode = end.exited ? WEXITSTATUS(status) : -1;
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return end;
 }
 
@@ -310,20 +306,6 @@ TEST(CrashReport, OnlyTheFirstReportOfARunIsWritten) {
     EXPECT_EQ(readFile(reports[0]), "Test crashed: first\n\nCall stack (innermost first):\n" + numberedLogSection(51, 250));
 }
 
-// Runs body in a child process with its standard error in stderrPath, waiting
-// for its end; for bodies that end by themselves.
-ChildEnd runToEnd(void (*body)(const std::string& folder), const std::string& folder,
-                  const std::string& stderrPath) {
-    const pid_t child = startChild(body, folder, stderrPath);
-    int status = 0;
-    ChildEnd end;
-    if (waitpid(child, &status, 0) != child) return end;
-    end.exited = WIFEXITED(status);
-    end.exitCode = end.exited ? WEXITSTATUS(status) : -1;
-    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return end;
-}
-
 // Handlers whose watchdog never fires within a test; the hang report is written by hand.
 void installWithoutAWatchdogHang(const std::string& folder) {
     std::string error;
@@ -372,7 +354,7 @@ TEST(CrashReport, AHangReportLeavesRoomForALaterCrashReport) {
     for (const Case& c : cases) {
         const test::TempDir dir;
         const std::string   folder = dir.str() + "/crashes";
-        const ChildEnd      end = runToEnd(c.body, folder, dir.str() + "/stderr.txt");
+        const ChildEnd      end = runInChild(c.body, folder, dir.str() + "/stderr.txt");
         EXPECT_EQ(end.signal, c.signal) << c.name;
         if (c.signal == 0) {
             EXPECT_EQ(end.exitCode, c.exitCode) << c.name;
