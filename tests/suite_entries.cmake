@@ -12,8 +12,11 @@ if(NOT EXISTS "${BKN_ENTRIES}" OR "${BKN_PROGRAM}" IS_NEWER_THAN "${BKN_ENTRIES}
   execute_process(COMMAND "${BKN_PROGRAM}" --gtest_list_tests
     OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)
   if(NOT result EQUAL 0)
-    # The program cannot list its cases: one entry runs it, and fails with its own words.
-    file(WRITE "${BKN_ENTRIES}" "add_test([==[${BKN_PROGRAM}]==] [==[${BKN_PROGRAM}]==])\n")
+    # The program cannot list its cases: one entry runs it, and fails with its own
+    # words. Nothing is kept, so that the next ctest lists again.
+    file(REMOVE "${BKN_ENTRIES}")
+    add_test("${BKN_PROGRAM}" "${BKN_PROGRAM}")
+    return()
   else()
     string(REPLACE ";" "\\;" listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
