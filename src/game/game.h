@@ -140,6 +140,11 @@ struct ChatLine {
 struct SceneryBakeCache {
     std::vector<float>   erosion;    // (w * factor + 1) x (h * factor + 1)
     int32_t              erosionFactor = 1;
+    // The relief and grid the erosion was computed from whole; empty once a
+    // partial rebuild has redone a window of it.
+    std::vector<float>   erosionRelief;
+    int32_t              erosionWidth = 0, erosionDepth = 0;
+    float                erosionCellSize = 0.0f;
     std::vector<float>   bandMask;   // per vertex, 0..1
     std::vector<uint8_t> splat;      // four bytes per vertex
     std::vector<uint8_t> landform;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/numbers.h"
 #include "data/rules.h"
@@ -43,6 +44,16 @@ constexpr int32_t kErosionBlend = 12;
 // The renderer is handed data only with a context: a headless Game still builds.
 bool hasContext(const Game& game) { return game.window.glContext != nullptr; }
 
+// The kept erosion came from this very relief and grid: the same bits, so a
+// NaN height matches only itself.
+bool sameErosionInput(const SceneryBakeCache& cache, const std::vector<float>& relief, int32_t w, int32_t h,
+                      float cellSize, int32_t factor) {
+    return !cache.erosionRelief.empty() && cache.erosionWidth == w && cache.erosionDepth == h &&
+           cache.erosionCellSize == cellSize && cache.erosionFactor == factor &&
+           cache.erosionRelief.size() == relief.size() &&
+           std::memcmp(cache.erosionRelief.data(), relief.data(), relief.size() * sizeof(float)) == 0;
+}
+
 }  // namespace
 
 const MapDef* Game::sceneryMap() const { return editor.active ? &editor.doc : matchMap; }
@@ -69,8 +80,13 @@ void Game::buildScenery() {
 
     drawLoadingProgress(0.665f, "The lie of the land");
     const int32_t factor = erosionScaleFor(t);
-    std::vector<float> erosion =
-        computeErosionMap(reliefLayer, w, h, t.cellSize, factor, kNoWaterLevel, erosionSeedFor(t));
+    // An edit that left the relief as it was (a unit, a prop, an undo back to
+    // the same ground) leaves its erosion as it was: the walk runs only on new ground.
+    std::vector<float> erosion;
+    if (editor.active && sameErosionInput(bakeCache, reliefLayer, w, h, t.cellSize, factor))
+        erosion = bakeCache.erosion;
+    else
+        erosion = computeErosionMap(reliefLayer, w, h, t.cellSize, factor, kNoWaterLevel, erosionSeedFor(t));
     t.applyReliefDetail(blocked, reliefLayer, erosion, factor, {0, 0}, {-1, -1});
     if (gl) renderer.setErosionTexture(erosion, w * factor + 1, h * factor + 1, sizeX, sizeZ);
 
@@ -150,6 +166,10 @@ void Game::buildScenery() {
     if (editor.active) {
         bakeCache.erosion = std::move(erosion);
         bakeCache.erosionFactor = factor;
+        bakeCache.erosionRelief = reliefLayer;
+        bakeCache.erosionWidth = w;
+        bakeCache.erosionDepth = h;
+        bakeCache.erosionCellSize = t.cellSize;
         bakeCache.bandMask = band;
         bakeCache.splat = std::move(maps.splat);
         bakeCache.landform = std::move(maps.landform);
@@ -192,6 +212,7 @@ bool Game::rebuildSceneryForEditor(glm::ivec2 a, glm::ivec2 b) {
     t.roughenSteepGround(blocked, data.cliffs, first, last, reliefLayer);
     erodeRegion(reliefLayer, w, h, t.cellSize, kNoWaterLevel, erosionSeedFor(t), first, last, kErosionBlend,
                 bakeCache.erosion);
+    bakeCache.erosionRelief.clear();  // no longer the whole walk's result
     t.applyReliefDetail(blocked, reliefLayer, bakeCache.erosion, 1, first, last);
     if (gl) renderer.setErosionTexture(bakeCache.erosion, columns, rows, sizeX, sizeZ);
 

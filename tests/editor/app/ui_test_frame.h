@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -16,6 +17,12 @@
 #include "editor/app/editor_app.h"
 
 namespace bkn {
+
+namespace test {
+// While on, each item ImGui lays out is noted with where it stands; turning it on forgets the last frame's.
+void                noteItemPlaces(bool on);
+std::vector<ImRect> itemPlaces(ImGuiID item);
+}  // namespace test
 
 class UiFrameTest : public ::testing::Test {
 protected:
@@ -51,15 +58,36 @@ protected:
 
     // Presses and releases on the item; false when no point of the rectangle hovers it.
     // Steps of 3 pixels down and 8 across are finer than any item's height and width.
+    // The first frame notes where each item stands; the points over the item are
+    // tried first, in the scan's order, so the press lands where a whole scan
+    // would find it, and the rest only when the item is hovered nowhere there.
     bool clickIn(const ImRect& rect, ImGuiID item) {
-        for (float y = rect.Min.y + 1.0f; y < rect.Max.y; y += 3.0f)
-            for (float x = rect.Min.x + 1.0f; x < rect.Max.x; x += 8.0f) {
-                frame(ImVec2(x, y), false);
-                if (GImGui->HoveredId != item) continue;
-                frame(ImVec2(x, y), true);
-                frame(ImVec2(x, y), false);
-                return true;
-            }
+        bool                noted = false;
+        std::vector<ImRect> places;
+        const auto          over = [&](ImVec2 at) {
+            for (const ImRect& place : places)
+                if (place.Contains(at)) return true;
+            return false;
+        };
+        for (const bool overItem : {true, false})
+            for (float y = rect.Min.y + 1.0f; y < rect.Max.y; y += 3.0f)
+                for (float x = rect.Min.x + 1.0f; x < rect.Max.x; x += 8.0f) {
+                    const ImVec2 at(x, y);
+                    if (!noted) {
+                        test::noteItemPlaces(true);
+                        frame(at, false);
+                        test::noteItemPlaces(false);
+                        places = test::itemPlaces(item);
+                        noted = true;
+                    } else {
+                        if (over(at) != overItem) continue;
+                        frame(at, false);
+                    }
+                    if (GImGui->HoveredId != item) continue;
+                    frame(at, true);
+                    frame(at, false);
+                    return true;
+                }
         return false;
     }
 
