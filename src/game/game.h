@@ -136,15 +136,21 @@ struct ChatLine {
     std::string text;
 };
 
+// A whole erosion walk of a small map and the relief and grid it came from.
+struct KeptErosion {
+    std::vector<float> relief;
+    std::vector<float> erosion;
+    int32_t            width = 0, depth = 0, factor = 1;
+    float              cellSize = 0.0f;
+};
+
 // What the full scenery build keeps in the editor for a partial rebuild.
 struct SceneryBakeCache {
     std::vector<float>   erosion;    // (w * factor + 1) x (h * factor + 1)
     int32_t              erosionFactor = 1;
-    // The relief and grid the erosion was computed from whole; empty once a
-    // partial rebuild has redone a window of it.
-    std::vector<float>   erosionRelief;
-    int32_t              erosionWidth = 0, erosionDepth = 0;
-    float                erosionCellSize = 0.0f;
+    // The last two walks of a small map, the newest first: an edit that leaves the
+    // relief as it was, and an undo or redo back to it, take the walk from here.
+    std::array<KeptErosion, 2> keptErosion;
     std::vector<float>   bandMask;   // per vertex, 0..1
     std::vector<uint8_t> splat;      // four bytes per vertex
     std::vector<uint8_t> landform;

@@ -13,6 +13,7 @@
 #include <SDL3/SDL_log.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -44,14 +45,16 @@ constexpr int32_t kErosionBlend = 12;
 // The renderer is handed data only with a context: a headless Game still builds.
 bool hasContext(const Game& game) { return game.window.glContext != nullptr; }
 
-// The kept erosion came from this very relief and grid: the same bits, so a
-// NaN height matches only itself.
-bool sameErosionInput(const SceneryBakeCache& cache, const std::vector<float>& relief, int32_t w, int32_t h,
-                      float cellSize, int32_t factor) {
-    return !cache.erosionRelief.empty() && cache.erosionWidth == w && cache.erosionDepth == h &&
-           cache.erosionCellSize == cellSize && cache.erosionFactor == factor &&
-           cache.erosionRelief.size() == relief.size() &&
-           std::memcmp(cache.erosionRelief.data(), relief.data(), relief.size() * sizeof(float)) == 0;
+// The kept walk of this very relief and grid: the same bits, so a NaN height
+// matches only itself; null when none is kept.
+const KeptErosion* keptErosionOf(const SceneryBakeCache& cache, const std::vector<float>& relief, int32_t w,
+                                 int32_t h, float cellSize, int32_t factor) {
+    for (const KeptErosion& kept : cache.keptErosion)
+        if (!kept.relief.empty() && kept.width == w && kept.depth == h && kept.cellSize == cellSize &&
+            kept.factor == factor && kept.relief.size() == relief.size() &&
+            std::memcmp(kept.relief.data(), relief.data(), relief.size() * sizeof(float)) == 0)
+            return &kept;
+    return nullptr;
 }
 
 }  // namespace
@@ -80,13 +83,21 @@ void Game::buildScenery() {
 
     drawLoadingProgress(0.665f, "The lie of the land");
     const int32_t factor = erosionScaleFor(t);
-    // An edit that left the relief as it was (a unit, a prop, an undo back to
-    // the same ground) leaves its erosion as it was: the walk runs only on new ground.
-    std::vector<float> erosion;
-    if (editor.active && sameErosionInput(bakeCache, reliefLayer, w, h, t.cellSize, factor))
-        erosion = bakeCache.erosion;
-    else
+    const bool    keepWalks = editor.active && std::max(sizeX, sizeZ) <= kWholeRebuildSide;
+    std::vector<float>       erosion;
+    const KeptErosion* const kept =
+        keepWalks ? keptErosionOf(bakeCache, reliefLayer, w, h, t.cellSize, factor) : nullptr;
+    if (kept != nullptr) {
+        erosion = kept->erosion;
+    } else {
         erosion = computeErosionMap(reliefLayer, w, h, t.cellSize, factor, kNoWaterLevel, erosionSeedFor(t));
+        if (keepWalks) {
+            std::array<KeptErosion, 2>& list = bakeCache.keptErosion;
+            list[1] = std::move(list[0]);
+            list[0] = KeptErosion{.relief = reliefLayer, .erosion = erosion, .width = w, .depth = h,
+                                  .factor = factor, .cellSize = t.cellSize};
+        }
+    }
     t.applyReliefDetail(blocked, reliefLayer, erosion, factor, {0, 0}, {-1, -1});
     if (gl) renderer.setErosionTexture(erosion, w * factor + 1, h * factor + 1, sizeX, sizeZ);
 
@@ -166,10 +177,6 @@ void Game::buildScenery() {
     if (editor.active) {
         bakeCache.erosion = std::move(erosion);
         bakeCache.erosionFactor = factor;
-        bakeCache.erosionRelief = reliefLayer;
-        bakeCache.erosionWidth = w;
-        bakeCache.erosionDepth = h;
-        bakeCache.erosionCellSize = t.cellSize;
         bakeCache.bandMask = band;
         bakeCache.splat = std::move(maps.splat);
         bakeCache.landform = std::move(maps.landform);
@@ -212,7 +219,6 @@ bool Game::rebuildSceneryForEditor(glm::ivec2 a, glm::ivec2 b) {
     t.roughenSteepGround(blocked, data.cliffs, first, last, reliefLayer);
     erodeRegion(reliefLayer, w, h, t.cellSize, kNoWaterLevel, erosionSeedFor(t), first, last, kErosionBlend,
                 bakeCache.erosion);
-    bakeCache.erosionRelief.clear();  // no longer the whole walk's result
     t.applyReliefDetail(blocked, reliefLayer, bakeCache.erosion, 1, first, last);
     if (gl) renderer.setErosionTexture(bakeCache.erosion, columns, rows, sizeX, sizeZ);
 

@@ -59,6 +59,61 @@ TEST_F(SceneryBuild, ErosionGridAndWholeRebuildUpTo1100Metres) {
     }
 }
 
+// The editor keeps the walks of its last two reliefs: a rebuild on one of them
+// takes its walk, a rebuild on other ground walks afresh, and the ground's
+// erosion is always the one a fresh walk of its relief gives.
+TEST_F(SceneryBuild, ErosionIsWalkedAgainOnlyForNewGround) {
+    const auto blank = [] {
+        auto game = std::make_unique<Game>();
+        test::loadBlank(*game, 128);
+        return game;
+    };
+    std::unique_ptr<Game> game = blank();
+    Terrain&              t = game->world->terrain;
+    const std::vector<float> flat = t.heights;
+    const auto withHill = [&](float top) {
+        std::vector<float> heights = flat;
+        for (int32_t row = 54; row <= 74; ++row)
+            for (int32_t col = 54; col <= 74; ++col)
+                heights[size_t(t.vertexIndex(col, row))] +=
+                    top - 0.02f * float((col - 64) * (col - 64) + (row - 64) * (row - 64));
+        return heights;
+    };
+    // Each ground's erosion as a Game that never saw other ground walks it.
+    const auto walkedAlone = [&](const std::vector<float>& heights) {
+        std::unique_ptr<Game> alone = blank();
+        if (heights != flat) {
+            alone->world->terrain.heights = heights;
+            alone->buildScenery();
+        }
+        return alone->bakeCache.erosion;
+    };
+    const std::vector<float> hill = withHill(6.0f), higher = withHill(9.0f);
+    const std::vector<float> flatWalk = walkedAlone(flat), hillWalk = walkedAlone(hill),
+                             higherWalk = walkedAlone(higher);
+    ASSERT_NE(flatWalk, hillWalk);
+    ASSERT_NE(hillWalk, higherWalk);
+    struct Step {
+        const char*               ground;
+        const std::vector<float>& heights;
+        const std::vector<float>& erosion;
+    };
+    const Step steps[] = {
+        {"a hill", hill, hillWalk},
+        {"the first ground again", flat, flatWalk},
+        {"the hill again", hill, hillWalk},
+        {"a higher hill", higher, higherWalk},
+        {"the first ground, no longer kept", flat, flatWalk},
+        {"the higher hill again", higher, higherWalk},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.ground);
+        t.heights = step.heights;
+        game->buildScenery();
+        EXPECT_TRUE(game->bakeCache.erosion == step.erosion);
+    }
+}
+
 // On a large map an edit within 110 m (55 cells) of an edge is rebuilt whole.
 TEST_F(SceneryBuild, PartialRebuildKeepsOffTheEdges) {
     Game game;
