@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <imgui.h>
@@ -195,8 +196,14 @@ namespace {
 struct PlacingEntry {
     size_t      index = 0;  // into the tool's list
     std::string label;
+    std::string id;         // what the data calls it: the filter finds either
     int32_t     key   = 0;  // Prop tool: -1 a prefab, else the prop's theme
 };
+
+// A row is shown when the filter is part of its label or of its data id, in any case.
+bool filterShows(const std::string_view filter, const std::string_view label, const std::string_view id) {
+    return containsNoCase(label, filter) || containsNoCase(id, filter);
+}
 
 void rememberRecentProp(std::vector<size_t>& recent, const size_t index) {
     std::erase(recent, index);
@@ -228,20 +235,23 @@ std::vector<PlacingEntry> placingEntries(const EditorState& editor, const std::v
             const bool owned = editor.chosenOwner >= 0;
             const std::vector<const BuildingDef*>& buildings = owned ? lists.ownedStructures : lists.civilianBuildings;
             for (size_t i = 0; i < buildings.size(); ++i)
-                entries.push_back({i, buildings[i]->Name + (owned && buildings[i]->Civilian ? " (civilian)" : "")});
+                entries.push_back({i, buildings[i]->Name + (owned && buildings[i]->Civilian ? " (civilian)" : ""),
+                                   buildings[i]->id});
             break;
         }
         case EditorTool::Unit:
-            for (size_t i = 0; i < lists.units.size(); ++i) entries.push_back({i, lists.units[i]->Name});
+            for (size_t i = 0; i < lists.units.size(); ++i)
+                entries.push_back({i, lists.units[i]->Name, lists.units[i]->id});
             break;
         case EditorTool::RoadTile:
-            for (size_t i = 0; i < lists.roadTiles.size(); ++i) entries.push_back({i, propLabel(*lists.roadTiles[i])});
+            for (size_t i = 0; i < lists.roadTiles.size(); ++i)
+                entries.push_back({i, propLabel(*lists.roadTiles[i]), lists.roadTiles[i]->id});
             break;
         case EditorTool::Prop:
             for (size_t p = 0; p < prefabs.size(); ++p)
-                entries.push_back({lists.props.size() + p, "[Prefab] " + prefabs[p]->Name, -1});
+                entries.push_back({lists.props.size() + p, "[Prefab] " + prefabs[p]->Name, prefabs[p]->id, -1});
             for (size_t i = 0; i < lists.props.size(); ++i)
-                entries.push_back({i, propLabel(*lists.props[i]), propThemeOrder(*lists.props[i])});
+                entries.push_back({i, propLabel(*lists.props[i]), lists.props[i]->id, propThemeOrder(*lists.props[i])});
             break;
         default: break;
     }
@@ -295,7 +305,7 @@ void drawPlacingList(MapEditorApp& app) {
 
     std::vector<PlacingEntry> entries = placingEntries(editor, prefabs);
     std::erase_if(entries, [&](const PlacingEntry& entry) {
-        if (!containsNoCase(entry.label, app.listFilter)) return true;
+        if (!filterShows(app.listFilter, entry.label, entry.id)) return true;
         return propTool && entry.key >= 0 && !themeShown(app.propThemeMask, entry.key);
     });
     if (propTool)
@@ -373,7 +383,7 @@ void drawScatterSettings(MapEditorApp& app) {
     if (ImGui::BeginChild("scatter", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders)) {
         for (size_t i = 0; i < props.size(); ++i) {
             const std::string label = propLabel(*props[i]);
-            if (!containsNoCase(label, app.listFilter)) continue;
+            if (!filterShows(app.listFilter, label, props[i]->id)) continue;
             if (!themeShown(app.scatterThemeMask, propThemeOrder(*props[i]))) continue;
             bool ticked = editor.scatterTicked[i];
             if (ImGui::Checkbox((label + "##s" + std::to_string(i)).c_str(), &ticked)) editor.scatterTicked[i] = ticked;
@@ -440,7 +450,7 @@ void drawGroupUnits(MapEditorApp& app) {
     if (ImGui::BeginChild("groupUnits", ImVec2(0.0f, -ImGui::GetFrameHeightWithSpacing() * under),
                           ImGuiChildFlags_Borders)) {
         for (size_t i = 0; i < units.size(); ++i) {
-            if (!containsNoCase(units[i]->Name, app.listFilter)) continue;
+            if (!filterShows(app.listFilter, units[i]->Name, units[i]->id)) continue;
             const std::string number = std::to_string(i);
             bool ticked = editor.groupTicked[i];
             if (ImGui::Checkbox(("##g" + number).c_str(), &ticked)) editor.groupTicked[i] = ticked;

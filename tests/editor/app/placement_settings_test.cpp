@@ -297,7 +297,7 @@ TEST_F(PlacementPanel, PropListPrefabsFirstThenThemeByTheme) {
     addProp("CivCarSmall");                  // vehicles
     addProp("RockLarge");                    // nature
     addProp("CivSwingSet", "", "Parks");     // parks by its theme text
-    addPrefab("Strip", "Runway", 5);
+    addPrefab("Runway", "Runway", 5);  // no S in its label or its id
     addPrefab("Yard", "Goods yard", 2);
     editor().tool = EditorTool::Prop;
     frame();
@@ -418,6 +418,37 @@ TEST_F(PlacementPanel, OneFilterForEveryPlacingList) {
         EXPECT_TRUE(shows(c.shown)) << c.shown << ": " << frameText;
         EXPECT_FALSE(shows(c.hidden)) << c.hidden;
         EXPECT_TRUE(shows("{ TANK }")) << frameText;
+    }
+}
+
+// The filter finds a row by its data id as well as by its label: "t72" finds
+// the T-72B, whose label has a hyphen, and "t-7" finds it by the label.
+TEST_F(PlacementPanel, FilterFindsTheIdOrTheLabel) {
+    addUnit("T72B", "T-72B");
+    addUnit("BTR80", "BTR-80");
+    addBuilding("HQ", "Headquarters", false);
+    addBuilding("Depot", "Supply depot", false);
+    addProp("StoneWallEnd");
+    addProp("OakTree");
+    editor().chosenOwner = 0;
+    struct Case {
+        const char* filter;
+        EditorTool  tool;
+        const char* shown;
+        const char* hidden;
+    };
+    const Case cases[] = {
+        {"t72", EditorTool::Unit, "T-72B", "BTR-80"},          {"t-7", EditorTool::Unit, "T-72B", "BTR-80"},
+        {"btr80", EditorTool::UnitGroup, "[ ] BTR-80", "[ ] T-72B"},    {"hq", EditorTool::Building, "Headquarters", "depot"},
+        {"wallend", EditorTool::Prop, "Stone Wall End", "Oak"}, {"wallend", EditorTool::Scatter, "Stone Wall End", "Oak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        app->listFilter = c.filter;
+        editor().tool = c.tool;
+        frame();
+        EXPECT_TRUE(shows(c.shown)) << frameText;
+        EXPECT_FALSE(shows(c.hidden)) << frameText;
     }
 }
 
