@@ -25,6 +25,7 @@
 #include <imgui.h>
 
 #include "base/ini.h"
+#include "base/numbers.h"
 #include "data/rules.h"
 #include "data/town_defs.h"
 #include "editor/app/editor_app.h"
@@ -74,7 +75,6 @@ namespace {
 constexpr ImVec4 kLabelColour{0.35f, 0.92f, 1.0f, 1.0f};
 constexpr ImVec4 kWarningColour{0.95f, 0.70f, 0.25f, 1.0f};
 constexpr float  kDegreesPerRadian = 57.29578f;
-constexpr float  kPi = 3.14159265f;
 // Every field leaves this many pixels on its right for its label.
 constexpr float  kFieldWidth = -90.0f;
 

@@ -99,20 +99,18 @@ std::vector<Pick> Game::pickCandidates(const glm::vec2 point) const {
         const float d = distance2d(point, {prop.x, prop.z});
         if (d < 2.5f * std::max(0.6f, prop.scale)) add(0.5f * d, indexPick(PickKind::Prop, i));
     }
-    // Views make the storages they miss; nothing of the world is written.
-    Registry& reg = const_cast<Registry&>(registry);
-    reg.view<Transform, Unit, FromMap>().each([&](const Entity e, const Transform& t, const Unit& unit, const FromMap&) {
+    registry.view<Transform, Unit, FromMap>().each([&](const Entity e, const Transform& t, const Unit& unit, const FromMap&) {
         const float radius = unit.def != nullptr ? unit.def->Radius : 0.0f;
         const float d = distance2d(point, {t.x, t.z});
         if (d < std::max(1.5f, radius) + 0.5f) add(0.1f * d + 0.8f, entityPick(PickKind::Unit, e));
     });
-    reg.view<Transform, Building>().each([&](const Entity e, const Transform& t, const Building& building) {
+    registry.view<Transform, Building>().each([&](const Entity e, const Transform& t, const Building& building) {
         if (building.def == nullptr) return;
         if (!registry.allOf<Civilian>(e) && !registry.allOf<FromMap>(e)) return;
         if (!structureFootprintHolds(*building.def, {t.x, t.z}, t.yaw, point)) return;
         add(0.1f * distance2d(point, {t.x, t.z}) + 1.0f, entityPick(PickKind::Structure, e));
     });
-    reg.view<Transform, SupplyPile>().each([&](const Entity e, const Transform& t, const SupplyPile&) {
+    registry.view<Transform, SupplyPile>().each([&](const Entity e, const Transform& t, const SupplyPile&) {
         const float d = distance2d(point, {t.x, t.z});
         if (d < 6.0f) add(0.1f * d + 1.0f, entityPick(PickKind::SupplyCache, e));
     });
