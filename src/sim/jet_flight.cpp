@@ -1,16 +1,18 @@
 // Jet flight: the take-off, sortie, approach and landing cycle at airfields,
-// the layout of a jet's home, the height a unit stands at, and runway conflicts.
+// the layout of a jet's home, the height a unit stands at, and runway conflicts;
+// the ground modes are in jet_ground.cpp.
 //
 // Index:
 // [SECTION] Geometry
 // [SECTION] Layout and standing height
 // [SECTION] Conflict tests
 // [SECTION] Basic motions
-// [SECTION] Ground modes
 // [SECTION] Flight
 // [SECTION] Dispatch
 
 #include "sim/jets.h"
+
+#include "sim/jet_flight_local.h"
 
 #include "base/det_math.h"
 #include "base/numbers.h"
@@ -29,7 +31,7 @@
 
 namespace bkn {
 
-namespace {
+namespace jetflight {
 
 // Data may give a turn rate of 0 or less; circle radii, patterns and turn-away
 // cooldowns divide by it.
@@ -39,7 +41,6 @@ constexpr float kFlightMinGlide    = 1.0f;
 // Approaches keep this far inside the map's edges.
 constexpr float kFlightEdgeRoom    = 24.0f;
 constexpr float kFlightNoEdge      = 1e9f;
-constexpr float kFlightTaxiTurn    = 2.0f;  // rad/s on the ground
 constexpr float kFinalSinkRate     = 15.0f;  // m/s: the usual descent on final
 constexpr float kGlideSlopeMargin  = 1.5f;
 constexpr float kMaxStagger        = 12.0f;  // m: the highest of the jets' staggered levels
@@ -92,17 +93,6 @@ glm::vec2 flightNearestOnSegment(glm::vec2 a, glm::vec2 b, glm::vec2 p) {
     return a + d * std::clamp(glm::dot(p - a, d) / length2, 0.0f, 1.0f);
 }
 
-// The taxi points of one take-off side: E the take-off end of the runway, T1 and
-// T2 the taxiway's ends nearer to and farther from it, R1 and R2 their feet on
-// the runway, C1 the hold-short point 10 m before R1.
-struct TaxiRoute {
-    glm::vec2 T1 = glm::vec2(0.0f);
-    glm::vec2 T2 = glm::vec2(0.0f);
-    glm::vec2 R1 = glm::vec2(0.0f);
-    glm::vec2 R2 = glm::vec2(0.0f);
-    glm::vec2 C1 = glm::vec2(0.0f);
-};
-
 glm::vec2 flightOnRunway(const AirfieldLayout& layout, glm::vec2 p) {
     const float along = std::clamp(glm::dot(p - layout.runwayStart, layout.runwayDir), 0.0f, layout.runwayLength);
     return layout.runwayStart + layout.runwayDir * along;
@@ -117,13 +107,14 @@ glm::vec2 flightTaxiwayNearSlot(const AirfieldLayout& layout) {
     return flightNearestOnSegment(layout.taxiwayA, layout.taxiwayB, layout.slotPos);
 }
 
-}  // namespace
+}  // namespace jetflight
 
 // ---------------------------------------------------------------------------
 // [SECTION] Layout and standing height
 // ---------------------------------------------------------------------------
 
 bool airfieldLayoutOf(const Registry& registry, const Jet& jet, AirfieldLayout& layout) {
+    using namespace jetflight;
     if (jet.home == kNullEntity || !registry.valid(jet.home) || jet.slot < 0) return false;
     const Transform* home = registry.tryGet<Transform>(jet.home);
     if (!home || !flightFinitePose(*home)) return false;
@@ -182,6 +173,7 @@ bool airfieldLayoutOf(const Registry& registry, const Jet& jet, AirfieldLayout& 
 }
 
 float standingHeight(const Registry& registry, const Terrain& terrain, Entity host, glm::vec2 point) {
+    using namespace jetflight;
     const float      h    = terrain.heightAt(point.x, point.y);
     const Transform* pose = host != kNullEntity && registry.valid(host) ? registry.tryGet<Transform>(host) : nullptr;
     if (!pose || !flightFinitePose(*pose)) return h + 0.15f;
@@ -199,29 +191,7 @@ float standingHeight(const Registry& registry, const Terrain& terrain, Entity ho
     return h + 0.15f;
 }
 
-namespace {
-
-// One jet's tick: what every motion reads and writes.
-struct JetStep {
-    Registry&      registry;
-    const Terrain& terrain;
-    Entity         e;
-    Transform&     t;
-    Unit&          unit;
-    Jet&           jet;
-    const UnitDef& def;
-    float          dt;
-    float          turnRate;
-    AirfieldLayout layout      = {};
-    bool           hasLayout   = false;
-    float          ground      = 0.0f;  // the standing height under the jet
-    float          takeOffSide = 1.0f;
-    TaxiRoute      route       = {};  // with a runway and a taxiway
-
-    glm::vec2 position() const { return {t.x, t.z}; }
-    bool      hasRunway() const { return hasLayout && layout.hasRunway; }
-    bool      hasTaxiway() const { return hasLayout && layout.hasRunway && layout.hasTaxiway; }
-};
+namespace jetflight {
 
 // ---------------------------------------------------------------------------
 // [SECTION] Conflict tests
@@ -421,172 +391,6 @@ TaxiRoute taxiRoute(const JetStep& s, float side) {
 float glideLength(const JetStep& s, float side) {
     const float longest = s.layout.onCarrier ? 70.0f : std::max(70.0f, s.def.FlyHeight / 0.2f);
     return std::max(kFlightMinGlide, std::min(0.55f * runwayRoom(s, side), longest));
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] Ground modes
-// ---------------------------------------------------------------------------
-
-void holdShort(JetStep& s, float side) {
-    s.unit.speed = flightMoveToward(s.unit.speed, 0.0f, 8.0f * s.dt);
-    s.t.y        = s.ground;
-    if (runwayBusyForTakeOff(s) || inboundJetNear(s.registry, s.jet.home, s.e)) return;
-    s.jet.side = side;
-    s.jet.step = 2;
-}
-
-void lineUp(JetStep& s) {
-    s.unit.speed = 0.0f;
-    s.t.y        = s.ground;
-    const float heading = flightHeadingOf(flightSide(s.jet.side) * s.layout.runwayDir);
-    if (turnToward(s, heading, kFlightTaxiTurn) >= 0.03f) return;
-    s.jet.mode     = JetTakeOffRoll;
-    s.jet.progress = glm::dot(s.position() - s.layout.runwayStart, s.layout.runwayDir);
-}
-
-// True when the jet lifted off vertically and flies this tick.
-bool taxiOut(JetStep& s) {
-    if (!s.hasRunway()) {
-        s.jet.mode = JetAirborne;
-        s.jet.step = 0;
-        return true;
-    }
-    const AirfieldLayout& l = s.layout;
-    if (s.hasTaxiway()) {
-        const TaxiRoute& r = s.route;
-        switch (s.jet.step) {
-        case 1: holdShort(s, s.takeOffSide); break;
-        case 2: {
-            const std::array<glm::vec2, 3> path = {r.C1, r.R1, r.R1 + flightSide(s.jet.side) * l.runwayDir * 6.0f};
-            if (followTaxiPath(s, path, 5.6f) < 0.5f) s.jet.step = 3;
-            break;
-        }
-        case 3: lineUp(s); break;
-        default: {
-            const std::array<glm::vec2, 4> path = {l.slotPos, flightTaxiwayNearSlot(l), r.T1, r.C1};
-            if (followTaxiPath(s, path, 12.0f) < 0.5f) {
-                s.jet.step     = 1;
-                s.jet.progress = 0.0f;
-            }
-        }
-        }
-        return false;
-    }
-    switch (s.jet.step) {
-    case 1: holdShort(s, l.slotAlong > l.runwayLength / 2.0f ? -1.0f : 1.0f); break;
-    case 2:
-        if (taxiToPoint(s, l.abeamSlot, 6.4f) <= 0.6f) s.jet.step = 3;
-        break;
-    case 3: lineUp(s); break;
-    default:
-        if (taxiToPoint(s, l.slotExit, 8.0f) <= 0.6f) s.jet.step = 1;
-    }
-    return false;
-}
-
-bool takeOffRoll(JetStep& s) {
-    if (!s.hasRunway()) {
-        s.jet.mode = JetAirborne;
-        s.jet.step = 0;
-        return true;
-    }
-    const AirfieldLayout& l    = s.layout;
-    const float           side = flightSide(s.jet.side);
-    s.t.yaw                    = flightHeadingOf(side * l.runwayDir);
-    // Rotation speed after 60 % of the runway left; a stub of runway counts as 20 m.
-    const float rotate = 0.62f * s.def.MaxSpeed;
-    const float left   = side > 0.0f ? l.runwayLength - s.jet.progress : s.jet.progress;
-    const float accel  = std::clamp(rotate * rotate / (std::max(left, 20.0f) * 1.2f), 4.0f, 30.0f);
-    s.unit.speed += accel * s.dt;
-    rollForward(s);
-    const float     along  = glm::dot(s.position() - l.runwayStart, l.runwayDir);
-    const glm::vec2 centre = l.runwayStart + l.runwayDir * along;
-    s.t.x                  = centre.x;
-    s.t.z                  = centre.y;
-    s.t.y                  = standingHeight(s.registry, s.terrain, s.jet.home, centre);
-    if (s.unit.speed >= rotate || along < 0.0f || along > l.runwayLength) {
-        s.jet.mode = JetAirborne;
-        s.jet.step = 1;
-    }
-    return false;
-}
-
-void landingRoll(JetStep& s) {
-    const AirfieldLayout& l       = s.layout;
-    const glm::vec2       landing = flightSide(s.jet.side) * l.runwayDir;
-    s.t.yaw                       = flightHeadingOf(landing);
-    if (s.hasTaxiway()) {
-        const glm::vec2 exit   = s.route.R2 - landing * 4.0f;
-        const float     h      = std::max(0.0f, glm::dot(landing, exit - s.position()));
-        const float     target = std::min(std::sqrt(14.0f * h) + 8.0f, std::max(s.unit.speed - 3.0f * s.dt, 8.0f));
-        s.unit.speed           = flightMoveToward(s.unit.speed, target, 7.0f * s.dt);
-        rollForward(s);
-        const glm::vec2 centre = flightCentreLine(l, s.position());
-        s.t.x                  = centre.x;
-        s.t.z                  = centre.y;
-        s.t.y                  = standingHeight(s.registry, s.terrain, s.jet.home, centre);
-        if (glm::dot(landing, exit - centre) < 0.5f) {
-            s.jet.mode     = JetTaxiBack;
-            s.jet.step     = 0;
-            s.jet.progress = 0.0f;
-        }
-        return;
-    }
-    s.unit.speed = flightMoveToward(s.unit.speed, 8.0f, std::max(16.0f, s.def.Acceleration) * s.dt);
-    rollForward(s);
-    s.t.y = s.ground;
-    if (glm::dot(landing, l.abeamSlot - s.position()) < 0.8f) {
-        s.jet.mode = JetTaxiBack;
-        s.jet.step = 0;
-    }
-}
-
-void parkOnSlot(JetStep& s) {
-    s.unit.speed = 0.0f;
-    s.t.x        = s.layout.slotPos.x;
-    s.t.z        = s.layout.slotPos.y;
-    s.t.y        = standingHeight(s.registry, s.terrain, s.jet.home, s.layout.slotPos);
-    if (turnToward(s, s.layout.slotYaw, kFlightTaxiTurn) >= 0.02f) return;
-    s.t.yaw          = s.layout.slotYaw;
-    s.jet.mode       = JetParked;
-    s.jet.rearmTimer = 0.0f;
-}
-
-// True when the jet has no home to taxi to and flies this tick.
-bool taxiBack(JetStep& s) {
-    if (!s.hasLayout) {
-        s.jet.mode = JetReturning;
-        return true;
-    }
-    const AirfieldLayout& l = s.layout;
-    if (s.jet.step == 1) {
-        parkOnSlot(s);
-        return false;
-    }
-    if (!s.hasTaxiway()) {
-        if (taxiToPoint(s, l.slotPos, 8.0f) <= 0.4f) s.jet.step = 1;
-        return false;
-    }
-    const glm::vec2 nearSlot = flightTaxiwayNearSlot(l);
-    switch (s.jet.step) {
-    case 2:
-        if (taxiToPoint(s, nearSlot, 8.0f) <= 0.8f) {
-            s.jet.step     = 3;
-            s.jet.progress = 0.0f;
-        }
-        break;
-    case 3: {
-        const std::array<glm::vec2, 2> path = {nearSlot, l.slotPos};
-        if (taxiPathToSlot(s, path, 8.0f)) s.jet.step = 1;
-        break;
-    }
-    default: {
-        const glm::vec2                exit = s.route.R2 - flightSide(s.jet.side) * l.runwayDir * 4.0f;
-        const std::array<glm::vec2, 5> path = {exit, s.route.R2, s.route.T2, nearSlot, l.slotPos};
-        if (taxiPathToSlot(s, path, 12.0f)) s.jet.step = 1;
-    }
-    }
-    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -865,10 +669,11 @@ void keepFinite(JetStep& s, const Transform& start) {
     jet.side                = flightSide(jet.side);
 }
 
-}  // namespace
+}  // namespace jetflight
 
 void moveJet(Registry& registry, const Terrain& terrain, Entity e, Transform& transform, Unit& unit, Jet& state,
              float dt) {
+    using namespace jetflight;
     if (!unit.def) return;
     const bool airborne =
         state.mode == JetAirborne || state.mode == JetReturning || state.mode == JetFinalApproach;
@@ -923,6 +728,7 @@ void indexJetsByHome(Registry& registry) {
 void dropJetsByHome(Registry& registry) { registry.ctx().erase<JetsByHome>(); }
 
 bool inboundJetNear(const Registry& registry, Entity base, Entity self) {
+    using namespace jetflight;
     if (base == kNullEntity || !registry.valid(base)) return false;
     const Transform* pose = registry.tryGet<Transform>(base);
     if (!pose) return false;
