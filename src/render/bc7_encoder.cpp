@@ -4,17 +4,16 @@
 // and packed in the published bit layout.
 //
 // Index
-// [SECTION] Published tables
-// [SECTION] Built tables
 // [SECTION] Error metric
 // [SECTION] Partition search
 // [SECTION] Quantisation and evaluation
 // [SECTION] Subset encoding
 // [SECTION] Mode 5 alpha
-// [SECTION] Packing
 // [SECTION] Block entry
 
 #include "render/bc7_encoder.h"
+
+#include "render/bc7_local.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,187 +23,9 @@
 
 namespace bkn {
 
+using namespace bc7;
+
 namespace {
-
-constexpr uint64_t kBc7NoError = std::numeric_limits<uint64_t>::max();
-
-// [SECTION] Published tables
-
-constexpr uint8_t kBc7Weights2[4] = {0, 21, 43, 64};
-constexpr uint8_t kBc7Weights3[8] = {0, 9, 18, 27, 37, 46, 55, 64};
-constexpr uint8_t kBc7Weights4[16] = {0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43, 47, 51, 55, 60, 64};
-
-// Subset of each texel, in row order, for the 64 two-subset partitions.
-constexpr uint8_t kBc7Partitions2[64][16] = {
-    {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1},
-    {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1},
-    {0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1},
-    {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1, 1},
-    {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1},
-    {0, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1},
-    {0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1},
-    {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 1},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1},
-    {0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-    {0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1},
-    {0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-    {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1},
-    {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1},
-    {0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 1},
-    {0, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0},
-    {0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0},
-    {0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0},
-    {0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 1},
-    {0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0},
-    {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0},
-    {0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0},
-    {0, 0, 1, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1, 0, 0},
-    {0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0},
-    {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0},
-    {0, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0},
-    {0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0},
-    {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
-    {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1},
-    {0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0},
-    {0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0},
-    {0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0},
-    {0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0},
-    {0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 1},
-    {0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1},
-    {0, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0},
-    {0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0},
-    {0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0},
-    {0, 0, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0},
-    {0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0},
-    {0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1},
-    {0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1},
-    {0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
-    {0, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0},
-    {0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0},
-    {0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0},
-    {0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1},
-    {0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 1},
-    {0, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0},
-    {0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 0},
-    {0, 1, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1},
-    {0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1},
-    {0, 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1},
-    {0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1},
-    {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1},
-    {0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0},
-    {0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0},
-    {0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1},
-};
-
-// The texel of the second subset whose index is stored without its top bit.
-constexpr uint8_t kBc7Anchors2[64] = {
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-    15, 2,  8,  2,  2,  8,  8,  15, 2,  8,  2,  2,  8,  8,  2,  2,
-    15, 15, 6,  8,  2,  8,  15, 15, 2,  8,  2,  2,  2,  15, 15, 6,
-    6,  2,  6,  8,  15, 15, 2,  2,  15, 15, 15, 15, 15, 2,  2,  15,
-};
-
-// The partitions that win most often come first, so that the early exits bite.
-constexpr uint8_t kBc7SearchOrder[64] = {
-    0,  13, 1,  2,  15, 14, 10, 16, 3,  23, 26, 6,  7,  21, 19, 29, 8,  4,  9,  20, 5,  31,
-    22, 17, 18, 11, 12, 30, 24, 25, 28, 27, 32, 33, 34, 45, 46, 51, 49, 50, 48, 38, 39, 37,
-    53, 52, 54, 36, 57, 58, 55, 41, 40, 42, 43, 59, 44, 56, 47, 35, 60, 63, 62, 61,
-};
-
-// Search positions where the filter applies; the last one also ends the plain search.
-constexpr uint32_t kBc7FilterFirst = 14;
-constexpr uint32_t kBc7FilterLast = 34;
-
-// A partition at the filtered positions is tried only when the best of the first
-// 14 positions is one of its neighbours in shape.
-struct Bc7FilterRule {
-    uint8_t partition;
-    uint8_t count;
-    uint8_t firstBest[6];
-};
-
-constexpr Bc7FilterRule kBc7FilterRules[] = {
-    {19, 3, {13, 15, 21}},          {9, 3, {1, 7, 15}},
-    {20, 3, {13, 16, 23}},          {5, 3, {0, 1, 7}},
-    {18, 2, {13, 14}},              {12, 3, {7, 13, 15}},
-    {30, 4, {13, 14, 15, 16}},      {25, 5, {0, 1, 14, 16, 23}},
-    {33, 6, {0, 1, 2, 3, 23, 26}},  {34, 6, {10, 13, 14, 15, 16, 26}},
-};
-
-// [SECTION] Built tables
-
-struct Bc7SingleEntry {
-    uint16_t error;  // squared difference of the decoded value
-    uint8_t low;
-    uint8_t high;
-};
-
-// One index precision: its published weights and the numbers least squares needs.
-struct Bc7IndexSet {
-    int32_t count = 0;
-    const uint8_t* weights = nullptr;
-    float ww[16] = {};  // w^2
-    float wm[16] = {};  // w (1 - w)
-    float mm[16] = {};  // (1 - w)^2
-    float w[16] = {};
-};
-
-struct Bc7Tables {
-    float thresholds5[32][2] = {};  // 5-bit code plus p-bit: round up above this
-    float thresholds6[64][2] = {};
-    float thresholds7[128] = {};
-    Bc7SingleEntry single1[256][2] = {};  // by value and shared p-bit
-    Bc7SingleEntry single7[256][4] = {};  // by value and low p-bit + 2 x high p-bit
-    uint16_t partitionMasks[64] = {};     // bit n: texel n is in subset 1
-    uint64_t filterMasks[64] = {};        // bit n: allowed when partition n led the first positions
-    Bc7IndexSet indices2, indices3, indices4;
-    bool built = false;
-};
-
-Bc7Tables gBc7Tables;
-
-// A code with its p-bit appended (bits wide in all) widened to 8 bits by repeating its top bits.
-constexpr int32_t bc7Expand(int32_t value, int32_t bits) {
-    const int32_t shifted = value << (8 - bits);
-    return shifted | (shifted >> bits);
-}
-
-void bc7BuildIndexSet(Bc7IndexSet& set, const uint8_t* weights, int32_t count) {
-    set.count = count;
-    set.weights = weights;
-    for (int32_t k = 0; k < count; ++k) {
-        const float w = static_cast<float>(weights[k]) / 64.0f;
-        set.ww[k] = w * w;
-        set.wm[k] = w * (1.0f - w);
-        set.mm[k] = (1.0f - w) * (1.0f - w);
-        set.w[k] = w;
-    }
-}
-
-// Nearest pair of codes whose value at the given weights is c, the first pair on ties.
-Bc7SingleEntry bc7BestSinglePair(int32_t c, int32_t codes, int32_t bits, int32_t lowPbit, int32_t highPbit,
-                                 int32_t lowWeight, int32_t highWeight) {
-    Bc7SingleEntry best{0xFFFFu, 0, 0};
-    int32_t bestError = std::numeric_limits<int32_t>::max();
-    for (int32_t low = 0; low < codes; ++low) {
-        const int32_t lowValue = bc7Expand((low << 1) | lowPbit, bits);
-        for (int32_t high = 0; high < codes; ++high) {
-            const int32_t highValue = bc7Expand((high << 1) | highPbit, bits);
-            const int32_t d = ((lowWeight * lowValue + highWeight * highValue + 32) >> 6) - c;
-            if (d * d < bestError) {
-                bestError = d * d;
-                best = {static_cast<uint16_t>(bestError), static_cast<uint8_t>(low), static_cast<uint8_t>(high)};
-            }
-        }
-    }
-    return best;
-}
 
 // [SECTION] Error metric
 
@@ -383,18 +204,6 @@ struct Bc7SubsetParams {
     bool leastSquares = true;
     float pbitOneFactor = 1.0f;
     Bc7Metric metric;
-};
-
-struct Bc7Codes {
-    uint8_t low[4] = {};  // without p-bit
-    uint8_t high[4] = {};
-    uint8_t pbits[2] = {};
-};
-
-struct Bc7SubsetResult {
-    uint64_t error = kBc7NoError;
-    Bc7Codes codes;
-    uint8_t selectors[16] = {};  // one per texel of the subset, in its order
 };
 
 inline int32_t bc7Decoded(Bc7Quantiser quantiser, int32_t code, int32_t pbit) {
@@ -810,13 +619,6 @@ void bc7EncodeSubset(const Bc7SubsetParams& sp, Bc7SubsetResult& best) {
 
 // [SECTION] Mode 5 alpha
 
-struct Bc7AlphaResult {
-    uint64_t error = kBc7NoError;
-    int32_t low = 0;
-    int32_t high = 0;
-    uint8_t selectors[16] = {};
-};
-
 void bc7EvaluateAlpha(const Bc7Colour block[16], uint64_t weight, int32_t low, int32_t high, Bc7AlphaResult& best) {
     int32_t palette[4];
     for (int32_t k = 0; k < 4; ++k) palette[k] = ((64 - kBc7Weights2[k]) * low + kBc7Weights2[k] * high + 32) >> 6;
@@ -884,113 +686,6 @@ void bc7EncodeMode5Alpha(const Bc7Colour block[16], uint64_t weight, Bc7AlphaRes
     const int32_t fitHigh = std::max(a0, a1);
     if (fitLow == low && fitHigh == high) return;
     bc7EvaluateAlpha(block, weight, fitLow, fitHigh, best);
-}
-
-// [SECTION] Packing
-
-struct Bc7BitWriter {
-    uint8_t* out;
-    uint32_t position = 0;
-
-    void put(uint32_t value, uint32_t bits) {
-        for (uint32_t b = 0; b < bits; ++b, ++position) {
-            if ((value >> b) & 1u) out[position >> 3] |= static_cast<uint8_t>(1u << (position & 7u));
-        }
-    }
-};
-
-// Exchanges a subset's endpoints when its anchor index has the top bit set, so that bit need not be stored.
-void bc7FixAnchor(uint8_t indices[16], uint32_t members, uint32_t anchor, uint32_t top, Bc7Codes& codes,
-                  bool pbitPerEndpoint) {
-    if ((indices[anchor] & ((top + 1) / 2)) == 0) return;
-    std::swap(codes.low, codes.high);
-    if (pbitPerEndpoint) std::swap(codes.pbits[0], codes.pbits[1]);
-    for (uint32_t rest = members; rest != 0; rest &= rest - 1) {
-        const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
-        indices[i] = static_cast<uint8_t>(top - indices[i]);
-    }
-}
-
-void bc7PackMode6(uint8_t out[16], const Bc7SubsetResult& result) {
-    Bc7Codes codes = result.codes;
-    uint8_t indices[16];
-    std::memcpy(indices, result.selectors, 16);
-    bc7FixAnchor(indices, 0xFFFFu, 0, 15, codes, true);
-    Bc7BitWriter w{out};
-    w.put(1u << 6, 7);
-    for (int32_t c = 0; c < 4; ++c) {
-        w.put(codes.low[c], 7);
-        w.put(codes.high[c], 7);
-    }
-    w.put(codes.pbits[0], 1);
-    w.put(codes.pbits[1], 1);
-    for (int32_t i = 0; i < 16; ++i) w.put(indices[i], i == 0 ? 3 : 4);
-}
-
-// Modes 1 and 7: the subsets' selectors back in block order, anchors fixed, fields written.
-void bc7PackTwoSubsets(uint8_t out[16], int32_t mode, uint32_t partition, const Bc7SubsetResult results[2]) {
-    const uint32_t mask = gBc7Tables.partitionMasks[partition];
-    const uint32_t members[2] = {~mask & 0xFFFFu, mask};
-    uint8_t indices[16];
-    int32_t next[2] = {0, 0};
-    for (int32_t i = 0; i < 16; ++i) {
-        const int32_t s = (mask >> i) & 1u;
-        indices[i] = results[s].selectors[next[s]++];
-    }
-    const bool mode1 = mode == 1;
-    const uint32_t top = mode1 ? 7 : 3;
-    const uint32_t anchor1 = kBc7Anchors2[partition];
-    Bc7Codes codes[2] = {results[0].codes, results[1].codes};
-    bc7FixAnchor(indices, members[0], 0, top, codes[0], !mode1);
-    bc7FixAnchor(indices, members[1], anchor1, top, codes[1], !mode1);
-
-    Bc7BitWriter w{out};
-    w.put(1u << mode, static_cast<uint32_t>(mode + 1));
-    w.put(partition, 6);
-    const uint32_t bits = mode1 ? 6 : 5;
-    const int32_t channels = mode1 ? 3 : 4;
-    for (int32_t c = 0; c < channels; ++c) {
-        for (int32_t s = 0; s < 2; ++s) {
-            w.put(codes[s].low[c], bits);
-            w.put(codes[s].high[c], bits);
-        }
-    }
-    if (mode1) {
-        w.put(codes[0].pbits[0], 1);
-        w.put(codes[1].pbits[0], 1);
-    } else {
-        for (int32_t s = 0; s < 2; ++s) {
-            w.put(codes[s].pbits[0], 1);
-            w.put(codes[s].pbits[1], 1);
-        }
-    }
-    const uint32_t indexBits = mode1 ? 3 : 2;
-    for (uint32_t i = 0; i < 16; ++i) w.put(indices[i], i == 0 || i == anchor1 ? indexBits - 1 : indexBits);
-}
-
-void bc7PackMode5(uint8_t out[16], const Bc7SubsetResult& colour, const Bc7AlphaResult& alpha) {
-    Bc7Codes codes = colour.codes;
-    uint8_t colourIndices[16];
-    std::memcpy(colourIndices, colour.selectors, 16);
-    bc7FixAnchor(colourIndices, 0xFFFFu, 0, 3, codes, false);
-    Bc7Codes alphaCodes;
-    alphaCodes.low[0] = static_cast<uint8_t>(alpha.low);
-    alphaCodes.high[0] = static_cast<uint8_t>(alpha.high);
-    uint8_t alphaIndices[16];
-    std::memcpy(alphaIndices, alpha.selectors, 16);
-    bc7FixAnchor(alphaIndices, 0xFFFFu, 0, 3, alphaCodes, false);
-
-    Bc7BitWriter w{out};
-    w.put(1u << 5, 6);
-    w.put(0, 2);  // no channel rotation
-    for (int32_t c = 0; c < 3; ++c) {
-        w.put(codes.low[c], 7);
-        w.put(codes.high[c], 7);
-    }
-    w.put(alphaCodes.low[0], 8);
-    w.put(alphaCodes.high[0], 8);
-    for (int32_t i = 0; i < 16; ++i) w.put(colourIndices[i], i == 0 ? 1 : 2);
-    for (int32_t i = 0; i < 16; ++i) w.put(alphaIndices[i], i == 0 ? 1 : 2);
 }
 
 // [SECTION] Block entry
@@ -1110,49 +805,6 @@ void bc7EncodeWithAlpha(uint8_t out[16], const Bc7Block& block) {
 }
 
 }  // namespace
-
-void initBc7Tables() {
-    Bc7Tables& t = gBc7Tables;
-    if (t.built) return;
-    for (int32_t p = 0; p < 2; ++p) {
-        for (int32_t q = 0; q < 32; ++q) {
-            t.thresholds5[q][p] = q == 31 ? 1.0f
-                                          : (static_cast<float>(bc7Expand((q << 1) | p, 6)) / 255.0f +
-                                             static_cast<float>(bc7Expand(((q + 1) << 1) | p, 6)) / 255.0f) * 0.5f;
-        }
-        for (int32_t q = 0; q < 64; ++q) {
-            t.thresholds6[q][p] = q == 63 ? 1.0f
-                                          : (static_cast<float>(bc7Expand((q << 1) | p, 7)) / 255.0f +
-                                             static_cast<float>(bc7Expand(((q + 1) << 1) | p, 7)) / 255.0f) * 0.5f;
-        }
-    }
-    for (int32_t q = 0; q < 128; ++q) {
-        t.thresholds7[q] = q == 127 ? 1.0f
-                                    : (static_cast<float>(bc7Expand(q, 7)) / 255.0f +
-                                       static_cast<float>(bc7Expand(q + 1, 7)) / 255.0f) * 0.5f;
-    }
-    for (int32_t c = 0; c < 256; ++c) {
-        for (int32_t p = 0; p < 2; ++p) t.single1[c][p] = bc7BestSinglePair(c, 64, 7, p, p, 46, 18);
-        // Pairs in the order (0, 0), (1, 0), (0, 1), (1, 1): index low p-bit + 2 x high p-bit.
-        for (int32_t pair = 0; pair < 4; ++pair)
-            t.single7[c][pair] = bc7BestSinglePair(c, 32, 6, pair & 1, pair >> 1, 43, 21);
-    }
-    for (int32_t partition = 0; partition < 64; ++partition) {
-        uint16_t mask = 0;
-        for (int32_t i = 0; i < 16; ++i) mask = static_cast<uint16_t>(mask | (kBc7Partitions2[partition][i] << i));
-        t.partitionMasks[partition] = mask;
-        t.filterMasks[partition] = ~uint64_t{0};
-    }
-    for (const Bc7FilterRule& rule : kBc7FilterRules) {
-        uint64_t allowed = 0;
-        for (int32_t k = 0; k < rule.count; ++k) allowed |= uint64_t{1} << rule.firstBest[k];
-        t.filterMasks[rule.partition] = allowed;
-    }
-    bc7BuildIndexSet(t.indices2, kBc7Weights2, 4);
-    bc7BuildIndexSet(t.indices3, kBc7Weights3, 8);
-    bc7BuildIndexSet(t.indices4, kBc7Weights4, 16);
-    t.built = true;
-}
 
 bool encodeBc7Block(uint8_t out[16], const uint32_t texels[16], const Bc7Params& params) {
     Bc7Block block;
