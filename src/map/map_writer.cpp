@@ -119,7 +119,7 @@ std::string nameWords(std::string_view text) {
 
 void writeHeader(std::ostream& out, const MapDef& map, const std::string& prefix, float lo, float hi,
                  const bool paintWritten[3], const std::string& pictureName) {
-    out << "; Made with the map editor (QuillmoorEditor.exe " << map.id << "). The editor rewrites this\n";
+    out << "; Made with the map editor (quillmoor-editor " << map.id << "). The editor rewrites this\n";
     out << "; file when it saves; positions are metres, angles degrees.\n";
     out << "[Map " << map.id << "]\n";
     out << key("Name") << safeMapText(map.name) << "\n";

@@ -266,7 +266,7 @@ TEST(MapWriter, HeaderLinesAndSizes) {
     ASSERT_TRUE(writeMapFolder(m, dir.str(), error)) << error;
     const fs::path folder = dir.path() / "maps" / "greenvalley";
     EXPECT_EQ(test::fileBytes(folder / "map.ini"),
-              "; Made with the map editor (QuillmoorEditor.exe GreenValley). The editor rewrites this\n"
+              "; Made with the map editor (quillmoor-editor GreenValley). The editor rewrites this\n"
               "; file when it saves; positions are metres, angles degrees.\n"
               "[Map GreenValley]\n"
               "Name        = Green Valley\n"

@@ -350,9 +350,10 @@ void missionWindowNewDialog(MapEditorApp& app) {
     const bool taken = missionWindowIdTaken(app, id);
     const bool fileGood = missionWindowFileGood(app.newMissionFile);
     const std::string& user = userFolderPath();
-    const std::string folderText = user.empty() ? std::string("data/missions") : user + "\\missions";
-    ImGui::TextDisabled("Id %s, in %s/%s (added to its end)", id.c_str(), folderText.c_str(),
-                        app.newMissionFile.c_str());
+    // Shown with the system's separators, as the file manager shows the path.
+    const std::filesystem::path folder = user.empty() ? std::filesystem::path("data") : std::filesystem::path(user);
+    const std::string           where  = (folder / "missions" / app.newMissionFile).string();
+    ImGui::TextDisabled("Id %s, in %s (added to its end)", id.c_str(), where.c_str());
     if (taken) ImGui::TextColored(kMissionWindowWarning, "A mission with that id is already there");
     if (!fileGood) ImGui::TextColored(kMissionWindowWarning, "The file is a name ending .ini");
 

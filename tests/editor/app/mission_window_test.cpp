@@ -513,7 +513,8 @@ TEST_F(MissionWindow, NewMissionOffersTheMapsNameAndFile) {
     EXPECT_TRUE(dialogOpen());
     EXPECT_EQ(app->newMissionName, "Kessel Mission");
     EXPECT_EQ(app->newMissionFile, "kessel.ini");
-    EXPECT_TRUE(shows("Id KesselMission, in " + data.user + "\\missions/kessel.ini (added to its end)")) << frameText;
+    const std::string where = (std::filesystem::path(data.user) / "missions" / "kessel.ini").string();
+    EXPECT_TRUE(shows("Id KesselMission, in " + where + " (added to its end)")) << frameText;
     ASSERT_TRUE(clickItem("Cancel"));
     frame();
     EXPECT_FALSE(dialogOpen());
