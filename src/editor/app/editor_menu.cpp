@@ -20,6 +20,7 @@
 
 #include <imgui.h>
 
+#include "base/text.h"
 #include "data/rules.h"
 #include "editor/app/editor_app.h"
 #include "editor/tools/map_document.h"
@@ -84,7 +85,7 @@ EditMenuEnabled editMenuEnabled(const EditMenuContext& context) {
 
 std::string stackedRoadsMessage(const size_t removed) {
     if (removed == 0) return "No stacked roads";
-    return std::to_string(removed) + " roads lying on top of others taken off";
+    return countOf(size_t(removed), "road", "roads") + " lying on top of others taken off";
 }
 
 void removeStackedRoadsFromMenu(Game& game) {

@@ -19,6 +19,7 @@
 #include <SDL3/SDL_log.h>
 #include <imgui.h>
 
+#include "base/text.h"
 #include "data/rules.h"
 #include "editor/app/editor_autosave.h"
 #include "editor/app/panel_helpers.h"
@@ -79,7 +80,8 @@ bool openMapListed(const MapDef& map, std::string_view filter) {
 std::string openMapDetails(const MapDef& map) {
     const bool generated = map.starts.empty();
     const int32_t starts = generated ? map.players : static_cast<int32_t>(map.starts.size());
-    return map.id + ", " + std::to_string(starts) + " starts" + (generated ? ", generated (opens baked)" : "");
+    return map.id + ", " + countOf(size_t(std::max(0, starts)), "start", "starts") +
+           (generated ? ", generated (opens baked)" : "");
 }
 
 std::string newMapFolderText(std::string_view name) { return "Saved as maps/" + toLowerCopy(mapFolderName(name)); }

@@ -21,6 +21,7 @@
 
 #include "base/ini.h"
 #include "base/numbers.h"
+#include "base/text.h"
 #include "editor/app/editor_app.h"
 #include "editor/app/panel_helpers.h"
 #include "editor/mission/area_shape.h"
@@ -141,7 +142,7 @@ AreasRowResult areasValidRow(MapEditorApp& app, const size_t index, MissionAreaS
         ImGui::SetNextItemWidth(55.0f);
         changed |= ImGui::DragFloat("##r", &area.radius, 0.5f, 1.0f, 2000.0f, "%.0f", ImGuiSliderFlags_AlwaysClamp);
     } else {
-        ImGui::TextDisabled("%zu corners", area.corners.size());
+        ImGui::TextDisabled("%s", countOf(area.corners.size(), "corner", "corners").c_str());
     }
     if (changed && std::isfinite(area.x) && std::isfinite(area.z) && std::isfinite(area.radius)) {
         areasShiftCorners(area, area.x - oldX, area.z - oldZ);

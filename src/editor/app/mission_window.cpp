@@ -23,6 +23,7 @@
 #include <imgui.h>
 
 #include "base/ini.h"
+#include "base/text.h"
 #include "data/folders.h"
 #include "data/rules.h"
 #include "editor/app/panel_helpers.h"
@@ -232,8 +233,10 @@ void MapEditorApp::drawMissionWindow() {
     }
 
     if (missionChecksOut) {
-        ImGui::TextColored(kMissionWindowGood, "Checks out: %zu areas, %zu objectives, %zu triggers",
-                           missionCheck.areas.size(), missionCheck.objectives.size(), missionCheck.triggers.size());
+        ImGui::TextColored(kMissionWindowGood, "Checks out: %s, %s, %s",
+                           countOf(missionCheck.areas.size(), "area", "areas").c_str(),
+                           countOf(missionCheck.objectives.size(), "objective", "objectives").c_str(),
+                           countOf(missionCheck.triggers.size(), "trigger", "triggers").c_str());
     } else {
         ImGui::PushStyleColor(ImGuiCol_Text, kMissionWindowWarning);
         ImGui::TextWrapped("%s", missionCheckMessage.c_str());

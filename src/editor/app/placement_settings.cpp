@@ -19,6 +19,7 @@
 
 #include <imgui.h>
 
+#include "base/text.h"
 #include "data/faction_def.h"
 #include "data/model_def.h"
 #include "data/railway_defs.h"
@@ -329,7 +330,7 @@ void drawPlacingList(MapEditorApp& app) {
     ImGui::SetItemTooltip(
         "Its outline levelled to the ground's mean height there, blending back over 20 m (the runway and aprons are "
         "flat slabs: a hill would bury them)");
-    ImGui::TextDisabled("%zu props, each its own Decor once placed", prefab->pieces.size());
+    ImGui::TextDisabled("%s, each its own Decor once placed", countOf(prefab->pieces.size(), "prop", "props").c_str());
 }
 
 //-----------------------------------------------------------------------------
@@ -475,7 +476,7 @@ void drawPickedUnits(Game& game) {
             if (game.world->registry.allOf<Immobile>(unit)) ++immobile;
         }
     ImGui::SeparatorText("Picked");
-    ImGui::TextColored(kPickedColour, "%zu units picked, %d immobile", picked, immobile);
+    ImGui::TextColored(kPickedColour, "%s picked, %d immobile", countOf(picked, "unit", "units").c_str(), immobile);
 
     if (ImGui::BeginCombo("Set owner", "Choose a start")) {
         for (int32_t seat = 0; seat < worldStartCount(game); ++seat) {

@@ -24,6 +24,7 @@
 
 #include <imgui.h>
 
+#include "base/text.h"
 #include "data/rules.h"
 #include "data/town_defs.h"
 #include "editor/app/editor_app.h"
@@ -376,7 +377,8 @@ void drawStartSection(Game& game) {
         ImGui::EndCombo();
     }
     char count[64];
-    std::snprintf(count, sizeof(count), "The map has %d starts (2 to %d)", starts, kMaxStarts);
+    std::snprintf(count, sizeof(count), "The map has %s (2 to %d)", countOf(size_t(std::max(0, starts)), "start", "starts").c_str(),
+                  kMaxStarts);
     disabledWrapped(count);
 }
 
@@ -561,8 +563,8 @@ void drawCopyPasteSection(Game& game) {
     char         text[128];
     if (editor.hasCopy) {
         const auto [width, depth] = editor.copy.extent();
-        std::snprintf(text, sizeof(text), "Copied: %.0f x %.0f m, %zu things on it", static_cast<double>(width),
-                      static_cast<double>(depth), copiedThingCount(editor.copy));
+        std::snprintf(text, sizeof(text), "Copied: %.0f x %.0f m, %s on it", static_cast<double>(width),
+                      static_cast<double>(depth), countOf(copiedThingCount(editor.copy), "thing", "things").c_str());
         ImGui::TextWrapped("%s", text);
     } else {
         disabledWrapped("Nothing copied yet: drag a box on the map");
@@ -703,8 +705,8 @@ void MapEditorApp::drawFarmlandSettings() {
                 "Throws the hand-placed fields away and lays them out from the paint again (Ctrl+Z undoes it).");
         }
     } else if (data.farmland.Auto) {
-        ImGui::TextWrapped("Laid out automatically (from the Fields paint and drawn farms): %zu fields.",
-                           game.farmland.fields.size());
+        ImGui::TextWrapped("Laid out automatically (from the Fields paint and drawn farms): %s.",
+                           countOf(game.farmland.fields.size(), "field", "fields").c_str());
         if (columnButton("Bake: make every field editable")) game.bakeFarmland(false);
         ImGui::SetItemTooltip(
             "The fields as they are now become hand-placed ones: pick, move, resize, turn, re-crop or delete "

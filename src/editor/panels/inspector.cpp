@@ -26,6 +26,7 @@
 
 #include "base/ini.h"
 #include "base/numbers.h"
+#include "base/text.h"
 #include "data/rules.h"
 #include "data/town_defs.h"
 #include "editor/app/editor_app.h"
@@ -482,7 +483,8 @@ void inspectFarm(Game& game, const size_t index) {
         ImGui::EndCombo();
     }
     const MapFarm& shown = world.farms[index];
-    ImGui::Text("%zu corners, %.1f ha", shown.outline.size(), polygonArea(shown.outline) / 10000.0f);
+    ImGui::Text("%s, %.1f ha", countOf(shown.outline.size(), "corner", "corners").c_str(),
+                polygonArea(shown.outline) / 10000.0f);
     if (ImGui::Button("Fill with fields again")) {
         if (world.fields.empty()) game.bakeFarmland(true);
         game.pushUndo();
@@ -714,7 +716,7 @@ void inspectPowerLine(Game& game, const size_t index) {
         total += span;
         longest = std::max(longest, span);
     }
-    ImGui::Text("%zu poles, %.0f m, longest span %.0f m", poles.size(), total, longest);
+    ImGui::Text("%s, %.0f m, longest span %.0f m", countOf(poles.size(), "pole", "poles").c_str(), total, longest);
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     ImGui::TextWrapped("Drag a pole to move it; Ctrl+click the line stands another in it, Alt+click a pole takes it out");
     ImGui::PopStyleColor();

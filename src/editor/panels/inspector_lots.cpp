@@ -20,6 +20,7 @@
 
 #include <imgui.h>
 
+#include "base/text.h"
 #include "defs/road_geometry.h"
 #include "editor/app/editor_app.h"
 #include "editor/tools/lots_edit.h"
@@ -150,7 +151,7 @@ void MapEditorApp::inspectLotArea(const size_t index) {
         area.kind = static_cast<AreaKind>(kind);
         changed = true;
     }
-    ImGui::Text("%zu corners, %.0f m2", corners, static_cast<double>(polygonArea(area.points)));
+    ImGui::Text("%s, %.0f m2", countOf(corners, "corner", "corners").c_str(), static_cast<double>(polygonArea(area.points)));
 
     ImGui::SeparatorText("Sides");
     const int32_t common = lotAreaEdgeOf(area, 0);
@@ -238,7 +239,7 @@ void MapEditorApp::inspectLotArea(const size_t index) {
 
     const int32_t lot = -1 - static_cast<int32_t>(index);
     if (const size_t generated = game.countGeneratedProps(lot); generated > 0) {
-        if (ImGui::Button(("Bake its " + std::to_string(generated) + " props").c_str())) game.bakeLotProps(lot);
+        if (ImGui::Button(("Bake its " + countOf(generated, "prop", "props")).c_str())) game.bakeLotProps(lot);
         ImGui::SetItemTooltip("Makes them placed props: the Select tool then moves, turns, resizes and deletes each one");
         ImGui::SameLine();
     }
@@ -279,7 +280,7 @@ void MapEditorApp::inspectBoundary(const size_t index) {
     if (ImGui::IsItemDeactivatedAfterEdit()) game.buildTownMeshes(-1, -1);
 
     const std::vector<float> lengths = cumulativeLengths(boundary.points);
-    ImGui::Text("%zu points, %.1f m", boundary.points.size(),
+    ImGui::Text("%s, %.1f m", countOf(boundary.points.size(), "point", "points").c_str(),
                 static_cast<double>(lengths.empty() ? 0.0f : lengths.back()));
     lotDisabledWrapped(
         "Drag its white points to reshape it; Ctrl+click the line adds one, Alt+click a point removes it. Follows "
@@ -347,7 +348,7 @@ void MapEditorApp::inspectBuildingLot(const size_t building) {
     }
     if (const size_t generated = game.countGeneratedProps(lot); generated > 0) {
         if (setByHand) ImGui::SameLine();
-        if (ImGui::Button(("Bake its " + std::to_string(generated) + " props").c_str())) {
+        if (ImGui::Button(("Bake its " + countOf(generated, "prop", "props")).c_str())) {
             game.bakeLotProps(lot);
             return;
         }

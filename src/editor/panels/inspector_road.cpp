@@ -17,6 +17,7 @@
 #include <imgui.h>
 
 #include "base/polyline.h"
+#include "base/text.h"
 #include "defs/road_geometry.h"
 #include "editor/app/editor_app.h"
 #include "editor/app/panel_helpers.h"
@@ -182,7 +183,7 @@ void MapEditorApp::inspectRoad(const size_t index) {
     const bool railway = shown.isRail();
     const float length = roadLength(shown);
 
-    ImGui::Text("%.0f m, %zu points", static_cast<double>(length), shown.points.size());
+    ImGui::Text("%.0f m, %s", static_cast<double>(length), countOf(shown.points.size(), "point", "points").c_str());
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     ImGui::TextWrapped(
         "Drag its white points; drag a blue mark between them to bend just that stretch (it becomes a point, the "

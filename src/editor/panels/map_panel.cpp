@@ -21,6 +21,7 @@
 #include <imgui.h>
 
 #include "base/ini.h"
+#include "base/text.h"
 #include "data/rules.h"
 #include "editor/app/panel_helpers.h"
 #include "editor/tools/map_document.h"
@@ -133,8 +134,9 @@ void drawDistricts(MapEditorApp& app) {
         kept.countedOutside = outside.size();
     }
     if (kept.districts >= 0 && kept.countedOutside == outside.size())
-        ImGui::TextColored(kDistrictColour, "A %d-player match adds %d districts, $%d/min in all",
-                           static_cast<int32_t>(starts.size()), kept.districts, kept.districtIncome);
+        ImGui::TextColored(kDistrictColour, "A %d-player match adds %s, $%d/min in all",
+                           static_cast<int32_t>(starts.size()),
+                           countOf(size_t(kept.districts), "district", "districts").c_str(), kept.districtIncome);
 }
 
 //-----------------------------------------------------------------------------
@@ -412,8 +414,9 @@ void drawAbout(Game& game) {
     const double  width = static_cast<double>(static_cast<float>(world.terrain.width) * world.terrain.cellSize);
     const double  depth = static_cast<double>(static_cast<float>(world.terrain.depth) * world.terrain.cellSize);
     const int32_t starts = world.seatsInPlay();
-    if (width != depth) ImGui::Text("%.0f x %.0f m, %d starts", width, depth, starts);
-    else ImGui::Text("%.0f m across, %d starts", width, starts);
+    const std::string startsText = countOf(size_t(std::max(0, starts)), "start", "starts");
+    if (width != depth) ImGui::Text("%.0f x %.0f m, %s", width, depth, startsText.c_str());
+    else ImGui::Text("%.0f m across, %s", width, startsText.c_str());
 
     int32_t caches = 0, civilians = 0;
     world.registry.view<SupplyPile>().each([&](const Entity) { ++caches; });

@@ -16,6 +16,7 @@
 
 #include <imgui.h>
 
+#include "base/text.h"
 #include "data/rules.h"
 #include "defs/road_geometry.h"
 #include "editor/app/editor_app.h"
@@ -250,8 +251,8 @@ void MapEditorApp::drawOutliner() {
     addListRows(*this, "Power lines", w.powerLines.size(), PickKind::PowerLine, [&w](const size_t i, RowText& text) {
         const MapPowerLine& line = w.powerLines[i];
         const PowerLineDef* def = w.rules.findPowerLine(line.kind);
-        std::snprintf(text, kRowBytes, "%zu  %s, %zu poles", i + 1, (def != nullptr ? def->Name : line.kind).c_str(),
-                      line.points.size());
+        std::snprintf(text, kRowBytes, "%zu  %s, %s", i + 1, (def != nullptr ? def->Name : line.kind).c_str(),
+                      countOf(line.points.size(), "pole", "poles").c_str());
     });
 
     addListRows(*this, "Farms", w.farms.size(), PickKind::Farm, [&w](const size_t i, RowText& text) {

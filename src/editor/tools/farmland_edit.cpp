@@ -22,6 +22,7 @@
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_mouse.h>
 
+#include "base/text.h"
 #include "data/rules.h"
 #include "editor/tools/drawn_shapes.h"
 #include "editor/tools/status_line_local.h"
@@ -230,7 +231,7 @@ void Game::bakeFarmland(const bool quiet) {
     }
     const size_t count = world->fields.size();
     buildFarmland();
-    toastText = "Farmland baked: " + std::to_string(count) + " fields, each one editable";
+    toastText = "Farmland baked: " + countOf(size_t(count), "field", "fields") + ", each one editable";
     toastColour = {0.55f, 0.95f, 0.45f};
     toastSeconds = 3.0f;
 }

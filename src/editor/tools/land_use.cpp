@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/polyline.h"
+#include "base/text.h"
 #include "data/rules.h"
 #include "data/town_defs.h"
 #include "editor/tools/drawn_shapes.h"
@@ -185,7 +186,7 @@ void Game::paintLandUseArea(std::vector<glm::vec2> polygon) {
         if (!laid.empty()) {
             const WorldRect box = polylineBounds(area.points, kStreetRebuildMargin);
             rebuildAfterEdit(true, &box);
-            streets = " with " + std::to_string(laid.size()) + " streets";
+            streets = " with " + countOf(laid.size(), "street", "streets");
         }
     }
 

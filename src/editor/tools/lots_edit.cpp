@@ -20,6 +20,7 @@
 
 #include <SDL3/SDL_mouse.h>
 
+#include "base/text.h"
 #include "data/model_def.h"
 #include "editor/tools/drawn_shapes.h"
 #include "editor/tools/status_line_local.h"
@@ -349,8 +350,8 @@ size_t Game::bakeBoundariesAround(const glm::vec2 point, const float radius) {
     size_t made = 0;
     for (const uint32_t lot : lots) made += bakeLotBoundaries(static_cast<int32_t>(lot), false);
     buildTownMeshes(-1, -1);
-    showEditorSuccess(*this, std::to_string(made) + " boundaries from " + std::to_string(lots.size()) +
-                                 " lots are drawn ones now");
+    showEditorSuccess(*this, countOf(size_t(made), "boundary", "boundaries") + " from " +
+                                 countOf(lots.size(), "lot", "lots") + (made == 1 ? " is a drawn one now" : " are drawn ones now"));
     return made;
 }
 

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/text.h"
+
 namespace bkn {
 
 // ---------------------------------------------------------------------------
@@ -464,7 +466,7 @@ bool Game::mirrorMap(const int32_t mode, const bool keepEastSouth) {
     loadEditorDocKeepingView(doc);
 
     editor.changed = true;
-    showEditorToast(*this, "Mirrored: " + std::to_string(doc.starts.size()) + " starts, teams " + doc.teams +
+    showEditorToast(*this, "Mirrored: " + countOf(doc.starts.size(), "start", "starts") + ", teams " + doc.teams +
                                " (Ctrl+Z puts it back)");
     return true;
 }

@@ -117,7 +117,7 @@ TEST(MenuRules, StackedRoadsMessage) {
         const char* message;
     };
     const Case cases[] = {{0, "No stacked roads"},
-                          {1, "1 roads lying on top of others taken off"},
+                          {1, "1 road lying on top of others taken off"},
                           {12, "12 roads lying on top of others taken off"}};
     for (const Case& c : cases) EXPECT_EQ(stackedRoadsMessage(c.removed), c.message) << c.removed;
 }
@@ -127,7 +127,7 @@ TEST_F(MenuOperations, RemoveStackedRoadsTakesTheCopyOffInOneStep) {
     const std::filesystem::path scratch = data.dir.path() / "scratch";
     const auto remove = [&] { ASSERT_TRUE(choose({"Map", "Remove stacked roads"})); };
     EXPECT_TRUE(test::undoRestoresBytes(game(), scratch, remove));
-    EXPECT_EQ(game().toastText, "1 roads lying on top of others taken off");
+    EXPECT_EQ(game().toastText, "1 road lying on top of others taken off");
     EXPECT_EQ(game().world->roads.size(), 1u);
 }
 

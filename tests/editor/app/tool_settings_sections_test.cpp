@@ -149,7 +149,7 @@ TEST_F(SettingsSections, BoundaryHeightFollowsOnlyAChangeOfKind) {
     editor().bakeBoundaryRadius = 30.0f;
     app->game.lotBoundarySegments = {{7, 0, 1.2f, 110.0f, 110.0f, 140.0f, 110.0f}};
     ASSERT_TRUE(clickItem("Bake them round the view centre"));
-    EXPECT_EQ(app->game.toastText, "1 boundaries from 1 lots are drawn ones now");
+    EXPECT_EQ(app->game.toastText, "1 boundary from 1 lot is a drawn one now");
     EXPECT_EQ(editor().undoList.size(), undos + 1);
     ASSERT_EQ(world().boundaries.size(), 1u);
     EXPECT_TRUE(noImGuiError());

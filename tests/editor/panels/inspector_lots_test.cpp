@@ -496,7 +496,7 @@ TEST_F(LotSections, BuildingBakesMakeItsRecordAndEndTheSection) {
         generate();
         frame();
         EXPECT_TRUE(shows("Back to as generated"));
-        ASSERT_TRUE(clickItem("Bake its 1 props"));
+        ASSERT_TRUE(clickItem("Bake its 1 prop"));
     }));
     EXPECT_EQ(world().lots[0].without, 0xFFFFu);
 
