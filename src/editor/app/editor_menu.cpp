@@ -48,9 +48,6 @@ constexpr float kMapLabelMargin = 16.0f;
 // Test play's option controls are this wide, pixels.
 constexpr float kTestPlayControlWidth = 160.0f;
 constexpr float kGridFieldWidth = 110.0f;
-// The status line's neutral colour and time, as the loop's own messages.
-const glm::vec3     kNoticeColour = {0.9f, 0.88f, 0.8f};
-constexpr float     kNoticeSeconds = 2.5f;
 // Remove stacked roads reports quietly, in a pale green, for a little longer.
 const glm::vec3     kStackedRoadsColour = {0.6f, 0.9f, 0.6f};
 constexpr float     kStackedRoadsSeconds = 3.0f;
@@ -131,11 +128,6 @@ namespace {
 //-----------------------------------------------------------------------------
 // [SECTION] Helpers
 //-----------------------------------------------------------------------------
-
-// Entries whose operation the editor does not have yet say so when chosen.
-void notAvailable(Game& game, const std::string& what) {
-    game.showToast(what + " is not available yet", kNoticeColour, kNoticeSeconds);
-}
 
 int32_t worldPlayers(const Game& game) { return game.world != nullptr ? game.world->seatsInPlay() : 0; }
 
@@ -385,37 +377,22 @@ void drawMapMenu(MapEditorApp& app) {
 
 void drawLayersMenu(Game& game) {
     if (!ImGui::BeginMenu("Layers")) return;
-    // The world draw draws roads, town buildings and grass; trees and props, the
-    // painted woods and units and structures come with the model drawing, so
-    // their rows switch nothing yet and say so.
+    // Each row switches one layer of the world draw.
     struct Layer {
         const char* label;
-        bool*       shown;     // null: not drawn yet
-        const char* drawing;   // what the status line names for a layer not drawn yet
+        bool*       shown;
     };
     const Layer layers[] = {
-        {"Trees, props and road tiles", nullptr, "Drawing trees, props and road tiles"},
-        {"Woods and bushes painted", nullptr, "Drawing the painted woods and bushes"},
-        {"Roads and railways", &game.showRoads, nullptr},
-        {"Town buildings", &game.showTownBuildings, nullptr},
-        {"Units and structures", nullptr, "Drawing units and structures"},
-        {"Grass blades", &game.settings.grassOn, nullptr},
+        {"Trees, props and road tiles", &game.showSceneryProps}, {"Woods and bushes painted", &game.showClutter},
+        {"Roads and railways", &game.showRoads},                  {"Town buildings", &game.showTownBuildings},
+        {"Units and structures", &game.showUnits},                {"Grass blades", &game.settings.grassOn},
     };
-    for (const Layer& layer : layers) {
-        if (layer.shown != nullptr) {
-            ImGui::MenuItem(layer.label, nullptr, layer.shown);
-            continue;
-        }
-        if (ImGui::MenuItem(layer.label)) notAvailable(game, layer.drawing);
-        itemTooltip("Not drawn yet: this layer comes in a later version of the editor");
-    }
+    for (const Layer& layer : layers) ImGui::MenuItem(layer.label, nullptr, layer.shown);
     ImGui::Separator();
     if (ImGui::MenuItem("Bare ground (all off)"))
-        for (const Layer& layer : layers)
-            if (layer.shown != nullptr) *layer.shown = false;
+        for (const Layer& layer : layers) *layer.shown = false;
     if (ImGui::MenuItem("Everything"))
-        for (const Layer& layer : layers)
-            if (layer.shown != nullptr) *layer.shown = true;
+        for (const Layer& layer : layers) *layer.shown = true;
     ImGui::EndMenu();
 }
 

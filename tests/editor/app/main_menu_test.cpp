@@ -132,45 +132,40 @@ protected:
 
 };
 
-TEST_F(MenuClicks, LayersDrawnSwitchTheOthersSaySoOnTheStatusLine) {
+// Every row of View > Layers switches its layer of the world draw, off and on again.
+TEST_F(MenuClicks, EveryLayerRowSwitchesItsLayer) {
     struct Case {
         const char* label;
         bool& (*layer)(Game&);
-        const char* toast;  // empty: the layer switches
     };
     const Case cases[] = {
-        {"Trees, props and road tiles", [](Game& g) -> bool& { return g.showSceneryProps; },
-         "Drawing trees, props and road tiles is not available yet"},
-        {"Woods and bushes painted", [](Game& g) -> bool& { return g.showClutter; },
-         "Drawing the painted woods and bushes is not available yet"},
-        {"Roads and railways", [](Game& g) -> bool& { return g.showRoads; }, ""},
-        {"Town buildings", [](Game& g) -> bool& { return g.showTownBuildings; }, ""},
-        {"Units and structures", [](Game& g) -> bool& { return g.showUnits; },
-         "Drawing units and structures is not available yet"},
-        {"Grass blades", [](Game& g) -> bool& { return g.settings.grassOn; }, ""},
+        {"Trees, props and road tiles", [](Game& g) -> bool& { return g.showSceneryProps; }},
+        {"Woods and bushes painted", [](Game& g) -> bool& { return g.showClutter; }},
+        {"Roads and railways", [](Game& g) -> bool& { return g.showRoads; }},
+        {"Town buildings", [](Game& g) -> bool& { return g.showTownBuildings; }},
+        {"Units and structures", [](Game& g) -> bool& { return g.showUnits; }},
+        {"Grass blades", [](Game& g) -> bool& { return g.settings.grassOn; }},
     };
     for (const Case& c : cases) {
         Game& game = app->game;
         game.toastText.clear();
         ASSERT_TRUE(choose({"View", "Layers", c.label})) << c.label;
-        const bool switches = c.toast[0] == '\0';
-        EXPECT_EQ(c.layer(game), !switches) << c.label;
-        EXPECT_EQ(game.toastText, c.toast) << c.label;
-        c.layer(game) = true;
+        EXPECT_FALSE(c.layer(game)) << c.label;
+        EXPECT_EQ(game.toastText, "") << c.label;
+        ASSERT_TRUE(choose({"View", "Layers", c.label})) << c.label;
+        EXPECT_TRUE(c.layer(game)) << c.label;
     }
     EXPECT_TRUE(noImGuiError());
 }
 
-TEST_F(MenuClicks, BareGroundAndEverythingSwitchTheDrawnLayers) {
+TEST_F(MenuClicks, BareGroundAndEverythingSwitchEveryLayer) {
     Game& game = app->game;
     ASSERT_TRUE(choose({"View", "Layers", "Bare ground (all off)"}));
-    EXPECT_FALSE(game.showRoads);
-    EXPECT_FALSE(game.showTownBuildings);
-    EXPECT_FALSE(game.settings.grassOn);
-    // Layers not drawn yet keep their switches: nothing of them shows either way.
-    EXPECT_TRUE(game.showSceneryProps && game.showClutter && game.showUnits);
+    EXPECT_FALSE(game.showRoads || game.showTownBuildings || game.settings.grassOn || game.showSceneryProps ||
+                 game.showClutter || game.showUnits);
     ASSERT_TRUE(choose({"View", "Layers", "Everything"}));
-    EXPECT_TRUE(game.showRoads && game.showTownBuildings && game.settings.grassOn);
+    EXPECT_TRUE(game.showRoads && game.showTownBuildings && game.settings.grassOn && game.showSceneryProps &&
+                game.showClutter && game.showUnits);
 }
 
 TEST_F(MenuClicks, PassabilityOverlayToggles) {
