@@ -6,13 +6,12 @@ set -euo pipefail
 root="$(cd "${1:-$(dirname "$0")/..}" && pwd)"
 cd "$root"
 status=0
-while IFS= read -r -d '' file; do
-    lines=$(wc -l <"$file")
-    if [ "$lines" -gt 900 ]; then
-        echo "$file: $lines lines, over 900: split it along its sections"
-        status=1
-    fi
-done < <(find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0)
+# One wc for every file: a process per file takes seconds on a busy machine.
+if ! find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 wc -l |
+    awk '$2 != "total" && $1 > 900 { print $2 ": " $1 " lines, over 900: split it along its sections"; over = 1 }
+         END { exit over }'; then
+    status=1
+fi
 if grep -rnE --include='*.cpp' --include='*.h' '(constexpr|const)[^=;]*\bkPi[[:space:]]*=' src tests bench fuzz |
     grep -v '^src/base/numbers.h:'; then
     echo "pi is defined above outside src/base/numbers.h"
