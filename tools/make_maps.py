@@ -537,10 +537,52 @@ def kessel_lines():
     return L
 
 
+# ---------------------------------------------------------------------------
+# Hamlet: a crossroads on dry ground between two low hills, 512 m
+# ---------------------------------------------------------------------------
+
+H_SIZE = 512
+H_HILLS = [(150.0, 370.0, 13.0, 95.0), (370.0, 150.0, 11.0, 85.0)]  # x, z, height, radius
+H_ROADS = [[(10, 256), (256, 256), (500, 256)], [(256, 10), (256, 256), (256, 500)]]
+
+
+def hamlet_height(x, z):
+    # A gentle dale a few metres above the sea, falling toward the rim, with two
+    # rounded hills off the roads; the crossroads and the starts stay dry.
+    h = 4.0 + 1.2 * math.sin(x / 90.0) * math.cos(z / 110.0)
+    for hx, hz, top, radius in H_HILLS:
+        d = math.hypot(x - hx, z - hz) / radius
+        if d < 1.0:
+            h += top * (0.5 + 0.5 * math.cos(math.pi * d))
+    edge = min(x, z, H_SIZE - x, H_SIZE - z)
+    if edge < 6.0:
+        h -= (6.0 - edge) * 0.4
+    return h
+
+
+def make_hamlet():
+    n = H_SIZE // 2 + 1
+    lo, hi = 0.0, 20.0
+    heights, paint = [], []
+    for j in range(n):
+        for i in range(n):
+            x, z = 2.0 * i, 2.0 * j
+            h = hamlet_height(x, z)
+            heights.append(max(0, min(65535, int(round((h - lo) / (hi - lo) * 65535)))))
+            road = min(line_near(x, z, H_ROADS[0]), line_near(x, z, H_ROADS[1]))
+            # Woods crown both hills; the roads keep their verges clear.
+            woods = any(math.hypot(x - hx, z - hz) < 0.55 * radius for hx, hz, _, radius in H_HILLS)
+            paint.append((255 if road < 4 else 0, 0, 230 if woods and road > 6 else 0, 0))
+    folder = os.path.join(DATA, "maps", "hamlet")
+    os.makedirs(folder, exist_ok=True)
+    write_grey16(os.path.join(folder, "height.png"), n, n, heights)
+    write_rgba(os.path.join(folder, "paint.png"), n, n, paint)
+
+
 def hamlet_lines():
     L = []
     add = lambda k, v: L.append(key(k) + v)
-    L.append("; Hamlet: a small skirmish map for two. Its relief comes from the seed. Made by tools/make_maps.py.")
+    L.append("; Hamlet: a small skirmish map for two. Made by tools/make_maps.py.")
     L.append("[Map Hamlet]")
     add("Name", "Hamlet")
     add("Description", "A crossroads hamlet between two low hills")
@@ -548,13 +590,17 @@ def hamlet_lines():
     add("Seed", "2024")
     add("Size", "512")
     add("Border", "yes")
+    add("Heightmap", "maps/hamlet/height.png")
+    add("HeightMin", "0")
+    add("HeightMax", "20")
+    add("Paint", "maps/hamlet/paint.png")
     add("Start", "90 90")
     add("Start", "420 420")
     for c in [(130, 90, 3000), (380, 420, 3000), (256, 256, 10000)]:
         add("Cache", "%s %d" % (pts([c[:2]]), c[2]))
     add("Town", "256 256 70 100 Hamlet")
-    add("RoadPath", "Country Stone " + pts([(10, 256), (256, 256), (500, 256)]))
-    add("RoadPath", "Track Stone " + pts([(256, 10), (256, 256), (256, 500)]))
+    add("RoadPath", "Country Stone " + pts(H_ROADS[0]))
+    add("RoadPath", "Track Stone " + pts(H_ROADS[1]))
     add("Decor", "TreeOak 200 300 0")
     return L
 
@@ -563,6 +609,7 @@ def main():
     lake_level = make_proving()
     make_proving_outer(lake_level)
     make_kessel()
+    make_hamlet()
     sandbox = [
         "; Sandbox: the smallest map, hidden from the map lists; no pictures and no starts.",
         "[Map Sandbox]",

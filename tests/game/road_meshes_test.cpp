@@ -78,7 +78,7 @@ TEST(RoadMeshes, ShippedMapsGiveTheSameRoadMeshesAtEveryBuild) {
     const test::GoldenHash golden[] = {
         {"Proving", 15183674171804590415ull},
         {"Sandbox", 12820045184218878821ull},
-        {"Hamlet", 8887623652405792202ull},
+        {"Hamlet", 2451203519235341586ull},  // its ground authored, on dry land
         {"Kessel", 7675035525457750450ull},
     };
     ASSERT_FALSE(rules().mapOrder.empty());

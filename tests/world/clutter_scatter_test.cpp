@@ -273,7 +273,7 @@ TEST(ClutterScatter, ShippedMapCountsAreStableAndNotZero) {
     };
     const Case cases[] = {
         {"Kessel", {{"Forest", 3}, {"Undergrowth", 1}}},
-        {"Hamlet", {{"Reedbeds", 3}}},
+        {"Hamlet", {{"Forest", 1}}},
         {"Proving", {{"Forest", 2}, {"Scrub", 1}}},
     };
     for (const Case& c : cases) {
