@@ -158,8 +158,6 @@ const ImVec4 kPointsColour(0.35f, 0.92f, 1.0f, 1.0f);
 // The controls end this far short of the column's right edge, leaving room for their labels.
 constexpr float kLabelRoom = 90.0f;
 
-constexpr const char* kComesLater = "This tool comes in a later version of the editor.";
-
 constexpr const char* kRoadHeightNames[] = {"On the ground", "Overpass", "Raised all along", "Ramp up"};
 constexpr int32_t     kChainLink = 4;
 
@@ -201,36 +199,6 @@ bool checkboxFitting(const char* label, bool* value) {
         changed = true;
     }
     return changed;
-}
-
-// The tools whose settings this window shows in full.
-bool settingsBuilt(const EditorTool tool) {
-    switch (tool) {
-        case EditorTool::Road:
-        case EditorTool::Railway:
-        case EditorTool::Select:
-        case EditorTool::Start:
-        case EditorTool::SupplyCache:
-        case EditorTool::Building:
-        case EditorTool::RoadTile:
-        case EditorTool::Prop:
-        case EditorTool::Scatter:
-        case EditorTool::TownZone:
-        case EditorTool::LotArea:
-        case EditorTool::Boundary:
-        case EditorTool::Unit:
-        case EditorTool::UnitGroup:
-        case EditorTool::Station:
-        case EditorTool::PowerLine:
-        case EditorTool::Measure:
-        case EditorTool::Ambience:
-        case EditorTool::HarbourWall:
-        case EditorTool::River:
-        case EditorTool::Lake:
-        case EditorTool::Ramp:
-        case EditorTool::CopyPaste: return true;
-        default: return isBrushTool(tool);
-    }
 }
 
 //-----------------------------------------------------------------------------
@@ -674,11 +642,7 @@ void MapEditorApp::drawToolSettings() {
         case EditorTool::LandUse:
         case EditorTool::TownBuilding:
         case EditorTool::LandUseArea: drawLandUseSettings(); break;
-        default:
-            // A tool of the table whose settings come later says so once; an id
-            // the table lacks shows only the first row's header.
-            if (!settingsBuilt(tool) && toolEntry(tool).id == tool) disabledWrapped(kComesLater);
-            break;
+        default: break;  // the brushes have their controls above; an id the table lacks shows none
     }
     drawDrawingPoints(game);
 
@@ -696,7 +660,7 @@ void MapEditorApp::drawFarmlandSettings() {
     const std::vector<MapField>* fields = game.world ? &game.world->fields : nullptr;
     const bool placed = fields != nullptr && !fields->empty();
     if (placed) {
-        ImGui::Text("%zu hand-placed fields", fields->size());
+        ImGui::Text("%s", countOf(fields->size(), "hand-placed field", "hand-placed fields").c_str());
         if (columnButton("Re-roll every crop")) rerollEveryCrop(game);
         if (data.farmland.Auto) {
             sameLineIfFits(textButtonWidth("Back to automatic"));
