@@ -287,8 +287,15 @@ PieceEnds buildJunctions(RoadMeshSet& set, const RoadGround& ground, const RoadG
             if (major) {
                 ends.vergeCuts[leg.road].push_back(majorLegVergeCut(junction, i, cuts[i], lines[leg.road]));
             } else if (leg.end >= 0) {
+                // The piece reaches cuts[i] from the junction; a road that ends short of
+                // the junction (an entry stops outside its ring) is that much nearer the
+                // piece's mouth, so its ribbon gives up that much less.
+                const std::vector<MapPoint>& points = pieces[leg.road].points;
+                const float gap = points.empty() ? 0.0f
+                                     : glm::distance(junction.position,
+                                                     vecOf(leg.end == 0 ? points.front() : points.back()));
                 float& trim = ends.trims[leg.road][size_t(leg.end)];
-                trim = std::max(trim, cuts[i] - kRibbonIntoJunction);
+                trim = std::max(trim, cuts[i] - kRibbonIntoJunction - gap);
             }
         }
     }

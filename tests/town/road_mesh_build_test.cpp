@@ -429,6 +429,51 @@ TEST(RoadMeshBuild, RoundaboutRoadsEndAtTheirRing) {
     EXPECT_GT(ribbon, 5u * 2u * 40u);
 }
 
+// Each approach's ribbon starts inside its entry piece: no strip of ground
+// between them, for five and six roads of each kind.
+TEST(RoadMeshBuild, RoundaboutApproachesMeetTheirEntryPieces) {
+    struct Case {
+        RoadKind kind;
+        int32_t  lanes;
+    };
+    const Case kinds[] = {{RoadKind::Country, 0}, {RoadKind::Track, 0}, {RoadKind::Street, 0}, {RoadKind::Dual, 2}};
+    const glm::vec2 centre(150.0f, 150.0f);
+    for (const Case& c : kinds)
+        for (const size_t count : {size_t(5), size_t(6)}) {
+            // Ground all round the junction, so that every approach lies on it.
+            const Terrain               terrain = test::townGround(300, 300, 1.0f);
+            const std::vector<float>    relief(size_t(terrain.vertexCount()), kMeshBuildRelief);
+            const std::vector<RoadPath> roads = fiveRoadsFrom(centre, std::vector<RoadKind>(count, c.kind), c.lanes);
+            const std::vector<RoadJunction> junctions = classifyJunctions(roads);
+            ASSERT_EQ(junctions.size(), 1u);
+            ASSERT_EQ(junctions[0].kind, JunctionKind::Roundabout);
+            const float radius = roundaboutRadius(junctions[0], roads);
+            RoadMeshSet set;
+            buildRoadMeshes(set, terrain, relief, roads, {{-10000.0f, -10000.0f}});
+            const int32_t ribbonKind = roadLook(roads[0], false).meshKind;
+            const float   half = roads[0].halfWidth();
+            for (size_t r = 0; r < count; ++r) {
+                SCOPED_TRACE(std::to_string(count) + " roads of kind " + std::to_string(int(c.kind)) + ", road " +
+                             std::to_string(r));
+                const glm::vec2 axis = glm::normalize(glm::vec2(roads[r].points.back().x, roads[r].points.back().z) - centre);
+                // Along the approach's axis and within its verges, out to where the ribbon has taken over.
+                const auto along = [&](const MeshVertex& v, float& out) {
+                    const glm::vec2 d = glm::vec2(v.pos[0], v.pos[2]) - centre;
+                    out = glm::dot(d, axis);
+                    return std::abs(axis.x * d.y - axis.y * d.x) < half + 1.0f && out > radius + 2.5f && out < 40.0f;
+                };
+                float pieceReach = 0.0f, ribbonStart = 1e9f, u = 0.0f;
+                for (const MeshVertex& v : set.vertices[kRoadPlain])
+                    if (along(v, u)) pieceReach = std::max(pieceReach, u);
+                for (const MeshVertex& v : set.vertices[size_t(ribbonKind)])
+                    if (v.pos[1] >= kMeshBuildRelief + 0.09f && along(v, u)) ribbonStart = std::min(ribbonStart, u);
+                ASSERT_GT(pieceReach, radius + 2.5f) << "no entry piece";
+                EXPECT_LE(ribbonStart, pieceReach + 0.05f) << "a strip of ground from " << pieceReach << " to "
+                                                            << ribbonStart << " m";
+            }
+        }
+}
+
 TEST(RoadMeshBuild, BridgesAreDrawnOnTheSpansOfEveryPiece) {
     MeshBuildGround g;
     RoadPath    road = meshBuildRoad(RoadKind::Country, {{50.0f, 150.0f}, {250.0f, 150.0f}});
