@@ -26,7 +26,7 @@
 #include <glm/geometric.hpp>
 
 
-namespace bkn::test {
+namespace bkn::test::missions {
 
 inline constexpr float kActNaN = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float kActInf = std::numeric_limits<float>::infinity();
@@ -96,4 +96,4 @@ inline BuildingDef& actionsHutDef(Rules& rules) {
     return def;
 }
 
-}  // namespace bkn::test
+}  // namespace bkn::test::missions

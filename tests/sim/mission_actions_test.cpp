@@ -6,13 +6,7 @@
 namespace bkn {
 namespace {
 
-using test::actionOfKind;
-using test::ActionsWorld;
-using test::actionsCircle;
-using test::actionsExpectPlainCommand;
-using test::actionsHutDef;
-using test::kActInf;
-using test::kActNaN;
+using namespace test::missions;
 
 // ---------------------------------------------------------------------------
 // Kinds that act at once
