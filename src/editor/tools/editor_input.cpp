@@ -101,11 +101,6 @@ struct FrameInput {
     bool pressed(const SDL_Scancode code) const { return input.keysPressed[code] != 0; }
 };
 
-
-void notAvailable(Game& game, const std::string& what) { showEditorToast(game, what + " is not available yet"); }
-
-void notAvailable(Game& game, const EditorTool tool) { notAvailable(game, toolEntry(tool).name); }
-
 constexpr float kTurnStep = 15.0f * kDegree;
 constexpr float kTurnStepShift = 90.0f * kDegree;
 constexpr float kLiftStep = 0.1f;
@@ -550,9 +545,8 @@ void currentToolActs(Game& game, const FrameInput& in, const float frameSeconds)
         case EditorTool::CopyPaste: copyPasteTool(game, in); return;
         default: break;
     }
-    if (!in.press) return;
-    if (isPointTool(st.tool)) game.placeWithTool(in.point, in.shift);
-    else notAvailable(game, st.tool);
+    // Every other tool of the table is a point tool: a click places, Shift+click takes away.
+    if (in.press && isPointTool(st.tool)) game.placeWithTool(in.point, in.shift);
 }
 
 }  // namespace
