@@ -62,11 +62,8 @@ TEST(ShippedMaps, StartsCachesTownsAndRoadMeetingsStandOnDryGround) {
     ASSERT_GT(data.maps.size(), 0u);
     for (const MapDef& map : data.maps) {
         SCOPED_TRACE(map.id);
-        auto world          = std::make_unique<MatchWorld>(data);
-        world->playerCount  = std::clamp(map.starts.empty() ? map.players : static_cast<int32_t>(map.starts.size()), 2, 8);
-        world->levelsGround = false;
-        buildMatchWorld(*world, map.seed, false, map.widthCells, &map);
-        const Terrain& t = world->terrain;
+        const std::unique_ptr<MatchWorld> world = test::buildForEditor(map);
+        const Terrain&                    t     = world->terrain;
 
         std::vector<NamedPlace> places;
         for (size_t i = 0; i < map.starts.size(); ++i) places.push_back({"start " + std::to_string(i + 1), map.starts[i]});

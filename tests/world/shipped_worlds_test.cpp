@@ -32,14 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Built as the editor builds a document: the map's own seat count, ground not levelled.
-std::unique_ptr<MatchWorld> buildForEditor(const MapDef& map) {
-    auto world          = std::make_unique<MatchWorld>(test::shippedRules());
-    world->playerCount  = std::clamp(map.starts.empty() ? map.players : static_cast<int32_t>(map.starts.size()), 2, 8);
-    world->levelsGround = false;
-    buildMatchWorld(*world, map.seed, false, map.widthCells, &map);
-    return world;
-}
+using test::buildForEditor;
 
 // ---------------------------------------------------------------------------
 // A hash over what the build made

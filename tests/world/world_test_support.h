@@ -1,14 +1,19 @@
 #pragma once
 // What the world tests share: the game's own data folder loaded once into the
-// program's rules, and a byte hash of what a world holds.
+// program's rules, a shipped map built as the editor builds it, and a byte hash
+// of what a world holds.
 
 #include "data/rules.h"
+#include "sim/match_world.h"
 #include "test_support.h"
+#include "world/world_build.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,15 @@ inline const Rules& shippedRules() {
     }();
     EXPECT_TRUE(loaded);
     return rules();
+}
+
+// Built as the editor builds a document: the map's own seat count, ground not levelled.
+inline std::unique_ptr<MatchWorld> buildForEditor(const MapDef& map) {
+    auto world          = std::make_unique<MatchWorld>(shippedRules());
+    world->playerCount  = std::clamp(map.starts.empty() ? map.players : static_cast<int32_t>(map.starts.size()), 2, 8);
+    world->levelsGround = false;
+    buildMatchWorld(*world, map.seed, false, map.widthCells, &map);
+    return world;
 }
 
 // FNV-1a over the bytes of values, lists and texts.
