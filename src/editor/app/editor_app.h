@@ -294,6 +294,7 @@ public:
     std::vector<std::string> leftOutShown;  // the data load's left-out messages last shown
     size_t      nextClick = 0;
     int32_t     clickPhase = 0;
+    int32_t     clickGap = 0;        // frames left before the next replayed click
     std::filesystem::path autosaveRoot;
 
     int32_t       popupKind = kNoPopup;
@@ -353,6 +354,7 @@ public:
 
 private:
     void replayClicks(double elapsed);
+    bool clicksDone() const;
 
     bool        uiStarted_ = false;
     PanelRect   lastDockArea_;

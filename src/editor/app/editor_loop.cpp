@@ -31,6 +31,9 @@ namespace {
 constexpr float kRateWindow = 0.5f;
 // Frames of one replayed click: move, settle, press, hold, release, settle.
 constexpr int32_t kClickFrames = 5;
+// Frames between one replayed click and the next, whatever their times: a menu
+// the click opened is laid out and shown by then, however slow the frames.
+constexpr int32_t kClickGapFrames = 6;
 // --focus keeps asking for focus while the first windows appear.
 constexpr int32_t kFocusFrames = 8;
 
@@ -157,7 +160,7 @@ void MapEditorApp::run() {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         ++uiFrame;
 
-        if (screenshotMode && elapsed >= static_cast<double>(options.screenshotAfter)) {
+        if (screenshotMode && elapsed >= static_cast<double>(options.screenshotAfter) && clicksDone()) {
             int32_t width = 0, height = 0;
             game.window.pixelSize(width, height);
             const bool saved = saveScreenshotPng(width, height, options.screenshotPath);
@@ -175,16 +178,28 @@ void MapEditorApp::run() {
 // [SECTION] Click replay
 //-----------------------------------------------------------------------------
 
+bool MapEditorApp::clicksDone() const {
+    return nextClick >= options.clicks.size() && clickPhase == 0 && clickGap == 0;
+}
+
 void MapEditorApp::replayClicks(double elapsed) {
     ImGuiIO& io = ImGui::GetIO();
     InputState& input = game.input;
     if (clickPhase == 0) {
+        if (clickGap > 0) {
+            --clickGap;
+            return;
+        }
         if (nextClick >= options.clicks.size()) return;
         const Click& click = options.clicks[nextClick];
         if (elapsed < static_cast<double>(click.seconds)) return;
-        io.AddMousePosEvent(click.x, click.y);
         ++nextClick;
         clickPhase = kClickFrames;
+        clickGap = kClickGapFrames;
+        // The system pointer goes there too: ImGui's backend reads it while the
+        // window has the focus, and it would pull the mouse back each frame.
+        if (game.window.sdlWindow != nullptr) SDL_WarpMouseInWindow(game.window.sdlWindow, click.x, click.y);
+        io.AddMousePosEvent(click.x, click.y);
         SDL_Log("--click %.0f %.0f at %.1f s", click.x, click.y, elapsed);
         return;
     }

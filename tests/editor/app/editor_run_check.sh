@@ -244,9 +244,8 @@ fi
 # Test play from the File menu: clicks on File, Test play and "You against the AI"
 # (the default font's places). Without a game beside the editor the start fails
 # and says why; with one it gets the map and the options.
-# A replayed click takes five frames and a frame counts at most a quarter
-# second, so clicks 1.3 s apart never overlap, however slow the machine; the
-# last is done 1.25 s after it starts.
+# A replayed click comes at its time but never before the frames after the one
+# before it have shown what that one opened, and the screenshot waits for the last.
 # The menus sit at the window's top left: a small window draws them cheaply.
 test_play_clicks=(--click 18 10 0.5 --click 40 136 1.8 --click 300 136 3.1 --screenshot tp.png --after 4.4)
 if runs test-play; then
