@@ -429,14 +429,18 @@ void flyOrders(JetStep& s, FlightPlan& plan) {
     }
     const MoveOrder* move = s.registry.tryGet<MoveOrder>(s.e);
     if (!move) return;
+    const glm::vec2 goal = move->goal;
+    Jet&            jet  = s.jet;
     if (const Turret* turret = s.registry.tryGet<Turret>(s.e);
         move->attackMove && turret && flightTargetPosition(s.registry, turret->target, target)) {
         plan.steer        = target;
         plan.goalDistance = glm::distance(here, target);
+        // The laps round the goal go on from here after the attack: the turn
+        // flown at the target is no lap.
+        if (jet.orbitTurned >= 0.0f)
+            jet.orbitBearing = detAtan2(here.y - jet.orbitCentre.y, here.x - jet.orbitCentre.x);
         return;
     }
-    const glm::vec2 goal = move->goal;
-    Jet&            jet  = s.jet;
     if (jet.orbitTurned >= 0.0f && jet.orbitCentre != goal) jet.orbitTurned = -1.0f;
     if (jet.orbitTurned < 0.0f) {
         plan.steer        = goal;

@@ -397,6 +397,18 @@ void TurretPass::visit(const Entity e, Transform& t, Turret& tur, const Owner& o
     auto keptTarget = [&](Entity target, uint8_t wasEngaged) {
         return wasEngaged && isValidAutoTarget(registry, target, seat) ? target : kNullEntity;
     };
+    // A jet on an attack-move flies its passes at what it acquired, as at an
+    // attack order's target: out of reach between passes, it holds the target
+    // until the target is gone or its weapon can no longer hit it. It looks for
+    // targets as far as it sees, since its circle round the goal stays outside
+    // a short weapon's reach.
+    const MoveOrder* move       = jet ? registry.tryGet<MoveOrder>(e) : nullptr;
+    const bool       jetOnMove  = move && move->attackMove;
+    WeaponMount      searchFrom = mount0;
+    if (jetOnMove && primary->Range > 0.0f) searchFrom.rangeFactor = std::max(r0, def->Sight / primary->Range);
+    auto heldByJet = [&](Entity target) {
+        return jetOnMove && isValidAutoTarget(registry, target, seat) && primary->canHit(targetClass(registry, target));
+    };
     auto settle = [&](Entity kept, TargetChoice found, const WeaponDef& weapon) {
         if (kept == kNullEntity) return found.entity;
         return found.score > kTurretSwitchMargin * targetScore(registry, rules, weapon, from, kept) ? found.entity
@@ -405,10 +417,10 @@ void TurretPass::visit(const Entity e, Transform& t, Turret& tur, const Owner& o
     if (followsOrder) {
         tur.target = orderTarget;
     } else {
-        const Entity kept = keptTarget(tur.target, tur.engaged);
+        const Entity kept = heldByJet(tur.target) ? tur.target : keptTarget(tur.target, tur.engaged);
         tur.target        = kept;
         if (searchDue)
-            tur.target = settle(kept, chooseTarget(registry, terrain, solids, fog, targets, e, t, mount0, seat),
+            tur.target = settle(kept, chooseTarget(registry, terrain, solids, fog, targets, e, t, searchFrom, seat),
                                 *primary);
     }
     tur.engaged = tur.target != kNullEntity && canEngage(registry, terrain, solids, fog, seat, e, t, mount0, tur.target)
