@@ -26,10 +26,10 @@ namespace {
 
 constexpr int32_t  kStrikeSeat = 0;
 constexpr int32_t  kTankSeat   = 1;
-// Take-off, 300 m out and their passes: the Attack order drops both bombs of
-// both jets in about 40 s.
+// Take-off, 300 m out and their passes: every case drops the last bomb by about
+// tick 1000; the limit leaves room for more passes.
 constexpr uint64_t kStrikeTickLimit = 2700;
-constexpr int32_t  kStrikeFallTicks = 90;  // the last bombs' fall
+constexpr int32_t  kStrikeFallTicks = 90;     // the last bombs' fall
 constexpr float    kStrikeTankGap   = 30.0f;  // m between tanks, a spread company
 // The Airfield of the jet sorties on the low dry ground west of the sea, and the
 // tanks 300 m west of it, in two rows across the jets' way.
