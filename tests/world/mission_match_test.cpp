@@ -466,8 +466,8 @@ const std::vector<MissionOrder>& lastStandOrders() {
 }
 
 // The digests after ticks 1, 3,000 and 9,000.
-constexpr std::array<uint64_t, 3> kLastStandDigests = {0x1e2a2e8a145b1563ull, 0x4dc82cafd7772c73ull,
-                                                       0xd3f89fb64baa4a77ull};
+constexpr std::array<uint64_t, 3> kLastStandDigests = {0x860f2c8580295007ull, 0x2deb03c71d6cb297ull,
+                                                       0x16900cbb108c55f7ull};
 
 TEST(MissionMatch, LastStand) {
     const Rules&      rules   = test::shippedRules();
@@ -489,7 +489,7 @@ TEST(MissionMatch, LastStand) {
                                     "Wave 1: 5 coming in from North.",
                                     "Wave 1 beaten: $500 for it. Rebuild: wave 2 in 30 s.",
                                     "Wave 2: 7 coming in from East."}));
-    missionExpectTriggers(world, {{"Lost", 0}, {"Held", 0}});
+    missionExpectTriggers(world, {{"OnToBase", 0}, {"Lost", 0}, {"Held", 0}});
     missionExpectObjectives(world, {{"Survive", ObjectiveState::Shown}, {"HQ", ObjectiveState::Shown}});
     EXPECT_EQ(runtime.outcome, 0);
     EXPECT_GT(record.deaths[1], 0);

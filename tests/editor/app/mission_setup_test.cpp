@@ -26,7 +26,7 @@ namespace {
 std::string setupTestShippedMission() { return test::fileBytes(test::shippedDataDir() + "/missions/laststand.ini"); }
 
 // The shipped data, and Last Stand read from a copy and checked as the window
-// checks it (its areas: Gate, North, East).
+// checks it (its areas: Gate, Base, North, East).
 class SetupTab : public UiFrameTest {
 protected:
     void SetUp() override {
@@ -38,7 +38,7 @@ protected:
         int32_t faultSection = -1;
         int32_t faultLine = -1;
         ASSERT_TRUE(app->mission.check(app->missionCheck, error, faultSection, faultLine, "Kessel")) << error;
-        ASSERT_EQ(app->missionCheck.areas.size(), 3u);
+        ASSERT_EQ(app->missionCheck.areas.size(), 4u);
         frame();
     }
 

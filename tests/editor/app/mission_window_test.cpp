@@ -114,7 +114,7 @@ TEST_F(MissionWindow, OpeningResetsTheWindowAndChecksTheMission) {
     EXPECT_EQ(app->missionBaseline, app->mission.sections);
     EXPECT_TRUE(app->missionChecksOut) << app->missionCheckMessage;
     frame();
-    EXPECT_TRUE(shows("Checks out: 3 areas, 2 objectives, 2 triggers")) << frameText;
+    EXPECT_TRUE(shows("Checks out: 4 areas, 2 objectives, 3 triggers")) << frameText;
     EXPECT_FALSE(shows("not this map"));
     EXPECT_TRUE(noImGuiError());
 }
@@ -455,11 +455,11 @@ TEST_F(MissionWindow, UndoThatRemovesTheSelectedTriggerSelectsTheLastSection) {
     GImGui->Time = 50.0;
     app->mission.sections.push_back(extra);
     app->noteMissionEdit();
-    app->missionSection = 3;
+    app->missionSection = 4;
     app->missionArea = 1;
     app->undoMission(false);
-    EXPECT_EQ(app->mission.sections.size(), 3u);
-    EXPECT_EQ(app->missionSection, 2);
+    EXPECT_EQ(app->mission.sections.size(), 4u);
+    EXPECT_EQ(app->missionSection, 3);
     EXPECT_EQ(app->missionArea, -1);
     EXPECT_EQ(app->missionLastEditTime, -10.0);
 }

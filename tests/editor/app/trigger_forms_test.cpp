@@ -350,7 +350,7 @@ TEST_F(TriggerForms, AddedLineLandsAfterTheLastOfItsKey) {
     };
     const Case cases[] = {
         {kFormsLost, "When", true, "+ Condition", "Inside", 1, "Inside 0 Gate"},
-        {0, "Start", false, "+ Action", "Spawn", 16, "Spawn 1 RifleInfantry Gate"},
+        {0, "Start", false, "+ Action", "Spawn", 17, "Spawn 1 RifleInfantry Gate"},
         {2, "Do", false, "+ Action", "Message", 3, "Message Control: ..."},
     };
     for (const Case& c : cases) {
