@@ -28,9 +28,11 @@ constexpr int32_t kCells = 96;  // 192 m of flat ground
 
 // The car park: 20 m by 5 m, one row of 4 m bays along its long side and a
 // strip of aisle 1 m wide; samples 1.2 m inside its edges all fall on bays.
-constexpr float kParkX0 = 110.0f, kParkZ0 = 94.0f, kParkX1 = 130.0f, kParkZ1 = 99.0f;
+constexpr float kParkX0 = 96.0f, kParkZ0 = 104.0f, kParkX1 = 116.0f, kParkZ1 = 109.0f;
 // The house: 10 m of frontage, 9 m deep, a flat roof at 6 m.
-constexpr float kHouseX = 80.0f, kHouseZ = 96.0f;
+constexpr float kHouseX = 88.0f, kHouseZ = 86.0f;
+// One view takes in both, so that the test draws a single frame.
+constexpr float kViewX = 102.0f, kViewZ = 96.0f, kViewDistance = 60.0f;
 
 using Frame = std::vector<uint8_t>;  // RGBA rows from the bottom
 
@@ -66,7 +68,7 @@ protected:
     // Looking down on (x, z) from as steep a pitch as the camera takes.
     static Frame lookDownOn(float x, float z) {
         game->camera.tilt = 10.0f;  // held to the highest pitch
-        test::placeCamera(*game, x, z, 45.0f, kWidth, kHeight);
+        test::placeCamera(*game, x, z, kViewDistance, kWidth, kHeight);
         Frame pixels = test::worldPicture(*game, kWidth, kHeight);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return pixels;
@@ -136,9 +138,9 @@ TEST_F(TownSurfacesGl, ACarParksBaysAndAFlatRoofShowTheirOwnSurfacesFromAbove) {
         {"flat roof", house.x - half, house.z - half, house.x + half, house.z + half,
          house.base + house.eaves + 0.02f},
     };
+    const Frame frame = lookDownOn(kViewX, kViewZ);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Frame            frame = lookDownOn((c.x0 + c.x1) * 0.5f, (c.z0 + c.z1) * 0.5f);
         std::vector<glm::vec3> colours;
         ASSERT_TRUE(sampleGrid(frame, c.x0, c.z0, c.x1, c.z1, c.y, colours));
         // A painted bay line or a chimney may take a sample or two.
