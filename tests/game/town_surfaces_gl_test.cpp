@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <glm/common.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "defs/map_def.h"
