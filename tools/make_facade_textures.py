@@ -6,6 +6,10 @@ Every facade is one 12 x 6 m wall layer (four 3 m bays by two 3 m storeys) at
 "<name>_arm.jpg" (R occlusion, G roughness, B metalness) beside it. Window panes
 are glossy (low roughness): the renderer reads them as glass.
 
+The same layers also cover the ground and the roofs that lie flat: the tarmac
+of car parks, with and without bay lines, and the felt of flat roofs. These
+have no glossy texel anywhere, so nothing on them is ever taken for a window.
+
 Pictures are drawn here and written as JPEG through stb_image_write, compiled
 from the system's stb headers with the C compiler. Deterministic: the same run
 gives the same files.
@@ -158,6 +162,76 @@ def tiles(base, seed):
 
 
 # ---------------------------------------------------------------------------
+# Surfaces that lie flat: tarmac, car park bays, roofing felt. A layer laid on
+# the ground or a flat roof is 12 m along u and 6 m along v, so these patterns
+# are drawn in metres.
+# ---------------------------------------------------------------------------
+
+PX_PER_M = W / 12.0                # 21.33 px a metre, both ways
+PAINT = (214, 212, 198)            # worn white road paint
+BAY_WIDTH = 2.0                    # the town's car park bays are 2 m wide ...
+BAY_LINE_END = 3.7                 # ... and 4 m deep: the lines stop short of the aisle
+LINE_HALF = 0.06                   # half a painted line's width, metres
+
+
+def smooth_noise(x, y, cell, seed):
+    """Value noise over a lattice of cell px, bilinear, wrapping with the layer
+    (cell divides W and H) so that the tiles meet without a seam."""
+    cx, cy = W // cell, H // cell
+    gx, gy = x // cell, y // cell
+    tx, ty = (x % cell + 0.5) / cell, (y % cell + 0.5) / cell
+    tx, ty = tx * tx * (3 - 2 * tx), ty * ty * (3 - 2 * ty)
+    def at(i, j):
+        return hash01(i % cx, j % cy, seed)
+    top = at(gx, gy) + (at(gx + 1, gy) - at(gx, gy)) * tx
+    bottom = at(gx, gy + 1) + (at(gx + 1, gy + 1) - at(gx, gy + 1)) * tx
+    return top + (bottom - top) * ty
+
+
+def tarmac(base, seed):
+    """Fine aggregate over broad patches of wear; rough everywhere."""
+    def f(x, y):
+        grain = hash01(x, y, seed) - 0.5
+        patch = smooth_noise(x, y, 32, seed + 1) * 0.6 + smooth_noise(x, y, 8, seed + 2) * 0.4
+        v = 0.9 + 0.16 * patch + 0.14 * grain
+        return shade(base, v), 0.45 + 0.15 * grain, 0.92, 0.0
+    return f
+
+
+def bay_lines(ground, seed):
+    """Bay lines over a surface: v = 0 is the row's head line, where the bays'
+    backs meet; the dividers run 2 m apart across the row towards the aisle."""
+    def f(x, y):
+        um, vm = (x + 0.5) / PX_PER_M, (y + 0.5) / PX_PER_M
+        d = um % BAY_WIDTH
+        divider = (d < LINE_HALF or d > BAY_WIDTH - LINE_HALF) and vm < BAY_LINE_END
+        head = vm < 2.0 * LINE_HALF
+        if divider or head:
+            wear = 0.82 + 0.18 * hash01(x // 2, y // 2, seed)
+            return shade(PAINT, wear), 0.55, 0.75, 0.0
+        return ground(x, y)
+    return f
+
+
+def felt(base, seed):
+    """Torch-on felt in 1 m rolls with lapped seams, its mineral granules
+    speckled lighter."""
+    def f(x, y):
+        vm = (y + 0.5) / PX_PER_M
+        lap = vm % 1.0
+        granule = hash01(x, y, seed)
+        v = 0.92 + 0.12 * smooth_noise(x, y, 16, seed + 1)
+        if granule > 0.93:
+            v *= 1.35
+        if lap < 0.06:  # the lap's edge stands proud and catches the light
+            return shade(base, v * 1.18), 0.9, 0.9, 0.0
+        if lap < 0.1:
+            return shade(base, v * 0.8), 0.2, 0.95, 0.0
+        return shade(base, v), 0.5 + 0.1 * granule, 0.95, 0.0
+    return f
+
+
+# ---------------------------------------------------------------------------
 # Openings laid over a wall, per bay and storey
 # ---------------------------------------------------------------------------
 
@@ -260,6 +334,9 @@ FACADES = [
     ("CivicPlain", render((214, 206, 186), 18)),
     ("CivicStone", with_windows(stone((200, 192, 170), 19), (230, 230, 225), 20, 44, 8, 56)),
     ("SchoolBrick", with_windows(brick((170, 80, 55), (195, 190, 180), 20), (235, 235, 230), 8, 56, 14, 48)),
+    ("Tarmac", tarmac((66, 68, 71), 21)),
+    ("CarParkBays", bay_lines(tarmac((66, 68, 71), 21), 22)),
+    ("RoofFelt", felt((52, 53, 57), 23)),
 ]
 
 
