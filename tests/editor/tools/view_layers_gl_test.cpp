@@ -133,7 +133,7 @@ TEST_F(ViewLayersGl, EachRowTakesItsThingsOutWhereTheyStandAndNothingFarOff) {
         float       distance;  // of the camera
         float       tilt;      // added to the camera's pitch
         glm::vec2   far;       // metres to the side and ahead of the thing: ground the row leaves alone
-        int32_t     atLeast;   // changed pixels within 20 of the thing's
+        int32_t     atLeast;   // changed pixels within 20 pixels of the thing's point
     };
     const Case cases[] = {
         {"Trees, props and road tiles", &g.showSceneryProps, {200.0f, 300.0f}, 3.0f, 35.0f, 0.0f, {20.0f, 0.0f}, 200},
@@ -143,16 +143,18 @@ TEST_F(ViewLayersGl, EachRowTakesItsThingsOutWhereTheyStandAndNothingFarOff) {
         {"Units and structures (a tank)", &g.showUnits, {330.0f, 200.0f}, 1.0f, 40.0f, 0.0f, {20.0f, 0.0f}, 200},
         {"Units and structures (a depot)", &g.showUnits, {330.0f, 330.0f}, 2.0f, 45.0f, 0.0f, {25.0f, 0.0f}, 400},
         // Blades grow within 60 m of the focus: looked at low, the ground 105 m ahead shows beyond them.
-        {"Grass blades", &g.settings.grassOn, {250.0f, 150.0f}, 0.0f, 40.0f, -0.35f, {0.0f, 105.0f}, 60},
+        {"Grass blades", &g.settings.grassOn, {250.0f, 150.0f}, 0.0f, 40.0f, -0.35f, {0.0f, 105.0f}, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         g.camera.tilt = c.tilt;
         *c.shown = true;
         const Pixels with = frameAt(c.thing, c.distance);
+        // A point of the ground in the frame, its sampled box inside it.
         const auto onScreen = [&](glm::vec2 ground, float lift) {
-            glm::vec2 pixel(-1.0f);
-            EXPECT_TRUE(g.camera.worldToScreen({ground.x, terrain.heightAt(ground.x, ground.y) + lift, ground.y}, pixel));
+            glm::vec2       pixel(-1.0f);
+            const glm::vec3 point(ground.x, terrain.heightAt(ground.x, ground.y) + lift, ground.y);
+            EXPECT_TRUE(g.camera.worldToScreen(point, pixel));
             EXPECT_TRUE(pixel.x >= 20.0f && pixel.x <= float(kWidth) - 20.0f && pixel.y >= 20.0f &&
                         pixel.y <= float(kHeight) - 20.0f)
                 << pixel.x << " " << pixel.y;
