@@ -153,6 +153,21 @@ TEST(ClutterScatter, EachKindGrowsOnlyWhereTheGroundSuitsIt) {
          },
          [](ClutterDef& k) { k.paint = kClutterPaintWoods; }, true,
          [](const Ground&, const ClutterInstance& c) { return c.x < 102.0f; }},
+        {"paint on the bare forest floor it lays",
+         [](Ground& g) {
+             g.cover.assign(g.cover.size(), {.grass = 0.12f, .dirt = 0.88f});
+             for (int32_t i = 0; i <= 100; ++i)
+                 for (int32_t j = 0; j <= 50; ++j) g.terrain.setPaint(j, i, kClutterPaintWoods, 255);
+         },
+         [](ClutterDef& k) { k.paint = kClutterPaintWoods; }, true,
+         [](const Ground&, const ClutterInstance& c) { return c.x < 102.0f; }},
+        {"paint on rock",
+         [](Ground& g) {
+             g.cover.assign(g.cover.size(), {.grass = 0.0f, .rock = 1.0f});
+             for (int32_t i = 0; i <= 100; ++i)
+                 for (int32_t j = 0; j <= 100; ++j) g.terrain.setPaint(j, i, kClutterPaintWoods, 255);
+         },
+         [](ClutterDef& k) { k.paint = kClutterPaintWoods; }, false, everywhere},
         {"track paint keeps clear",
          [](Ground& g) {
              for (int32_t i = 0; i <= 100; ++i)
@@ -262,8 +277,8 @@ TEST(ClutterScatter, ValueNoiseStaysWithinZeroAndOneAndIsContinuous) {
 }
 
 // The shipped clutter over each shipped map's own ground, as the scenery
-// build scatters it. The shipped forest floor is mostly bare ground, so the
-// grass-loving kinds find few spots: the counts are small but never zero.
+// build scatters it. The painted woods and thicket grow on the bare forest
+// floor their paint lays, so each map's painted woods hold their trees.
 TEST(ClutterScatter, ShippedMapCountsAreStableAndNotZero) {
     std::string error;
     ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
@@ -272,9 +287,9 @@ TEST(ClutterScatter, ShippedMapCountsAreStableAndNotZero) {
         std::map<std::string, size_t> counts;
     };
     const Case cases[] = {
-        {"Kessel", {{"Forest", 3}, {"Undergrowth", 1}}},
-        {"Hamlet", {{"Forest", 1}}},
-        {"Proving", {{"Forest", 2}, {"Scrub", 1}}},
+        {"Kessel", {{"Forest", 1547}, {"Undergrowth", 1036}}},
+        {"Hamlet", {{"Forest", 444}, {"Undergrowth", 198}}},
+        {"Proving", {{"Forest", 724}, {"Scrub", 114}, {"Undergrowth", 410}}},
     };
     for (const Case& c : cases) {
         const MapDef* map = rules().findMap(c.map);
