@@ -52,12 +52,9 @@ float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 // [SECTION] One candidate
 // ---------------------------------------------------------------------------
 
-// The share of the kind's ground class at a vertex's cover. Painted woods and
-// thicket lay a mostly bare forest floor over the grass, so a kind that follows
-// paint counts grass and bare earth alike as its own ground.
-float coverShare(const CoverWeights& w, int32_t ground, bool followsPaint) {
+// The share of the kind's ground class at a vertex's cover.
+float coverShare(const CoverWeights& w, int32_t ground) {
     const float total = std::max(0.0001f, w.grass + w.dirt + w.rock + w.mud);
-    if (followsPaint && (ground == 0 || ground == 1)) return (1.0f - w.ledge) * (w.grass + w.dirt) / total;
     switch (ground) {
     case 0: return (1.0f - w.ledge) * w.grass / total;
     case 1: return (1.0f - w.ledge) * w.dirt / total;
@@ -167,7 +164,7 @@ std::vector<ClutterInstance> scatterClutter(const Terrain& terrain, const std::v
 
                 const size_t vertex = size_t(terrain.vertexIndex(roundToIndex(x / terrain.cellSize, w),
                                                                  roundToIndex(z / terrain.cellSize, h)));
-                if (kind.MinShare > coverShare(cover[vertex], kind.ground, kind.paint >= 0)) continue;
+                if (kind.MinShare > coverShare(cover[vertex], kind.ground)) continue;
                 if (withLandform && !landformSuits(kind, spec.landform, vertex)) continue;
                 if (terrain.isOnDeck(x, z)) continue;
                 if (1.0f - terrain.groundNormalAt(x, z).y > kind.MaxSlope) continue;

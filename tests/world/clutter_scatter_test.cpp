@@ -153,13 +153,17 @@ TEST(ClutterScatter, EachKindGrowsOnlyWhereTheGroundSuitsIt) {
          },
          [](ClutterDef& k) { k.paint = kClutterPaintWoods; }, true,
          [](const Ground&, const ClutterInstance& c) { return c.x < 102.0f; }},
-        {"paint on the bare forest floor it lays",
+        {"paint on the bare forest floor it lays, for a kind of Dirt",
          [](Ground& g) {
              g.cover.assign(g.cover.size(), {.grass = 0.12f, .dirt = 0.88f});
              for (int32_t i = 0; i <= 100; ++i)
                  for (int32_t j = 0; j <= 50; ++j) g.terrain.setPaint(j, i, kClutterPaintWoods, 255);
          },
-         [](ClutterDef& k) { k.paint = kClutterPaintWoods; }, true,
+         [](ClutterDef& k) {
+             k.paint  = kClutterPaintWoods;
+             k.ground = kGroundDirt;
+         },
+         true,
          [](const Ground&, const ClutterInstance& c) { return c.x < 102.0f; }},
         {"paint on rock",
          [](Ground& g) {
@@ -287,9 +291,9 @@ TEST(ClutterScatter, ShippedMapCountsAreStableAndNotZero) {
         std::map<std::string, size_t> counts;
     };
     const Case cases[] = {
-        {"Kessel", {{"Forest", 1547}, {"Undergrowth", 1036}}},
-        {"Hamlet", {{"Forest", 444}, {"Undergrowth", 198}}},
-        {"Proving", {{"Forest", 724}, {"Scrub", 114}, {"Undergrowth", 410}}},
+        {"Kessel", {{"Forest", 1536}, {"Undergrowth", 1028}}},
+        {"Hamlet", {{"Forest", 443}, {"Undergrowth", 198}}},
+        {"Proving", {{"Forest", 717}, {"Scrub", 113}, {"Undergrowth", 406}}},
     };
     for (const Case& c : cases) {
         const MapDef* map = rules().findMap(c.map);
