@@ -33,38 +33,43 @@ constexpr int32_t kHeight = 720;
 constexpr float kSlack = 0.5f;
 constexpr int32_t kLeastListRows = 8;
 
+// One window and one UI for the whole program: opening them is most of a case's time.
 class PanelFit : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    static void SetUpTestSuite() {
+        if (!SDL_Init(SDL_INIT_VIDEO)) return;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         window_ = SDL_CreateWindow("panel fit", kWidth, kHeight, SDL_WINDOW_OPENGL);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        if (window_ == nullptr) return;
         context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
+        if (context_ == nullptr) return;
         SDL_GL_MakeCurrent(window_, context_);
         ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         applyEditorStyle();
-        ASSERT_TRUE(ImGui_ImplSDL3_InitForOpenGL(window_, context_));
-        ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
-        app = std::make_unique<MapEditorApp>();
-        app->game.openEditor(nullptr, 512);
-        ASSERT_NE(app->game.world, nullptr);
+        uiStarted_ = ImGui_ImplSDL3_InitForOpenGL(window_, context_) && ImGui_ImplOpenGL3_Init("#version 330");
     }
-    void TearDown() override {
-        app.reset();
+    static void TearDownTestSuite() {
         if (ImGui::GetCurrentContext() != nullptr) {
-            ImGui_ImplOpenGL3_Shutdown();
-            ImGui_ImplSDL3_Shutdown();
+            if (uiStarted_) {
+                ImGui_ImplOpenGL3_Shutdown();
+                ImGui_ImplSDL3_Shutdown();
+            }
             ImGui::DestroyContext();
         }
         if (context_ != nullptr) SDL_GL_DestroyContext(context_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_Quit();
     }
+    void SetUp() override {
+        ASSERT_TRUE(uiStarted_) << SDL_GetError();
+        app = std::make_unique<MapEditorApp>();
+        app->game.openEditor(nullptr, 256);
+        ASSERT_NE(app->game.world, nullptr);
+    }
+    void TearDown() override { app.reset(); }
 
     // One frame of the docked panels with every item's place noted.
     void frame() {
@@ -79,6 +84,8 @@ protected:
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window_);
+        ASSERT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(kWidth));
+        ASSERT_EQ(ImGui::GetIO().DisplaySize.y, static_cast<float>(kHeight));
     }
     // A few frames: windows and lists take their sizes in the frames after they first show.
     void settle() {
@@ -135,15 +142,10 @@ protected:
     std::unique_ptr<MapEditorApp> app;
 
 private:
-    SDL_Window*   window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    static inline SDL_Window*   window_ = nullptr;
+    static inline SDL_GLContext context_ = nullptr;
+    static inline bool          uiStarted_ = false;
 };
-
-TEST_F(PanelFit, TheWindowIs1280By720) {
-    settle();
-    EXPECT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(kWidth));
-    EXPECT_EQ(ImGui::GetIO().DisplaySize.y, static_cast<float>(kHeight));
-}
 
 TEST_F(PanelFit, EveryToolsSettingsFitTheirPanel) {
     for (const ToolEntry& row : kToolTable) {
@@ -205,10 +207,10 @@ TEST_F(PanelFit, PlacingListsKeepEightRowsWithAnOwner) {
 
 TEST_F(PanelFit, TheInspectorFitsEachKindOfPick) {
     MatchWorld& world = *app->game.world;
-    const Entity unit = world.spawnMapObjects({.player = 0, .id = "RifleInfantry", .x = 200.0f, .z = 200.0f});
+    const Entity unit = world.spawnMapObjects({.player = 0, .id = "RifleInfantry", .x = 100.0f, .z = 100.0f});
     const Entity structure =
-        world.spawnMapObjects({.player = 0, .id = "FieldHQ", .isUnit = false, .x = 260.0f, .z = 260.0f});
-    world.decorProps.push_back({.id = "RifleInfantry", .x = 300.0f, .z = 300.0f});
+        world.spawnMapObjects({.player = 0, .id = "FieldHQ", .isUnit = false, .x = 150.0f, .z = 150.0f});
+    world.decorProps.push_back({.id = "RifleInfantry", .x = 200.0f, .z = 200.0f});
     ASSERT_NE(unit, kNullEntity);
     ASSERT_NE(structure, kNullEntity);
     struct Case {
