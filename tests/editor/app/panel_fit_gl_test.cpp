@@ -89,7 +89,7 @@ protected:
     }
     // A few frames: windows and lists take their sizes in the frames after they first show.
     void settle() {
-        for (int32_t i = 0; i < 4; ++i) frame();
+        for (int32_t i = 0; i < 3; ++i) frame();
     }
 
     // What reaches past the inside of its window, in the docked panels.
@@ -244,6 +244,9 @@ TEST_F(PanelFit, TheMissionTabsFitTheirPanel) {
     for (int32_t tab = 0; tab < 6; ++tab) {
         app->missionTabRequest = tab;
         app->missionSection = 1;
+        // The tab shows a frame after it is asked for, its scroll bar a frame later, and a table
+        // takes the narrower width in the frame after that.
+        settle();
         settle();
         EXPECT_EQ(overflows("Mission tab " + std::to_string(tab)), "");
     }
