@@ -18,8 +18,8 @@
 #include <SDL3/SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
-#include <imgui_internal.h>
 #include <imgui_impl_sdl3.h>
+#include <imgui_internal.h>
 
 #include "data/rules.h"
 #include "editor/tools/tools_table.h"
