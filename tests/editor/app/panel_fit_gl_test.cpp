@@ -213,6 +213,7 @@ TEST_F(PanelFit, TheInspectorFitsEachKindOfPick) {
     world.decorProps.push_back({.id = "RifleInfantry", .x = 200.0f, .z = 200.0f});
     ASSERT_NE(unit, kNullEntity);
     ASSERT_NE(structure, kNullEntity);
+    world.towns.push_back({.name = "Millbrook", .centre = {120.0f, 120.0f}, .radius = 60.0f, .income = 25});
     struct Case {
         const char* name;
         Pick        pick;
@@ -223,6 +224,7 @@ TEST_F(PanelFit, TheInspectorFitsEachKindOfPick) {
         {"a unit", {PickKind::Unit, 0, unit}},
         {"a structure", {PickKind::Structure, 0, structure}},
         {"a prop", {PickKind::Prop, world.decorProps.size() - 1, kNullEntity}},
+        {"a town zone", {PickKind::TownZone, world.towns.size() - 1, kNullEntity}},
     };
     for (const Case& c : cases) {
         chooseTool(app->game.editor, EditorTool::Select);
