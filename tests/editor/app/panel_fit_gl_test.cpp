@@ -52,6 +52,8 @@ protected:
         uiStarted_ = ImGui_ImplSDL3_InitForOpenGL(window_, context_) && ImGui_ImplOpenGL3_Init("#version 330");
     }
     static void TearDownTestSuite() {
+        app.reset();
+        data.reset();
         if (ImGui::GetCurrentContext() != nullptr) {
             if (uiStarted_) {
                 ImGui_ImplOpenGL3_Shutdown();
@@ -63,13 +65,18 @@ protected:
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_Quit();
     }
+    // The data and the map too are the program's: each case sets the tool, owner and pick it looks at.
     void SetUp() override {
         ASSERT_TRUE(uiStarted_) << SDL_GetError();
-        app = std::make_unique<MapEditorApp>();
-        app->game.openEditor(nullptr, 256);
+        if (app == nullptr) {
+            data = std::make_unique<test::ShippedEditorData>();
+            app = std::make_unique<MapEditorApp>();
+            app->game.openEditor(nullptr, 256);
+        }
         ASSERT_NE(app->game.world, nullptr);
+        app->game.editor.pick = Pick{};
+        app->game.editor.chosenOwner = -1;
     }
-    void TearDown() override { app.reset(); }
 
     // One frame of the docked panels with every item's place noted.
     void frame() {
@@ -138,8 +145,8 @@ protected:
         return false;
     }
 
-    test::ShippedEditorData       data;
-    std::unique_ptr<MapEditorApp> app;
+    static inline std::unique_ptr<test::ShippedEditorData> data;
+    static inline std::unique_ptr<MapEditorApp>            app;
 
 private:
     static inline SDL_Window*   window_ = nullptr;
@@ -236,10 +243,11 @@ TEST_F(PanelFit, TheInspectorFitsEachKindOfPick) {
 
 TEST_F(PanelFit, TheMissionTabsFitTheirPanel) {
     // A mission of the test's own, its trigger selected.
-    const std::string missions = data.user + "/missions";
+    const std::string missions = data->user + "/missions";
     std::filesystem::create_directories(missions);
     const std::string file = missions + "/laststand.ini";
-    std::filesystem::copy_file(std::filesystem::path(test::shippedDataDir()) / "missions" / "laststand.ini", file);
+    std::filesystem::copy_file(std::filesystem::path(test::shippedDataDir()) / "missions" / "laststand.ini", file,
+                               std::filesystem::copy_options::overwrite_existing);
     app->game.editor.doc.id = "Kessel";
     app->openMission({.id = "LastStand", .name = "Last Stand", .map = "Kessel", .file = file});
     ASSERT_EQ(app->mission.missionId, "LastStand");
