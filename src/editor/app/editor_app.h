@@ -121,7 +121,13 @@ public:
     void shutdown();
     // The interactive loop; returns when the user quits or the screenshot is written.
     void run();
+    // The UI's windows of one frame, in their order; uiFrame counts the frames drawn before it.
+    void drawUi(int32_t uiFrame);
+    // After a dialog or a whole-map window closed, no window keeps the keyboard: it goes to the 3-D view.
+    void returnFocusToView();
     void handleShortcuts();
+    // One step back (false) or forward (true) in the map's history, named on the status line.
+    void undoMap(bool redo);
     // Opens map (none: a new map of size metres), asking first about unsaved changes.
     void requestOpen(const MapDef* map, int32_t size);
     void selectAndFocus(const Pick& pick);
@@ -354,10 +360,13 @@ public:
 
 private:
     void replayClicks(double elapsed);
+    // One bit for each kind of dialog or whole-map window open now.
+    uint32_t openDialogs() const;
     bool clicksDone() const;
 
     bool        uiStarted_ = false;
     PanelRect   lastDockArea_;
+    uint32_t    openDialogs_ = 0;   // openDialogs() when the last frame ended
     int32_t     tabToSelect_ = -1;  // Outliner or Map: its tab is brought forward next frame
     std::string iniPathStorage_;  // the UI keeps a pointer to it
 };

@@ -10,6 +10,7 @@
 
 #include "editor/app/editor_app.h"
 #include "editor/app/editor_autosave.h"
+#include "editor/app/map_step_name.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
+#include <imgui_internal.h>
 
 #include "data/rules.h"
 #include "editor/tools/tools_table.h"
@@ -114,21 +116,7 @@ void MapEditorApp::run() {
         replayClicks(elapsed);
 
         ImGui::NewFrame();
-        drawStatusBar();
-        drawMainMenu();
-        drawDockedPanels();
-        drawMissionGuide();
-        drawMapCheck();
-        drawHeightmapWindow();
-        if (!options.focusWindow.empty() && uiFrame < kFocusFrames) {
-            if (options.focusWindow == "Mission guide") missionGuideOpen = true;
-            focusWindowNamed(options.focusWindow);
-        }
-        drawStartScreen();
-        drawAreaLabels();
-        drawMeasureReadout();
-        noteLeftOutUserFiles(rules().leftOutUserFiles);
-        drawStatusLine();
+        drawUi(uiFrame);
 
         game.editorUiHasMouse = io.WantCaptureMouse && !options.mouseSet;
         if (game.editorUiHasMouse) clearMouse(input);
@@ -172,6 +160,51 @@ void MapEditorApp::run() {
         game.window.swapBuffers();
         running = !quitRequested;
     }
+}
+
+void MapEditorApp::drawUi(int32_t uiFrame) {
+    drawStatusBar();
+    drawMainMenu();
+    drawDockedPanels();
+    drawMissionGuide();
+    drawMapCheck();
+    drawHeightmapWindow();
+    if (!options.focusWindow.empty() && uiFrame < kFocusFrames) {
+        if (options.focusWindow == "Mission guide") missionGuideOpen = true;
+        focusWindowNamed(options.focusWindow);
+    }
+    drawStartScreen();
+    drawAreaLabels();
+    drawMeasureReadout();
+    noteLeftOutUserFiles(rules().leftOutUserFiles);
+    drawStatusLine();
+    returnFocusToView();
+}
+
+uint32_t MapEditorApp::openDialogs() const {
+    uint32_t open = 0;
+    const auto note = [&](bool shown, uint32_t bit) { open |= shown ? bit : 0u; };
+    note(popupKind != kNoPopup, 1u << 0);
+    note(mapCheck.windowOpen, 1u << 1);
+    note(heightmapWindowOpen, 1u << 2);
+    note(mapSizeWindowOpen, 1u << 3);
+    note(missionGuideOpen, 1u << 4);
+    // The modal dialogs of the panels (New mission); a combo's or a menu's list is no dialog.
+    if (ImGui::GetCurrentContext() != nullptr)
+        for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+            note(popup.Window != nullptr && (popup.Window->Flags & ImGuiWindowFlags_Modal) != 0, 1u << 5);
+    return open;
+}
+
+void MapEditorApp::returnFocusToView() {
+    const uint32_t open = openDialogs();
+    const bool closed = (openDialogs_ & ~open) != 0u;
+    openDialogs_ = open;
+    if (!closed) return;
+    // Left to itself the UI hands the keyboard to the window focused before the
+    // dialog, and Ctrl+Z over the view would then undo in the Mission window.
+    ImGui::SetWindowFocus(nullptr);
+    missionWindowFocused = false;
 }
 
 //-----------------------------------------------------------------------------
@@ -331,11 +364,11 @@ void MapEditorApp::handleShortcuts() {
         // The Mission window keeps a history of its own.
         if (pressed(SDL_SCANCODE_Z)) {
             if (missionWindowFocused) undoMission(shift);
-            else game.undoOrRedo(shift);
+            else undoMap(shift);
         }
         if (pressed(SDL_SCANCODE_Y)) {
             if (missionWindowFocused) undoMission(true);
-            else game.undoOrRedo(true);
+            else undoMap(true);
         }
         if (pressed(SDL_SCANCODE_D)) game.duplicatePick();
         if (pressed(SDL_SCANCODE_N)) {
@@ -377,6 +410,18 @@ void MapEditorApp::handleShortcuts() {
     if (pressed(SDL_SCANCODE_HOME)) focusOnPick(false);
     // Keys pressed with Ctrl belong to the shortcut, not to the viewport's tools.
     if (ctrl) std::memset(input.keysPressed, 0, sizeof(input.keysPressed));
+}
+
+void MapEditorApp::undoMap(bool redo) {
+    EditorState& editor = game.editor;
+    const bool any = !(redo ? editor.redoList : editor.undoList).empty();
+    game.undoOrRedo(redo);
+    const std::vector<MapDef>& other = redo ? editor.undoList : editor.redoList;
+    if (!any || other.empty() || game.world == nullptr) return;  // the status line says there was nothing
+    // The other list's newest snapshot is the map as it stood before the step.
+    const MapDef now = game.captureEditorDoc();
+    const std::string step = redo ? mapStepName(other.back(), now) : mapStepName(now, other.back());
+    showStatus(game, std::string(redo ? "Redo" : "Undo") + " (map): " + step);
 }
 
 //-----------------------------------------------------------------------------

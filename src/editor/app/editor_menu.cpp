@@ -259,9 +259,9 @@ void drawEditMenu(MapEditorApp& app) {
                                                      .redoCount = editor.redoList.size()});
     char label[64];
     std::snprintf(label, sizeof(label), "Undo (%zu)", editor.undoList.size());
-    if (ImGui::MenuItem(label, "Ctrl+Z", false, enabled.undo)) game.undoOrRedo(false);
+    if (ImGui::MenuItem(label, "Ctrl+Z", false, enabled.undo)) app.undoMap(false);
     std::snprintf(label, sizeof(label), "Redo (%zu)", editor.redoList.size());
-    if (ImGui::MenuItem(label, "Ctrl+Y", false, enabled.redo)) game.undoOrRedo(true);
+    if (ImGui::MenuItem(label, "Ctrl+Y", false, enabled.redo)) app.undoMap(true);
     ImGui::Separator();
     if (ImGui::MenuItem("Delete selection", "Del", false, enabled.deleteSelection)) {
         if (editor.picks.empty()) game.deletePick();

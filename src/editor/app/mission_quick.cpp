@@ -1,6 +1,7 @@
 // Quick actions: a tagged thing made into mission content in one click. Each
 // writes ordinary lines into the open mission, edited afterwards like any other.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "base/ini.h"
 #include "editor/app/editor_app.h"
+#include "editor/app/panel_helpers.h"
 
 namespace bkn {
 
@@ -84,27 +86,38 @@ void missionQuickActions(MapEditorApp& app, const std::string& tag, const std::s
                          const std::function<bool()>& onUse) {
     // Without an open mission there is nothing to write into: the line says where to get one.
     if (app.mission.sections.empty()) {
-        ImGui::TextDisabled("Open or make a mission (Mission panel) to use it there");
+        hintWrapped("Open or make a mission (Mission panel) to use it there");
         return;
     }
-    const float width = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
+    // Two to a line, as wide as the widest label needs; one to a line where two don't fit.
+    const float room = ImGui::GetContentRegionAvail().x;
+    float widest = 0.0f;
+    for (const char* label : {"Objective: destroy it", "Objective: keep it alive", "Mark as a target",
+                              "Show through the fog", "When it is destroyed...", "Order it to attack..."})
+        widest = std::max(widest, textButtonWidth(label));
+    const float half = (room - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
+    const bool  paired = widest <= half;
+    const float width = paired ? half : room;
+    const auto sameLine = [paired] {
+        if (paired) ImGui::SameLine();
+    };
     QuickAction chosen = QuickAction::None;
     if (quickButton("Objective: destroy it", width,
                     "A primary objective, and a trigger that completes it when all of %s is gone", tag))
         chosen = QuickAction::Destroy;
-    ImGui::SameLine();
+    sameLine();
     if (quickButton("Objective: keep it alive", width,
                     "A secondary objective that fails if %s is lost (make it Primary to lose the mission)", tag))
         chosen = QuickAction::Protect;
     if (quickButton("Mark as a target", width, "Red target rings and its name over it from the start, fog or not", tag))
         chosen = QuickAction::Mark;
-    ImGui::SameLine();
+    sameLine();
     if (quickButton("Show through the fog", width, "The player sees where it is all mission (Untrack stops it)", tag))
         chosen = QuickAction::Track;
     if (quickButton("When it is destroyed...", width,
                     "A new trigger for when all of %s is gone: add what happens then", tag))
         chosen = QuickAction::WhenGone;
-    ImGui::SameLine();
+    sameLine();
     if (quickButton("Order it to attack...", width,
                     "A new trigger sending %s to fight its way to an area (pick the time and the area)", tag))
         chosen = QuickAction::Attack;

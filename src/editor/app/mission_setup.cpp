@@ -198,6 +198,7 @@ void editNumbersKey(SetupEdit& edit, const char* key, const char* label, const s
     const float speed = count == 2 ? 0.05f : 1.0f;
     const float lowest = 0.0f;
     const float highest = 100000.0f;
+    fitNextLabel(label);
     const bool  moved = ImGui::DragScalarN(label, ImGuiDataType_Float, values.data(), count, speed, &lowest, &highest,
                                            format);
     ImGui::SetItemTooltip("%s", tooltip);
@@ -293,7 +294,7 @@ bool drawSetupPlayer(SetupEdit& edit, const size_t index, const int32_t number, 
 
 void drawSetupPlayers(SetupEdit& edit) {
     ImGui::SeparatorText("Players");
-    ImGui::TextDisabled("Player 0 is you. Script players move only when the triggers say so.");
+    hintWrapped("Player 0 is you. Script players move only when the triggers say so.");
     const SetupPlayerChoices choices = {setupFactionItems(), setupDifficultyItems()};
     int32_t number = 0;
     for (size_t i = 0; i < edit.section.lines.size(); ++i) {
@@ -315,7 +316,7 @@ void drawSetupPlayers(SetupEdit& edit) {
 
 void drawSetupBriefing(SetupEdit& edit) {
     ImGui::SeparatorText("Briefing");
-    ImGui::TextDisabled("One box a paragraph, shown before the mission starts");
+    hintWrapped("One box a paragraph, shown before the mission starts");
     for (size_t i = 0; i < edit.section.lines.size(); ++i) {
         MissionLine& line = edit.section.lines[i];
         if (!equalsNoCase(line.key, "Briefing")) continue;
@@ -446,7 +447,7 @@ bool MapEditorApp::drawSurvivalWaves(MissionSection& section) {
     }
 
     // Where the waves come in.
-    ImGui::TextDisabled("Coming in from (at the map's edge nearest each; list them round the map):");
+    hintWrapped("Coming in from (at the map's edge nearest each; list them round the map):");
     std::vector<std::string> from = splitValueWords(section.value("WaveFrom"));
     ImGui::PushID("wavefrom");
     for (size_t k = 0; k < areas.size(); ++k) {
@@ -472,8 +473,8 @@ bool MapEditorApp::drawSurvivalWaves(MissionSection& section) {
     editNumbersKey(edit, "WaveUnload", "Unload within", {200.0f}, "%.0f m",
                    "Transports let their riders out this close to the area they fight to");
 
-    ImGui::TextDisabled("Each wave: (count + add k) x grow^k of a unit, k waves after its first. Transports before "
-                        "their riders.");
+    hintWrapped("Each wave: (count + add k) x grow^k of a unit, k waves after its first. Transports before their "
+                "riders.");
     const std::vector<FilterComboItem> unitItems = setupUnitItems();
     for (size_t i = 0; i < section.lines.size(); ++i) {
         MissionLine& line = section.lines[i];

@@ -274,7 +274,9 @@ void MapEditorApp::drawMissionTriggersTab() {
     }
 
     MissionSection& section = mission.sections[index];
-    ImGui::SameLine();
+    const float labelGap = ImGui::GetStyle().ItemInnerSpacing.x;
+    // The row's items wrap onto a next line where the column is narrow.
+    sameLineIfFits(ImGui::GetFrameHeight() + labelGap + ImGui::CalcTextSize("Enabled").x);
     bool enabled = !equalsNoCase(section.value("Enabled"), "no");
     if (ImGui::Checkbox("Enabled", &enabled)) {
         section.setValue("Enabled", enabled ? "" : "no");
@@ -282,7 +284,7 @@ void MapEditorApp::drawMissionTriggersTab() {
     }
     ImGui::SetItemTooltip("Off: it waits for an Enable action");
 
-    ImGui::SameLine();
+    sameLineIfFits(uiPixels(90.0f) + labelGap + ImGui::CalcTextSize("Repeat").x);
     float repeat = 0.0f;
     if (!parseFloatText(section.value("Repeat"), repeat)) repeat = 0.0f;
     ImGui::SetNextItemWidth(uiPixels(90.0f));
@@ -294,19 +296,19 @@ void MapEditorApp::drawMissionTriggersTab() {
         changed |= section.value("Repeat") != before;
     }
 
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Up"));
     if (ImGui::SmallButton("Up") && index > 1) {
         std::swap(mission.sections[index], mission.sections[index - 1]);
         --missionSection;
         changed = true;
     }
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Down"));
     if (ImGui::SmallButton("Down") && index + 1 < mission.sections.size()) {
         std::swap(mission.sections[index], mission.sections[index + 1]);
         ++missionSection;
         changed = true;
     }
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Copy"));
     if (ImGui::SmallButton("Copy")) {
         const size_t   from = static_cast<size_t>(missionSection);
         MissionSection copy = mission.sections[from];
@@ -316,7 +318,7 @@ void MapEditorApp::drawMissionTriggersTab() {
         missionSection = static_cast<int32_t>(from) + 1;
         changed = true;
     }
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Delete"));
     const size_t  shown = static_cast<size_t>(missionSection);
     const int32_t references = tabsTriggerReferenceCount(mission, mission.sections[shown].id);
     ImGui::BeginDisabled(references > 0);

@@ -28,6 +28,7 @@
 #include "data/rules.h"
 #include "editor/app/panel_helpers.h"
 #include "editor/app/trigger_forms.h"
+#include "editor/mission/mission_step_name.h"
 #include "editor/tools/map_document.h"
 #include "editor/tools/status_line_local.h"
 #include "map/map_paths.h"
@@ -423,7 +424,12 @@ void MapEditorApp::undoMission(bool redo) {
         return;
     }
     target.push_back(MissionSnapshot(mission.sections, missionBaseline));
+    const std::vector<MissionSection> before = std::move(mission.sections);
     mission.sections = source.back().sections();
+    // The step's words: what the edit undone did, or what the edit redone does.
+    const std::string step =
+        redo ? missionStepName(before, mission.sections) : missionStepName(mission.sections, before);
+    missionWindowNotice(game, std::string(redo ? "Redo" : "Undo") + " (mission): " + step);
     missionBaseline  = std::move(source.back());
     source.pop_back();
     mission.changed = true;

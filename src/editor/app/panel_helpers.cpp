@@ -1,6 +1,9 @@
 #include "editor/app/panel_helpers.h"
 
+#include <algorithm>
+
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "data/rules.h"
 
@@ -103,6 +106,60 @@ EditMenuCaps editMenuCapsFor(PickKind kind) {
         case PickKind::PowerLine: return {.turn = true, .resize = true};
         default: return {};
     }
+}
+
+std::string fitFieldToText(const char* label, float textWidth, bool arrow) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float needed = textWidth + style.FramePadding.x * 2.0f + (arrow ? ImGui::GetFrameHeight() : 0.0f);
+    const float labelWidth = ImGui::CalcTextSize(label, nullptr, true).x;
+    const float room = ImGui::GetContentRegionAvail().x;
+    const float width = std::max(ImGui::CalcItemWidth(), needed);
+    if (labelWidth <= 0.0f || width + style.ItemInnerSpacing.x + labelWidth <= room) {
+        ImGui::SetNextItemWidth(std::min(width, room));
+        return label;
+    }
+    ImGui::TextUnformatted(label, ImGui::FindRenderedTextEnd(label));
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    return std::string("##") + label;
+}
+
+void fitNextLabel(const char* label) {
+    const float labelWidth = ImGui::CalcTextSize(label, nullptr, true).x;
+    if (labelWidth <= 0.0f) return;
+    const float needed = labelWidth + ImGui::GetStyle().ItemInnerSpacing.x;
+    const float room = ImGui::GetContentRegionAvail().x;
+    if (ImGui::CalcItemWidth() + needed > room) ImGui::SetNextItemWidth(room - needed);
+}
+
+float widestText(std::initializer_list<const char*> texts) {
+    float widest = 0.0f;
+    for (const char* text : texts) widest = std::max(widest, ImGui::CalcTextSize(text, nullptr, true).x);
+    return widest;
+}
+
+bool selectableFitting(const char* label, bool selected, int flags) {
+    const char*  end = ImGui::FindRenderedTextEnd(label);
+    const float  room = ImGui::GetContentRegionAvail().x;
+    const ImVec2 size = ImGui::CalcTextSize(label, end);
+    if (size.x <= room) return ImGui::Selectable(label, selected, flags);
+    // The row is drawn with its text unseen and the text laid over it, cut short.
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+    const bool clicked = ImGui::Selectable(label, selected, flags, ImVec2(room, 0.0f));
+    ImGui::PopStyleColor();
+    // The row's box reaches half the item spacing round where its text stands.
+    const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+    const ImVec2 at(ImGui::GetItemRectMin().x + IM_TRUNC(spacing.x * 0.5f),
+                    ImGui::GetItemRectMin().y + IM_TRUNC(spacing.y * 0.5f));
+    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), at, ImVec2(at.x + room, at.y + size.y), at.x + room, label,
+                              end, &size);
+    ImGui::SetItemTooltip("%.*s", static_cast<int>(end - label), label);
+    return clicked;
+}
+
+void hintWrapped(const char* text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+    ImGui::TextWrapped("%s", text);
+    ImGui::PopStyleColor();
 }
 
 float uiPixels(float atDefaultFont) { return atDefaultFont * ImGui::GetFontSize() / 13.0f; }

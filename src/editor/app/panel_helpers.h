@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the editor's panels share.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,19 @@ bool  inputStringMultiline(const char* label, std::string& text, float width, fl
 void  sameLineIfFits(float nextWidth);
 // The width of a button with that label.
 float textButtonWidth(const char* label);
+// The next field sized to show textWidth pixels of text whole (a combo's with its arrow
+// beside): beside its label when both fit the column, else under the label on a line
+// of its own. The label to draw the field with: label, or "##" and label under its line.
+std::string fitFieldToText(const char* label, float textWidth, bool arrow);
+// The next field narrowed, when it must be, so that it and its label end at the column's edge.
+void  fitNextLabel(const char* label);
+// The widest of the texts in pixels.
+float widestText(std::initializer_list<const char*> texts);
+// A row of a list that ends at the column's edge: a label too long for it ends in an
+// ellipsis and shows whole in a tooltip; the row's id is the label's, as Selectable's.
+bool  selectableFitting(const char* label, bool selected, int flags = 0);
+// A hint in the disabled colour, wrapped at the column's edge.
+void  hintWrapped(const char* text);
 // A width in pixels given for the UI library's default 13 px font, at the font in use.
 float uiPixels(float atDefaultFont);
 // The tooltip of the item just drawn, wrapped, also while the item is disabled.

@@ -51,6 +51,15 @@ constexpr float kRowsUnderPaletteWithPrefab = 3.4f;
 // Under the Unit group's list: the facing line, or the picked units' controls.
 constexpr float kRowsUnderGroupUnits       = 1.2f;
 constexpr float kRowsUnderGroupUnitsPicked = 9.5f;
+// A list keeps this many rows in view however much stands over it: the panel scrolls instead.
+constexpr float kLeastListRows = 8.0f;
+
+// A list's height: what is left above the rows kept under it, but never fewer than kLeastListRows rows.
+float listHeight(const float rowsUnder, const float rowHeight) {
+    const float left  = ImGui::GetContentRegionAvail().y - ImGui::GetFrameHeightWithSpacing() * rowsUnder;
+    const float least = kLeastListRows * rowHeight + ImGui::GetStyle().WindowPadding.y * 2.0f;
+    return std::max(left, least);
+}
 
 // One filter text for every placing list: what was typed in one tool filters the others too.
 void drawFilterBox(MapEditorApp& app) {
@@ -115,7 +124,8 @@ void drawOwnerCombo(Game& game, const bool building) {
     EditorState&  editor = game.editor;
     const int32_t starts = worldStartCount(game);
     const char*   nobody = building ? "Nobody (civilian)" : "Nobody (scenery)";
-    if (!ImGui::BeginCombo("Owner", ownerPreview(editor.chosenOwner, starts, nobody).c_str())) return;
+    const std::string label = fitFieldToText("Owner", widestText({nobody, "Start 8", "Hostile to all"}), true);
+    if (!ImGui::BeginCombo(label.c_str(), ownerPreview(editor.chosenOwner, starts, nobody).c_str())) return;
     if (ImGui::Selectable(nobody, editor.chosenOwner < 0)) {
         if (building) editor.chosenItem = 0;
         editor.chosenOwner = -1;
@@ -145,7 +155,10 @@ void drawStartLooks(Game& game) {
     const int32_t count = static_cast<int32_t>(factions.size());
     int32_t&      look  = editor.startLooks[static_cast<size_t>(seat)];
     const int32_t shown = (look % count + count) % count;
-    if (!ImGui::BeginCombo("Drawn as", factions[static_cast<size_t>(shown)]->Name.c_str())) return;
+    float widest = 0.0f;
+    for (const FactionDef* faction : factions) widest = std::max(widest, widestText({faction->Name.c_str()}));
+    const std::string label = fitFieldToText("Drawn as", widest, true);
+    if (!ImGui::BeginCombo(label.c_str(), factions[static_cast<size_t>(shown)]->Name.c_str())) return;
     for (int32_t i = 0; i < count; ++i) {
         ImGui::PushID(i);
         if (ImGui::Selectable(factions[static_cast<size_t>(i)]->Name.c_str(), i == shown)) {
@@ -269,7 +282,7 @@ void drawPropPalette(MapEditorApp& app, const std::vector<PlacingEntry>& entries
         if (row == 0 || entry.key != entries[row - 1].key)
             ImGui::SeparatorText(entry.key < 0 ? "Prefabs" : kPropThemeNames[static_cast<size_t>(entry.key)]);
         const bool selected = entry.index == editor.chosenItem;
-        if (ImGui::Selectable(selectableLabel(entry).c_str(), selected)) {
+        if (selectableFitting(selectableLabel(entry).c_str(), selected)) {
             editor.chosenItem = entry.index;
             rememberRecentProp(app.recentProps, entry.index);
         }
@@ -284,7 +297,7 @@ void drawClippedPalette(EditorState& editor, const std::vector<PlacingEntry>& en
     while (clipper.Step())
         for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
             const PlacingEntry& entry = entries[static_cast<size_t>(row)];
-            if (ImGui::Selectable(selectableLabel(entry).c_str(), entry.index == editor.chosenItem))
+            if (selectableFitting(selectableLabel(entry).c_str(), entry.index == editor.chosenItem))
                 editor.chosenItem = entry.index;
         }
 }
@@ -315,7 +328,7 @@ void drawPlacingList(MapEditorApp& app) {
 
     const PrefabDef* prefab = game.chosenPrefab();
     const float      under  = prefab != nullptr ? kRowsUnderPaletteWithPrefab : kRowsUnderPalette;
-    if (ImGui::BeginChild("palette", ImVec2(0.0f, -ImGui::GetFrameHeightWithSpacing() * under),
+    if (ImGui::BeginChild("palette", ImVec2(0.0f, listHeight(under, ImGui::GetTextLineHeightWithSpacing())),
                           ImGuiChildFlags_Borders)) {
         if (propTool)
             drawPropPalette(app, entries);
@@ -448,7 +461,9 @@ void drawGroupUnits(MapEditorApp& app) {
     EditorState&                       editor = app.game.editor;
     const std::vector<const UnitDef*>& units  = editor.toolLists.units;
     const float under = editor.groupPicked.empty() ? kRowsUnderGroupUnits : kRowsUnderGroupUnitsPicked;
-    if (ImGui::BeginChild("groupUnits", ImVec2(0.0f, -ImGui::GetFrameHeightWithSpacing() * under),
+    // A row: a checkbox's frame beside the name.
+    const float row = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
+    if (ImGui::BeginChild("groupUnits", ImVec2(0.0f, listHeight(under, row)),
                           ImGuiChildFlags_Borders)) {
         for (size_t i = 0; i < units.size(); ++i) {
             if (!filterShows(app.listFilter, units[i]->Name, units[i]->id)) continue;
@@ -456,7 +471,7 @@ void drawGroupUnits(MapEditorApp& app) {
             bool ticked = editor.groupTicked[i];
             if (ImGui::Checkbox(("##g" + number).c_str(), &ticked)) editor.groupTicked[i] = ticked;
             ImGui::SameLine();
-            if (ImGui::Selectable((units[i]->Name + "##u" + number).c_str(), i == editor.chosenItem))
+            if (selectableFitting((units[i]->Name + "##u" + number).c_str(), i == editor.chosenItem))
                 editor.chosenItem = i;
         }
     }

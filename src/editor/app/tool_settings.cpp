@@ -179,12 +179,6 @@ bool columnButton(const char* label) {
     return ImGui::Button(label, ImVec2(width, 0.0f));
 }
 
-// The next control is narrowed when its label needs more than the room kept for labels.
-void fitNextLabel(const char* label) {
-    const float needed = ImGui::CalcTextSize(label, nullptr, true).x + ImGui::GetStyle().ItemInnerSpacing.x;
-    if (needed > kLabelRoom) ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - needed);
-}
-
 // A checkbox whose label wraps at the column's edge when it is too long for the
 // column; clicking the wrapped label ticks it as well.
 bool checkboxFitting(const char* label, bool* value) {
@@ -314,7 +308,10 @@ void drawRoadSection(Game& game, const bool railway) {
     helpMarker(
         "Wherever it crosses water or runs more than 5 m above the ground, it is carried on a bridge of this kind (a "
         "long one over a valley is a viaduct).");
-    ImGui::Combo("Height", &editor.roadHeight, kRoadHeightNames, IM_ARRAYSIZE(kRoadHeightNames));
+    const std::string height = fitFieldToText(
+        "Height", widestText({kRoadHeightNames[0], kRoadHeightNames[1], kRoadHeightNames[2], kRoadHeightNames[3]}),
+        true);
+    ImGui::Combo(height.c_str(), &editor.roadHeight, kRoadHeightNames, IM_ARRAYSIZE(kRoadHeightNames));
     helpMarker(railway ? "Overpass: up over what it crosses on a deck, ramps at both ends (a railway's are long: 4 % "
                          "at most). Raised all along: a viaduct the whole way. Ramp up: from the ground to a deck at "
                          "its end."
@@ -767,7 +764,7 @@ void drawPlotList(EditorState& editor, const TownSettings& town) {
             std::snprintf(label, sizeof(label), "%s  (%s, %s)", displayNameOfId(plot.id).c_str(),
                           landUseKindName(town, plot.zone), kDensityNames[std::clamp(plot.density, 0, 2)]);
             ImGui::PushID(static_cast<int>(i));
-            if (ImGui::Selectable(label, i == editor.chosenPlot)) editor.chosenPlot = i;
+            if (selectableFitting(label, i == editor.chosenPlot)) editor.chosenPlot = i;
             ImGui::PopID();
         }
     }

@@ -150,12 +150,12 @@ void drawSeveralPicks(MapEditorApp& app) {
     for (size_t g = 0; g < kPickGroupCount; ++g)
         if (counts[g] != 0) ImGui::BulletText("%zu %s", counts[g], kWords[g]);
     ImGui::Spacing();
-    ImGui::TextDisabled("Drag one of them to move them all.");
+    hintWrapped("Drag one of them to move them all.");
     if (ImGui::Button("Turn left (,)")) game.turnPick(kPi / 12.0f);
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Turn right (.)"));
     if (ImGui::Button("Turn right (.)")) game.turnPick(-kPi / 12.0f);
     if (ImGui::Button("Delete all (Del)")) game.deletePicked();
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Unpick (Esc)"));
     if (ImGui::Button("Unpick (Esc)")) picks.clear();
     app.missionQuickForPicked();
 }
@@ -191,7 +191,7 @@ void movePickTo(Game& game, const glm::vec2 point) {
 void drawHead(Game& game) {
     const Pick& pick = game.editor.pick;
     labelText(kLabelColour, game.currentPickLabel().c_str());
-    ImGui::TextDisabled("%s", inspectorHint(pick.kind).c_str());
+    hintWrapped(inspectorHint(pick.kind).c_str());
 }
 
 void drawPosition(Game& game) {
@@ -409,7 +409,7 @@ void inspectTownZone(Game& game, const size_t index) {
         // The saved map takes the income the zone was built with once buildings stand in it.
         town.baseIncome = town.income;
     }
-    ImGui::TextDisabled("$ a minute to whoever holds it");
+    hintWrapped("$ a minute to whoever holds it");
 }
 
 void inspectStation(Game& game, const size_t index) {
@@ -759,9 +759,9 @@ void drawOnePick(MapEditorApp& app) {
     ImGui::PopItemWidth();
     ImGui::Separator();
     if (ImGui::Button("Centre view")) app.focusOnPick(true);
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Delete"));
     if (ImGui::Button("Delete")) game.deletePick();
-    ImGui::SameLine();
+    sameLineIfFits(textButtonWidth("Deselect"));
     if (ImGui::Button("Deselect")) game.editor.pick = Pick{PickKind::None, 0, kNullEntity};
 }
 
@@ -772,9 +772,9 @@ void MapEditorApp::drawInspector() {
         if (!game.editor.picks.empty()) {
             drawSeveralPicks(*this);
         } else if (!game.pickValid(game.editor.pick)) {
-            ImGui::TextDisabled("Nothing selected.");
-            ImGui::TextDisabled("The Select tool (or the Outliner) picks things;");
-            ImGui::TextDisabled("whatever you place is selected too.");
+            hintWrapped("Nothing selected.");
+            hintWrapped("The Select tool (or the Outliner) picks things;");
+            hintWrapped("whatever you place is selected too.");
         } else {
             drawOnePick(*this);
         }

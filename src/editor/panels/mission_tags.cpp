@@ -126,7 +126,7 @@ void MapEditorApp::missionQuickFor(const Entity /*entity*/, int32_t& tag, const 
     ImGui::SeparatorText("Use in the mission");
     const std::string proposed = proposedTag(world, name);
     const bool        tagged = tagListed(world, tag);
-    if (!tagged) ImGui::TextDisabled("It gets the tag %s when you use it", proposed.c_str());
+    if (!tagged) hintWrapped(("It gets the tag " + proposed + " when you use it").c_str());
     const std::string used = tagged ? world.tagNames[static_cast<size_t>(tag)] : proposed;
     // Called at once on a click, while tag still points into its component.
     missionQuickActions(*this, used, name, [this, &tag, proposed] { return giveProposedTag(*this, tag, proposed); });

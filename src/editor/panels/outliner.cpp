@@ -50,11 +50,12 @@ using RowText = char[kRowBytes];
 // item i's row, pickOf(i) gives its pick.
 template <class WriteRow, class PickOf>
 void addOutlinerRows(MapEditorApp& app, const char* title, const size_t count, WriteRow&& rowText,
-                     PickOf&& pickOf) {
+                     PickOf&& pickOf, const char* note = nullptr) {
     char header[kHeaderBytes];
     // Only an encoding error leaves no header.
     if (std::snprintf(header, sizeof(header), "%s (%zu)###%s", title, count, title) < 0) return;
     if (!ImGui::TreeNodeEx(header, ImGuiTreeNodeFlags_SpanAvailWidth)) return;
+    if (note != nullptr) hintWrapped(note);
 
     RowText text;
     const std::string& filter = app.outlinerFilter;
@@ -80,7 +81,7 @@ void addOutlinerRows(MapEditorApp& app, const char* title, const size_t count, W
             // The position keeps rows of the same text apart.
             std::snprintf(label, sizeof(label), "%s##%zu", text, i);
             const Pick pick = pickOf(i);
-            if (!ImGui::Selectable(label, current == pick, ImGuiSelectableFlags_AllowDoubleClick)) continue;
+            if (!selectableFitting(label, current == pick, ImGuiSelectableFlags_AllowDoubleClick)) continue;
             app.selectAndFocus(pick);
             if (ImGui::GetMouseClickedCount(ImGuiMouseButton_Left) == 2) app.focusOnPick(true);
         }
@@ -93,8 +94,8 @@ Pick indexPick(const PickKind kind, const size_t index) { return {kind, static_c
 // The row of a list of the world: the pick's index is the item's place in it.
 template <class WriteRow>
 void addListRows(MapEditorApp& app, const char* title, const size_t count, const PickKind kind,
-                 WriteRow&& rowText) {
-    addOutlinerRows(app, title, count, rowText, [kind](const size_t i) { return indexPick(kind, i); });
+                 WriteRow&& rowText, const char* note = nullptr) {
+    addOutlinerRows(app, title, count, rowText, [kind](const size_t i) { return indexPick(kind, i); }, note);
 }
 
 // The display name of the last id asked for is kept: neighbours in a list often share one.
@@ -308,13 +309,15 @@ void MapEditorApp::drawOutliner() {
         [&](const size_t i) { return indexPick(PickKind::Prop, props[i]); });
 
     DisplayNames plotNames;
-    addListRows(*this, w.townBuildingsListed ? "Town buildings (fixed)" : "Town buildings (from land use)",
-                w.townBuildings.size(), PickKind::TownBuilding, [&](const size_t i, RowText& text) {
-                    const TownBuilding& b = w.townBuildings[i];
-                    std::snprintf(text, kRowBytes, "%s  %.0fx%.0f m, %.0f m high  (%.0f, %.0f)",
-                                  b.plot != nullptr ? plotNames.of(b.plot->id) : "?", b.width, b.depth, b.eaves, b.x,
-                                  b.z);
-                });
+    // How they stand is said under the title: the title alone fits a narrow column.
+    addListRows(
+        *this, "Town buildings", w.townBuildings.size(), PickKind::TownBuilding,
+        [&](const size_t i, RowText& text) {
+            const TownBuilding& b = w.townBuildings[i];
+            std::snprintf(text, kRowBytes, "%s  %.0fx%.0f m, %.0f m high  (%.0f, %.0f)",
+                          b.plot != nullptr ? plotNames.of(b.plot->id) : "?", b.width, b.depth, b.eaves, b.x, b.z);
+        },
+        w.townBuildingsListed ? "Fixed: each placed, moved and planned by hand" : "Laid out from the land use");
 
     ImGui::EndChild();
 }

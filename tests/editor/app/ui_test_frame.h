@@ -22,6 +22,14 @@ namespace test {
 // While on, each item ImGui lays out is noted with where it stands; turning it on forgets the last frame's.
 void                noteItemPlaces(bool on);
 std::vector<ImRect> itemPlaces(ImGuiID item);
+// Every item laid out in a window's content since the hook was last turned on, in layout order,
+// with the window it stands in.
+struct ItemPlace {
+    ImGuiID            id = 0;
+    ImRect             rect;
+    const ImGuiWindow* window = nullptr;
+};
+std::vector<ItemPlace> allItemPlaces();
 }  // namespace test
 
 class UiFrameTest : public ::testing::Test {

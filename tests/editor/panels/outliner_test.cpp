@@ -162,7 +162,7 @@ TEST_F(OutlinerPanel, EverySectionWritesItsRowsAndNumbersThem) {
         {"Civilian buildings", {"Cottage  (120, 140)"}, {"T-80"}},
         {"Fields", {"0  Winter Wheat, 0.5 ha"}, {}},
         {"Props", {"Lamp Post  (10, 20)"}, {}},
-        {"Town buildings (from land use)", {"?  8x10 m, 6 m high  (70, 80)"}, {}},
+        {"Town buildings", {"Laid out from the land use", "?  8x10 m, 6 m high  (70, 80)"}, {}},
     };
     frame();
     ASSERT_NE(tree(), nullptr);
@@ -175,8 +175,9 @@ TEST_F(OutlinerPanel, EverySectionWritesItsRowsAndNumbersThem) {
     EXPECT_TRUE(shows("Town zones (1)"));
     EXPECT_TRUE(shows("Stations (2)"));
     w.townBuildingsListed = true;
-    openOnly("Town buildings (fixed)");
-    EXPECT_TRUE(shows("Town buildings (fixed) (1)"));
+    openOnly("Town buildings");
+    EXPECT_TRUE(shows("Town buildings (1)"));
+    EXPECT_TRUE(shows("Fixed: each placed, moved and planned by hand"));
     EXPECT_TRUE(shows("?  8x10 m, 6 m high  (70, 80)"));
     EXPECT_TRUE(noImGuiError());
 }
@@ -223,7 +224,7 @@ TEST_F(OutlinerPanel, AnOpenHeaderStaysOpenWhenItsCountChanges) {
 }
 
 TEST_F(OutlinerPanel, TheLongestTitleKeepsItsStateWhenTheCountGainsADigit) {
-    const std::string title = "Town buildings (from land use)";
+    const std::string title = "Town buildings";
     world().townBuildings.assign(9, TownBuilding{.x = 70.0f, .z = 80.0f, .width = 8.0f, .depth = 10.0f, .eaves = 6.0f});
     frame();
     ASSERT_TRUE(clickIn(tree()->Rect(), headerId(title)));
