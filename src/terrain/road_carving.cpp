@@ -8,6 +8,7 @@
 // [SECTION] Ground
 // [SECTION] Paint
 // [SECTION] carveRoad
+// [SECTION] Under the ground
 
 #include "terrain/terrain.h"
 
@@ -42,6 +43,9 @@ constexpr float kSpanJoinGap    = 12.0f; // raised runs closer than this share a
 constexpr int32_t kGradePasses  = 4;
 constexpr float kMaxCrossFall   = 0.08f;
 constexpr int32_t kCrossFallWindow = 6;
+// A profile sample more than this under the ground is buried; a carved road
+// measured again lies on its own profile.
+constexpr float kBuriedDepth = 1.0f;
 
 float smoothstep(float u) { return (3.0f - 2.0f * u) * u * u; }
 
@@ -339,6 +343,30 @@ void Terrain::carveRoad(RoadPath& road, bool carve) {
         cutAndFill(*this, s, pr, road.spans, halfWidth, kind);
     }
     paintRoad(*this, s, halfWidth, road.kind == RoadKind::Dual);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Under the ground
+// ---------------------------------------------------------------------------
+
+// A road of a map that lists its starts is laid as it was saved: on a hill
+// never carved, the profile it would be carved to lies under the ground.
+float Terrain::roadLengthUnderGround(const RoadPath& road) const {
+    Samples s;
+    s.p   = resamplePolyline(road.points, kRoadSampleStep);
+    s.arc = cumulativeLengths(s.p);
+    if (s.size() < 2) return 0.0f;
+    const CarveKind& kind = road.isRail() ? kRailCarve : kRoadCarve;
+    const Profile    pr   = buildProfile(*this, s, road.spans, road.halfWidth(), kind);
+    float            length = 0.0f;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (pr.onSpan[i] || pr.ground[i] - pr.height[i] <= kBuriedDepth) continue;
+        // Each sample stands for half the way to either neighbour.
+        const float before = i > 0 ? s.arc[i] - s.arc[i - 1] : 0.0f;
+        const float after  = i + 1 < s.size() ? s.arc[i + 1] - s.arc[i] : 0.0f;
+        length += 0.5f * (before + after);
+    }
+    return length;
 }
 
 }  // namespace bkn

@@ -110,6 +110,9 @@ struct Terrain {
     // Grade-limits the road's profile, rewrites its spans, cuts and fills the
     // ground under it when `carve` is set, and always raises its road paint.
     void carveRoad(RoadPath& road, bool carve);
+    // Metres along the road off its spans where the profile carving would lay
+    // lies more than a metre under the ground: 0 for a carved road.
+    float roadLengthUnderGround(const RoadPath& road) const;
     // Takes the track paint off the ground along a road and 2 m beyond its half width.
     void clearRoadTrack(const RoadPath& road);
 

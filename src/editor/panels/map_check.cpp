@@ -1,4 +1,5 @@
-// The Map check: can every start reach the others, and is any start far behind?
+// The Map check: can every start reach the others, is any start far behind, and
+// does any road run under the ground?
 //
 // [SECTION] Measuring the starts
 // [SECTION] Findings
@@ -118,6 +119,17 @@ bool mapCheckFarBehind(int64_t value, int64_t best) {
 
 std::string mapCheckWholeNumber(float value) { return std::to_string(static_cast<int64_t>(value)); }
 
+// A map that lists its starts keeps its roads as saved: one never carved runs
+// into the hills it crosses until it is laid again.
+void mapCheckRoadsUnderGround(std::vector<std::string>& findings, const MatchWorld& world) {
+    for (size_t i = 0; i < world.roads.size(); ++i) {
+        const float under = world.terrain.roadLengthUnderGround(world.roads[i]);
+        if (under < 0.5f) continue;
+        findings.push_back("road " + std::to_string(i + 1) + " runs under the ground for " +
+                           mapCheckWholeNumber(under + 0.5f) + " m; lay it again to carve it");
+    }
+}
+
 }  // namespace
 
 void finishMapCheck(MapCheckState& state) {
@@ -196,6 +208,7 @@ void MapEditorApp::runMapCheck() {
         row.boats = mapCheckBoatWater(nav, row.position);
     }
     finishMapCheck(mapCheck);
+    mapCheckRoadsUnderGround(mapCheck.findings, world);
 }
 
 //-----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "editor/panels/map_check.h"
 #include "panel_frame.h"
 
+#include "defs/map_def.h"
 #include "sim/components.h"
 #include "sim/match_world.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -308,6 +310,86 @@ TEST_F(MapCheck, OnlyStartsBesideDeepEnoughWaterHaveBoats) {
         const auto boats = std::find_if(f.begin(), f.end(), [](const std::string& x) { return x.find("navy") != x.npos; });
         EXPECT_EQ(boats == f.end() ? std::string() : *boats, k.expected);
     }
+}
+
+// ---- roads under the ground
+
+// 256 m of flat ground with a 25 m hill in the middle, three roads across it
+// along x: at z 230 (flat), 128 (over the top) and 100 (over its flank).
+MapDef hillWithRoads(bool listsStarts) {
+    MapDef map;
+    map.id = "hill-with-roads";
+    map.name = "Hill";
+    map.widthCells = 128;
+    map.border = false;
+    map.players = 2;
+    const int32_t columns = map.gridColumns();
+    map.heights.resize(size_t(columns) * size_t(map.gridRows()));
+    for (int32_t row = 0; row < map.gridRows(); ++row)
+        for (int32_t col = 0; col < columns; ++col) {
+            const float dx = float(col) * 2.0f - 128.0f, dz = float(row) * 2.0f - 128.0f;
+            map.heights[size_t(row) * size_t(columns) + size_t(col)] = 25.0f * std::exp(-(dx * dx + dz * dz) / 1800.0f);
+        }
+    for (const float z : {230.0f, 128.0f, 100.0f}) {
+        RoadPath road;
+        road.kind = RoadKind::Country;
+        road.points = {{20.0f, z}, {236.0f, z}};
+        map.roadPaths.push_back(road);
+    }
+    if (listsStarts) map.starts = {{30.0f, 30.0f}, {226.0f, 30.0f}};
+    return map;
+}
+
+std::vector<std::string> roadFindings(const MapCheckState& s) {
+    std::vector<std::string> roads;
+    for (const std::string& f : s.findings)
+        if (f.rfind("road ", 0) == 0) roads.push_back(f);
+    return roads;
+}
+
+// The metres of "road N runs under the ground for X m; ...".
+int32_t metresUnder(const std::string& finding) {
+    const size_t at = finding.find(" for ");
+    return at == std::string::npos ? -1 : std::atoi(finding.c_str() + at + 5);
+}
+
+TEST_F(MapCheck, RoadsOfAMapThatListsItsStartsRunUnderTheHillsUntilLaidAgain) {
+    const MapDef listing = hillWithRoads(true);
+    app->game.openEditor(&listing, 0);
+    ASSERT_EQ(world().roads.size(), 3u);
+    std::vector<std::string> roads = roadFindings(run());
+    ASSERT_EQ(roads.size(), 2u) << allFindings();
+    struct Case {
+        const char* prefix;
+        int32_t     least, most;  // metres: about 90 over the top and 74 over the flank
+    };
+    const Case cases[] = {{"road 2 runs under the ground for ", 60, 120}, {"road 3 runs under the ground for ", 45, 105}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(roads[i]);
+        EXPECT_EQ(roads[i].rfind(cases[i].prefix, 0), 0u);
+        EXPECT_GE(metresUnder(roads[i]), cases[i].least);
+        EXPECT_LE(metresUnder(roads[i]), cases[i].most);
+        const std::string tail = " m; lay it again to carve it";
+        EXPECT_EQ(roads[i].substr(roads[i].size() - tail.size()), tail);
+    }
+    // The flank's road is the shallower cut.
+    EXPECT_LT(metresUnder(roads[1]), metresUnder(roads[0]));
+    EXPECT_EQ(roads[0], "road 2 runs under the ground for " + std::to_string(metresUnder(roads[0])) +
+                            " m; lay it again to carve it");
+
+    // Laid again, road 3 is carved into the flank and says nothing more.
+    const RoadPath old = world().roads[2];
+    app->game.relayRoad(2, old);
+    roads = roadFindings(run());
+    EXPECT_EQ(world().terrain.roadLengthUnderGround(world().roads[2]), 0.0f);
+    ASSERT_EQ(roads.size(), 1u) << allFindings();
+    EXPECT_EQ(roads[0].rfind("road 2 runs under the ground for ", 0), 0u);
+
+    // The same map without Start lines has its roads carved as the world is built.
+    const MapDef carved = hillWithRoads(false);
+    app->game.openEditor(&carved, 0);
+    ASSERT_EQ(world().roads.size(), 3u);
+    EXPECT_TRUE(roadFindings(run()).empty()) << allFindings();
 }
 
 // ---- the window
