@@ -1,7 +1,8 @@
 #pragma once
 // GLSL texts of the renderer's programs. Each starts with "#version 330 core"
 // unless it says otherwise; the atmosphere and point-light chunks go in right
-// after a fragment text's first line.
+// after a fragment text's first line. Pieces that several programs share are
+// written once in shader_chunks.h and joined into the texts at compile time.
 
 namespace bkn {
 

@@ -8,6 +8,7 @@
 
 #include "render/shaders_2d.h"
 
+#include "render/shader_chunks.h"
 #include "render/shader_sources.h"
 
 namespace bkn {
@@ -50,6 +51,9 @@ uniform sampler2D u_fogOfWar;
 uniform vec2 u_night;
 uniform sampler2D u_nightLight;
 
+// How far a point's ground is explored, from 0 to 1.
+float seenAt(vec2 xz) { return smoothstep(0.25, 0.9, texture(u_fogOfWar, xz / u_mapSize).r); }
+
 vec3 nightLight(vec3 p, vec3 n) {
 #ifdef BKN_NO_NIGHT_LIGHT
     return vec3(0.0);
@@ -67,8 +71,7 @@ vec3 pointLights(vec3 p, vec3 n) {
         vec3 d = u_lightPos[i].xyz - p;
         float dist = length(d);
         float k = clamp(1.0 - dist / u_lightPos[i].w, 0.0, 1.0);
-        float seen = smoothstep(0.25, 0.9, texture(u_fogOfWar, u_lightPos[i].xz / u_mapSize).r);
-        sum += u_lightColor[i] * k * k * seen * (max(dot(n, d / max(dist, 0.001)), 0.0) * 0.8 + 0.2);
+        sum += u_lightColor[i] * k * k * seenAt(u_lightPos[i].xz) * (max(dot(n, d / max(dist, 0.001)), 0.0) * 0.8 + 0.2);
     }
     return sum;
 }
@@ -78,19 +81,19 @@ vec3 pointLights(vec3 p, vec3 n) {
 // [SECTION] Overlay
 //-----------------------------------------------------------------------------
 
-const char* const kOverlayVertexSource = R"GLSL(#version 330 core
+constexpr auto kOverlayVertexText = joinGlsl("#version 330 core\n", kScreenChunk, R"GLSL(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
-uniform vec2 u_screen;
 out vec4 v_color;
 out vec2 v_uv;
 void main() {
     v_color = a_color;
     v_uv = a_uv;
-    gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
+    gl_Position = screenToClip(a_pos);
 }
-)GLSL";
+)GLSL");
+const char* const kOverlayVertexSource = kOverlayVertexText.data();
 
 // u below 0: plain colour; from 1.5: an image at uv - 2; between: a glyph.
 const char* const kOverlayFragmentSource = R"GLSL(#version 330 core
@@ -115,7 +118,7 @@ void main() {
 //-----------------------------------------------------------------------------
 
 // Four vertices per instance from gl_VertexID, drawn as a strip.
-const char* const kSpriteVertexSource = R"GLSL(#version 330 core
+constexpr auto kSpriteVertexText = joinGlsl("#version 330 core\n", kStripCornerChunk, kLinearColourChunk, R"GLSL(
 layout(location = 0) in vec4 i_posSize;
 layout(location = 1) in vec4 i_color;
 layout(location = 2) in vec4 i_params;
@@ -134,7 +137,7 @@ flat out float v_heat;
 flat out float v_variant;
 flat out float v_size;
 void main() {
-    vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+    vec2 c = stripCorner();
     vec3 centre = i_posSize.xyz;
     float r = i_posSize.w * 0.5;
     vec3 toCam = normalize(u_camPos - centre);
@@ -157,7 +160,7 @@ void main() {
     }
     vec3 world = centre + tx * c.x * r + ty * c.y * r * len;
     v_corner = c;
-    v_color = vec4(pow(max(i_color.rgb, vec3(0.0)), vec3(2.2)), i_color.a);
+    v_color = linearColour(i_color);
     v_world = world;
     v_tx = tx;
     v_ty = ty;
@@ -167,10 +170,11 @@ void main() {
     v_size = i_posSize.w;
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kSpriteVertexSource = kSpriteVertexText.data();
 
 // Premultiplied: smoke lit like the world, fire glowing on top of it.
-const char* const kSpriteFragmentSource = R"GLSL(#version 330 core
+constexpr auto kSpriteFragmentText = joinGlsl("#version 330 core\n", kGridChunk, kHeightMapChunk, R"GLSL(
 in vec2 v_corner;
 in vec4 v_color;
 in vec3 v_world;
@@ -181,9 +185,6 @@ flat in float v_heat;
 flat in float v_variant;
 flat in float v_size;
 uniform sampler2D u_puffs;
-uniform sampler2D u_height;
-uniform vec2 u_heightTexels;
-uniform float u_cellSize;
 out vec4 o_color;
 
 vec3 fireRamp(float t) {
@@ -214,7 +215,7 @@ void main() {
     local.z = max(local.z, 0.05);
     vec3 n = normalize(v_tx * local.x + v_ty * local.y + v_toCam * local.z);
 
-    float ground = texture(u_height, (v_world.xz / u_cellSize + 0.5) / u_heightTexels).r;
+    float ground = groundAt(v_world.xz);
     float soft = smoothstep(0.0, clamp(v_size * 0.35, 0.3, 4.0), v_world.y - ground);
 
     float wrap = clamp(dot(n, u_sunDir) * 0.6 + 0.4, 0.0, 1.0);
@@ -228,33 +229,30 @@ void main() {
     float glow = density * density * soft;
     float f = hazeAmount(v_world);
     smoke = mix(smoke, skyColor(normalize(v_world - u_camPos)), f);
-    float seen = smoothstep(0.25, 0.9, texture(u_fogOfWar, v_world.xz / u_mapSize).r);
+    float seen = seenAt(v_world.xz);
     a *= seen;
     glow *= seen * (1.0 - f);
     o_color = vec4(pow(max(smoke, vec3(0.0)), vec3(1.0 / 2.2)) * a + pow(max(fire, vec3(0.0)), vec3(1.0 / 2.2)) * glow, a);
 }
-)GLSL";
+)GLSL");
+const char* const kSpriteFragmentSource = kSpriteFragmentText.data();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Decals
 //-----------------------------------------------------------------------------
 
-const char* const kDecalVertexSource = R"GLSL(#version 330 core
+constexpr auto kDecalVertexText = joinGlsl("#version 330 core\n", kGridChunk, kHeightMapChunk, kLinearColourChunk, R"GLSL(
 layout(location = 0) in vec2 a_corner;
 layout(location = 4) in vec4 i_posSize;
 layout(location = 5) in vec4 i_color;
 layout(location = 6) in vec4 i_params;
 uniform mat4 u_viewProj;
-uniform sampler2D u_height;
-uniform vec2 u_heightTexels;
-uniform float u_cellSize;
 out vec2 v_corner;
 out vec4 v_color;
 out vec3 v_world;
 flat out float v_variant;
 flat out float v_print;
 flat out vec2 v_along;
-float groundAt(vec2 xz) { return texture(u_height, (xz / u_cellSize + 0.5) / u_heightTexels).r; }
 void main() {
     float variant = i_params.z;
     bool ruts = variant > 3.5 && variant < 5.5;
@@ -270,13 +268,14 @@ void main() {
     }
     v_world = vec3(xz.x, y + 0.04, xz.y);
     v_corner = a_corner;
-    v_color = vec4(pow(max(i_color.rgb, vec3(0.0)), vec3(2.2)), i_color.a);
+    v_color = linearColour(i_color);
     v_variant = variant;
     v_print = i_params.w;
     v_along = vec2(-sn, cs);
     gl_Position = u_viewProj * vec4(v_world, 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kDecalVertexSource = kDecalVertexText.data();
 
 const char* const kDecalFragmentSource = R"GLSL(#version 330 core
 in vec2 v_corner;
@@ -335,105 +334,65 @@ void main() {
 // [SECTION] Shockwaves
 //-----------------------------------------------------------------------------
 
-const char* const kShockwaveVertexSource = R"GLSL(#version 330 core
+constexpr auto kShockwaveVertexText = joinGlsl("#version 330 core\n", kGridChunk, kHeightMapChunk, kShockInstanceChunk, R"GLSL(
 layout(location = 0) in vec2 a_corner;
-layout(location = 4) in vec4 i_posRadius;
-layout(location = 5) in vec4 i_params;
-uniform mat4 u_viewProj;
-uniform sampler2D u_height;
-uniform vec2 u_heightTexels;
-uniform float u_cellSize;
 uniform float u_waterLevel;
-out vec3 v_world;
-flat out vec4 v_posRadius;
-flat out vec2 v_params;
 void main() {
     vec2 xz = i_posRadius.xz + a_corner * (i_posRadius.w + i_params.x * 2.5);
-    float ground = texture(u_height, (xz / u_cellSize + 0.5) / u_heightTexels).r;
-    v_world = vec3(xz.x, max(ground, u_waterLevel) + 0.3, xz.y);
-    v_posRadius = i_posRadius;
-    v_params = i_params.xy;
-    gl_Position = u_viewProj * vec4(v_world, 1.0);
+    v_world = vec3(xz.x, max(groundAt(xz), u_waterLevel) + 0.3, xz.y);
+    emitShock();
 }
-)GLSL";
+)GLSL");
+const char* const kShockwaveVertexSource = kShockwaveVertexText.data();
 
 // A lens ring: the frame copy sampled where the ground point moves outwards.
-const char* const kShockwaveFragmentSource = R"GLSL(#version 330 core
-in vec3 v_world;
-flat in vec4 v_posRadius;
-flat in vec2 v_params;
-uniform mat4 u_viewProj;
-uniform vec2 u_mapSize;
-uniform vec2 u_screen;
-uniform sampler2D u_fogOfWar;
-uniform sampler2D u_scene;
-out vec4 o_color;
+constexpr auto kShockwaveFragmentText = joinGlsl("#version 330 core\n", kShockLensChunk, R"GLSL(
 void main() {
     vec2 d = v_world.xz - v_posRadius.xz;
     float dist = length(d);
     float width = v_params.x;
     float x = (dist - v_posRadius.w) / width;
     if (abs(x) > 2.5) discard;
-    float strength = v_params.y * smoothstep(0.3, 0.8, texture(u_fogOfWar, v_posRadius.xz / u_mapSize).r);
+    float strength = shockStrength();
     if (strength <= 0.001) discard;
     float lens = -x * exp(-x * x);
     vec2 outwards = d / max(dist, 0.0001);
     vec3 moved = v_world + vec3(outwards.x, 0.0, outwards.y) * width * 0.9 * lens * strength;
-    vec4 a = u_viewProj * vec4(v_world, 1.0);
-    vec4 b = u_viewProj * vec4(moved, 1.0);
-    vec2 offset = 0.5 * (b.xy / b.w - a.xy / a.w);
-    vec3 colour = texture(u_scene, gl_FragCoord.xy / u_screen - offset).rgb;
+    vec3 colour = sceneSeenAt(moved);
     colour = mix(colour, vec3(0.95, 0.96, 1.0), 0.16 * strength * exp(-2.5 * x * x));
     o_color = vec4(colour, 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kShockwaveFragmentSource = kShockwaveFragmentText.data();
 
-const char* const kShockdomeVertexSource = R"GLSL(#version 330 core
+constexpr auto kShockdomeVertexText = joinGlsl("#version 330 core\n", kShockInstanceChunk, R"GLSL(
 layout(location = 0) in vec3 a_direction;
-layout(location = 4) in vec4 i_posRadius;
-layout(location = 5) in vec4 i_params;
-uniform mat4 u_viewProj;
-out vec3 v_world;
 out vec3 v_normal;
-flat out vec4 v_posRadius;
-flat out vec2 v_params;
 void main() {
     v_world = i_posRadius.xyz + a_direction * i_posRadius.w;
     v_normal = a_direction;
-    v_posRadius = i_posRadius;
-    v_params = i_params.xy;
-    gl_Position = u_viewProj * vec4(v_world, 1.0);
+    emitShock();
 }
-)GLSL";
+)GLSL");
+const char* const kShockdomeVertexSource = kShockdomeVertexText.data();
 
 // Only the rim shimmers; the dome fades where it faces the viewer.
-const char* const kShockdomeFragmentSource = R"GLSL(#version 330 core
-in vec3 v_world;
+constexpr auto kShockdomeFragmentText = joinGlsl("#version 330 core\n", kShockLensChunk, R"GLSL(
 in vec3 v_normal;
-flat in vec4 v_posRadius;
-flat in vec2 v_params;
-uniform mat4 u_viewProj;
 uniform vec3 u_eye;
-uniform vec2 u_mapSize;
-uniform vec2 u_screen;
-uniform sampler2D u_fogOfWar;
-uniform sampler2D u_scene;
-out vec4 o_color;
 void main() {
-    float strength = v_params.y * smoothstep(0.3, 0.8, texture(u_fogOfWar, v_posRadius.xz / u_mapSize).r);
+    float strength = shockStrength();
     if (strength <= 0.001) discard;
     vec3 n = normalize(v_normal);
     float facing = dot(n, normalize(u_eye - v_world));
     if (facing < 0.0) discard;
     float rim = pow(1.0 - facing, 2.5);
     vec3 moved = v_world + n * v_params.x * 1.6 * rim * strength;
-    vec4 a = u_viewProj * vec4(v_world, 1.0);
-    vec4 b = u_viewProj * vec4(moved, 1.0);
-    vec2 offset = 0.5 * (b.xy / b.w - a.xy / a.w);
-    vec3 colour = texture(u_scene, gl_FragCoord.xy / u_screen - offset).rgb;
+    vec3 colour = sceneSeenAt(moved);
     colour = mix(colour, vec3(0.95, 0.96, 1.0), 0.2 * rim * strength);
     o_color = vec4(colour, clamp(5.0 * rim, 0.0, 1.0));
 }
-)GLSL";
+)GLSL");
+const char* const kShockdomeFragmentSource = kShockdomeFragmentText.data();
 
 }  // namespace bkn

@@ -10,26 +10,29 @@
 
 #include "render/shader_sources.h"
 
+#include "render/shader_chunks.h"
+
 namespace bkn {
 
 //-----------------------------------------------------------------------------
 // [SECTION] Full-screen triangle
 //-----------------------------------------------------------------------------
 
-const char* const kFullScreenVertexSource = R"(#version 330 core
+constexpr auto kFullScreenVertexText = joinGlsl("#version 330 core\n", kFullScreenChunk, R"(
 out vec2 v_uv;
 void main() {
-    vec2 uv = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vec2 uv = fullScreenUv();
     v_uv = uv;
     gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
 }
-)";
+)");
+const char* const kFullScreenVertexSource = kFullScreenVertexText.data();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Lit models
 //-----------------------------------------------------------------------------
 
-const char* const kLitVertexSource = R"(#version 330 core
+constexpr auto kLitVertexText = joinGlsl("#version 330 core\n", kLinearColourChunk, R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
@@ -86,20 +89,20 @@ void main() {
     }
     v_world = world.xyz;
     v_normal = normalize(mat3(model) * nrm);
-    vec4 c = a_color * i_color;
-    v_color = vec4(pow(max(c.rgb, vec3(0.0)), vec3(2.2)), c.a);
+    v_color = linearColour(a_color * i_color);
     v_uv = a_uv + vec2(i_extra.x, 0.0);
     v_origin = origin;
     v_tint = tint;
     v_local = pos;
     gl_Position = u_viewProj * world;
 }
-)";
+)");
+const char* const kLitVertexSource = kLitVertexText.data();
 
 // Uses from the atmosphere chunk: ambientLight, cloudShadow, snowOn, sunShadow,
 // outsideLight, applyHaze, screenAO, toDisplay and the sun, sky and
 // weather uniforms; from the point-light chunk: pointLights, u_night, u_fogOfWar.
-const char* const kLitFragmentSource = R"(#version 330 core
+constexpr auto kLitFragmentText = joinGlsl("#version 330 core\n", kHashChunk, R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
@@ -127,7 +130,6 @@ uniform vec4 u_pbr;  // normal strength, ARM present, roughness, metallic
 
 out vec4 o_color;
 
-float hash12(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float hash13(vec3 p) { return fract(sin(dot(p, vec3(127.1, 311.7, 74.7))) * 43758.5453); }
 
 // Normal mapping without tangents: the frame from screen-space derivatives.
@@ -268,22 +270,23 @@ void main() {
     colour *= fog;
     o_color = vec4(toDisplay(colour), alpha);
 }
-)";
+)");
+const char* const kLitFragmentSource = kLitFragmentText.data();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Minimap
 //-----------------------------------------------------------------------------
 
-const char* const kMinimapVertexSource = R"(#version 330 core
+constexpr auto kMinimapVertexText = joinGlsl("#version 330 core\n", kScreenChunk, R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
-uniform vec2 u_screen;
 out vec2 v_uv;
 void main() {
     v_uv = a_uv;
-    gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
+    gl_Position = screenToClip(a_pos);
 }
-)";
+)");
+const char* const kMinimapVertexSource = kMinimapVertexText.data();
 
 const char* const kMinimapFragmentSource = R"(#version 330 core
 in vec2 v_uv;
@@ -301,12 +304,10 @@ void main() {
 // [SECTION] Temporal anti-aliasing
 //-----------------------------------------------------------------------------
 
-const char* const kTaaFragmentSource = R"(#version 330 core
+constexpr auto kTaaFragmentText = joinGlsl("#version 330 core\n", kWorldFromDepthChunk, R"(
 in vec2 v_uv;
 uniform sampler2D u_current;
-uniform sampler2D u_depth;
 uniform sampler2D u_history;
-uniform mat4 u_invViewProj;
 uniform mat4 u_prevViewProj;
 uniform vec2 u_texel;
 uniform vec2 u_jitter;
@@ -338,10 +339,7 @@ void main() {
         lo = max(lo, mean - 1.25 * sigma);
         hi = min(hi, mean + 1.25 * sigma);
     }
-    float depth = texture(u_depth, p).r;
-    vec4 world = u_invViewProj * vec4(p * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
-    world /= world.w;
-    vec4 previous = u_prevViewProj * world;
+    vec4 previous = u_prevViewProj * vec4(worldAt(p), 1.0);
     vec2 q = previous.xy / previous.w * 0.5 + 0.5;
     if (u_historyValid == 0 || any(lessThan(q, vec2(0.0))) || any(greaterThan(q, vec2(1.0)))) {
         o_color = vec4(c, 1.0);
@@ -352,7 +350,8 @@ void main() {
     float k = u_still != 0 ? 0.95 : mix(0.9, 0.75, clamp(movement / 8.0, 0.0, 1.0));
     o_color = vec4(mix(c, history, k), 1.0);
 }
-)";
+)");
+const char* const kTaaFragmentSource = kTaaFragmentText.data();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Bloom and present

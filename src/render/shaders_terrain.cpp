@@ -6,7 +6,7 @@
 
 #include "render/shader_sources.h"
 
-#include "render/shader_ground_looks.h"
+#include "render/shader_chunks.h"
 
 namespace bkn {
 
@@ -14,19 +14,8 @@ namespace bkn {
 // [SECTION] Terrain
 //-----------------------------------------------------------------------------
 
-const char* const kTerrainVertexSource = R"GLSL(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_weights;
-layout(location = 8) in vec2 a_extra;
-layout(location = 10) in vec4 a_outside;
+constexpr auto kTerrainVertexText = joinGlsl("#version 330 core\n", kTerrainAttributesChunk, kTerrainVaryingsChunk, R"GLSL(
 uniform mat4 u_viewProj;
-out vec3 v_world;
-out vec3 v_normal;
-out vec4 v_weights;
-out vec2 v_extra;
-out float v_outside;
-out float v_dent;
 void main() {
     v_world = a_pos;
     v_normal = a_normal;
@@ -36,12 +25,12 @@ void main() {
     v_dent = 0.0;
     gl_Position = u_viewProj * vec4(a_pos, 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kTerrainVertexSource = kTerrainVertexText.data();
 
 // Materials, fields, wear, paving, water's edge and light; composed per pixel.
-const char* const kTerrainFragmentSource = "#version 330 core\n"
-BKN_GROUND_LOOKS
-R"GLSL(
+constexpr auto kTerrainFragmentText =
+    joinGlsl("#version 330 core\n", kGroundLooksChunk, kGridChunk, kFieldAndWearChunk, kAerialChunk, kHashChunk, R"GLSL(
 uniform mat4 u_viewProj;
 uniform vec4 u_tileScale;
 uniform float u_waterLevel;
@@ -50,10 +39,6 @@ uniform vec3 u_waterMap;
 uniform float u_time;
 uniform vec4 u_shore;
 uniform vec4 u_cliffs;
-uniform sampler2D u_fieldIds;
-uniform sampler2D u_fieldCover;
-uniform float u_fieldTexels;
-uniform float u_fieldMetres;
 uniform int u_cropCount;
 uniform vec3 u_cropColor[12];
 uniform vec3 u_cropRow[12];
@@ -73,7 +58,6 @@ uniform vec4 u_variantLand[15];
 uniform sampler2D u_splat;
 uniform sampler2D u_landform;
 uniform vec2 u_groundTexels;
-uniform float u_cellSize;
 uniform vec4 u_landformRules;
 uniform vec2 u_marsh;
 uniform sampler2D u_cover;
@@ -81,13 +65,8 @@ uniform sampler2D u_pave;
 uniform vec4 u_paveLook;
 uniform vec2 u_fordLook;
 uniform bool u_detail;
-uniform sampler2D u_wear;
-uniform float u_wearMetres;
 uniform sampler2D u_erosion;
 uniform vec4 u_erosionMap;
-uniform sampler2D u_aerial;
-uniform vec4 u_aerialMap;
-uniform vec3 u_aerialMean;
 
 in vec3 v_world;
 in vec3 v_normal;
@@ -102,10 +81,6 @@ const float PI = 3.14159265;
 struct Material { vec3 albedo; vec3 normal; float ao; float rough; float height; };
 
 float luma(vec3 c) { return dot(c, vec3(0.3, 0.59, 0.11)); }
-float hash12(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-
-// Texel centre of the vertex-grid maps at a world point.
-vec2 gridUv(vec2 xz, vec2 texels) { return (xz / max(u_cellSize, 0.001) + 0.5) / max(texels, vec2(1.0)); }
 
 // A look projected from above at two scales, the second 3.7 times larger.
 Material topLook(float layer, vec2 xz, float tile, float strength, bool near) {
@@ -200,9 +175,8 @@ float ggx(vec3 n, vec3 v, vec3 l, float rough) {
 void main() {
     vec3 p = v_world;
     vec3 n = normalize(v_normal);
-    vec3 toEye = u_camPos - p;
-    float dist = length(toEye);
-    vec3 v = toEye / max(dist, 1e-4);
+    float dist;
+    vec3 v = towardsEye(p, dist);
 #ifdef BKN_NO_DETAIL
     const bool near = false;
 #else
@@ -248,7 +222,7 @@ void main() {
     const vec4 ids = vec4(0.0);
     const float fieldCover = 0.0;
 #else
-    vec2 fuv = p.xz / (u_fieldMetres * max(u_fieldTexels, 1.0));
+    vec2 fuv = fieldUv(p.xz);
     vec4 ids = texture(u_fieldIds, fuv);
     float fieldCover = smoothstep(0.3, 0.6, texture(u_fieldCover, fuv).r);
 #endif
@@ -357,12 +331,10 @@ void main() {
 
 #ifndef BKN_NO_AERIAL
     // 11. Aerial picture tints open ground.
-    if (u_aerialMap.x > 0.0) {
-        vec2 auv = (p.xz - u_aerialMap.zw) / u_aerialMap.xy;
-        if (all(greaterThanEqual(auv, vec2(0.0))) && all(lessThanEqual(auv, vec2(1.0)))) {
-            vec3 a = texture(u_aerial, auv, 4.0).rgb / max(u_aerialMean, vec3(0.01));
-            m.albedo *= mix(vec3(1.0), clamp(a, 0.8, 1.25), 0.35 * (1.0 - woods));
-        }
+    vec2 auv;
+    if (aerialUv(p.xz, auv)) {
+        vec3 a = texture(u_aerial, auv, 4.0).rgb / max(u_aerialMean, vec3(0.01));
+        m.albedo *= mix(vec3(1.0), clamp(a, 0.8, 1.25), 0.35 * (1.0 - woods));
     }
 #endif
 
@@ -471,18 +443,14 @@ void main() {
     c *= texture(u_fogOfWar, p.xz / max(u_mapSize, vec2(1.0))).r;
     o_color = vec4(toDisplay(c), 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kTerrainFragmentSource = kTerrainFragmentText.data();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Tessellated terrain
 //-----------------------------------------------------------------------------
 
-const char* const kTerrainTessVertexSource = R"GLSL(#version 400 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_weights;
-layout(location = 8) in vec2 a_extra;
-layout(location = 10) in vec4 a_outside;
+constexpr auto kTerrainTessVertexText = joinGlsl("#version 400 core\n", kTerrainAttributesChunk, R"GLSL(
 out vec3 c_world;
 out vec3 c_normal;
 out vec4 c_weights;
@@ -495,7 +463,8 @@ void main() {
     c_extra = a_extra;
     c_outside = a_outside.x;
 }
-)GLSL";
+)GLSL");
+const char* const kTerrainTessVertexSource = kTerrainTessVertexText.data();
 
 const char* const kTerrainTessControlSource = R"GLSL(#version 400 core
 layout(vertices = 3) out;
@@ -535,7 +504,8 @@ void main() {
 }
 )GLSL";
 
-const char* const kTerrainTessEvaluationSource = R"GLSL(#version 400 core
+constexpr auto kTerrainTessEvaluationText =
+    joinGlsl("#version 400 core\n", kFieldAndWearChunk, kTerrainVaryingsChunk, R"GLSL(
 layout(triangles, fractional_odd_spacing, ccw) in;
 uniform mat4 u_viewProj;
 uniform vec3 u_camPos;
@@ -543,22 +513,11 @@ uniform float u_tessRange;
 uniform vec4 u_tileScale;
 uniform float u_ledgeTile;
 uniform sampler2DArray u_groundSurface;
-uniform sampler2D u_fieldCover;
-uniform float u_fieldTexels;
-uniform float u_fieldMetres;
-uniform sampler2D u_wear;
-uniform float u_wearMetres;
 in vec3 e_world[];
 in vec3 e_normal[];
 in vec4 e_weights[];
 in vec2 e_extra[];
 in float e_outside[];
-out vec3 v_world;
-out vec3 v_normal;
-out vec4 v_weights;
-out vec2 v_extra;
-out float v_outside;
-out float v_dent;
 void main() {
     vec3 k = gl_TessCoord;
     vec3 p = k.x * e_world[0] + k.y * e_world[1] + k.z * e_world[2];
@@ -577,8 +536,7 @@ void main() {
         }
         float lh = textureLod(u_groundSurface, vec3(p.xz / max(u_ledgeTile, 0.1), 4.0), 0.0).b;
         dent += ledge * 0.22 * (1.0 - lh);
-        vec2 fuv = p.xz / (u_fieldMetres * max(u_fieldTexels, 1.0));
-        dent *= 1.0 - textureLod(u_fieldCover, fuv, 0.0).r;
+        dent *= 1.0 - textureLod(u_fieldCover, fieldUv(p.xz), 0.0).r;
         if (u_wearMetres > 0.0) dent += 0.08 * smoothstep(0.05, 0.43, textureLod(u_wear, p.xz / u_wearMetres, 0.0).r);
         dent *= fade;
     }
@@ -590,6 +548,7 @@ void main() {
     v_dent = dent;
     gl_Position = u_viewProj * vec4(p - n * dent, 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kTerrainTessEvaluationSource = kTerrainTessEvaluationText.data();
 
 }  // namespace bkn

@@ -14,7 +14,7 @@
 
 #include "render/shader_sources.h"
 
-#include "render/shader_ground_looks.h"
+#include "render/shader_chunks.h"
 
 namespace bkn {
 
@@ -132,10 +132,20 @@ float hazeAmount(vec3 world) {
     return 1.0 - exp(-depth);
 }
 
+// The unit vector from a world point to the eye, and their distance.
+vec3 towardsEye(vec3 world, out float dist) {
+    vec3 toEye = u_camPos - world;
+    dist = length(toEye);
+    return toEye / max(dist, 1e-4);
+}
+
+// The sky straight behind a world point.
+vec3 skyBehind(vec3 world) { return skyColor(normalize(world - u_camPos + vec3(0.0, 1e-5, 0.0))); }
+
 vec3 applyHaze(vec3 c, vec3 world) {
     float h = hazeAmount(world);
     vec3 amount = 1.0 - pow(vec3(1.0 - h), vec3(0.84, 0.97, 1.15));
-    return mix(c, skyColor(normalize(world - u_camPos + vec3(0.0, 1e-5, 0.0))), amount);
+    return mix(c, skyBehind(world), amount);
 }
 
 // The sun's shadow: four filtered taps; a zero matrix (shadows off) leaves w
@@ -211,18 +221,18 @@ vec3 toDisplay(vec3 c) {
 // [SECTION] Sky
 //-----------------------------------------------------------------------------
 
-const char* const kSkyVertexSource = R"GLSL(#version 330 core
+constexpr auto kSkyVertexText = joinGlsl("#version 330 core\n", kFullScreenChunk, R"GLSL(
 uniform mat4 u_invViewProj;
 out vec3 v_ray;
 void main() {
-    vec2 uv = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    vec2 p = uv * 2.0 - 1.0;
+    vec2 p = fullScreenUv() * 2.0 - 1.0;
     vec4 nearPoint = u_invViewProj * vec4(p, -1.0, 1.0);
     vec4 farPoint = u_invViewProj * vec4(p, 1.0, 1.0);
     v_ray = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kSkyVertexSource = kSkyVertexText.data();
 
 const char* const kSkyFragmentSource = R"GLSL(#version 330 core
 uniform vec3 u_cloudColor;
@@ -276,27 +286,19 @@ void main() {
 )GLSL";
 
 // Plain colour, no normal maps: coarsening tiles, made-up fields and blocks of houses, roads, canopy.
-const char* const kOuterFragmentSource = "#version 330 core\n"
-R"GLSL(
+constexpr auto kOuterFragmentText = joinGlsl("#version 330 core\n", kAerialChunk, kOutskirtsChunk, kHashChunk, R"GLSL(
 uniform sampler2DArray u_groundAlbedo;
 uniform sampler2D u_macro;
 uniform vec4 u_tileScale;
 uniform vec4 u_grassPatch;
-uniform float u_reach;
 uniform int u_cropCount;
 uniform vec3 u_cropColor[12];
 uniform vec4 u_variant[15];
-uniform sampler2D u_aerial;
-uniform vec4 u_aerialMap;
-uniform vec3 u_aerialMean;
-uniform sampler2D u_fogOfWar;
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_weights;
 in vec4 v_more;
 out vec4 o_color;
-
-float hash12(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 
 vec3 look(int ground, vec2 xz, float coarse) {
     float tile = max(u_tileScale[ground], 0.1) * coarse;
@@ -350,12 +352,10 @@ void main() {
     if (v_more.w > 0.0) c = mix(c, v_weights.rgb, v_more.w * (1.0 - v_more.y));
 
     // The aerial picture fades in over 120 m beyond the edge.
-    if (u_aerialMap.x > 0.0) {
-        vec2 auv = (p.xz - u_aerialMap.zw) / u_aerialMap.xy;
-        if (all(greaterThanEqual(auv, vec2(0.0))) && all(lessThanEqual(auv, vec2(1.0)))) {
-            vec3 a = texture(u_aerial, auv).rgb;
-            c = mix(c, a, smoothstep(0.0, 120.0, beyond) * 0.8);
-        }
+    vec2 auv;
+    if (aerialUv(p.xz, auv)) {
+        vec3 a = texture(u_aerial, auv).rgb;
+        c = mix(c, a, smoothstep(0.0, 120.0, beyond) * 0.8);
     }
     // Forest canopy.
     c = mix(c, vec3(0.09, 0.13, 0.06) * (0.8 + 0.4 * texture(u_macro, p.xz / 11.0).r), v_weights.a * (1.0 - v_more.w));
@@ -365,14 +365,13 @@ void main() {
     float shadow = cloudShadow(p);
     vec3 lit = c * (ambientLight(n) + u_sunColor * max(dot(n, u_sunDir), 0.0) * shadow);
     lit *= outsideLight(p);
-    vec4 edgeFog = texture(u_fogOfWar, clamp(p.xz / max(u_mapSize, vec2(1.0)), 0.0, 1.0));
-    lit *= mix(edgeFog.r, 1.0, smoothstep(0.0, 160.0, beyond));
+    lit *= outskirtsFog(p.xz, beyond);
     lit = applyHaze(lit, p);
-    float toSky = smoothstep(0.45 * u_reach, 0.92 * u_reach, distance(p.xz, u_camPos.xz));
-    lit = mix(lit, skyColor(normalize(p - u_camPos + vec3(0.0, 1e-5, 0.0))), toSky);
+    lit = mix(lit, skyBehind(p), skyFade(p));
     o_color = vec4(toDisplay(lit), 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kOuterFragmentSource = kOuterFragmentText.data();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Water
@@ -404,19 +403,13 @@ void main() {
 }
 )GLSL";
 
-const char* const kWaterFragmentSource = "#version 330 core\n"
-R"GLSL(
+constexpr auto kWaterFragmentText = joinGlsl("#version 330 core\n", kGridChunk, kHeightMapChunk, kOutskirtsChunk, R"GLSL(
 uniform float u_level;
 uniform float u_time;
-uniform vec2 u_heightTexels;
-uniform float u_cellSize;
 uniform vec4 u_shore;
 uniform vec4 u_outerBox;
-uniform float u_reach;
 uniform int u_ribbon;
 uniform sampler2D u_outerGround;
-uniform sampler2D u_fogOfWar;
-uniform sampler2D u_height;
 uniform sampler2D u_waves;
 uniform sampler2D u_waterLevels;
 in vec3 v_world;
@@ -434,7 +427,7 @@ void main() {
     vec3 p = v_world;
     vec2 mapSize = max(u_mapSize, vec2(1.0));
     bool inside = p.x >= 0.0 && p.z >= 0.0 && p.x <= mapSize.x && p.z <= mapSize.y;
-    vec2 huv = (p.xz / max(u_cellSize, 0.001) + 0.5) / max(u_heightTexels, vec2(1.0));
+    vec2 huv = heightUv(p.xz);
 
     // 1. Sea or ribbon, and depth.
     float levelHere = texture(u_waterLevels, huv).r;
@@ -466,9 +459,8 @@ void main() {
     }
     slope += rainRipples(p.xz) * 1.6;
     vec3 n = normalize(vec3(slope.x * 0.45, 1.0, slope.y * 0.45));
-    vec3 toEye = u_camPos - p;
-    float dist = length(toEye);
-    vec3 v = toEye / max(dist, 1e-4);
+    float dist;
+    vec3 v = towardsEye(p, dist);
 
     // 3. Body, sky reflection and sun glitter.
     vec3 body = mix(vec3(0.06, 0.20, 0.17), vec3(0.008, 0.035, 0.06), 1.0 - exp(-0.55 * depth));
@@ -500,24 +492,22 @@ void main() {
     } else {
         vec2 out2 = max(max(-p.xz, p.xz - mapSize), vec2(0.0));
         float beyond = length(out2);
-        float fog = texture(u_fogOfWar, clamp(p.xz / mapSize, 0.0, 1.0)).r;
-        c *= mix(fog, 1.0, smoothstep(0.0, 160.0, beyond));
+        c *= outskirtsFog(p.xz, beyond);
         c *= mix(1.0, u_outsideDim, smoothstep(0.0, 6.0, beyond));
-        float toSky = smoothstep(0.45 * u_reach, 0.92 * u_reach, distance(p.xz, u_camPos.xz));
-        c = mix(c, skyColor(normalize(p - u_camPos + vec3(0.0, 1e-5, 0.0))), toSky);
+        float toSky = skyFade(p);
+        c = mix(c, skyBehind(p), toSky);
         alpha = mix(alpha, 0.0, toSky);
     }
     o_color = vec4(toDisplay(c), alpha);
 }
-)GLSL";
+)GLSL");
+const char* const kWaterFragmentSource = kWaterFragmentText.data();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Grass
 //-----------------------------------------------------------------------------
 
-const char* const kGrassVertexSource = "#version 330 core\n"
-BKN_GROUND_LOOKS
-R"GLSL(
+constexpr auto kGrassVertexText = joinGlsl("#version 330 core\n", kGroundLooksChunk, kGridChunk, kHeightMapChunk, kFieldAndWearChunk, R"GLSL(
 layout(location = 0) in vec3 a_pos;
 uniform mat4 u_viewProj;
 uniform vec2 u_center;
@@ -526,8 +516,6 @@ uniform int u_grid;
 uniform float u_radius;
 uniform float u_widen;
 uniform float u_time;
-uniform vec2 u_heightTexels;
-uniform float u_cellSize;
 uniform float u_bladeHeight;
 uniform vec2 u_mapSize;
 uniform vec3 u_grassAvg;
@@ -535,17 +523,10 @@ uniform float u_grassTile;
 uniform vec4 u_variant[3];
 uniform vec4 u_variantLand[3];
 uniform sampler2D u_landform;
-uniform sampler2D u_wear;
-uniform float u_wearMetres;
 uniform float u_snowCover;
-uniform sampler2D u_fieldIds;
-uniform sampler2D u_fieldCover;
-uniform float u_fieldTexels;
-uniform float u_fieldMetres;
 uniform int u_cropCount;
 uniform vec3 u_cropBlade[12];
 uniform vec4 u_cropBladeShape[12];
-uniform sampler2D u_height;
 uniform sampler2D u_grassMask;
 out vec3 v_world;
 out vec3 v_ground;
@@ -564,7 +545,7 @@ void main() {
     vec2 cell = cellIndex * u_spacing;
     vec4 h = hash4(cell);
     vec2 pos = cell + h.xy * u_spacing;
-    vec2 huv = (pos / max(u_cellSize, 0.001) + 0.5) / max(u_heightTexels, vec2(1.0));
+    vec2 huv = heightUv(pos);
 
     float mask = texture(u_grassMask, huv).r;
     float fade = 1.0 - smoothstep(0.6 * u_radius, u_radius, distance(pos, u_center));
@@ -575,7 +556,7 @@ void main() {
         size *= 1.0 - smoothstep(0.1, 0.5, wear.r);
         height *= 1.0 - 0.7 * smoothstep(0.05, 0.6, wear.g);
     }
-    vec2 fuv = pos / (u_fieldMetres * max(u_fieldTexels, 1.0));
+    vec2 fuv = fieldUv(pos);
     vec4 ids = texture(u_fieldIds, fuv);
     float cover = texture(u_fieldCover, fuv).r;
     vec3 cropTint = vec3(1.0);
@@ -634,7 +615,8 @@ void main() {
     v_y = a_pos.y;
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kGrassVertexSource = kGrassVertexText.data();
 
 const char* const kGrassFragmentSource = R"GLSL(#version 330 core
 in vec3 v_world;
@@ -664,7 +646,7 @@ void main() {
 // [SECTION] Precipitation
 //-----------------------------------------------------------------------------
 
-const char* const kPrecipitationVertexSource = R"GLSL(#version 330 core
+constexpr auto kPrecipitationVertexText = joinGlsl("#version 330 core\n", kGridChunk, kHeightMapChunk, kStripCornerChunk, R"GLSL(
 uniform mat4 u_viewProj;
 uniform vec3 u_eye;
 uniform vec3 u_center;
@@ -672,9 +654,6 @@ uniform vec3 u_box;
 uniform vec3 u_fall;
 uniform float u_time;
 uniform int u_snow;
-uniform vec2 u_heightTexels;
-uniform float u_cellSize;
-uniform sampler2D u_height;
 out vec2 v_corner;
 out float v_alpha;
 void main() {
@@ -684,7 +663,7 @@ void main() {
     vec3 p = h.xyz * u_box * 4.0 + u_fall * u_time * (0.85 + 0.3 * h.w);
     p = lo + mod(p - lo, u_box);
     if (u_snow == 1) p.xz += 0.35 * vec2(sin(1.3 * u_time + 6.28 * h.w), cos(1.1 * u_time + 6.28 * h.x));
-    vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+    vec2 c = stripCorner();
     vec3 view = normalize(p - u_eye);
     float dist = distance(p, u_eye);
     vec3 axis = u_snow == 1 ? normalize(cross(view, vec3(1.0, 0.0, 0.0)) + vec3(0.0, 1e-5, 0.0))
@@ -695,14 +674,14 @@ void main() {
     vec3 world = p + side * c.x * halfSize.x + axis * c.y * halfSize.y;
     vec3 hi = lo + u_box;
     float edge = min(min(p.x - lo.x, hi.x - p.x), min(p.z - lo.z, hi.z - p.z));
-    vec2 huv = (p.xz / max(u_cellSize, 0.001) + 0.5) / max(u_heightTexels, vec2(1.0));
-    float aboveGround = p.y > texture(u_height, huv).r ? 1.0 : 0.0;
+    float aboveGround = p.y > groundAt(p.xz) ? 1.0 : 0.0;
     v_alpha = smoothstep(0.0, 0.12 * u_box.x, edge) * aboveGround * smoothstep(3.0, 10.0, dist)
             * smoothstep(0.0, 6.0, hi.y - p.y);
     v_corner = c;
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kPrecipitationVertexSource = kPrecipitationVertexText.data();
 
 const char* const kPrecipitationFragmentSource = "#version 330 core\n"
 R"GLSL(
@@ -750,18 +729,7 @@ void main() {
 // [SECTION] Ambient occlusion
 //-----------------------------------------------------------------------------
 
-#define BKN_WORLD_FROM_DEPTH                                                      \
-    "vec3 worldAt(vec2 uv) {\n"                                                   \
-    "    float d = texture(u_depth, uv).r;\n"                                     \
-    "    vec4 w = u_invViewProj * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);\n"     \
-    "    return w.xyz / w.w;\n"                                                   \
-    "}\n"
-
-const char* const kSsaoFragmentSource = "#version 330 core\n"
-"uniform sampler2D u_depth;\n"
-"uniform mat4 u_invViewProj;\n"
-BKN_WORLD_FROM_DEPTH
-R"GLSL(
+constexpr auto kSsaoFragmentText = joinGlsl("#version 330 core\n", kWorldFromDepthChunk, R"GLSL(
 uniform mat4 u_viewProj;
 uniform vec3 u_eye;
 uniform vec2 u_texel;
@@ -802,13 +770,10 @@ void main() {
     }
     o_color = vec4(vec3(clamp(1.0 - occluded / 12.0 * u_strength, 0.0, 1.0)), 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kSsaoFragmentSource = kSsaoFragmentText.data();
 
-const char* const kSsaoBlurFragmentSource = "#version 330 core\n"
-"uniform sampler2D u_depth;\n"
-"uniform mat4 u_invViewProj;\n"
-BKN_WORLD_FROM_DEPTH
-R"GLSL(
+constexpr auto kSsaoBlurFragmentText = joinGlsl("#version 330 core\n", kWorldFromDepthChunk, R"GLSL(
 uniform vec3 u_eye;
 uniform vec2 u_texel;
 uniform sampler2D u_ao;
@@ -828,6 +793,7 @@ void main() {
     }
     o_color = vec4(vec3(sum / max(weights, 1e-4)), 1.0);
 }
-)GLSL";
+)GLSL");
+const char* const kSsaoBlurFragmentSource = kSsaoBlurFragmentText.data();
 
 }  // namespace bkn
