@@ -22,17 +22,23 @@ namespace {
 
 constexpr int32_t  kPaceTanks     = 20;
 constexpr uint64_t kPaceTickLimit = 9000;  // five minutes of game time
+constexpr float    kPaceArrival   = 3.0f;  // metres from its goal a tank may stop, pressed by its neighbours
 // Open ground above the river, and 540 m from it toward Aldbury.
 const glm::vec2 kPaceFrom(700.0f, 320.0f);
 const glm::vec2 kPaceTo(376.0f, 752.0f);
 
-// Ticks from the Move command to the end of the last tank's move, or the limit.
-uint64_t driveInFormation(FormationKind kind) {
+struct PaceDrive {
+    uint64_t ticks       = 0;     // from the Move command to the end of the last move, or the limit
+    float    farthestEnd = 0.0f;  // metres between a tank's goal and where it stopped
+};
+
+PaceDrive driveInFormation(FormationKind kind) {
+    PaceDrive drive;
     const MapDef* map = test::shippedRules().findMap("Proving");
     const UnitDef* tank = test::shippedRules().units.find("T72B");
     EXPECT_NE(map, nullptr);
     EXPECT_NE(tank, nullptr);
-    if (!map || !tank) return 0;
+    if (!map || !tank) return drive;
     MatchWorld world(test::shippedRules());
     world.playerCount = 2;
     buildMatchWorld(world, map->seed, false, map->widthCells, map);
@@ -61,13 +67,22 @@ uint64_t driveInFormation(FormationKind kind) {
     const auto moving = [&] {
         return std::any_of(tanks.begin(), tanks.end(), [&](Entity e) { return world.registry.allOf<MoveOrder>(e); });
     };
-    uint64_t ticks = 0;
-    do {
+    world.tick(kTickSeconds);
+    world.events.clear();
+    std::vector<glm::vec2> goals;
+    for (const Entity e : tanks) {
+        const MoveOrder* order = world.registry.tryGet<MoveOrder>(e);
+        goals.push_back(order ? order->goal : glm::vec2(-1.0e6f));
+    }
+    for (drive.ticks = 1; moving() && drive.ticks < kPaceTickLimit; ++drive.ticks) {
         world.tick(kTickSeconds);
         world.events.clear();
-        ++ticks;
-    } while (moving() && ticks < kPaceTickLimit);
-    return ticks;
+    }
+    for (size_t i = 0; i < tanks.size(); ++i) {
+        const Transform& t = world.registry.get<Transform>(tanks[i]);
+        drive.farthestEnd  = std::max(drive.farthestEnd, glm::distance(glm::vec2(t.x, t.z), goals[i]));
+    }
+    return drive;
 }
 
 TEST(ProvingFormationPace, LineColumnAndBlockEndWithinATimeOfEachOther) {
@@ -80,8 +95,11 @@ TEST(ProvingFormationPace, LineColumnAndBlockEndWithinATimeOfEachOther) {
     Case cases[] = {{"Line", FormationKind::Line}, {"Column", FormationKind::Column}, {"Block", FormationKind::Block}};
     uint64_t fastest = kPaceTickLimit, slowest = 0;
     for (Case& c : cases) {
-        c.ticks = driveInFormation(c.kind);
+        const PaceDrive drive = driveInFormation(c.kind);
+        c.ticks               = drive.ticks;
         EXPECT_LT(c.ticks, kPaceTickLimit) << c.name << ": moves left at the limit";
+        // Every tank arrived: a move that gave up on the way would end early.
+        EXPECT_LE(drive.farthestEnd, kPaceArrival) << c.name << " " << drive.farthestEnd;
         fastest = std::min(fastest, c.ticks);
         slowest = std::max(slowest, c.ticks);
     }
