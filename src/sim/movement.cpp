@@ -40,6 +40,8 @@ constexpr float   kMoveArrival        = 0.7f;    // metres from the goal that co
 constexpr int32_t kMovePatience       = 90;      // ticks without progress before a move ends
 constexpr int32_t kMoveStuckNearGoal  = 16;      // ticks without progress within Radius of the goal
 constexpr float   kMoveProgress       = 0.5f;    // metres the remaining distance must shrink by
+constexpr float   kPaceHoldAhead      = 2.0f;    // metres ahead of the median from which the pace holds a member
+constexpr float   kPaceRunBehind      = 4.0f;    // metres behind the median from which a member runs
 constexpr float   kMoveLongRemaining  = 30.0f;   // from here on the path's length counts, not the beeline
 constexpr int32_t kMoveReusePathAge   = 30;      // ticks an approach keeps its path
 constexpr float   kMoveReuseGoalGap   = 6.0f;    // metres a target may move from the path's goal
@@ -123,6 +125,25 @@ const FormationPace* findFormationPace(const MovementScratch& s, uint32_t format
     return found != s.paces.end() && found->formationId == formationId ? &*found : nullptr;
 }
 
+// The share of the group's speed the pace allows a member `ahead` metres nearer its goal
+// than the median: all of it up to 2 m ahead, then one eighth less per metre, down to 0.2.
+float paceShare(float ahead) { return std::clamp(1.0f - (ahead - kPaceHoldAhead) * 0.125f, 0.2f, 1.0f); }
+
+// Flags the members the pace holds below the group's speed at the start of the tick:
+// the units behind them go at their own pace instead of theirs.
+void markPacedMembers(MovementContext& context) {
+    MovementScratch& s = context.scratch;
+    for (size_t i = 0; i < s.firstCache; ++i) {
+        MovementRecord&  r     = s.records[i];
+        const MoveOrder* order = context.registry.tryGet<MoveOrder>(r.entity);
+        if (!order || order->formationId == 0) continue;
+        const FormationPace* pace = findFormationPace(s, order->formationId);
+        if (!pace) continue;
+        const float ahead = pace->median - glm::distance(glm::vec2(r.x, r.z), order->goal);
+        r.paced           = ahead > kPaceHoldAhead ? 1 : 0;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Attack and move orders
 // ---------------------------------------------------------------------------
@@ -189,6 +210,24 @@ int32_t movePatience(const UnitDef& def) {
     return std::max(kMovePatience, static_cast<int32_t>((kMovePi / std::max(def.TurnRate, 0.05f) + 1.0f) * 30.0f));
 }
 
+// Within 0.7 m of the point, or (on the ground) within Radius of it with the point
+// behind or no progress for a while.
+bool arrivedAt(const UnitDef& def, const Transform& t, glm::vec2 position, glm::vec2 point, int32_t stuckTicks) {
+    const float d = glm::distance(position, point);
+    if (d < kMoveArrival) return true;
+    const bool behind = glm::dot(moveForward(t.yaw), point - position) < 0.0f;
+    return !def.Air && d < def.Radius && (behind || stuckTicks >= kMoveStuckNearGoal);
+}
+
+// The unit heads for the last point of a path that stops short of its goal.
+bool onLastLegShort(const Path& path) { return path.partial && path.next + 1 >= path.points.size(); }
+
+// The new path stops short of the goal within a cell of where the last partial path did.
+bool sameStop(const Path* path, bool wasPartial, glm::vec2 lastEnd, float cellSize) {
+    return wasPartial && path && path->partial && !path->points.empty() &&
+           glm::distance(path->points.back(), lastEnd) <= cellSize;
+}
+
 void followMoveOrder(MovementContext& context, Entity e, Transform& t, Unit& unit, MoveStepResult& step) {
     Registry&       registry = context.registry;
     const UnitDef&  def      = *unit.def;
@@ -197,12 +236,13 @@ void followMoveOrder(MovementContext& context, Entity e, Transform& t, Unit& uni
     const glm::vec2 goal  = order->goal;
     const float     g     = glm::distance(position, goal);
 
-    float cap = def.MaxSpeed;
+    float cap          = def.MaxSpeed;
+    bool  lastLegShort = false;
     if (order->formationId != 0)
         if (const FormationPace* pace = findFormationPace(context.scratch, order->formationId)) {
             // Ahead of the median the unit eases off; more than 4 m behind it runs.
             const float ahead = pace->median - g;
-            if (ahead >= -4.0f) cap = std::clamp(1.0f - (ahead - 2.0f) * 0.125f, 0.2f, 1.0f) * order->groupSpeed;
+            if (ahead >= -kPaceRunBehind) cap = paceShare(ahead) * order->groupSpeed;
         }
 
     float remaining = g;
@@ -219,9 +259,7 @@ void followMoveOrder(MovementContext& context, Entity e, Transform& t, Unit& uni
         ++order->stuckTicks;
     }
 
-    const bool behind = glm::dot(moveForward(t.yaw), goal - position) < 0.0f;
-    if (g < kMoveArrival || (!def.Air && g < def.Radius && (behind || order->stuckTicks >= kMoveStuckNearGoal)) ||
-        order->stuckTicks > movePatience(def)) {
+    if (arrivedAt(def, t, position, goal, order->stuckTicks) || order->stuckTicks > movePatience(def)) {
         registry.remove<Path, MoveOrder>(e);
         return;
     }
@@ -232,11 +270,18 @@ void followMoveOrder(MovementContext& context, Entity e, Transform& t, Unit& uni
     } else if (def.Air) {
         step.speed = steerTowards(t, def, goal, g, context.dt);
     } else {
-        const Path* path = registry.tryGet<Path>(e);
+        const Path* path      = registry.tryGet<Path>(e);
+        bool        replanned = false;
         if ((!path || pathNeedsReplan(*path, position)) && context.navGrid.expandedNodes < kSearchBudget) {
+            const bool      wasPartial = path && path->partial && !path->points.empty();
+            const glm::vec2 lastEnd    = wasPartial ? path->points.back() : glm::vec2(0.0f);
             planUnitPath(registry, context.navGrid, e, goal);
-            order                = &registry.get<MoveOrder>(e);
-            order->bestRemaining = 1e30f;
+            order     = &registry.get<MoveOrder>(e);
+            replanned = true;
+            // A new plan that stops where the last one did has brought the goal no nearer:
+            // progress is still measured against the best so far.
+            if (!sameStop(registry.tryGet<Path>(e), wasPartial, lastEnd, context.navGrid.cellSize))
+                order->bestRemaining = 1e30f;
         }
         Path* current = registry.tryGet<Path>(e);
         if (!current) {
@@ -245,6 +290,14 @@ void followMoveOrder(MovementContext& context, Entity e, Transform& t, Unit& uni
             return;
         }
         const glm::vec2 point = nextPathPoint(context.navGrid, position, *current);
+        // Short of a goal it cannot reach: when a plan made now still stops here, the move
+        // ends as it would at the goal.
+        if (replanned && onLastLegShort(*current) &&
+            arrivedAt(def, t, position, current->points.back(), order->stuckTicks)) {
+            registry.remove<Path, MoveOrder>(e);
+            return;
+        }
+        lastLegShort = onLastLegShort(*current);
         if (order->attackMove) {
             step.speed = steerTowards(t, def, point, g, context.dt);
         } else {
@@ -262,8 +315,9 @@ void followMoveOrder(MovementContext& context, Entity e, Transform& t, Unit& uni
 
     if (cap < step.speed) {
         step.speed = cap;
-        // Waiting for the formation is not being stuck.
-        if (cap < 0.9f * order->groupSpeed) order->stuckTicks = 0;
+        // Waiting for the formation is not being stuck; heading for where the path stops
+        // short of the goal, the unit gets no nearer by waiting, and its patience runs.
+        if (cap < 0.9f * order->groupSpeed && !lastLegShort) order->stuckTicks = 0;
     }
 }
 
@@ -582,6 +636,7 @@ void updateMovement(Registry& registry, const Terrain& terrain, NavGrid& navGrid
     buildMovementRecords(context);
     indexJetsByHome(registry);
     buildFormationPaces(context);
+    markPacedMembers(context);
     const size_t units = context.scratch.firstCache;
     for (size_t i = 0; i < units; ++i) {
         context.record = i;

@@ -45,6 +45,7 @@ struct MovementRecord {
     uint8_t    jet         = 0;
     uint8_t    parked      = 0;
     uint8_t    afloat      = 0;  // Naval, or swimming
+    uint8_t    paced       = 0;  // its formation's pace holds it below the group's speed
     float      height      = 0.0f;
 };
 

@@ -184,7 +184,10 @@ void weighObstacle(ObstacleWeighing& w, const MovementRecord& o) {
         }
         return;
     }
-    // A leader moving the unit's way: keep behind it at its pace.
+    // A leader moving the unit's way: keep behind it at its pace. A leader its formation
+    // holds back for the rest to catch up sets no pace: the unit takes its own, else the
+    // members behind would crawl with it and never catch up.
+    if (o.paced) return;
     if (ahead > w.extent && followSpeed < w.speedCap) {
         w.speedCap  = followSpeed;
         w.following = steerDot(w.position - glm::vec2(o.x, o.z), desired) < 0.0f;

@@ -128,6 +128,7 @@ struct NavGrid {
     void      findCutOffPockets(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points) const;
 
     // ---- path search (path_search.cpp)
+    // `partial`, when given, is set when the path stops short of the goal: unreachable, or the plan cut.
     void findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::vec2 goal, MoveClass moveClass,
                   bool* partial = nullptr, float waterCost = 3.0f);
     bool straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) const;

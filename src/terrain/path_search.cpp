@@ -551,6 +551,8 @@ void NavGrid::findPath(std::vector<glm::vec2>& waypoints, glm::vec2 start, glm::
     updateComponents(g);
     beginSearch(*this);
     replaceUnreachableGoal(*this, g, startRegion, target);
+    // The path stops short of the goal as asked: the caller must know it is not whole.
+    if (partial && target.moved) *partial = true;
 
     std::vector<int32_t>& regionPath = searchScratch->regionPath;
     searchRegions(regionPath, g, startRegion, target.region, waterCost);

@@ -272,6 +272,46 @@ TEST(MovementMoveOrder, FormationPaceHoldsTheFrontAndLetsStragglersRun) {
     }
 }
 
+TEST(MovementRecords, MembersTheFormationHoldsBackAreMarkedPaced) {
+    MoveTestWorld w;
+    UnitDef&      tank = w.def("Tank");
+    struct Case {
+        const char* name;
+        float       behindMedian;  // metres farther from the goal than the median member
+        uint8_t     paced;
+    };
+    const Case cases[] = {
+        {"6 m ahead", -6.0f, 1},
+        {"2.5 m ahead", -2.5f, 1},
+        {"1.5 m ahead", -1.5f, 0},
+        {"the median", 0.0f, 0},
+        {"5 m behind", 5.0f, 0},
+        {"8 m behind", 8.0f, 0},
+    };
+    std::vector<Entity> units;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float  x = 7.0f + 9.0f * static_cast<float>(i);
+        const Entity e = w.spawn(tank, {x, 26.0f - cases[i].behindMedian});  // the median 30 m from the goals
+        w.order(e, {x, 56.0f});
+        w.registry().get<MoveOrder>(e).formationId = 7;
+        w.registry().get<MoveOrder>(e).groupSpeed  = 6.0f;
+        units.push_back(e);
+    }
+    const Entity alone = w.spawn(tank, {30.0f, 8.0f});  // in no formation
+    w.order(alone, {30.0f, 56.0f});
+    w.step();
+    const std::vector<MovementRecord>& records = movementScratch().records;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto record = std::find_if(records.begin(), records.end(),
+                                         [&](const MovementRecord& r) { return r.entity == units[i]; });
+        ASSERT_NE(record, records.end());
+        EXPECT_EQ(record->paced, cases[i].paced) << cases[i].name;
+    }
+    const auto single = std::find_if(records.begin(), records.end(), [&](const MovementRecord& r) { return r.entity == alone; });
+    ASSERT_NE(single, records.end());
+    EXPECT_EQ(single->paced, 0);
+}
+
 TEST(MovementMoveOrder, AnAttackMoveStandsStillWhileItsTurretFights) {
     struct Case {
         const char* name;

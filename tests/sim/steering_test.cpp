@@ -304,6 +304,34 @@ TEST_F(SteerAvoidance, FollowerTakesLeaderSpeedPlusGap) {
     EXPECT_FALSE(giveUp);
 }
 
+TEST_F(SteerAvoidance, ALeaderHeldByItsFormationsPaceSetsNoPace) {
+    // Leader 6 m ahead moving +z at 2 m/s: followed at 2.75 m/s unless its formation
+    // holds it back, when the unit keeps its own cap; parked, it is an obstacle either way.
+    struct Case {
+        const char* name;
+        bool        paced;
+        bool        parked;
+        float       cap;
+        bool        following;
+        bool        detour;
+    };
+    const Case cases[] = {
+        {"a leader at its own pace", false, false, 2.75f, true, false},
+        {"a leader held by the pace", true, false, 8.0f, false, false},
+        {"held and parked", true, true, 2.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        MovementRecord leader = steerMoving(0.0f, 6.0f, {0.0f, c.parked ? 0.0f : 2.0f}, {0.0f, 1.0f});
+        leader.paced          = c.paced ? 1 : 0;
+        leader.parked         = c.parked ? 1 : 0;
+        setRecords({leader});
+        const Detour d = detour({0.0f, 100.0f}, {0.0f, 100.0f});
+        EXPECT_NEAR(d.cap, c.cap, 1e-4f) << c.name;
+        EXPECT_EQ(d.following, c.following) << c.name;
+        EXPECT_EQ(d.point != glm::vec2(0.0f, 100.0f), c.detour) << c.name;
+    }
+}
+
 TEST_F(SteerAvoidance, ParkedUnitOnTheGoalGivesUp) {
     struct Case {
         const char*    name;

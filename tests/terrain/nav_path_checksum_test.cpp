@@ -75,10 +75,10 @@ TEST(PathChecksum, RandomGridsGiveTheRecordedPaths) {
         uint32_t    expected;
     };
     const Case cases[] = {
-        {"scattered", PictureKind::Scattered, 80, 24, 96, 16, 3384939848u},
-        {"walls", PictureKind::Walls, 80, 24, 120, 16, 4178169690u},
-        {"mazes", PictureKind::Maze, 80, 24, 120, 16, 1909267687u},
-        {"large mazes", PictureKind::Maze, 4, 300, 420, 40, 2905514956u},
+        {"scattered", PictureKind::Scattered, 80, 24, 96, 16, 2967387037u},
+        {"walls", PictureKind::Walls, 80, 24, 120, 16, 2317813738u},
+        {"mazes", PictureKind::Maze, 80, 24, 120, 16, 1603231723u},
+        {"large mazes", PictureKind::Maze, 4, 300, 420, 40, 3999890061u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +106,7 @@ TEST(PathChecksum, WaterGridsGiveTheRecordedPaths) {
         grid.build(terrain, {.groundClearance = 2.0f * static_cast<float>(random.below(3)), .deepWaterClearance = 4.0f});
         runQueries(grid, random, 16, {MoveGround, MoveAmphibious, MoveShip, MoveDeepShip}, sum);
     }
-    EXPECT_EQ(sum.value, 1062289903u) << std::hex << sum.value;
+    EXPECT_EQ(sum.value, 4198031231u) << std::hex << sum.value;
 }
 
 }  // namespace

@@ -76,6 +76,47 @@ TEST(PathSearch, UnreachableGoalsEndAtTheNearestReachableCell) {
     }
 }
 
+TEST(PathSearch, APathThatStopsShortOfItsGoalIsPartial) {
+    // The walled box and the solid block of the test above, and a wall with a way round.
+    std::vector<std::string> picture = openPicture(64, 48);
+    for (int32_t i = 20; i <= 30; ++i) {
+        picture[i][30] = picture[i][40] = '#';
+        picture[20][i + 10] = picture[30][i + 10] = '#';
+    }
+    for (int32_t r = 36; r <= 42; ++r)
+        for (int32_t c = 10; c <= 20; ++c) picture[r][c] = '#';
+    for (int32_t r = 2; r <= 14; ++r) picture[r][50] = '#';
+    NavGrid grid = gridFromPicture(picture);
+
+    struct Case {
+        const char* name;
+        glm::vec2   start;
+        glm::vec2   goal;
+        bool        partial;
+    };
+    const Case cases[] = {
+        {"in the open", grid.cellCentre({5, 5}), grid.cellCentre({20, 10}), false},
+        {"round a wall", grid.cellCentre({45, 8}), grid.cellCentre({55, 8}), false},
+        {"island in the box", grid.cellCentre({5, 25}), grid.cellCentre({35, 25}), true},
+        {"inside the block", grid.cellCentre({5, 25}), grid.cellCentre({15, 41}), false},
+        {"standing at the nearest cell", {58.3f, 51.7f}, grid.cellCentre({35, 25}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<glm::vec2> path;
+        bool                   partial = !c.partial;
+        grid.findPath(path, c.start, c.goal, MoveGround, &partial, 3.0f);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(partial, c.partial);
+        // Whole paths end at the goal, or at its nearest passable point.
+        if (!c.partial) {
+            const glm::vec2 end = grid.nearestPassable(c.goal, MoveGround);
+            EXPECT_EQ(path.back().x, end.x);
+            EXPECT_EQ(path.back().y, end.y);
+        }
+    }
+}
+
 TEST(PathSearch, CellSearchNeverCutsCorners) {
     // A wall in two parts that meet only at a corner, (20, 15) and (21, 16); the way
     // round is through the gap below row 36.
