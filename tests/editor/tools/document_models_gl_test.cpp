@@ -13,6 +13,7 @@
 #include "render/gl_api.h"
 #include "sim/components.h"
 #include "test_support.h"
+#include "view_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -66,26 +67,8 @@ protected:
         ASSERT_NE(game->world, nullptr);
     }
 
-    // The camera settled on a ground point, then one frame read back (rows from the bottom).
     static Pixels frameAt(glm::vec2 point, float distance) {
-        Game& g = *game;
-        g.camera.focus = point;
-        g.camera.distance = g.camera.distanceTarget = distance;
-        g.window.pumpEvents(g.input);
-        g.camera.viewportWidth = kWidth;
-        g.camera.viewportHeight = kHeight;
-        g.input.pixelWidth = kWidth;
-        g.input.pixelHeight = kHeight;
-        g.camera.update(g.input, g.world->terrain, 2.0f, rules().game.RangeScale);
-        g.updateAndDraw(1.0f, 1.0f / 60.0f);
-        g.renderer.detail = false;  // software rasterising of the anisotropic ground is slow
-        Pixels pixels(size_t(kWidth) * kHeight * 4);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        g.window.swapBuffers();
-        return pixels;
+        return test::viewFrameAt(*game, point, distance, kWidth, kHeight);
     }
 
     static Game*         game;
