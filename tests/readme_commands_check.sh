@@ -5,8 +5,17 @@
 # why it is not run (the set-up, test and benchmark commands take minutes and
 # build). A command the README shows that the table lacks fails, and so does a
 # table line the README no longer shows.
-# Usage (under an X server, e.g. tests/with_xvfb.sh): readme_commands_check.sh <source folder> <quillmoor-editor>
+# Usage (under an X server, e.g. tests/with_xvfb.sh):
+#   readme_commands_check.sh <source folder> <quillmoor-editor> [table|shots|mission]
+# A part runs alone as its own test entry: "table" reads the README against the
+# table and runs the quick checks, "shots" the pictures of a new map, "mission"
+# the mission runs. Without one, all of it runs.
 set -uo pipefail
+part="${3:-}"
+case "$part" in
+  ""|table|shots|mission) ;;
+  *) echo "FAIL: no part $part (table, shots or mission)"; exit 1 ;;
+esac
 root="$(cd "$1" && pwd)"
 editor="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 work="$(mktemp -d)"
@@ -104,6 +113,7 @@ for text in texts:
         print(text)
 PY
 )" || fail "the README could not be read for its commands"
+if [ -z "$part" ] || [ "$part" = table ]; then
 listed="$(cut -f1 "$table")"
 while IFS= read -r text; do
   [ -n "$text" ] || continue
@@ -119,6 +129,7 @@ while IFS=$'\t' read -r text action; do
     *) fail "table line for \`$text\` neither runs a check nor says why not: $action" ;;
   esac
 done <"$table"
+fi
 
 # ---- the checks
 # Width and height from a PNG's header.
@@ -222,6 +233,16 @@ check_batch_modes() {
   done
 }
 
+# The part a check belongs to. The --nav picture is told from the failed save's
+# plain one, so the two go together.
+part_of() {
+  case "$1" in
+    new_map_shot|failed_save|nav_overlay) echo shots ;;
+    mission) echo mission ;;
+    *) echo table ;;
+  esac
+}
+
 # Each check once, in the table's order.
 done_checks=" "
 ran=0
@@ -231,6 +252,7 @@ while IFS=$'\t' read -r text action; do
     "run "*)
       check="${action#run }"
       case "$done_checks" in *" $check "*) continue ;; esac
+      [ -z "$part" ] || [ "$(part_of "$check")" = "$part" ] || continue
       done_checks="$done_checks$check "
       if declare -F "check_$check" >/dev/null; then
         "check_$check"
