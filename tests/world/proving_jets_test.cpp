@@ -226,17 +226,7 @@ private:
         return true;
     }
 
-    // On its slot as production leaves a new jet: PrevTransform the same.
-    void park(Entity e) {
-        Registry&       r    = world_->registry;
-        Jet&            jet  = r.get<Jet>(e);
-        Transform&      t    = r.get<Transform>(e);
-        const glm::vec2 slot = world_->jetSlotPosition(jet);
-        jet.mode             = JetParked;
-        t = Transform{slot.x, standingHeight(r, world_->terrain, base_, slot), slot.y, world_->jetSlotYaw(jet)};
-        parkAtSlot(r, e, jet);
-        r.get<PrevTransform>(e) = PrevTransform{t.x, t.y, t.z, t.yaw};
-    }
+    void park(Entity e) { test::parkJetOnSlot(*world_, base_, e); }
 
     void fire() {
         Command c;

@@ -4,6 +4,7 @@
 // of what a world holds.
 
 #include "data/rules.h"
+#include "sim/jets.h"
 #include "sim/match_world.h"
 #include "test_support.h"
 #include "world/world_build.h"
@@ -60,5 +61,17 @@ struct ByteHash {
         bytes(s.data(), s.size());
     }
 };
+
+// A jet put on its slot of `base` as production leaves a new one: PrevTransform the same.
+inline void parkJetOnSlot(MatchWorld& world, Entity base, Entity e) {
+    Registry&       r    = world.registry;
+    Jet&            jet  = r.get<Jet>(e);
+    Transform&      t    = r.get<Transform>(e);
+    const glm::vec2 slot = world.jetSlotPosition(jet);
+    jet.mode             = JetParked;
+    t = Transform{slot.x, standingHeight(r, world.terrain, base, slot), slot.y, world.jetSlotYaw(jet)};
+    parkAtSlot(r, e, jet);
+    r.get<PrevTransform>(e) = PrevTransform{t.x, t.y, t.z, t.yaw};
+}
 
 }  // namespace bkn::test
