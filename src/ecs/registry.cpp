@@ -5,6 +5,7 @@
 // [SECTION] Storage
 // [SECTION] Registry
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -51,8 +52,6 @@ void registryMisuse(RegistryMisuse what, const char* signature, Entity e) {
 // [SECTION] Storage
 // ---------------------------------------------------------------------------
 
-bool StorageBase::contains(Entity e) const { return e != kNullEntity && slotOf(e) != kAbsent; }
-
 void StorageBase::setSparse(uint32_t index, uint32_t slot) {
     const uint32_t page = index >> kPageBits;
     if (sparse.size() <= page) sparse.resize(page + 1);
@@ -87,10 +86,15 @@ void Registry::destroyWithComponents(Entity e) {
     // By position: a listener may make the first storage of a type, which grows poolOrder.
     for (size_t i = 0; i < poolOrder.size(); ++i) {
         StorageBase& pool = *pools[poolOrder[i]];
-        if (pool.contains(e)) pool.removeEntity(*this, e);
+        if (!pool.empty() && pool.contains(e)) pool.removeEntity(*this, e);
     }
     // A destruction listener may have destroyed it already.
     if (valid(e)) release(e);
+}
+
+void Registry::growSlots() {
+    slots.reserve(std::max<size_t>(64, 2 * slots.capacity()));
+    freeIndices.reserve(slots.capacity());
 }
 
 }  // namespace bkn

@@ -86,7 +86,7 @@ public:
 
     virtual ~StorageBase() = default;
 
-    bool   contains(Entity e) const;
+    bool   contains(Entity e) const { return e != kNullEntity && slotOf(e) != kAbsent; }
     size_t size() const { return packed.size(); }
     bool   empty() const { return packed.empty(); }
     // Packed entities, first to last; iteration runs from the back.
@@ -263,7 +263,7 @@ public:
     // an entity that is not valid is left alone.
     void   destroy(Entity e);
     bool   valid(Entity e) const;
-    size_t aliveCount() const { return slots.size() - freeCount; }
+    size_t aliveCount() const { return slots.size() - freeIndices.size(); }
     // The version the next entity made at this index would carry.
     uint32_t currentVersion(uint32_t index) const;
 
@@ -364,38 +364,42 @@ private:
         return s && s->contains(e);
     }
 
-    static constexpr uint32_t kNoFreeIndex = kEntityIndexMask;  // ends the free list: never handed out
+    // The index part of a freed slot: never handed out, so no handle equals a freed slot,
+    // however often the version has wrapped.
+    static constexpr uint32_t kFreedIndex = kEntityIndexMask;
 
-    void destroyWithComponents(Entity e);  // removes them pool by pool in order of first use, then releases
+    void destroyWithComponents(Entity e);  // removes them from the pools that have any, then releases
     void release(Entity e);                // frees a valid entity's index
+    void growSlots();                      // room for more slots, and as much on the free stack
 
-    // Per index: the live entity; once freed, the version its next entity will carry over
-    // the next freed index (kNoFreeIndex at the end). A freed slot never names itself, so
-    // no handle equals it, however often the version has wrapped.
+    // Per index: the live entity; once freed, kFreedIndex and the version its next entity will carry.
     std::vector<Entity>                        slots;
-    uint32_t                                   freeHead  = kNoFreeIndex;  // the last freed index: reused first
-    uint32_t                                   freeCount = 0;             // so that aliveCount walks nothing
+    // Freed indices, the last freed on top: reused first. Its capacity follows the slots',
+    // so that a destroy never waits on a reallocation.
+    std::vector<uint32_t>                      freeIndices;
     std::vector<std::unique_ptr<StorageBase>>  pools;     // by type slot
     std::vector<uint32_t>                      poolOrder; // type slots in order of first use
     Context                                    context;
 };
 
+// A recycled index comes off the top of the free stack: nothing waits on the entity made
+// before, as it would on a list threaded through the slots.
 inline Entity Registry::create() {
-    if (freeHead == kNoFreeIndex) {
-        const uint32_t index = static_cast<uint32_t>(slots.size());
-        // Index 0xFFFFF with version 0xFFF would read as the null entity: the last index is never handed out.
-        if (index >= kEntityIndexMask) [[unlikely]]
-            registryMisuse(RegistryMisuse::CreatePastLastIndex, nullptr, kNullEntity);
-        const Entity e = makeEntity(index, 0);
-        slots.push_back(e);
+    if (!freeIndices.empty()) {
+        const uint32_t index = freeIndices.back();
+        freeIndices.pop_back();
+        const Entity e{index | (entityBits(slots[index]) & ~kEntityIndexMask)};
+        slots[index] = e;
         return e;
     }
-    const uint32_t index = freeHead;
-    const uint32_t freed = entityBits(slots[index]);
-    freeHead             = freed & kEntityIndexMask;
-    const Entity e{index | (freed & ~kEntityIndexMask)};
-    slots[index] = e;
-    --freeCount;
+    const uint32_t index = static_cast<uint32_t>(slots.size());
+    // Index 0xFFFFF with version 0xFFF would read as the null entity: the last index is never handed out.
+    if (index >= kEntityIndexMask) [[unlikely]]
+        registryMisuse(RegistryMisuse::CreatePastLastIndex, nullptr, kNullEntity);
+    if (slots.size() == slots.capacity()) [[unlikely]]
+        growSlots();
+    const Entity e = makeEntity(index, 0);
+    slots.push_back(e);
     return e;
 }
 
@@ -414,9 +418,8 @@ inline void Registry::release(Entity e) {
     const uint32_t index = entityIndex(e);
     // The freed slot keeps the version its next entity will carry: one up, wrapping within
     // 12 bits as the sum overflows the top of the word.
-    slots[index] = Entity{freeHead | ((entityBits(e) & ~kEntityIndexMask) + (1u << kEntityIndexBits))};
-    freeHead     = index;
-    ++freeCount;
+    slots[index] = Entity{kFreedIndex | ((entityBits(e) & ~kEntityIndexMask) + (1u << kEntityIndexBits))};
+    freeIndices.push_back(index);
 }
 
 inline bool Registry::valid(Entity e) const {

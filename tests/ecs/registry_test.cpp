@@ -504,6 +504,55 @@ TEST(Registry, DestructionListenersMayDestroyTheEntityOrMakeStorages) {
     }
 }
 
+TEST(Registry, DestroyRunsTheListenersOfThePoolsHoldingTheEntityOnlyAndKeepsTheReuseOrder) {
+    // Alpha's and Beta's pools each have a destruction listener that logs; a pool that holds
+    // nothing, or only other entities, must not call it, and a listener that destroys another
+    // entity frees that index first, so the destroyed entity's index comes back before it.
+    struct Case {
+        const char*           name;
+        bool                  alpha, beta;   // components the destroyed entity holds
+        bool                  otherHolds;    // another entity holds an Alpha
+        bool                  emptiedBefore; // the entity's Beta was removed before the destroy
+        bool                  chainDestroy;  // Alpha's listener destroys the other entity
+        std::vector<char>     log;           // listener calls, in order
+        std::vector<uint32_t> reuse;         // indices of the next two creates
+    };
+    const Case cases[] = {
+        {"no component", false, false, true, false, false, {}, {1, 2}},
+        {"pools that hold nothing", false, false, false, false, false, {}, {1, 2}},
+        {"one of two pools", true, false, false, false, false, {'a'}, {1, 2}},
+        {"a pool emptied before", false, false, false, true, false, {}, {1, 2}},
+        {"both pools", true, true, true, false, false, {'a', 'b'}, {1, 2}},
+        {"a listener destroys the other", true, false, true, false, true, {'a', 'a'}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Registry          r;
+        std::vector<char> log;
+        const Entity      other = r.create(), e = r.create();
+        r.onDestroy<Alpha>().push_back([&](Registry& reg, Entity gone) {
+            log.push_back('a');
+            if (c.chainDestroy && gone == e) reg.destroy(other);
+        });
+        r.onDestroy<Beta>().push_back([&](Registry&, Entity) { log.push_back('b'); });
+        if (c.otherHolds) r.emplace<Alpha>(other, 1);
+        if (c.alpha) r.emplace<Alpha>(e, 2);
+        if (c.beta || c.emptiedBefore) r.emplace<Beta>(e, 3.0f);
+        if (c.emptiedBefore) {
+            r.storage<Beta>().destroyListeners.clear();
+            r.remove<Beta>(e);
+            r.onDestroy<Beta>().push_back([&](Registry&, Entity) { log.push_back('b'); });
+        }
+        r.destroy(e);
+        EXPECT_EQ(log, c.log);
+        EXPECT_FALSE(r.valid(e));
+        EXPECT_EQ(r.valid(other), !c.chainDestroy);
+        EXPECT_EQ(r.aliveCount(), c.chainDestroy ? 0u : 1u);
+        EXPECT_EQ(entityIndex(r.create()), c.reuse[0]);
+        EXPECT_EQ(entityIndex(r.create()), c.reuse[1]);
+    }
+}
+
 // ---- misuse that ends the program
 
 TEST(RegistryDeathTest, CreatingPastTheLastIndexEndsTheProgram) {
