@@ -23,10 +23,12 @@ using test::setWater;
 // Cells of the last cell search, goal first, read back through the parents.
 std::vector<NavCell> lastCellPath(const NavGrid& grid, NavCell goal) {
     std::vector<NavCell> cells;
-    const std::vector<SearchNode>& nodes = grid.searchScratch->cellSearch;
-    if (nodes.empty()) return cells;
-    for (int32_t i = goal.row * grid.width + goal.col; i != -1; i = nodes[i].parent)
+    for (int32_t i = goal.row * grid.width + goal.col; i != -1;) {
+        const CellRecord* record = lastCellRecord(grid, i);
+        if (!record) return cells;
         cells.push_back({i % grid.width, i / grid.width});
+        i = record->parent;
+    }
     return cells;
 }
 
