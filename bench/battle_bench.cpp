@@ -67,21 +67,36 @@ const char* const kPhaseNames[] = {"start",   "mission", "commands",    "economy
                                    "visibility", "turrets", "projectiles", "deaths"};
 constexpr size_t  kPhases       = std::size(kPhaseNames);
 
-// Seconds from the call of the tick (or the last phase) to each phase's hook.
+// Seconds from the call of the tick (or the last phase) to each phase's hook, by the
+// wall clock and in the process's CPU time.
 class PhaseClock final : public PhaseProfiler {
 public:
-    std::array<double, kPhases> seconds = {};
+    std::array<double, kPhases> seconds    = {};
+    std::array<double, kPhases> cpuSeconds = {};
 
-    void begin() { last_ = Clock::now(); }
+    void begin() {
+        last_     = Clock::now();
+        lastCpu_  = bench::processCpuSeconds();
+        beganCpu_ = lastCpu_;
+    }
     void phase(const char* name) override {
         const Clock::time_point now = Clock::now();
+        const double            cpu = bench::processCpuSeconds();
         for (size_t i = 0; i < kPhases; ++i)
-            if (std::strcmp(name, kPhaseNames[i]) == 0) seconds[i] += std::chrono::duration<double>(now - last_).count();
-        last_ = now;
+            if (std::strcmp(name, kPhaseNames[i]) == 0) {
+                seconds[i] += std::chrono::duration<double>(now - last_).count();
+                cpuSeconds[i] += cpu - lastCpu_;
+            }
+        last_    = now;
+        lastCpu_ = cpu;
     }
+    // CPU seconds since begin(): the tick's, read as it returns.
+    double cpuSinceBegin() const { return bench::processCpuSeconds() - beganCpu_; }
 
 private:
     Clock::time_point last_;
+    double            lastCpu_  = 0.0;
+    double            beganCpu_ = 0.0;
 };
 
 // ---------------------------------------------------------------------------
@@ -670,6 +685,7 @@ int main(int argc, char** argv) {
     SearchTimes            searched;
     double                 whole        = 0.0;
     double                 fighting     = 0.0;  // seconds of the ticks in which shots were fired
+    double                 wholeCpu = 0.0, fightingCpu = 0.0;  // the same in the process's CPU time
     int32_t                fightTicks   = 0;
     std::array<int64_t, 3> eventKinds   = {};   // shots, impacts, deaths
     int64_t                inFlight     = 0;    // projectiles live after each tick, summed
@@ -699,7 +715,9 @@ int main(int argc, char** argv) {
         clock.begin();
         world->tick(kTickSeconds);
         const double tickSeconds = secondsSince(start);
+        const double tickCpu     = clock.cpuSinceBegin();
         whole += tickSeconds;
+        wholeCpu += tickCpu;
         nodes += world->navGrid.expandedNodes;
         mostNodes = std::max(mostNodes, world->navGrid.expandedNodes);
         bool shots = false;
@@ -710,6 +728,7 @@ int main(int argc, char** argv) {
             }
         if (shots) {
             fighting += tickSeconds;
+            fightingCpu += tickCpu;
             ++fightTicks;
         }
         const auto* flying = std::as_const(world->registry).findStorage<Projectile>();
@@ -724,21 +743,23 @@ int main(int argc, char** argv) {
     int64_t trips = 0;
     for (const Group& g : groups) trips += g.trips;
     const double perTick = 1.0 / ticks;
-    std::printf("\nTick phases: ms per tick, ticks per second and times real time (%.0f ticks a second)\n",
-                kRealTimeTicks);
-    std::printf("%-12s %10s %12s %12s\n", "phase", "ms/tick", "ticks/s", "x real time");
+    std::printf("\nTick phases: ms per tick by the wall clock and in the process's CPU time, ticks per second and "
+                "times real time (%.0f ticks a second) by the wall clock; load %s\n",
+                kRealTimeTicks, bench::loadAverageText().c_str());
+    std::printf("%-12s %10s %10s %12s %12s\n", "phase", "ms/tick", "cpu ms", "ticks/s", "x real time");
+    const auto row = [](const char* name, double s, double cpu, double n) {
+        std::printf("%-12s %10.4f %10.4f %12.0f %12.1f", name, s * 1e3 / n, cpu * 1e3 / n, n / std::max(s, 1e-12),
+                    n / std::max(s, 1e-12) / kRealTimeTicks);
+    };
     for (size_t i = 0; i < kPhases; ++i) {
-        const double s = clock.seconds[i];
-        std::printf("%-12s %10.4f %12.0f %12.1f\n", kPhaseNames[i], s * 1e3 * perTick, ticks / std::max(s, 1e-12),
-                    ticks / std::max(s, 1e-12) / kRealTimeTicks);
+        row(kPhaseNames[i], clock.seconds[i], clock.cpuSeconds[i], ticks);
+        std::printf("\n");
     }
-    const double wholeRate = ticks / std::max(whole, 1e-12);
-    std::printf("%-12s %10.4f %12.0f %12.1f\n", "whole tick", whole * 1e3 * perTick, wholeRate,
-                wholeRate / kRealTimeTicks);
+    row("whole tick", whole, wholeCpu, ticks);
+    std::printf("\n");
     const double fightRate = fightTicks / std::max(fighting, 1e-12);
-    std::printf("%-12s %10.4f %12.0f %12.1f   over the %d ticks with shots; goal: at least 300 ticks/s on one "
-                "core while fighting: %s\n",
-                "fighting", fighting * 1e3 / std::max(fightTicks, 1), fightRate, fightRate / kRealTimeTicks,
+    row("fighting", fighting, fightingCpu, std::max(fightTicks, 1));
+    std::printf("   over the %d ticks with shots; goal: at least 300 ticks/s on one core while fighting: %s\n",
                 fightTicks, bench::goalText(fightTicks > 0 && fightRate >= 300.0));
     int32_t left[2] = {};
     world->registry.view<Unit, Owner>().each([&](Entity, Unit&, Owner& o) {

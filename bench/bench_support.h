@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <type_traits>
@@ -55,6 +56,39 @@ double fastestMs(int runs, Work&& work) {
     }
     return best;
 }
+
+// CPU time of the whole process (every thread of it), in seconds: on a shared machine
+// it moves less than the wall clock, which also runs while others hold the core.
+inline double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// One moment on both clocks.
+struct ClockReading {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double                                cpu  = processCpuSeconds();
+};
+
+// Seconds by the wall clock and of the process's CPU time, summed over stretches.
+struct WallAndCpu {
+    double wall = 0.0;
+    double cpu  = 0.0;
+
+    // Adds the stretch from `start` to now; returns it.
+    WallAndCpu addSince(const ClockReading& start) {
+        const ClockReading now;
+        const WallAndCpu   stretch{std::chrono::duration<double>(now.wall - start.wall).count(), now.cpu - start.cpu};
+        wall += stretch.wall;
+        cpu += stretch.cpu;
+        return stretch;
+    }
+    void add(const WallAndCpu& other) {
+        wall += other.wall;
+        cpu += other.cpu;
+    }
+};
 
 // Peak resident set of this process since it started, in MiB.
 inline double peakMiB() {

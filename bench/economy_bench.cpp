@@ -61,13 +61,6 @@ constexpr uint64_t kWarmUpTicks  = 30;  // the first second: every truck's first
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// Seconds this thread has run on a core: other work on a shared core does not count.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // ---------------------------------------------------------------------------
 // [SECTION] Phase timing
 // ---------------------------------------------------------------------------
@@ -78,7 +71,7 @@ constexpr size_t  kPhases       = std::size(kPhaseNames);
 constexpr size_t  kEconomyPhase = 3;
 
 // Seconds from the call of the tick (or the last phase) to each phase's hook,
-// by the wall clock and by the thread's own time on the core.
+// by the wall clock and in the process's CPU time.
 class PhaseClock final : public PhaseProfiler {
 public:
     std::array<double, kPhases> seconds    = {};
@@ -87,11 +80,11 @@ public:
 
     void begin() {
         last_    = Clock::now();
-        lastCpu_ = threadSeconds();
+        lastCpu_ = bench::processCpuSeconds();
     }
     void phase(const char* name) override {
         const Clock::time_point now = Clock::now();
-        const double            cpu = threadSeconds();
+        const double            cpu = bench::processCpuSeconds();
         const double            s   = std::chrono::duration<double>(now - last_).count();
         for (size_t i = 0; i < kPhases; ++i)
             if (std::strcmp(name, kPhaseNames[i]) == 0) {
@@ -610,13 +603,13 @@ int main(int argc, char** argv) {
     const auto play = [&](bool timed) {
         giveOrders(*world, defs, bases, tally);
         const Clock::time_point t0   = Clock::now();
-        const double            cpu0 = threadSeconds();
+        const double            cpu0 = bench::processCpuSeconds();
         clock.begin();
         world->tick(kTickSeconds);
         const double s = secondsSince(t0);
         if (timed) {
             whole += s;
-            wholeCpu += threadSeconds() - cpu0;
+            wholeCpu += bench::processCpuSeconds() - cpu0;
             if (world->tickCount <= kWarmUpTicks) {
                 warmUpEconomyCpu += clock.lastEconomyCpu;
             } else {
@@ -658,9 +651,9 @@ int main(int argc, char** argv) {
     for (const SeatState& s : world->seats) earned += s.earned;
 
     const double perTick = 1.0 / ticks;
-    std::printf("\nTick phases: ms per tick (wall clock, and the thread's own time on its core), ticks per second "
-                "and times real time (%.0f ticks a second) by the wall clock\n",
-                kRealTimeTicks);
+    std::printf("\nTick phases: ms per tick (wall clock, and the process's CPU time), ticks per second "
+                "and times real time (%.0f ticks a second) by the wall clock; load %s\n",
+                kRealTimeTicks, bench::loadAverageText().c_str());
     std::printf("%-12s %10s %10s %12s %12s\n", "phase", "ms/tick", "cpu ms", "ticks/s", "x real time");
     const auto row = [&](const char* name, double s, double cpu) {
         std::printf("%-12s %10.4f %10.4f %12.0f %12.1f\n", name, s * 1e3 * perTick, cpu * 1e3 * perTick,
@@ -670,13 +663,13 @@ int main(int argc, char** argv) {
     row("whole tick", whole, wholeCpu);
     const double economyMs    = phaseSeconds[kEconomyPhase] * 1e3 * perTick;
     const double economyCpuMs = phaseCpu[kEconomyPhase] * 1e3 * perTick;
-    std::printf("\nEconomy phase: %.4f ms per tick (%.4f ms on the core), %.2f %% of the %.1f ms a tick has in real "
+    std::printf("\nEconomy phase: %.4f ms per tick (%.4f ms of CPU time), %.2f %% of the %.1f ms a tick has in real "
                 "time   goal: under %.2f ms per tick on one core: %s\n",
                 economyMs, economyCpuMs, economyMs / (1000.0 / kRealTimeTicks) * 100.0, 1000.0 / kRealTimeTicks,
                 kEconomyGoalMs,
                 bench::goalText(std::max(economyMs, economyCpuMs) < kEconomyGoalMs));
-    std::printf("After the first second: the slowest tick's economy %.3f ms (on the core %.3f ms, tick %llu), the "
-                "slowest whole tick %.3f ms; the first second's economy %.3f ms on the core in all (every truck plans "
+    std::printf("After the first second: the slowest tick's economy %.3f ms (CPU time %.3f ms, tick %llu), the "
+                "slowest whole tick %.3f ms; the first second's economy %.3f ms of CPU time in all (every truck plans "
                 "its first route; search memory is touched for the first time)\n",
                 slowestEconomy * 1e3, slowestEconomyCpu * 1e3, static_cast<unsigned long long>(slowestTick),
                 slowestWhole * 1e3, warmUpEconomyCpu * 1e3);

@@ -79,27 +79,33 @@ constexpr float    kInboundRadius = 360.0f;  // what the flight code counts as a
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+bench::WallAndCpu perTickOf(const bench::WallAndCpu& sum, int32_t ticks) {
+    const double n = std::max(ticks, 1);
+    return {sum.wall / n, sum.cpu / n};
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Phase timing
 // ---------------------------------------------------------------------------
 
-// Seconds of the economy and movement phases, from the hook before each to its own.
+// Seconds of the economy and movement phases, from the hook before each to its own,
+// by the wall clock and in the process's CPU time.
 class JetPhaseClock final : public PhaseProfiler {
 public:
-    double economy  = 0.0;
-    double movement = 0.0;
+    bench::WallAndCpu economy;
+    bench::WallAndCpu movement;
 
     void phase(const char* name) override {
-        const Clock::time_point now = Clock::now();
-        const double            s   = std::chrono::duration<double>(now - last_).count();
-        if (std::strcmp(name, "economy") == 0) economy += s;
-        if (std::strcmp(name, "movement") == 0) movement += s;
+        const bench::ClockReading now;
+        const bench::WallAndCpu   s{std::chrono::duration<double>(now.wall - last_.wall).count(), now.cpu - last_.cpu};
+        if (std::strcmp(name, "economy") == 0) economy.add(s);
+        if (std::strcmp(name, "movement") == 0) movement.add(s);
         last_ = now;
     }
-    void reset() { economy = movement = 0.0; }
+    void reset() { economy = movement = {}; }
 
 private:
-    Clock::time_point last_ = Clock::now();
+    bench::ClockReading last_;
 };
 
 // ---------------------------------------------------------------------------
@@ -707,8 +713,8 @@ int main(int argc, char** argv) {
     JetPhaseClock clock;
     world->profiler = &clock;
     for (int32_t t = 0; t < kBeforeTicks; ++t) world->tick(kTickSeconds);
-    const double economyBefore  = clock.economy / kBeforeTicks;
-    const double movementBefore = clock.movement / kBeforeTicks;
+    const bench::WallAndCpu economyBefore  = perTickOf(clock.economy, kBeforeTicks);
+    const bench::WallAndCpu movementBefore = perTickOf(clock.movement, kBeforeTicks);
 
     std::vector<BenchJet> jets;
     CycleCounts           counts;
@@ -727,33 +733,50 @@ int main(int argc, char** argv) {
     JetsByBase        index;
     std::vector<Ask>  asks, inbound;
     clock.reset();
-    double whole = 0.0;
+    bench::WallAndCpu whole;
     for (int32_t t = 0; t < args.ticks; ++t) {
         loseAndRebuild(*world, defs, bases, plan, counts);
         orderSorties(*world, bases, jets, counts);
-        const Clock::time_point start = Clock::now();
+        const bench::ClockReading start;
         world->tick(kTickSeconds);
-        whole += secondsSince(start);
+        whole.addSince(start);
         world->events.clear();
         followJets(*world, defs, bases, jets, counts);
         if (world->tickCount % kSamplePeriod == 0) sampleAsks(*world, asks, inbound, index, asked);
     }
     world->profiler = nullptr;
 
-    const double perTick  = 1.0 / std::max(args.ticks, 1);
-    const double economy  = clock.economy * perTick;
-    const double movement = clock.movement * perTick;
-    const double jetMove  = std::max(0.0, movement - movementBefore);
-    const double jetBases = std::max(0.0, economy - economyBefore);
-    const double project  = jetMove + jetBases;
-    std::printf("\nPhases, ms per tick        before the jets   with the jets   the jets' share\n");
-    std::printf("%-26s %15.4f %15.4f %17.4f\n", "movement (moveJet, decks)", movementBefore * 1e3, movement * 1e3,
-                jetMove * 1e3);
-    std::printf("%-26s %15.4f %15.4f %17.4f\n", "economy (updateJetBases)", economyBefore * 1e3, economy * 1e3,
-                jetBases * 1e3);
-    std::printf("%-26s %15s %15.4f %17.4f   aim: under 2 ms: %s\n", "both", "", (economy + movement) * 1e3,
-                project * 1e3, bench::goalText(project * 1e3 < 2.0));
-    std::printf("whole tick %.4f ms (%.0f ticks/s)\n", whole * 1e3 * perTick, args.ticks / std::max(whole, 1e-12));
+    const bench::WallAndCpu economy  = perTickOf(clock.economy, args.ticks);
+    const bench::WallAndCpu movement = perTickOf(clock.movement, args.ticks);
+    const bench::WallAndCpu jetMove{std::max(0.0, movement.wall - movementBefore.wall),
+                                    std::max(0.0, movement.cpu - movementBefore.cpu)};
+    const bench::WallAndCpu jetBases{std::max(0.0, economy.wall - economyBefore.wall),
+                                     std::max(0.0, economy.cpu - economyBefore.cpu)};
+    const double            project = jetMove.wall + jetBases.wall;
+    std::printf("\nPhases, ms per tick by the wall clock and in the process's CPU time; load %s\n",
+                bench::loadAverageText().c_str());
+    std::printf("%-26s %17s %17s %17s\n", "", "before the jets", "with the jets", "the jets' share");
+    std::printf("%-26s %8s %8s %8s %8s %8s %8s\n", "", "wall", "cpu", "wall", "cpu", "wall", "cpu");
+    const auto phaseRow = [](const char* name, const bench::WallAndCpu* before, const bench::WallAndCpu& with,
+                             const bench::WallAndCpu& share) {
+        if (before)
+            std::printf("%-26s %8.4f %8.4f", name, before->wall * 1e3, before->cpu * 1e3);
+        else
+            std::printf("%-26s %8s %8s", name, "", "");
+        std::printf(" %8.4f %8.4f %8.4f %8.4f", with.wall * 1e3, with.cpu * 1e3, share.wall * 1e3, share.cpu * 1e3);
+    };
+    phaseRow("movement (moveJet, decks)", &movementBefore, movement, jetMove);
+    std::printf("\n");
+    phaseRow("economy (updateJetBases)", &economyBefore, economy, jetBases);
+    std::printf("\n");
+    bench::WallAndCpu both = economy, bothShare = jetMove;
+    both.add(movement);
+    bothShare.add(jetBases);
+    phaseRow("both", nullptr, both, bothShare);
+    std::printf("   aim: under 2 ms: %s\n", bench::goalText(project * 1e3 < 2.0));
+    const bench::WallAndCpu perTick = perTickOf(whole, args.ticks);
+    std::printf("whole tick %.4f ms, cpu %.4f ms (%.0f ticks/s)\n", perTick.wall * 1e3, perTick.cpu * 1e3,
+                1.0 / std::max(perTick.wall, 1e-12));
 
     int64_t jetTicks = 0;
     for (const int64_t m : counts.modeTicks) jetTicks += m;

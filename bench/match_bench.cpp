@@ -131,20 +131,30 @@ const char* const kPhaseNames[] = {"start",    "computer players", "mission",   
 constexpr size_t  kPhases       = std::size(kPhaseNames);
 constexpr size_t  kMissionPhase = 2;
 
-// Seconds from the call of the tick (or the hook before) to each hook.
+// Seconds from the call of the tick (or the hook before) to each hook, by the wall
+// clock and in the process's CPU time.
 class MatchPhaseClock final : public PhaseProfiler {
 public:
     std::array<double, kPhases> seconds     = {};
+    std::array<double, kPhases> cpuSeconds  = {};
     double                      lastMission = 0.0;  // of the latest tick
 
-    void begin() { last_ = Clock::now(); }
+    void begin() {
+        last_    = Clock::now();
+        lastCpu_ = bench::processCpuSeconds();
+    }
     void phase(const char* name) override {
         const Clock::time_point now = Clock::now();
+        const double            cpu = bench::processCpuSeconds();
         const double            s   = std::chrono::duration<double>(now - last_).count();
         const size_t            i   = indexOf(name);
-        if (i < kPhases) seconds[i] += s;
+        if (i < kPhases) {
+            seconds[i] += s;
+            cpuSeconds[i] += cpu - lastCpu_;
+        }
         if (i == kMissionPhase) lastMission = s;
-        last_ = now;
+        last_    = now;
+        lastCpu_ = cpu;
     }
 
 private:
@@ -155,7 +165,8 @@ private:
         return kPhases;
     }
 
-    Clock::time_point last_ = Clock::now();
+    Clock::time_point last_    = Clock::now();
+    double            lastCpu_ = 0.0;
 };
 
 // ---------------------------------------------------------------------------
@@ -423,7 +434,9 @@ struct MatchTally {
 
 struct MatchTimes {
     std::array<double, kPhases> phases          = {};
+    std::array<double, kPhases> phasesCpu       = {};  // the same in the process's CPU time
     double                      whole           = 0.0;
+    double                      wholeCpu        = 0.0;
     double                      firstMission    = 0.0;  // the Start actions
     double                      slowestMission  = 0.0;  // after the first tick
     uint64_t                    slowestTick     = 0;
@@ -439,10 +452,12 @@ MatchTimes playMatch(MatchWorld& world, const MatchMissionPlaces& at, SeatOrders
     const Clock::time_point start = Clock::now();
     for (int32_t t = 0; t < ticks; ++t) {
         giveOrders(world, at, orders);
-        const Clock::time_point t0 = Clock::now();
+        const bench::ClockReading t0;
         clock.begin();
         world.tick(kTickSeconds);
-        times.whole += secondsSince(t0);
+        const bench::WallAndCpu tick = bench::WallAndCpu{}.addSince(t0);
+        times.whole += tick.wall;
+        times.wholeCpu += tick.cpu;
         if (world.tickCount == 1) {
             times.firstMission = clock.lastMission;
         } else if (clock.lastMission > times.slowestMission) {
@@ -476,28 +491,29 @@ MatchTimes playMatch(MatchWorld& world, const MatchMissionPlaces& at, SeatOrders
         }
     }
     world.profiler = nullptr;
-    times.phases   = clock.seconds;
-    times.ticks    = ticks;
+    times.phases    = clock.seconds;
+    times.phasesCpu = clock.cpuSeconds;
+    times.ticks     = ticks;
     return times;
 }
 
 void printMatch(const MatchWorld& world, const MatchTimes& times, const MatchTally& tally, const SeatOrders& orders,
                 const MatchCensus& end) {
     const double perTick = 1.0 / std::max(times.ticks, 1);
-    std::printf("\nTick phases: ms per tick, ticks per second, times real time (%.0f ticks a second) and share of the "
-                "whole tick\n",
-                kRealTimeTicks);
-    std::printf("%-17s %10s %12s %12s %8s\n", "phase", "ms/tick", "ticks/s", "x real time", "share");
-    const auto row = [&](const char* name, double s) {
+    std::printf("\nTick phases: ms per tick by the wall clock and in the process's CPU time, ticks per second, times "
+                "real time (%.0f ticks a second) and share of the whole tick by the wall clock; load %s\n",
+                kRealTimeTicks, bench::loadAverageText().c_str());
+    std::printf("%-17s %10s %10s %12s %12s %8s\n", "phase", "ms/tick", "cpu ms", "ticks/s", "x real time", "share");
+    const auto row = [&](const char* name, double s, double cpu) {
         if (s <= 0.0) {  // the computer players' hooks while their tick does nothing yet
-            std::printf("%-17s %10.4f %12s %12s %7.2f%%\n", name, 0.0, "-", "-", 0.0);
+            std::printf("%-17s %10.4f %10.4f %12s %12s %7.2f%%\n", name, 0.0, 0.0, "-", "-", 0.0);
             return;
         }
-        std::printf("%-17s %10.4f %12.0f %12.1f %7.2f%%\n", name, s * 1e3 * perTick, times.ticks / s,
-                    times.ticks / s / kRealTimeTicks, 100.0 * s / std::max(times.whole, 1e-12));
+        std::printf("%-17s %10.4f %10.4f %12.0f %12.1f %7.2f%%\n", name, s * 1e3 * perTick, cpu * 1e3 * perTick,
+                    times.ticks / s, times.ticks / s / kRealTimeTicks, 100.0 * s / std::max(times.whole, 1e-12));
     };
-    for (size_t i = 0; i < kPhases; ++i) row(kPhaseNames[i], times.phases[i]);
-    row("whole tick", times.whole);
+    for (size_t i = 0; i < kPhases; ++i) row(kPhaseNames[i], times.phases[i], times.phasesCpu[i]);
+    row("whole tick", times.whole, times.wholeCpu);
 
     const double mission = times.phases[kMissionPhase];
     const double share   = mission / std::max(times.whole, 1e-12);
