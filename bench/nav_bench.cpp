@@ -3,9 +3,12 @@
 // 2048 m and 8000 m with hills, cliffs, lakes, building footprints and chain-link
 // fences. Each path is timed several times and its median kept; the table gives per
 // map and class the mean and median time, the ratio to the plain A* per path (median
-// and worst), the time per closed node of each, and the length of the straightened
-// path against the shortest grid path found by Dijkstra. The navigation grid build
-// is timed with one thread and with all.
+// and worst, and the worst by CPU time), the time per closed node of each, and the
+// length of the straightened path against the shortest grid path found by Dijkstra;
+// then each class's worst ratio against the goal of no path slower than the plain A*.
+// The navigation grid build is timed with one thread and with all.
+
+#include "bench_support.h"
 
 #include "base/parallel.h"
 #include "defs/map_def.h"
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -208,6 +212,14 @@ double millisecondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// CPU time of this thread, in milliseconds: on a shared machine a short search's wall
+// clock time is mostly the time others held the core.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -280,8 +292,15 @@ void longWay(Random& random, float side, float share, glm::vec2& a, glm::vec2& b
     } while (std::hypot(a.x - b.x, a.y - b.y) < share * side);
 }
 
-void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t fences, int32_t repeats,
-              uint32_t expectedWaypoints) {
+// Per class, the least of plain / findPath over its paths, by the wall clock and by CPU time.
+struct WorstRatios {
+    double wall[kMoveClassCount] = {};
+    double cpu[kMoveClassCount]  = {};
+};
+
+WorstRatios benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t fences, int32_t repeats,
+                     uint32_t expectedWaypoints) {
+    WorstRatios worst;
     Random       random{0x9E3779B9u ^ static_cast<uint32_t>(cells)};
     auto         t0        = std::chrono::steady_clock::now();
     Terrain      terrain   = makeTerrain(cells, 1234u);
@@ -303,16 +322,16 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
                 "(x%.1f, %s); infantry layers %s\n",
                 cells * 2, cells, cells, terrainMs, buildOneMs, hardwareThreads(), buildAllMs, buildOneMs / buildAllMs,
                 sameBuild ? "identical" : "DIFFERENT", grid.class4Enabled ? "on" : "off");
-    std::printf("%-5s %5s %7s | %8s %8s %8s %6s | %8s %8s %8s %6s | %7s %7s | %7s %7s %7s\n", "class", "paths",
+    std::printf("%-5s %5s %7s | %8s %8s %8s %6s | %8s %8s %8s %6s | %7s %7s %7s | %7s %7s %7s\n", "class", "paths",
                 "metres", "find ms", "find med", "nodes", "ns/nd", "plain ms", "plain med", "nodes", "ns/nd", "x med",
-                "x worst", "len med", "len p99", "len max");
+                "x worst", "cpu x w", "len med", "len p99", "len max");
 
     PlainAStar  plain;
     uint32_t    waypointSum = 2166136261u;
     const float side        = static_cast<float>(cells) * 2.0f;
     for (int m = 0; m < kMoveClassCount; ++m) {
         const MoveClass     moveClass = static_cast<MoveClass>(m);
-        std::vector<double> findMs, plainMs, ratios, lengths, nodes, plainNodes;
+        std::vector<double> findMs, plainMs, ratios, cpuRatios, lengths, nodes, plainNodes;
         double              metres = 0.0;
         int32_t             tries  = 0;
         while (static_cast<int32_t>(findMs.size()) < pathsPerClass && tries < pathsPerClass * 400) {
@@ -326,17 +345,22 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
             if (grid.straightLineClear(a, b, moveClass)) continue;
 
             std::vector<glm::vec2> path;
-            std::vector<double>    findRuns, plainRuns;
+            std::vector<double>    findRuns, plainRuns, findCpu, plainCpu;
             int64_t                closed = 0;
             for (int32_t rep = 0; rep < repeats; ++rep) {
                 grid.expandedNodes = 0;
+                double cpu0        = threadCpuMs();
                 t0                 = std::chrono::steady_clock::now();
                 grid.findPath(path, a, b, moveClass, nullptr, 3.0f);
                 findRuns.push_back(millisecondsSince(t0));
-                t0 = std::chrono::steady_clock::now();
+                findCpu.push_back(threadCpuMs() - cpu0);
+                cpu0 = threadCpuMs();
+                t0   = std::chrono::steady_clock::now();
                 plain.run(grid, grid.cellOf(a), grid.cellOf(b), moveClass, 3.0f, 1.0f, true, closed);
                 plainRuns.push_back(millisecondsSince(t0));
+                plainCpu.push_back(threadCpuMs() - cpu0);
             }
+            cpuRatios.push_back(median(plainCpu) / std::max(median(findCpu), 1e-6));
             plainNodes.push_back(static_cast<double>(closed));
             waypointSum = addToChecksum(waypointSum, static_cast<uint32_t>(path.size()));
             for (const glm::vec2& p : path) waypointSum = addToChecksum(addToChecksum(waypointSum, p.x), p.y);
@@ -356,19 +380,38 @@ void benchMap(int32_t cells, int32_t pathsPerClass, int32_t buildings, int32_t f
             metres += std::hypot(a.x - b.x, a.y - b.y);
         }
         std::sort(ratios.begin(), ratios.end());
+        std::sort(cpuRatios.begin(), cpuRatios.end());
+        worst.wall[m] = ratios.empty() ? 0.0 : ratios.front();
+        worst.cpu[m]  = cpuRatios.empty() ? 0.0 : cpuRatios.front();
         // Time per closed node: what each search pays for one step of its own, whatever their counts.
         const auto perNode = [](const std::vector<double>& ms, const std::vector<double>& n) {
             return mean(n) > 0.0 ? 1e6 * mean(ms) / mean(n) : 0.0;
         };
-        std::printf("%-5d %5zu %7.0f | %8.3f %8.3f %8.0f %6.0f | %8.3f %8.3f %8.0f %6.0f | %7.1f %7.1f | %7.3f %7.3f %7.3f\n",
+        std::printf("%-5d %5zu %7.0f | %8.3f %8.3f %8.0f %6.0f | %8.3f %8.3f %8.0f %6.0f | %7.1f %7.2f %7.2f | %7.3f %7.3f %7.3f\n",
                     moveClass, findMs.size(), metres / std::max<double>(1.0, static_cast<double>(findMs.size())),
                     mean(findMs), median(findMs), mean(nodes), perNode(findMs, nodes), mean(plainMs), median(plainMs),
-                    mean(plainNodes), perNode(plainMs, plainNodes), median(ratios),
-                    ratios.empty() ? 0.0 : ratios.front(), median(lengths), percentile(lengths, 0.99),
+                    mean(plainNodes), perNode(plainMs, plainNodes), median(ratios), worst.wall[m], worst.cpu[m],
+                    median(lengths), percentile(lengths, 0.99),
                     lengths.empty() ? 0.0 : *std::max_element(lengths.begin(), lengths.end()));
     }
     std::printf("waypoint checksum %08x: %s\n", waypointSum,
                 waypointSum == expectedWaypoints ? "the recorded paths" : "DIFFERS from the recorded paths");
+    return worst;
+}
+
+// The goal line: no class's path slower than the plain A* on the same query, that is
+// every class's worst ratio at least 1, by the wall clock and by CPU time.
+void printGoal(const char* map, const WorstRatios& worst) {
+    for (int k = 0; k < 2; ++k) {
+        const double* ratios = k == 0 ? worst.wall : worst.cpu;
+        bool          met    = true;
+        std::printf("%s, %-9s worst plain / findPath per class:", map, k == 0 ? "wall," : "CPU time,");
+        for (int m = 0; m < kMoveClassCount; ++m) {
+            std::printf(" %d: %.2f", m, ratios[m]);
+            met = met && ratios[m] >= 1.0;
+        }
+        std::printf("   goal: no path slower than the plain A*: %s\n", met ? "met" : "not met");
+    }
 }
 
 constexpr int32_t kRepeats = 5;  // runs per path; the median is kept
@@ -382,7 +425,12 @@ int main(int argc, char** argv) {
     std::printf("findPath (region corridor, then cells) against a plain cell A* on long ways (land 0.8 of the side, sea 0.4); times are the\n"
                 "median of %d runs per path; x = plain / findPath per path; len = waypoint polyline / shortest grid path\n",
                 kRepeats);
-    if (only == 0 || only == 2048) benchMap(1024, 60, 3000, 300, kRepeats, 0x4605573fu);
-    if (only == 0 || only == 8000) benchMap(4000, 12, 40000, 4000, kRepeats, 0x58a993c2u);
+    std::printf("load %s\n", bench::loadAverageText().c_str());
+    WorstRatios small, large;
+    if (only == 0 || only == 2048) small = benchMap(1024, 60, 3000, 300, kRepeats, 0x4605573fu);
+    if (only == 0 || only == 8000) large = benchMap(4000, 12, 40000, 4000, kRepeats, 0x58a993c2u);
+    std::printf("\nload %s\n", bench::loadAverageText().c_str());
+    if (only == 0 || only == 2048) printGoal("2048 m", small);
+    if (only == 0 || only == 8000) printGoal("8000 m", large);
     return 0;
 }
