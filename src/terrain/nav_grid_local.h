@@ -37,23 +37,6 @@ struct NavClassScratch {
     std::vector<uint32_t>   corridorMark;  // per flat region: the search that took it into its corridor
 };
 
-// The cell search keeps its records by sector: one block of a sector's cells, row by
-// row, for each sector it reaches. A long search then works in memory the size of its
-// corridor rather than in records for every cell of the map, which a search across a
-// large map would reach only through cache and page misses.
-constexpr int32_t kCellBlockCells = kNavSectorSize * kNavSectorSize;
-constexpr int32_t kNoCellBlock    = -1;  // the running search has not reached the sector
-constexpr int32_t kOutsideBlock   = -2;  // no cell of the sector lies in the corridor
-
-enum CellState : uint8_t { CellUnseen = 0, CellOpen = 1, CellClosed = 2 };
-
-struct CellRecord {
-    float   cost     = 0.0f;
-    int32_t parent   = -1;          // cell index, or -1
-    uint8_t state    = CellUnseen;  // a blocked cell or one outside the corridor starts closed
-    uint8_t costKind = CostPlain;   // NavCostKind of entering the cell
-};
-
 // One open-list key waiting in a later bucket, chained to the bucket's previous one.
 struct OpenEntry {
     uint64_t key;
@@ -62,9 +45,7 @@ struct OpenEntry {
 
 struct NavSearchScratch {
     NavClassScratch         classes[kMoveClassCount];
-    std::vector<int32_t>    sectorBlock;     // per sector: its block, kNoCellBlock or kOutsideBlock
-    std::vector<int32_t>    touchedSectors;  // sectors the last cell search gave an entry, reset by the next
-    std::vector<CellRecord> cellBlocks;      // kCellBlockCells records a block
+    std::vector<SearchNode> cellSearch;  // per cell, sized on first use
     std::vector<uint64_t>   heap;        // open list of the running search: its lowest bucket
     std::vector<int32_t>    bucketHead;  // its later buckets, by f: the last entry put in each, or -1
     std::vector<OpenEntry>  entries;     // every entry of those buckets, in the order they came
@@ -72,16 +53,6 @@ struct NavSearchScratch {
     std::vector<int32_t>    regionPath;
     std::vector<glm::vec2>  cellPath;
 };
-
-// The record of a cell in the last cell search, or null where it kept none.
-inline const CellRecord* lastCellRecord(const NavGrid& grid, int32_t cell) {
-    const NavSearchScratch& scratch = *grid.searchScratch;
-    const int32_t           col = cell % grid.width, row = cell / grid.width;
-    const size_t            sector = static_cast<size_t>((row / kNavSectorSize) * grid.sectorsX + col / kNavSectorSize);
-    if (sector >= scratch.sectorBlock.size() || scratch.sectorBlock[sector] < 0) return nullptr;
-    return &scratch.cellBlocks[static_cast<size_t>(scratch.sectorBlock[sector]) * kCellBlockCells +
-                               static_cast<size_t>((row % kNavSectorSize) * kNavSectorSize + col % kNavSectorSize)];
-}
 
 // Octile distance from column and row differences; the one formula of every search.
 inline float octileSteps(int32_t dc, int32_t dr) {

@@ -143,17 +143,17 @@ void heapify(std::vector<uint64_t>& heap) {
 constexpr float   kBucketsPerCost = 16.0f;
 constexpr int32_t kMaxBuckets     = 1 << 16;
 
-// IsClosed(index) tells whether the search has closed a node.
-template <class IsClosed>
 struct OpenList {
     NavSearchScratch& scratch;
-    IsClosed          isClosed;
+    const SearchNode* nodes;           // the search's records, for their stamps
+    uint32_t          closed;          // the stamp of a closed node
     float             base    = 0.0f;  // f of the first entry
     int32_t           current = 0;     // bucket of the heap
     int32_t           highest = 0;     // highest bucket written
     size_t            waiting = 0;     // entries in later buckets
 
-    OpenList(NavSearchScratch& s, IsClosed closedTest, float firstF) : scratch(s), isClosed(closedTest), base(firstF) {
+    OpenList(NavSearchScratch& s, const SearchNode* searchNodes, uint32_t closedStamp, float firstF)
+        : scratch(s), nodes(searchNodes), closed(closedStamp), base(firstF) {
         const int32_t last = std::min<int32_t>(scratch.highestBucket, static_cast<int32_t>(scratch.bucketHead.size()) - 1);
         std::fill(scratch.bucketHead.begin(), scratch.bucketHead.begin() + (last + 1), -1);
         scratch.entries.clear();
@@ -189,7 +189,7 @@ struct OpenList {
             const OpenEntry* entries = scratch.entries.data();
             for (int32_t e = head; e >= 0; e = entries[e].next) {
                 --waiting;
-                if (!isClosed(static_cast<int32_t>(static_cast<uint32_t>(entries[e].key)))) heap.push_back(entries[e].key);
+                if (nodes[static_cast<uint32_t>(entries[e].key)].stamp != closed) heap.push_back(entries[e].key);
             }
             heapify(heap);
         }
@@ -290,7 +290,7 @@ void NavGrid::searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, i
     const float*          linkDist  = graph.linkDistance.data();
 
     const float firstF = octileSteps(rep[start].col - goalRep.col, rep[start].row - goalRep.row);
-    OpenList    heap(*searchScratch, [nodes, closed](int32_t i) { return nodes[i].stamp == closed; }, firstF);
+    OpenList    heap(*searchScratch, nodes, closed, firstF);
     nodes[start] = {0.0f, -1, open};
     heap.push(firstF, start);
     bool reached = false;
@@ -324,137 +324,67 @@ void NavGrid::searchRegions(std::vector<int32_t>& regionPath, NavClassGrid& g, i
 // [SECTION] Cell search
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// The cell blocks of one cell search: a sector's block is made when the search first
-// reaches it, each cell closed from the start where the search would close it on sight
-// (blocked, or outside the corridor), and its cost of entry read once.
-struct CellBlocks {
-    const NavGrid&          grid;
-    const NavClassGrid&     g;
-    NavSearchScratch&       scratch;
-    const uint32_t*         corridor;
-    uint32_t                gen;
-    int32_t*                sectorBlock;
-
-    CellBlocks(const NavGrid& navGrid, const NavClassGrid& classGrid, NavSearchScratch& s, uint32_t generation)
-        : grid(navGrid), g(classGrid), scratch(s), corridor(s.classes[classGrid.moveClass].corridorMark.data()),
-          gen(generation) {
-        // The last search's entries stay readable until this one starts.
-        const size_t sectors = static_cast<size_t>(grid.sectorsX) * static_cast<size_t>(grid.sectorsY);
-        if (scratch.sectorBlock.size() != sectors) {
-            scratch.sectorBlock.assign(sectors, kNoCellBlock);
-        } else {
-            for (const int32_t sector : scratch.touchedSectors) scratch.sectorBlock[static_cast<size_t>(sector)] = kNoCellBlock;
-        }
-        scratch.touchedSectors.clear();
-        scratch.cellBlocks.clear();
-        sectorBlock = scratch.sectorBlock.data();
-    }
-
-    // The block of a sector, made on first use; kOutsideBlock when no cell of it is in the
-    // corridor, unless `always`.
-    int32_t blockOf(int32_t sector, bool always = false) {
-        const int32_t known = sectorBlock[sector];
-        return known != kNoCellBlock ? known : make(sector, always);
-    }
-    // The record of a cell in a block that exists.
-    CellRecord& record(int32_t block, int32_t col, int32_t row) {
-        return scratch.cellBlocks[static_cast<size_t>(block) * kCellBlockCells +
-                                  static_cast<size_t>((row & (kNavSectorSize - 1)) * kNavSectorSize + (col & (kNavSectorSize - 1)))];
-    }
-    // The record of a cell whose sector has a block.
-    CellRecord& recordOf(int32_t cell) {
-        const int32_t row = cell / grid.width, col = cell - row * grid.width;
-        return record(sectorBlock[(row / kNavSectorSize) * grid.sectorsX + col / kNavSectorSize], col, row);
-    }
-
-    [[gnu::noinline]] int32_t make(int32_t sector, bool always) {
-        scratch.touchedSectors.push_back(sector);
-        const int32_t firstFlat = g.sectorFirstFlat[static_cast<size_t>(sector)];
-        const int32_t lastFlat  = g.sectorFirstFlat[static_cast<size_t>(sector) + 1];
-        bool          any       = false;
-        for (int32_t flat = firstFlat; flat < lastFlat && !any; ++flat) any = corridor[flat] == gen;
-        if (!any && !always) return sectorBlock[sector] = kOutsideBlock;
-        const int32_t block = static_cast<int32_t>(scratch.cellBlocks.size() / kCellBlockCells);
-        scratch.cellBlocks.resize(scratch.cellBlocks.size() + kCellBlockCells, CellRecord{0.0f, -1, CellClosed, CostPlain});
-        CellRecord*    out     = &scratch.cellBlocks[static_cast<size_t>(block) * kCellBlockCells];
-        const int32_t  c0      = (sector % grid.sectorsX) * kNavSectorSize;
-        const int32_t  r0      = (sector / grid.sectorsX) * kNavSectorSize;
-        const int32_t  c1      = std::min(grid.width, c0 + kNavSectorSize);
-        const int32_t  r1      = std::min(grid.depth, r0 + kNavSectorSize);
-        const uint8_t* blocked = g.clearanceBlocked.data();
-        const int32_t* region  = g.regionOfCell.data();
-        for (int32_t r = r0; r < r1; ++r)
-            for (int32_t c = c0; c < c1; ++c) {
-                const size_t  n  = static_cast<size_t>(r) * grid.width + c;
-                const int32_t id = region[n];
-                if (blocked[n] || id < 0 || corridor[g.sectorFirstFlat[static_cast<size_t>(id >> 8)] + (id & 0xFF)] != gen)
-                    continue;
-                CellRecord& cell = out[(r - r0) * kNavSectorSize + (c - c0)];
-                cell.state       = CellUnseen;
-                cell.costKind    = cellCostKind(grid, g.moveClass, n);
-            }
-        return sectorBlock[sector] = block;
-    }
-};
-
-}  // namespace
-
 bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, std::vector<glm::vec2>& points,
                           float waterCost) {
     points.clear();
-    CellBlocks     blocks(*this, g, *searchScratch, searchGeneration);
-    const int32_t  start     = startCell.row * width + startCell.col;
-    const int32_t  goal      = goalCell.row * width + goalCell.col;
-    const uint8_t* blocked   = g.clearanceBlocked.data();
-    const float    factor[3] = {1.0f, kFordCost, waterCost};
-    const int32_t  w         = width;
-    const int32_t  sx        = sectorsX;
+    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(depth);
+    std::vector<SearchNode>& cellSearch = searchScratch->cellSearch;
+    if (cellSearch.empty()) cellSearch.assign(cells, SearchNode{});
+    SearchNode*     nodes    = cellSearch.data();
+    const uint32_t  open     = searchGeneration * 2u;
+    const uint32_t  closed   = open + 1u;
+    const uint32_t  gen      = searchGeneration;
+    const int32_t   start    = startCell.row * width + startCell.col;
+    const int32_t   goal     = goalCell.row * width + goalCell.col;
+    const uint8_t*  blocked  = g.clearanceBlocked.data();
+    const int32_t*  region   = g.regionOfCell.data();
+    const int32_t*  first    = g.sectorFirstFlat.data();
+    const uint32_t* corridor = searchScratch->classes[g.moveClass].corridorMark.data();
+    const uint8_t*  fordAt   = ford.data();
+    const uint8_t*  waterAt  = waterDepthClass.data();
+    const bool      fordCosts  = g.moveClass == MoveGround || g.moveClass == MoveInfantry;
+    const bool      waterCosts = g.moveClass == MoveAmphibious;
+    const int32_t   w          = width;
 
     const float firstF = octileSteps(startCell.col - goalCell.col, startCell.row - goalCell.row);
-    OpenList    heap(*searchScratch, [&blocks](int32_t i) { return blocks.recordOf(i).state == CellClosed; }, firstF);
-    // The search starts where the unit stands, whatever that cell is.
-    const int32_t startBlock = blocks.blockOf((startCell.row / kNavSectorSize) * sx + startCell.col / kNavSectorSize, true);
-    CellRecord&   first      = blocks.record(startBlock, startCell.col, startCell.row);
-    first.cost               = 0.0f;
-    first.parent             = -1;
-    first.state              = CellOpen;
+    OpenList    heap(*searchScratch, nodes, closed, firstF);
+    nodes[start] = {0.0f, -1, open};
     heap.push(firstF, start);
     bool reached = false;
     for (int32_t node = heap.pop(); node >= 0; node = heap.pop()) {
-        const int32_t row     = node / w;
-        const int32_t col     = node - row * w;
-        const int32_t block   = blocks.sectorBlock[(row / kNavSectorSize) * sx + col / kNavSectorSize];
-        CellRecord&   current = blocks.record(block, col, row);
-        if (current.state == CellClosed) continue;
-        current.state = CellClosed;
+        SearchNode& current = nodes[node];
+        if (current.stamp == closed) continue;
+        current.stamp = closed;
         ++expandedNodes;
         if (node == goal) {
             reached = true;
             break;
         }
-        const float base = current.cost;
-        // Neighbours in the node's own sector (most of them) use its block; the others look
-        // theirs up, which may make it. A block never moves a record of another block in
-        // the search's view: records are reached by index, never kept across a visit.
-        const bool inner = (col & (kNavSectorSize - 1)) != 0 && (col & (kNavSectorSize - 1)) != kNavSectorSize - 1 &&
-                           (row & (kNavSectorSize - 1)) != 0 && (row & (kNavSectorSize - 1)) != kNavSectorSize - 1;
-        // One neighbour, its step a constant at each of the eight uses.
+        const int32_t row  = node / w;
+        const int32_t col  = node - row * w;
+        const float   base = current.cost;
+        // One neighbour, its step a constant at each of the eight uses. A cell seen for the
+        // first time in this search that is blocked or outside the corridor takes the closed
+        // stamp: it is never pushed, so later looks at it stop at that one test.
         const auto visit = [&]<int32_t dx, int32_t dy>() __attribute__((always_inline)) {
-            const int32_t nc = col + dx, nr = row + dy;
-            const int32_t nb = inner ? block : blocks.blockOf((nr / kNavSectorSize) * sx + nc / kNavSectorSize);
-            if (nb < 0) return;
-            CellRecord& next = blocks.record(nb, nc, nr);
-            if (next.state == CellClosed) return;
+            const int32_t n    = node + dy * w + dx;
+            SearchNode&   next = nodes[n];
+            const uint32_t seen = next.stamp;
+            if (seen == closed) return;
+            if (seen != open) {
+                const int32_t id = region[n];
+                if (blocked[n] || id < 0 || corridor[first[id >> 8] + (id & 0xFF)] != gen) {
+                    next.stamp = closed;
+                    return;
+                }
+            }
             if constexpr (dx != 0 && dy != 0)
                 if (blocked[node + dx] || blocked[node + dy * w]) return;
-            const float cost = base + (dx != 0 && dy != 0 ? kDiagonalStep : 1.0f) * factor[next.costKind];
-            if (next.state != CellOpen || cost < next.cost) {
-                next.cost   = cost;
-                next.parent = node;
-                next.state  = CellOpen;
-                heap.push(cost + octileSteps(nc - goalCell.col, nr - goalCell.row), nr * w + nc);
+            const float factor = fordCosts && fordAt[n] ? kFordCost : (waterCosts && waterAt[n] ? waterCost : 1.0f);
+            const float cost   = base + (dx != 0 && dy != 0 ? kDiagonalStep : 1.0f) * factor;
+            if (seen != open || cost < next.cost) {
+                next = {cost, node, open};
+                heap.push(cost + octileSteps(col + dx - goalCell.col, row + dy - goalCell.row), n);
             }
         };
         // Passable cells keep off the blocked edge ring, so the eight neighbours of a closed
@@ -481,7 +411,7 @@ bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, 
         }
     }
     if (!reached) return false;
-    for (int32_t node = goal; node != -1; node = blocks.recordOf(node).parent) points.push_back(cellCentre({node % w, node / w}));
+    for (int32_t node = goal; node != -1; node = nodes[node].parent) points.push_back(cellCentre({node % w, node / w}));
     std::reverse(points.begin(), points.end());
     return true;
 }
@@ -505,6 +435,7 @@ struct PathGoal {
 void beginSearch(NavGrid& grid) {
     ++grid.searchGeneration;
     if (grid.searchGeneration < kGenerationLimit) return;
+    for (SearchNode& node : grid.searchScratch->cellSearch) node.stamp = 0;
     for (NavClassScratch& scratch : grid.searchScratch->classes) {
         for (SearchNode& node : scratch.regionSearch) node.stamp = 0;
         std::fill(scratch.corridorMark.begin(), scratch.corridorMark.end(), 0u);

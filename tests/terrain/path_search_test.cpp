@@ -23,12 +23,10 @@ using test::setWater;
 // Cells of the last cell search, goal first, read back through the parents.
 std::vector<NavCell> lastCellPath(const NavGrid& grid, NavCell goal) {
     std::vector<NavCell> cells;
-    for (int32_t i = goal.row * grid.width + goal.col; i != -1;) {
-        const CellRecord* record = lastCellRecord(grid, i);
-        if (!record) return cells;
+    const std::vector<SearchNode>& nodes = grid.searchScratch->cellSearch;
+    if (nodes.empty()) return cells;
+    for (int32_t i = goal.row * grid.width + goal.col; i != -1; i = nodes[i].parent)
         cells.push_back({i % grid.width, i / grid.width});
-        i = record->parent;
-    }
     return cells;
 }
 
