@@ -92,9 +92,23 @@ void Registry::destroyWithComponents(Entity e) {
     if (valid(e)) release(e);
 }
 
+Entity Registry::createFresh() {
+    const uint32_t index = static_cast<uint32_t>(slots.size());
+    // Index 0xFFFFF with version 0xFFF would read as the null entity: the last index is never handed out.
+    if (index >= kEntityIndexMask) [[unlikely]]
+        registryMisuse(RegistryMisuse::CreatePastLastIndex, nullptr, kNullEntity);
+    if (slots.size() == slots.capacity()) growSlots();
+    const Entity e = makeEntity(index, 0);
+    slots.push_back(e);
+    return e;
+}
+
 void Registry::growSlots() {
     slots.reserve(std::max<size_t>(64, 2 * slots.capacity()));
-    freeIndices.reserve(slots.capacity());
+    // Not value-initialised: pages of the stack are touched only as indices are freed.
+    std::unique_ptr<uint32_t[]> stack = std::make_unique_for_overwrite<uint32_t[]>(slots.capacity());
+    std::copy(freeIndices.get(), freeIndices.get() + freeCount, stack.get());
+    freeIndices = std::move(stack);
 }
 
 }  // namespace bkn

@@ -263,7 +263,7 @@ public:
     // an entity that is not valid is left alone.
     void   destroy(Entity e);
     bool   valid(Entity e) const;
-    size_t aliveCount() const { return slots.size() - freeIndices.size(); }
+    size_t aliveCount() const { return slots.size() - freeCount; }
     // The version the next entity made at this index would carry.
     uint32_t currentVersion(uint32_t index) const;
 
@@ -368,15 +368,17 @@ private:
     // however often the version has wrapped.
     static constexpr uint32_t kFreedIndex = kEntityIndexMask;
 
-    void destroyWithComponents(Entity e);  // removes them from the pools that have any, then releases
-    void release(Entity e);                // frees a valid entity's index
-    void growSlots();                      // room for more slots, and as much on the free stack
+    void   destroyWithComponents(Entity e);  // removes them from the pools that have any, then releases
+    void   release(Entity e);                // frees a valid entity's index
+    Entity createFresh();                    // at a new index: out of line, so that create stays small
+    void   growSlots();                      // room for more slots, and as much on the free stack
 
     // Per index: the live entity; once freed, kFreedIndex and the version its next entity will carry.
     std::vector<Entity>                        slots;
-    // Freed indices, the last freed on top: reused first. Its capacity follows the slots',
-    // so that a destroy never waits on a reallocation.
-    std::vector<uint32_t>                      freeIndices;
+    // Freed indices, the last freed on top: reused first. It holds as many as the slots can,
+    // so that a destroy pushes without a test.
+    std::unique_ptr<uint32_t[]>                freeIndices;
+    uint32_t                                   freeCount = 0;
     std::vector<std::unique_ptr<StorageBase>>  pools;     // by type slot
     std::vector<uint32_t>                      poolOrder; // type slots in order of first use
     Context                                    context;
@@ -385,21 +387,10 @@ private:
 // A recycled index comes off the top of the free stack: nothing waits on the entity made
 // before, as it would on a list threaded through the slots.
 inline Entity Registry::create() {
-    if (!freeIndices.empty()) {
-        const uint32_t index = freeIndices.back();
-        freeIndices.pop_back();
-        const Entity e{index | (entityBits(slots[index]) & ~kEntityIndexMask)};
-        slots[index] = e;
-        return e;
-    }
-    const uint32_t index = static_cast<uint32_t>(slots.size());
-    // Index 0xFFFFF with version 0xFFF would read as the null entity: the last index is never handed out.
-    if (index >= kEntityIndexMask) [[unlikely]]
-        registryMisuse(RegistryMisuse::CreatePastLastIndex, nullptr, kNullEntity);
-    if (slots.size() == slots.capacity()) [[unlikely]]
-        growSlots();
-    const Entity e = makeEntity(index, 0);
-    slots.push_back(e);
+    if (freeCount == 0) return createFresh();
+    const uint32_t index = freeIndices[--freeCount];
+    const Entity   e{index | (entityBits(slots[index]) & ~kEntityIndexMask)};
+    slots[index] = e;
     return e;
 }
 
@@ -419,7 +410,7 @@ inline void Registry::release(Entity e) {
     // The freed slot keeps the version its next entity will carry: one up, wrapping within
     // 12 bits as the sum overflows the top of the word.
     slots[index] = Entity{kFreedIndex | ((entityBits(e) & ~kEntityIndexMask) + (1u << kEntityIndexBits))};
-    freeIndices.push_back(index);
+    freeIndices[freeCount++] = index;
 }
 
 inline bool Registry::valid(Entity e) const {
