@@ -13,6 +13,9 @@
 //       [--lowest] [--pictures folder | --pictures-only folder] [--high-picture w h]
 //
 // --lowest measures only the lowest preset's rows and their peer, and writes only its picture.
+// --empty measures only the lowest preset's empty frame beside the peer's, for profiling it.
+// --others measures only the multisampled frame without the terrain's own pass, whole and
+// with each further feature off: what the passes besides the ground cost.
 //
 // --pictures writes one still frame of the High preset (320 x 180, or the size
 // --high-picture w h gives: its anisotropic ground takes minutes a frame on a
@@ -284,12 +287,14 @@ bool writePicture(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows show as they are measured
     std::string id = "Proving", pictures;
-    bool detail = false, picturesOnly = false, lowestOnly = false;
+    bool detail = false, picturesOnly = false, lowestOnly = false, othersOnly = false, emptyOnly = false;
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--detail") detail = true;
         else if (word == "--lowest") lowestOnly = true;
+        else if (word == "--others") othersOnly = true;
+        else if (word == "--empty") emptyOnly = true;
         else if (word == "--high-picture" && i + 2 < argc) {
             gHighPictureWidth = std::clamp(std::atoi(argv[i + 1]), 16, int(kWidth));
             gHighPictureHeight = std::clamp(std::atoi(argv[i + 2]), 16, int(kHeight));
@@ -371,7 +376,28 @@ int main(int argc, char** argv) {
 
     PeerResult peer4;
     Result     all, empty4, allButTerrain;
-    if (!lowestOnly) {
+    if (emptyOnly) {
+        applyPreset(r, false);
+        const PeerResult peer0 = runPeer(peer, window, mapSize, 0);
+        const Result     lowestEmpty = run(r, window, nullptr, mapSize, false);
+        printHeader();
+        printPeer(peer0, 0);
+        printRow("lowest preset: empty frame", lowestEmpty, lowestEmpty, peer0.empty);
+        // What is left as the frame's pieces are taken away one by one.
+        r.featureOff = 1u << bkn::kFeatureSkyDome;
+        printRow("  no sky", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        r.bloomAmount = 0.0f;
+        printRow("  no sky, no bloom", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        r.featureOff |= 1u << bkn::kFeatureSharpening;
+        printRow("  no sky, bloom or sharpening", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        r.renderScale = 1.0f;
+        printRow("  and full scale: no target", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        r.timers.enabled = false;
+        printRow("  and no pass timers", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        printGoal("lowest preset's empty frame / peer's empty frame", lowestEmpty, peer0.empty, 2.0);
+        return 0;
+    }
+    if (!lowestOnly && !othersOnly) {
         // Detail off (no anisotropic ground, normal maps, occlusion or tessellation) unless
         // --detail asks for it: on a software rasteriser a detailed frame takes long.
         r.detail = detail;
@@ -399,6 +425,40 @@ int main(int argc, char** argv) {
             if (f == bkn::kFeatureTerrain) allButTerrain = row;
         }
         r.featureOff = 0;
+    }
+    if (othersOnly) {
+        r.detail = detail;
+        r.renderScale = 1.0f;
+        r.msaaSamples = 4;
+        r.grassOn = true;
+        r.setShadowMapSize(2048);
+        std::printf("The passes besides the terrain's own, detail %s, shadows 2048, 4x MSAA, %d frames each after %d\n\n",
+                    r.detail ? "on" : "off", gMeasuredFrames, gWarmFrames);
+        printHeader();
+        peer4 = runPeer(peer, window, mapSize, 4);
+        printPeer(peer4, 4);
+        empty4 = run(r, window, nullptr, mapSize, false);
+        printRow("empty frame", empty4, empty4, peer4.empty);
+        const uint32_t noTerrain = 1u << bkn::kFeatureTerrain;
+        r.featureOff = noTerrain;
+        allButTerrain = run(r, window, &scene.mesh, mapSize, false);
+        printRow("every feature but the terrain", allButTerrain, empty4, peer4.grid);
+        for (const uint32_t f : {bkn::kFeatureShadows, bkn::kFeatureSkyDome, bkn::kFeatureOuterTerrain,
+                                 bkn::kFeatureGrass, bkn::kFeatureWater, bkn::kFeatureHaze, bkn::kFeatureCloudShadows,
+                                 bkn::kFeatureSharpening}) {
+            r.featureOff = noTerrain | (1u << f);
+            const std::string name = std::string("  and off: ") + bkn::renderFeatureName(f);
+            printRow(name.c_str(), run(r, window, &scene.mesh, mapSize, false), empty4, peer4.grid);
+        }
+        r.featureOff = noTerrain;
+        r.bloomAmount = 0.0f;
+        printRow("  and no bloom", run(r, window, &scene.mesh, mapSize, false), empty4, peer4.grid);
+        r.bloomAmount = 0.35f;
+        r.featureOff = 0;
+        std::printf("\n");
+        printGoal("every feature, terrain off / peer's whole grid (4x)", allButTerrain, peer4.grid, 10.0);
+        printGoal("empty frame (4x) / peer's empty frame (4x target)", empty4, peer4.empty, 2.0);
+        return 0;
     }
 
     // The lowest preset: detail off, half render scale, no multisampling, no shadows, no grass.
