@@ -137,7 +137,38 @@ bool HeightfieldPeer::build(const std::vector<float>& heights, int32_t width, in
     return true;
 }
 
+bool HeightfieldPeer::useSamples(int32_t samples, int32_t width, int32_t height) {
+    releaseTarget();
+    if (samples <= 0) return true;
+    glGenFramebuffers(1, &msFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
+    glGenRenderbuffers(1, &msColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, msColour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColour);
+    glGenRenderbuffers(1, &msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targetSize[0] = width;
+    targetSize[1] = height;
+    if (!complete) releaseTarget();
+    return complete;
+}
+
+void HeightfieldPeer::releaseTarget() {
+    if (msFramebuffer != 0) glDeleteFramebuffers(1, &msFramebuffer);
+    if (msColour != 0) glDeleteRenderbuffers(1, &msColour);
+    if (msDepth != 0) glDeleteRenderbuffers(1, &msDepth);
+    msFramebuffer = msColour = msDepth = 0;
+    targetSize[0] = targetSize[1] = 0;
+}
+
 void HeightfieldPeer::release() {
+    releaseTarget();
     if (vao != 0) glDeleteVertexArrays(1, &vao);
     if (vertexBuffer != 0) glDeleteBuffers(1, &vertexBuffer);
     if (indexBuffer != 0) glDeleteBuffers(1, &indexBuffer);
@@ -149,11 +180,22 @@ void HeightfieldPeer::release() {
 
 void HeightfieldPeer::drawFrame(int32_t viewportWidth, int32_t viewportHeight, const glm::mat4& viewProjection,
                                 bool grid, bool cull) {
+    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
     glViewport(0, 0, viewportWidth, viewportHeight);
     glClearColor(0.7f, 0.75f, 0.8f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawn = 0;
-    if (!grid || program == 0) return;
+    if (grid && program != 0) drawGrid(viewProjection, cull);
+    if (msFramebuffer == 0) return;
+    // The resolve a multisampled frame pays on its way to the window.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, targetSize[0], targetSize[1], 0, 0, targetSize[0], targetSize[1], GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void HeightfieldPeer::drawGrid(const glm::mat4& viewProjection, bool cull) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);

@@ -3,7 +3,9 @@
 // its uploads and texture loads, each a median of repeated cold loads; then a
 // shipped map's Game frame at the lowest preset (1280 x 720) with 2,000 units
 // of four kinds on two seats beside the same frame with none, with the model
-// pass's time and its draw calls. Run it under an X server:
+// pass's time and its draw calls. The frames with and without units take turns
+// in one loop (two worlds of the map, swapped under the Game each frame), so a
+// busy machine slows both alike. Run it under an X server:
 //
 //   tests/with_xvfb.sh build/bench/bkn_model_bench [samples, default 30] [map, default Proving]
 //
@@ -182,30 +184,54 @@ struct FrameResult {
     int64_t drawCalls = 0;   // instanced draws of the category passes per frame
 };
 
-// Frames of the Game as the editor draws them, each finished before the next.
-FrameResult measureFrames(bkn::Game& game) {
+constexpr double kTimerSmoothing = 0.05;  // the pass timers move a twentieth of the way a frame
+
+// One finished frame of the Game as the editor draws it. Returns the model pass's
+// time of the frame before, which the timers read back as this one opens.
+double drawOneFrame(bkn::Game& game, FrameResult* into) {
     bkn::Renderer& r = game.renderer;
-    for (float& ms : r.timers.passMs) ms = 0.0f;
-    FrameResult out;
-    for (int f = 0; f < kWarmFrames + kMeasuredFrames; ++f) {
-        r.modelDrawCalls = 0;
-        const Clock::time_point start = Clock::now();
-        game.window.pumpEvents(game.input);
-        game.updateAndDraw(1.0f, 1.0f / 30.0f);
-        uint8_t pixel[4];
-        bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the frame
-        game.window.swapBuffers();
-        if (f >= kWarmFrames) {
-            out.frameMs += msSince(start);
-            out.drawCalls += r.modelDrawCalls;
-        }
+    const int   models = static_cast<int>(bkn::GpuPass::Models);
+    const float smoothedBefore = r.timers.passMs[models];
+    r.modelDrawCalls = 0;
+    const Clock::time_point start = Clock::now();
+    game.window.pumpEvents(game.input);
+    game.updateAndDraw(1.0f, 1.0f / 30.0f);
+    uint8_t pixel[4];
+    bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the frame
+    game.window.swapBuffers();
+    if (into != nullptr) {
+        into->frameMs += msSince(start);
+        into->drawCalls += r.modelDrawCalls;
     }
-    out.frameMs /= kMeasuredFrames;
-    out.drawCalls /= kMeasuredFrames;
-    // The pass timers are smoothed from 0: undo the part of the start they still hold.
-    const double settled = 1.0 - std::pow(0.95, kWarmFrames + kMeasuredFrames - 1);
-    out.modelsMs = double(r.timers.passMs[static_cast<int>(bkn::GpuPass::Models)]) / settled;
-    return out;
+    // Each frame is finished before the next opens, so the one reading taken is the frame before's.
+    return double(smoothedBefore) + double(r.timers.passMs[models] - smoothedBefore) / kTimerSmoothing;
+}
+
+// Frames with and without units in turns: the Game draws one world, then the
+// other, so whatever else the machine does falls on both alike.
+void measureInTurns(bkn::Game& game, std::unique_ptr<bkn::MatchWorld>& other, FrameResult& none,
+                    FrameResult& many) {
+    bool unitsShown = true;  // game.world holds the units, other the bare map
+    FrameResult* previous = nullptr;  // where the frame before counts, if it counts
+    const int frames = 2 * (kWarmFrames + kMeasuredFrames);
+    // One frame more at the end, for the last measured frame's pass time.
+    for (int f = 0; f <= frames; ++f) {
+        const bool wantUnits = f % 2 == 1;
+        if (wantUnits != unitsShown) {
+            std::swap(game.world, other);
+            unitsShown = wantUnits;
+        }
+        FrameResult* into = f < frames && f / 2 >= kWarmFrames ? (wantUnits ? &many : &none) : nullptr;
+        const double modelsBefore = drawOneFrame(game, into);
+        if (previous != nullptr) previous->modelsMs += modelsBefore;
+        previous = into;
+    }
+    if (!unitsShown) std::swap(game.world, other);
+    for (FrameResult* r : {&none, &many}) {
+        r->frameMs /= kMeasuredFrames;
+        r->modelsMs /= kMeasuredFrames;
+        r->drawCalls /= kMeasuredFrames;
+    }
 }
 
 bool unitFrameSection(const Options& options) {
@@ -232,7 +258,11 @@ bool unitFrameSection(const Options& options) {
     if (!bkn::bench::openMapAtLowestPreset(game, *map, "model bench", kFrameWidth, kFrameHeight)) return false;
     game.showRenderPanel = true;  // the pass timing is on while the render panel is asked for
 
-    const FrameResult none = measureFrames(game);
+    // The bare map a second time, for the frames without units.
+    auto bare = std::make_unique<bkn::MatchWorld>(bkn::rules());
+    bare->fogEnabled = false;
+    bare->playerCount = 2;
+    bkn::buildMatchWorld(*bare, map->seed, false, map->widthCells, map);
 
     // A block of 50 x 40 units 4 m apart round the focus, kinds and seats mixed.
     constexpr int32_t kColumns = 50;
@@ -241,7 +271,8 @@ bool unitFrameSection(const Options& options) {
                                                              float(i / kColumns) - 19.5f) * 4.0f;
         game.world->createUnit(*units[size_t(i) % units.size()], i % 2, at, float(i % 7) * 0.9f);
     }
-    const FrameResult many = measureFrames(game);
+    FrameResult none, many;
+    measureInTurns(game, bare, none, many);
 
     std::printf("%-22s %10s %8s %12s %12s\n", "frame", "ms", "vs none", "models ms", "draw calls");
     std::printf("%-22s %10.2f %7.2fx %12.2f %12lld\n", "no units", none.frameMs, 1.0, none.modelsMs,

@@ -3,12 +3,19 @@
 // feature on, with each feature off, and with the lowest preset's features,
 // each beside an empty frame drawn the same way and beside a peer: a plain
 // heightfield program of the same grid drawn in the same window and process.
+// The window has no samples of its own: the lowest preset's rows and the peer's
+// beside them draw single-sampled, the multisampled rows and their peer into
+// 4-sample targets that each resolves into the window, so each row is set
+// beside the peer row drawn the same way ("vs peer").
 // Run it under an X server:
 //
 //   tests/with_xvfb.sh build/bench/bkn_render_bench [map id, default Proving] [frames] [--detail]
 //       [--lowest] [--pictures folder | --pictures-only folder] [--high-picture w h]
 //
 // --lowest measures only the lowest preset's rows and their peer, and writes only its picture.
+// --empty measures only the lowest preset's empty frame beside the peer's, for profiling it.
+// --others measures only the multisampled frame without the terrain's own pass, whole and
+// with each further feature off: what the passes besides the ground cost.
 //
 // --pictures writes one still frame of the High preset (320 x 180, or the size
 // --high-picture w h gives: its anisotropic ground takes minutes a frame on a
@@ -176,34 +183,38 @@ Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const g
 }
 
 void printHeader() {
-    std::printf("%-34s %9s %9s %9s %7s", "frame", "ms", "cpu ms", "vs empty", "fps");
+    std::printf("%-34s %9s %9s %9s %9s %7s", "frame", "ms", "cpu ms", "vs empty", "vs peer", "fps");
     for (int p = 0; p < bkn::kGpuPassCount; ++p) std::printf(" %8.8s", bkn::gpuPassName(uint32_t(p)));
     std::printf("\n");
 }
 
-void printRow(const char* name, const Result& r, const Result& empty) {
-    std::printf("%-34s %9.2f %9.2f %8.2fx %7.1f", name, r.frameMs, r.cpuMs, r.frameMs / empty.frameMs,
-                1000.0 / r.frameMs);
+// A row of ours beside the empty frame and the peer's frame drawn the same way.
+void printRow(const char* name, const Result& r, const Result& empty, const Result& peer) {
+    std::printf("%-34s %9.2f %9.2f %8.2fx %8.2fx %7.1f", name, r.frameMs, r.cpuMs, r.frameMs / empty.frameMs,
+                r.frameMs / peer.frameMs, 1000.0 / r.frameMs);
     for (int p = 0; p < bkn::kGpuPassCount; ++p) std::printf(" %8.2f", double(r.passMs[p]));
     std::printf("\n");
 }
 
 
-// The peer's frames, in the window the preset draws to: multisampled when it asks for samples.
+// The peer's frames, into the window with no samples or through a target of the given samples.
 struct PeerResult {
     Result empty, grid, inView;
     int    chunksInView = 0;
 };
 
-PeerResult runPeer(bkn::bench::HeightfieldPeer& peer, SDL_Window* window, const glm::vec2& mapSize, bool multisample) {
+PeerResult runPeer(bkn::bench::HeightfieldPeer& peer, SDL_Window* window, const glm::vec2& mapSize, int32_t samples) {
     const glm::vec3 focus(mapSize.x * 0.5f, 0.0f, mapSize.y * 0.5f);
     const float pitch = glm::radians(55.0f);
     const glm::vec3 eye = focus + 160.0f * glm::vec3(0.0f, std::sin(pitch), std::cos(pitch));
     const glm::mat4 vp = glm::perspective(glm::radians(45.0f), float(kWidth) / float(kHeight), 1.0f, 6000.0f) *
                          glm::lookAt(eye, focus, glm::vec3(0.0f, 1.0f, 0.0f));
-    bkn::glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (multisample) bkn::glEnable(GL_MULTISAMPLE);
-    else bkn::glDisable(GL_MULTISAMPLE);
+    PeerResult out;
+    if (!peer.useSamples(samples, kWidth, kHeight)) {
+        std::fprintf(stderr, "the peer's %d-sample target is incomplete\n", samples);
+        return out;
+    }
+    bkn::glEnable(GL_MULTISAMPLE);
     const auto measure = [&](bool grid, bool cull) {
         Result out;
         for (int f = 0; f < gWarmFrames + gMeasuredFrames; ++f) {
@@ -222,20 +233,19 @@ PeerResult runPeer(bkn::bench::HeightfieldPeer& peer, SDL_Window* window, const 
         out.cpuMs /= gMeasuredFrames;
         return out;
     };
-    PeerResult out;
     out.empty = measure(false, false);
     out.grid = measure(true, false);
     out.inView = measure(true, true);
     out.chunksInView = peer.chunksDrawn();
-    bkn::glEnable(GL_MULTISAMPLE);
+    peer.useSamples(0, kWidth, kHeight);
     return out;
 }
 
 void printPeer(const PeerResult& peer, int multisample) {
     const auto line = [](const char* name, const Result& r) {
-        std::printf("%-34s %9.2f %9.2f %9s %7.1f\n", name, r.frameMs, r.cpuMs, "", 1000.0 / r.frameMs);
+        std::printf("%-34s %9.2f %9.2f %9s %9s %7.1f\n", name, r.frameMs, r.cpuMs, "", "", 1000.0 / r.frameMs);
     };
-    line(multisample ? "  peer, 4x window: empty frame" : "  peer, no MSAA: empty frame", peer.empty);
+    line(multisample ? "  peer, 4x target: empty frame" : "  peer, no samples: empty frame", peer.empty);
     line("  peer: whole grid", peer.grid);
     char name[64];
     std::snprintf(name, sizeof(name), "  peer: %d chunks in view", peer.chunksInView);
@@ -277,12 +287,14 @@ bool writePicture(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows show as they are measured
     std::string id = "Proving", pictures;
-    bool detail = false, picturesOnly = false, lowestOnly = false;
+    bool detail = false, picturesOnly = false, lowestOnly = false, othersOnly = false, emptyOnly = false;
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--detail") detail = true;
         else if (word == "--lowest") lowestOnly = true;
+        else if (word == "--others") othersOnly = true;
+        else if (word == "--empty") emptyOnly = true;
         else if (word == "--high-picture" && i + 2 < argc) {
             gHighPictureWidth = std::clamp(std::atoi(argv[i + 1]), 16, int(kWidth));
             gHighPictureHeight = std::clamp(std::atoi(argv[i + 2]), 16, int(kHeight));
@@ -303,8 +315,9 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    // No samples in the window: a frame pays only for the samples it asks for.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     SDL_Window* window = SDL_CreateWindow("render bench", kWidth, kHeight, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (context == nullptr || !bkn::loadGlFunctions(reinterpret_cast<bkn::GlGetter>(SDL_GL_GetProcAddress))) {
@@ -362,8 +375,29 @@ int main(int argc, char** argv) {
                 peer.vertexCount());
 
     PeerResult peer4;
-    Result     all;
-    if (!lowestOnly) {
+    Result     all, empty4, allButTerrain;
+    if (emptyOnly) {
+        applyPreset(r, false);
+        const PeerResult peer0 = runPeer(peer, window, mapSize, 0);
+        const Result     lowestEmpty = run(r, window, nullptr, mapSize, false);
+        printHeader();
+        printPeer(peer0, 0);
+        printRow("lowest preset: empty frame", lowestEmpty, lowestEmpty, peer0.empty);
+        // What is left as the frame's pieces are taken away one by one.
+        r.featureOff = 1u << bkn::kFeatureSkyDome;
+        printRow("  no sky", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        r.bloomAmount = 0.0f;
+        printRow("  no sky, no bloom", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        r.featureOff |= 1u << bkn::kFeatureSharpening;
+        printRow("  no sky, bloom or sharpening", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        r.renderScale = 1.0f;
+        printRow("  and full scale: no target", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        r.timers.enabled = false;
+        printRow("  and no pass timers", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        printGoal("lowest preset's empty frame / peer's empty frame", lowestEmpty, peer0.empty, 2.0);
+        return 0;
+    }
+    if (!lowestOnly && !othersOnly) {
         // Detail off (no anisotropic ground, normal maps, occlusion or tessellation) unless
         // --detail asks for it: on a software rasteriser a detailed frame takes long.
         r.detail = detail;
@@ -374,32 +408,68 @@ int main(int argc, char** argv) {
         std::printf("Features table with detail %s, shadows 2048, 4x MSAA, %d frames each after %d\n\n",
                     r.detail ? "on" : "off", gMeasuredFrames, gWarmFrames);
         printHeader();
-        peer4 = runPeer(peer, window, mapSize, true);
+        peer4 = runPeer(peer, window, mapSize, 4);
         printPeer(peer4, 4);
-        const Result empty = run(r, window, nullptr, mapSize, false);
-        printRow("empty frame", empty, empty);
+        empty4 = run(r, window, nullptr, mapSize, false);
+        printRow("empty frame", empty4, empty4, peer4.empty);
         all = run(r, window, &scene.mesh, mapSize, false);
-        printRow("every feature on", all, empty);
+        printRow("every feature on", all, empty4, peer4.grid);
         // The features that draw something of a bare ground (no models, effects or AA here).
         for (const uint32_t f : {bkn::kFeatureShadows, bkn::kFeatureAmbientOcclusion, bkn::kFeatureSkyDome,
                                  bkn::kFeatureTerrain, bkn::kFeatureOuterTerrain, bkn::kFeatureGrass, bkn::kFeatureWater,
                                  bkn::kFeatureHaze, bkn::kFeatureCloudShadows}) {
             r.featureOff = 1u << f;
             const std::string name = std::string("off: ") + bkn::renderFeatureName(f);
-            printRow(name.c_str(), run(r, window, &scene.mesh, mapSize, false), empty);
+            const Result row = run(r, window, &scene.mesh, mapSize, false);
+            printRow(name.c_str(), row, empty4, peer4.grid);
+            if (f == bkn::kFeatureTerrain) allButTerrain = row;
         }
         r.featureOff = 0;
+    }
+    if (othersOnly) {
+        r.detail = detail;
+        r.renderScale = 1.0f;
+        r.msaaSamples = 4;
+        r.grassOn = true;
+        r.setShadowMapSize(2048);
+        std::printf("The passes besides the terrain's own, detail %s, shadows 2048, 4x MSAA, %d frames each after %d\n\n",
+                    r.detail ? "on" : "off", gMeasuredFrames, gWarmFrames);
+        printHeader();
+        peer4 = runPeer(peer, window, mapSize, 4);
+        printPeer(peer4, 4);
+        empty4 = run(r, window, nullptr, mapSize, false);
+        printRow("empty frame", empty4, empty4, peer4.empty);
+        const uint32_t noTerrain = 1u << bkn::kFeatureTerrain;
+        r.featureOff = noTerrain;
+        allButTerrain = run(r, window, &scene.mesh, mapSize, false);
+        printRow("every feature but the terrain", allButTerrain, empty4, peer4.grid);
+        for (const uint32_t f : {bkn::kFeatureShadows, bkn::kFeatureSkyDome, bkn::kFeatureOuterTerrain,
+                                 bkn::kFeatureGrass, bkn::kFeatureWater, bkn::kFeatureHaze, bkn::kFeatureCloudShadows,
+                                 bkn::kFeatureSharpening}) {
+            r.featureOff = noTerrain | (1u << f);
+            const std::string name = std::string("  and off: ") + bkn::renderFeatureName(f);
+            printRow(name.c_str(), run(r, window, &scene.mesh, mapSize, false), empty4, peer4.grid);
+        }
+        r.featureOff = noTerrain;
+        r.bloomAmount = 0.0f;
+        printRow("  and no bloom", run(r, window, &scene.mesh, mapSize, false), empty4, peer4.grid);
+        r.bloomAmount = 0.35f;
+        r.featureOff = 0;
+        std::printf("\n");
+        printGoal("every feature, terrain off / peer's whole grid (4x)", allButTerrain, peer4.grid, 10.0);
+        printGoal("empty frame (4x) / peer's empty frame (4x target)", empty4, peer4.empty, 2.0);
+        return 0;
     }
 
     // The lowest preset: detail off, half render scale, no multisampling, no shadows, no grass.
     std::printf("\n");
     applyPreset(r, false);
-    const PeerResult peer0 = runPeer(peer, window, mapSize, false);
+    const PeerResult peer0 = runPeer(peer, window, mapSize, 0);
     printPeer(peer0, 0);
     const Result lowestEmpty = run(r, window, nullptr, mapSize, false);
-    printRow("lowest preset: empty frame", lowestEmpty, lowestEmpty);
+    printRow("lowest preset: empty frame", lowestEmpty, lowestEmpty, peer0.empty);
     const Result lowest = run(r, window, &scene.mesh, mapSize, false);
-    printRow("lowest preset: ground", lowest, lowestEmpty);
+    printRow("lowest preset: ground", lowest, lowestEmpty, peer0.grid);
     // The same frame with the peer's plain ground program: what the rest of the frame costs.
     Result floorFrame;
     {
@@ -411,7 +481,7 @@ int main(int argc, char** argv) {
             applyPreset(plain, false);
             plain.timers.enabled = true;
             floorFrame = run(plain, window, &scene.mesh, mapSize, false);
-            printRow("lowest, plain ground program", floorFrame, lowestEmpty);
+            printRow("lowest, plain ground program", floorFrame, lowestEmpty, peer0.grid);
             plain.releaseWorld();
         }
     }
@@ -420,7 +490,11 @@ int main(int argc, char** argv) {
     printGoal("lowest preset's ground / peer's whole grid", lowest, peer0.grid, 2.0);
     printGoal("lowest preset's empty frame / peer's empty frame", lowestEmpty, peer0.empty, 2.0);
     if (floorFrame.frameMs > 0.0) printGoal("lowest, plain ground program / peer's whole grid", floorFrame, peer0.grid, 2.0);
-    if (!lowestOnly) printGoal("every feature on / peer's whole grid (4x window)", all, peer4.grid, 10.0);
+    if (!lowestOnly) {
+        printGoal("every feature on / peer's whole grid (4x target)", all, peer4.grid, 10.0);
+        printGoal("every feature, terrain off / peer's whole grid (4x)", allButTerrain, peer4.grid, 10.0);
+        printGoal("empty frame (4x) / peer's empty frame (4x target)", empty4, peer4.empty, 2.0);
+    }
 
     peer.release();
     scene.mesh.gpu.release();

@@ -109,7 +109,12 @@ void Renderer::drawGrass() {
 
     glDisable(GL_CULL_FACE);
     glBindVertexArray(grassVertexArray);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, grassVertexCount, grid.cells * grid.cells);
+    // Only the rows' runs that reach the circle: the square's corners fade to nothing.
+    const GLint firstTuft = glGetUniformLocation(p.program, "u_firstTuft");
+    for (const GrassRun& run : grassRuns(grid, grassCentre, grassRadius)) {
+        glUniform1i(firstTuft, run.first);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, grassVertexCount, run.count);
+    }
     glBindVertexArray(0);
     glEnable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);

@@ -57,19 +57,23 @@ void Renderer::makeAaTargets(int32_t width, int32_t height) {
     releaseAaTargets();
     samplesUsed = msaaSamples;
     bool complete = true;
+    // Without samples the frame draws straight into the resolve textures: a copy saved.
+    const bool direct = msaaSamples <= 0;
 
-    glGenFramebuffers(1, &msaaFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
-    glGenRenderbuffers(1, &msaaColour);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaColour);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColour);
-    glGenRenderbuffers(1, &msaaDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    checkComplete(complete);
+    if (!direct) {
+        glGenFramebuffers(1, &msaaFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
+        glGenRenderbuffers(1, &msaaColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColour);
+        glGenRenderbuffers(1, &msaaDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        checkComplete(complete);
+    }
 
     glGenTextures(1, &resolveColour);
     glBindTexture(GL_TEXTURE_2D, resolveColour);
@@ -87,6 +91,7 @@ void Renderer::makeAaTargets(int32_t width, int32_t height) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColour, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, resolveDepth, 0);
     checkComplete(complete);
+    if (direct) msaaFramebuffer = resolveFramebuffer;
 
     for (int32_t i = 0; i < 2; ++i) {
         makeColourTarget(historyFramebuffers[i], historyTextures[i], width, height);
@@ -117,6 +122,7 @@ void Renderer::releaseAaTargets() {
         if (name != 0) glDeleteTextures(1, &name);
         name = 0;
     };
+    if (msaaFramebuffer == resolveFramebuffer) msaaFramebuffer = 0;  // one framebuffer, dropped once
     dropFramebuffer(msaaFramebuffer);
     for (uint32_t* renderbuffer : {&msaaColour, &msaaDepth}) {
         if (*renderbuffer != 0) glDeleteRenderbuffers(1, renderbuffer);
@@ -168,11 +174,13 @@ void Renderer::postProcess() {
     drawingToAaTarget = false;
     const int32_t w = aaSize[0];
     const int32_t h = aaSize[1];
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
-    // Only the temporal pass reads the resolved depth.
-    const GLbitfield resolved = taaActive ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, resolved, GL_NEAREST);
+    if (msaaFramebuffer != resolveFramebuffer) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+        // Only the temporal pass reads the resolved depth.
+        const GLbitfield resolved = taaActive ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, resolved, GL_NEAREST);
+    }
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);

@@ -174,6 +174,11 @@ bool Renderer::init() {
 
     makeOverlayObjects();
     createFontTexture();
+    // A window without samples leaves the multisampling to our own target.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    windowSamples = samples;
     markStage("Sprite programs");
     buildSpritePrograms();  // the sprites are drawn without their programs when this fails
     return true;

@@ -239,6 +239,7 @@ public:
     // Frame size settings.
     float   renderScale = 1.0f;
     int32_t msaaSamples = 4;
+    int32_t windowSamples = 4;  // the window framebuffer's own samples, read by init
     int32_t samplesUsed = -1;  // sample count the targets were made with
     int32_t screenWidth = 1;
     int32_t screenHeight = 1;

@@ -87,9 +87,10 @@ void Renderer::openFrame(int32_t width, int32_t height, const glm::mat4& viewPro
     const bool positive = width > 0 && height > 0;
     bool taaWanted = taaAllowed && !noTaa && (featureOff & (1u << kFeatureTaa)) == 0 && positive;
     bool bloomWanted = !noBloom && bloomAmount > 0.0f && positive;
-    // The window's own framebuffer is 4x multisampled: only another count or a scaled size needs a target.
+    // The window's own samples serve a frame of their count at full size; another count or size needs a target.
     const bool scaled = scaledWidth != width || scaledHeight != height;
-    const bool needTarget = worldTargets && (taaWanted || bloomWanted || ((scaled || msaaSamples != 4) && positive));
+    const bool needTarget =
+        worldTargets && (taaWanted || bloomWanted || ((scaled || msaaSamples != windowSamples) && positive));
     if (needTarget && positive) {
         makeAaTargets(scaledWidth, scaledHeight);
         aaTargetActive = msaaFramebuffer != 0;

@@ -513,6 +513,7 @@ uniform mat4 u_viewProj;
 uniform vec2 u_center;
 uniform float u_spacing;
 uniform int u_grid;
+uniform int u_firstTuft;  // the run's first tuft: each draw is one row's run
 uniform float u_radius;
 uniform float u_widen;
 uniform float u_time;
@@ -539,7 +540,7 @@ vec4 hash4(vec2 p) {
 }
 
 void main() {
-    int k = gl_InstanceID;
+    int k = u_firstTuft + gl_InstanceID;
     int nGrid = u_grid;
     vec2 cellIndex = floor(u_center / u_spacing) + vec2(float(k % nGrid - nGrid / 2), float(k / nGrid - nGrid / 2));
     vec2 cell = cellIndex * u_spacing;

@@ -113,6 +113,29 @@ GrassGrid grassGrid(float radius, bool detail) {
     return g;
 }
 
+std::vector<GrassRun> grassRuns(const GrassGrid& grid, glm::vec2 centre, float radius) {
+    std::vector<GrassRun> runs;
+    const int32_t n = grid.cells;
+    const float   spacing = grid.spacing;
+    if (n <= 0 || !(spacing > 0.0f)) return runs;
+    // The tuft program's own numbering: instance k is cell (k % n, k / n) from the grid's corner.
+    const float baseX = std::floor(centre.x / spacing) - static_cast<float>(n / 2);
+    const float baseZ = std::floor(centre.y / spacing) - static_cast<float>(n / 2);
+    // A tuft stands anywhere in its cell; a cell of margin keeps float rounding on the safe side.
+    const float reach = radius + spacing;
+    for (int32_t row = 0; row < n; ++row) {
+        const float z0 = (baseZ + static_cast<float>(row)) * spacing;
+        const float dz = std::max({z0 - centre.y, centre.y - (z0 + spacing), 0.0f});
+        if (dz > reach) continue;
+        const float half = std::sqrt(reach * reach - dz * dz);
+        const int32_t first = std::max(0, static_cast<int32_t>(std::floor((centre.x - half) / spacing - baseX)) - 1);
+        const int32_t last = std::min(n - 1, static_cast<int32_t>(std::floor((centre.x + half) / spacing - baseX)) + 1);
+        if (last < first) continue;
+        runs.push_back({row * n + first, last - first + 1});
+    }
+    return runs;
+}
+
 std::vector<float> buildGrassTuft() {
     constexpr float kTipHeights[5] = {1.0f, 0.72f, 0.86f, 0.6f, 0.93f};
     constexpr float kRootHalfWidth = 0.032f;

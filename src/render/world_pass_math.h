@@ -63,6 +63,13 @@ struct GrassGrid {
     float   widen = 1.0f;
 };
 GrassGrid grassGrid(float radius, bool detail);
+// A grid row's run of tufts that may stand within the radius of the centre: the
+// first tuft's instance number and how many follow; the rows none can reach are left out.
+struct GrassRun {
+    int32_t first = 0;
+    int32_t count = 0;
+};
+std::vector<GrassRun> grassRuns(const GrassGrid& grid, glm::vec2 centre, float radius);
 // The tuft: 5 blades of one triangle, 15 positions of three floats.
 std::vector<float> buildGrassTuft();
 

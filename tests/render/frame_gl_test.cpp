@@ -72,8 +72,15 @@ bool near(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tole
 }
 
 TEST_F(Frame, TargetChoiceBySamplesScaleTaaAndBloom) {
+    // What init read of the window is what the window has.
+    GLint windowSamples = -1;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &windowSamples);
+    EXPECT_EQ(renderer.windowSamples, windowSamples);
+
     struct Case {
         const char* name;
+        int32_t window;  // the window's own samples
         int32_t samples;
         float scale;
         bool taa;
@@ -82,13 +89,17 @@ TEST_F(Frame, TargetChoiceBySamplesScaleTaaAndBloom) {
         int32_t renderWidth;
     };
     const Case cases[] = {
-        {"window as it is", 4, 1.0f, false, 0.0f, false, test::kGlWidth},
-        {"two samples", 2, 1.0f, false, 0.0f, true, test::kGlWidth},
-        {"half scale", 4, 0.5f, false, 0.0f, true, test::kGlWidth / 2},
-        {"taa", 4, 1.0f, true, 0.0f, true, test::kGlWidth},
-        {"bloom", 4, 1.0f, false, 0.35f, true, test::kGlWidth},
+        {"window as it is", 4, 4, 1.0f, false, 0.0f, false, test::kGlWidth},
+        {"two samples", 4, 2, 1.0f, false, 0.0f, true, test::kGlWidth},
+        {"half scale", 4, 4, 0.5f, false, 0.0f, true, test::kGlWidth / 2},
+        {"taa", 4, 4, 1.0f, true, 0.0f, true, test::kGlWidth},
+        {"bloom", 4, 4, 1.0f, false, 0.35f, true, test::kGlWidth},
+        {"no samples in a 4x window", 4, 0, 1.0f, false, 0.0f, true, test::kGlWidth},
+        {"4x in a window without samples", 0, 4, 1.0f, false, 0.0f, true, test::kGlWidth},
+        {"no samples in a window without", 0, 0, 1.0f, false, 0.0f, false, test::kGlWidth},
     };
     for (const Case& c : cases) {
+        renderer.windowSamples = c.window;
         renderer.msaaSamples = c.samples;
         renderer.renderScale = c.scale;
         renderer.taaAllowed = c.taa;
@@ -98,6 +109,10 @@ TEST_F(Frame, TargetChoiceBySamplesScaleTaaAndBloom) {
         EXPECT_EQ(renderer.renderWidth, c.renderWidth) << c.name;
         EXPECT_EQ(renderer.taaActive, c.taa) << c.name;
         EXPECT_EQ(renderer.bloomActive, c.bloom > 0.0f) << c.name;
+        // Without samples the frame draws into the resolve textures themselves: nothing to copy.
+        if (renderer.aaTargetActive) {
+            EXPECT_EQ(renderer.msaaFramebuffer == renderer.resolveFramebuffer, c.samples == 0) << c.name;
+        }
         renderer.drawWorld();
         renderer.endFrame();
         EXPECT_FALSE(renderer.drawingToAaTarget) << c.name;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
@@ -137,6 +139,54 @@ TEST(Grass, GridByRadius) {
         EXPECT_FLOAT_EQ(g.widen, c.widen);
     }
     EXPECT_EQ(grassGrid(60.0f, true).cells * grassGrid(60.0f, true).cells, 211600);
+}
+
+// Every cell a tuft of which may stand within the radius is drawn, once; the
+// square's corners, which fade to nothing, are not.
+TEST(Grass, RunsCoverTheCircleAndLeaveTheCorners) {
+    struct Case {
+        const char* name;
+        glm::vec2   centre;
+        float       radius;
+        bool        detail;
+    };
+    const Case cases[] = {
+        {"middle of a map", {512.0f, 512.0f}, 60.0f, false},
+        {"detail", {512.0f, 512.0f}, 60.0f, true},
+        {"off the cell lines", {101.37f, 733.91f}, 60.0f, false},
+        {"wide radius", {300.5f, 40.25f}, 90.0f, true},
+        {"near the origin", {3.0f, -7.5f}, 60.0f, false},
+    };
+    for (const Case& c : cases) {
+        const GrassGrid             g = grassGrid(c.radius, c.detail);
+        const std::vector<GrassRun> runs = grassRuns(g, c.centre, c.radius);
+        const int32_t               n = g.cells;
+        std::vector<int> drawn(size_t(n) * size_t(n), 0);
+        for (const GrassRun& run : runs) {
+            ASSERT_GT(run.count, 0) << c.name;
+            ASSERT_GE(run.first, 0) << c.name;
+            ASSERT_EQ(run.first / n, (run.first + run.count - 1) / n) << c.name << ": a run stays in its row";
+            for (int32_t k = run.first; k < run.first + run.count; ++k) ++drawn[size_t(k)];
+        }
+        // The program's numbering: instance k is cell (k % n, k / n) from the grid's corner.
+        const float baseX = std::floor(c.centre.x / g.spacing) - float(n / 2);
+        const float baseZ = std::floor(c.centre.y / g.spacing) - float(n / 2);
+        int missed = 0, twice = 0, total = 0;
+        for (int32_t k = 0; k < n * n; ++k) {
+            const float x0 = (baseX + float(k % n)) * g.spacing, z0 = (baseZ + float(k / n)) * g.spacing;
+            const float dx = std::max({x0 - c.centre.x, c.centre.x - (x0 + g.spacing), 0.0f});
+            const float dz = std::max({z0 - c.centre.y, c.centre.y - (z0 + g.spacing), 0.0f});
+            if (dx * dx + dz * dz <= c.radius * c.radius && drawn[size_t(k)] == 0) ++missed;
+            if (drawn[size_t(k)] > 1) ++twice;
+            total += drawn[size_t(k)];
+        }
+        EXPECT_EQ(missed, 0) << c.name;
+        EXPECT_EQ(twice, 0) << c.name;
+        // A disc is pi / 4 of its square; the margin adds a little.
+        EXPECT_LT(double(total), 0.82 * double(n) * double(n)) << c.name;
+        EXPECT_GT(double(total), 0.78 * double(n) * double(n)) << c.name;
+    }
+    EXPECT_TRUE(grassRuns(GrassGrid{}, {0.0f, 0.0f}, 60.0f).empty());
 }
 
 TEST(Grass, TuftOfFiveBlades) {
