@@ -48,6 +48,12 @@ uint8_t groupWaterUnder(const NavGrid& navGrid, glm::vec2 point) {
     return navGrid.waterDepthClass[static_cast<size_t>(cell.row) * static_cast<size_t>(navGrid.width) + cell.col];
 }
 
+// Nodes the tick's searches may reach: the waiting routes' budget where there are any.
+int32_t groupSearchBudget(const Registry& registry) {
+    const GroupRoutes* routes = registry.ctx().find<GroupRoutes>();
+    return routes ? routes->budget : kSearchBudget;
+}
+
 bool groupAmphibious(const UnitDef& def) { return def.Swims && !def.Air && !def.Naval; }
 
 // Classes that may follow a route searched for the ground class: ground, amphibious,
@@ -335,7 +341,7 @@ void moveGroup(Registry& registry, NavGrid& navGrid, std::span<const Entity> uni
             registry.remove<Path>(m.entity);
         else if (shared && groupFollowsGroundRoute(navGrid, def))
             followSharedRoute(registry, navGrid, m.entity, route, goal, slot - target, keeping ? route.size() : 6);
-        else if (navGrid.expandedNodes < kSearchBudget)
+        else if (navGrid.expandedNodes < groupSearchBudget(registry))
             planUnitPath(registry, navGrid, m.entity, goal);
         else
             registry.remove<Path>(m.entity);
@@ -423,7 +429,7 @@ void followSharedRoute(Registry& registry, NavGrid& navGrid, Entity unit, const 
     }
 
     if (points.empty() && count >= 2) {
-        if (navGrid.expandedNodes < kSearchBudget)
+        if (navGrid.expandedNodes < groupSearchBudget(registry))
             planUnitPath(registry, navGrid, unit, goal);
         else
             registry.remove<Path>(unit);
