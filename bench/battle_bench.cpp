@@ -656,7 +656,7 @@ double medianOf(std::vector<double> values) {
 // AttackMove in the same tick to the point 500 m east of it. Prints per-tick CPU and wall time, the slowest tick
 // against the median, and the ticks until every group is on its way.
 void runManyOrders(const Rules& data, const MapDef& map) {
-    constexpr int32_t kGroups = 50, kGroupSize = 20, kTicks = 90;
+    constexpr int32_t kGroups = 50, kGroupSize = 20, kTicks = 90, kSettleTicks = 30;
     auto world         = std::make_unique<MatchWorld>(data);
     world->playerCount = std::max(2, std::min(map.players, 8));
     world->levelsGround = false;
@@ -675,6 +675,11 @@ void runManyOrders(const Rules& data, const MapDef& map) {
         groups.push_back(std::move(group.units));
         targets.push_back(onMap(*world, anchor + glm::vec2(500.0f, 0.0f)));
     }
+    // A second of play first, so that the world's own first ticks are not in the figures,
+    // and one long search, as in a match under way: the searches' memory is in use.
+    std::vector<glm::vec2> warm;
+    world->navGrid.findPath(warm, {300.0f, 300.0f}, {3800.0f, 3800.0f}, MoveGround, nullptr, 3.0f);
+    for (int32_t t = 0; t < kSettleTicks; ++t) world->tick(kTickSeconds);
     for (int32_t g = 0; g < kGroups; ++g) {
         Command c;
         c.kind  = CommandKind::AttackMove;
@@ -687,8 +692,16 @@ void runManyOrders(const Rules& data, const MapDef& map) {
     const uint64_t      searches0  = world->navGrid.pathSearches;
     std::vector<double> cpu, wall;
     std::vector<int32_t> nodes;
-    int32_t onWay = -1;  // the tick (1 = the order's) after which every group had its paths
+    int32_t onWay = -1;  // the tick (1 = the order's) after which every unit had its order
+    PhaseClock phases;
+    world->profiler = &phases;
     for (int32_t t = 1; t <= kTicks; ++t) {
+        if (t == 2) {
+            std::printf("  the order's tick by phase, ms:");
+            for (size_t i = 0; i < kPhases; ++i) std::printf(" %s %.1f", kPhaseNames[i], phases.seconds[i] * 1e3);
+            std::printf("\n");
+        }
+        phases.begin();
         const double            cpuStart  = threadCpuSeconds();
         const Clock::time_point wallStart = Clock::now();
         world->tick(kTickSeconds);
@@ -707,9 +720,9 @@ void runManyOrders(const Rules& data, const MapDef& map) {
     const double cpuMax = *std::max_element(cpu.begin(), cpu.end()), wallMax = *std::max_element(wall.begin(), wall.end());
     int64_t total = 0;
     for (const int32_t n : nodes) total += n;
-    std::printf("\nMany orders in one tick: %d groups of %d tanks given AttackMove in tick 1 on the generated 4096 m "
-                "map, %d ticks; load %s\n",
-                kGroups, kGroupSize, kTicks, loadBefore.c_str());
+    std::printf("\nMany orders in one tick: %d groups of %d tanks given AttackMove in one tick (after %d ticks of "
+                "play) on the generated 4096 m map, %d ticks from it; load %s\n",
+                kGroups, kGroupSize, kSettleTicks, kTicks, loadBefore.c_str());
     std::printf("  route searches %llu, expanded nodes %lld, the most in one tick %d (budget %d)\n",
                 static_cast<unsigned long long>(world->navGrid.pathSearches - searches0), static_cast<long long>(total),
                 *std::max_element(nodes.begin(), nodes.end()), kSearchBudget);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace bkn {
 
@@ -52,11 +53,13 @@ int32_t routeOpenPop(std::vector<uint64_t>& open) {
 
 }  // namespace
 
+static_assert(std::is_trivially_copyable_v<RouteSearchNode>, "the cell records come zeroed from calloc");
+
 void RouteSearch::nextGeneration() {
     ++generation_;
     if (generation_ < kRouteGenerationLimit) return;
     for (RouteSearchNode& node : regionNodes_) node.stamp = 0;
-    for (RouteSearchNode& node : cellNodes_) node.stamp = 0;
+    for (size_t i = 0; i < cellCount_; ++i) cellNodes_[i].stamp = 0;
     std::fill(corridor_.begin(), corridor_.end(), 0u);
     generation_ = 1;
 }
@@ -181,8 +184,16 @@ bool RouteSearch::stepRegions(NavGrid& grid, int32_t budget) {
 
 void RouteSearch::startCells(NavGrid& grid) {
     const size_t cells = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.depth);
-    if (cellNodes_.size() != cells) cellNodes_.assign(cells, RouteSearchNode{});
+    if (cellCount_ != cells) {
+        cellNodes_.reset(static_cast<RouteSearchNode*>(std::calloc(cells, sizeof(RouteSearchNode))));
+        cellCount_ = cellNodes_ ? cells : 0;
+    }
     open_.clear();
+    if (!cellNodes_) {
+        // No memory for the records: the route is the goal itself, as for a goal out of reach.
+        finishCells(grid, false);
+        return;
+    }
     cellNodes_[static_cast<size_t>(startCell_)] = {0.0f, -1, generation_ * 2u};
     const int32_t w = grid.width;
     routeOpenPush(open_, octileSteps(startCell_ % w - goalCol_, startCell_ / w - goalRow_), startCell_);
@@ -191,7 +202,7 @@ void RouteSearch::startCells(NavGrid& grid) {
 
 bool RouteSearch::stepCells(NavGrid& grid, int32_t budget) {
     const NavClassGrid& g          = grid.classes[class_];
-    RouteSearchNode*    nodes      = cellNodes_.data();
+    RouteSearchNode*    nodes      = cellNodes_.get();
     const uint32_t      open       = generation_ * 2u;
     const uint32_t      closed     = open + 1u;
     const uint32_t      gen        = generation_;

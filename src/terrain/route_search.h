@@ -8,6 +8,8 @@
 #include "data/move_class.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -16,10 +18,15 @@ namespace bkn {
 
 struct NavGrid;
 
+// All zero bits are a node never seen, so the per-cell records can come from calloc.
 struct RouteSearchNode {
     float    cost   = 0.0f;
-    int32_t  parent = -1;
+    int32_t  parent = 0;  // read only once the node is stamped
     uint32_t stamp  = 0;  // 2g open, 2g + 1 closed (or ruled out) in search g
+};
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
 };
 
 class RouteSearch {
@@ -58,7 +65,10 @@ private:
     uint32_t                     generation_  = 0;
     std::vector<RouteSearchNode> regionNodes_;      // per flat region
     std::vector<uint32_t>        corridor_;         // per flat region: the generation that took it in
-    std::vector<RouteSearchNode> cellNodes_;        // per cell
+    // Per cell, zeroed pages from calloc: the whole map's records would cost a page
+    // fault each if written at once, and a search touches only its corridor's.
+    std::unique_ptr<RouteSearchNode[], FreeDeleter> cellNodes_;
+    size_t                                          cellCount_ = 0;
     std::vector<uint64_t>        open_;             // min-heap of (f, index) keys
     std::vector<int32_t>         regionPath_;
     std::vector<glm::vec2>       cellPath_;
