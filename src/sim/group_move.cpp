@@ -383,8 +383,7 @@ void advanceGroupRoutes(Registry& registry, NavGrid& navGrid) {
         if (!routes->search.advance(navGrid, routes->budget)) return;
         const WaitingGroupMove move = std::move(head);
         routes->waiting.pop_front();
-        const std::vector<Entity> ordered = members;  // moveGroup reuses the thread's lists
-        moveGroup(registry, navGrid, ordered, move.target, move.attackMove, move.kind, &routes->search.waypoints());
+        moveGroup(registry, navGrid, members, move.target, move.attackMove, move.kind, &routes->search.waypoints());
     }
 }
 
