@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -649,6 +650,108 @@ FarCorners twoInfantryAtOppositeCorners(const UnitDef& infantry) {
     return out;
 }
 
+// ---------------------------------------------------------------------------
+// Many orders in one tick
+// ---------------------------------------------------------------------------
+
+// Per-tick CPU time of this thread, in seconds.
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+double medianOf(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// 50 groups of 20 tanks, ten columns by five rows over the west half, each sent by
+// AttackMove in the same tick to the point 500 m east of it. Prints per-tick CPU and wall time, the slowest tick
+// against the median, and the ticks until every group is on its way.
+void runManyOrders(const Rules& data, const MapDef& map) {
+    constexpr int32_t kGroups = 50, kGroupSize = 20, kTicks = 90, kSettleTicks = 30;
+    auto world         = std::make_unique<MatchWorld>(data);
+    world->playerCount = std::max(2, std::min(map.players, 8));
+    world->levelsGround = false;
+    buildMatchWorld(*world, map.seed, false, map.widthCells, &map);
+    const UnitDef* tank = data.units.find("T72B");
+    if (!tank) {
+        std::fprintf(stderr, "Battle bench: no unit T72B\n");
+        std::exit(1);
+    }
+    std::vector<std::vector<Entity>> groups;
+    std::vector<glm::vec2>           targets;
+    for (int32_t g = 0; g < kGroups; ++g) {
+        const glm::vec2 anchor(300.0f + 160.0f * static_cast<float>(g % 10), 500.0f + 700.0f * static_cast<float>(g / 10));
+        Group group;
+        placeGroup(*world, group, *tank, kGroupSize, anchor, 1.5707964f);
+        groups.push_back(std::move(group.units));
+        targets.push_back(onMap(*world, anchor + glm::vec2(500.0f, 0.0f)));
+    }
+    // A second of play first, so that the world's own first ticks are not in the figures,
+    // and one long search, as in a match under way: the searches' memory is in use.
+    std::vector<glm::vec2> warm;
+    world->navGrid.findPath(warm, {300.0f, 300.0f}, {3800.0f, 3800.0f}, MoveGround, nullptr, 3.0f);
+    for (int32_t t = 0; t < kSettleTicks; ++t) world->tick(kTickSeconds);
+    for (int32_t g = 0; g < kGroups; ++g) {
+        Command c;
+        c.kind  = CommandKind::AttackMove;
+        c.seat  = 0;
+        c.units = groups[static_cast<size_t>(g)];
+        c.point = targets[static_cast<size_t>(g)];
+        world->pendingCommands.push_back(std::move(c));
+    }
+    const std::string   loadBefore = bench::loadAverageText();
+    const uint64_t      searches0  = world->navGrid.pathSearches;
+    std::vector<double> cpu, wall;
+    std::vector<int32_t> nodes;
+    int32_t onWay = -1;  // the tick (1 = the order's) after which every unit had its order
+    PhaseClock phases;
+    world->profiler = &phases;
+    for (int32_t t = 1; t <= kTicks; ++t) {
+        if (t == 2) {
+            std::printf("  the order's tick by phase, ms:");
+            for (size_t i = 0; i < kPhases; ++i) std::printf(" %s %.1f", kPhaseNames[i], phases.seconds[i] * 1e3);
+            std::printf("\n");
+        }
+        phases.begin();
+        const double            cpuStart  = threadCpuSeconds();
+        const Clock::time_point wallStart = Clock::now();
+        world->tick(kTickSeconds);
+        cpu.push_back(threadCpuSeconds() - cpuStart);
+        wall.push_back(secondsSince(wallStart));
+        nodes.push_back(world->navGrid.expandedNodes);
+        world->events.clear();
+        if (onWay >= 0) continue;
+        bool all = true;
+        for (const std::vector<Entity>& units : groups)
+            for (const Entity e : units)
+                all = all && (!world->registry.valid(e) || world->registry.allOf<MoveOrder>(e));
+        if (all) onWay = t;
+    }
+    const double cpuMedian = medianOf(cpu), wallMedian = medianOf(wall);
+    const double cpuMax = *std::max_element(cpu.begin(), cpu.end()), wallMax = *std::max_element(wall.begin(), wall.end());
+    int64_t total = 0;
+    for (const int32_t n : nodes) total += n;
+    std::printf("\nMany orders in one tick: %d groups of %d tanks given AttackMove in one tick (after %d ticks of "
+                "play) on the generated 4096 m map, %d ticks from it; load %s\n",
+                kGroups, kGroupSize, kSettleTicks, kTicks, loadBefore.c_str());
+    std::printf("  route searches %llu, expanded nodes %lld, the most in one tick %d (budget %d)\n",
+                static_cast<unsigned long long>(world->navGrid.pathSearches - searches0), static_cast<long long>(total),
+                *std::max_element(nodes.begin(), nodes.end()), kSearchBudget);
+    std::printf("  first ticks (ms CPU / nodes):");
+    for (size_t i = 0; i < std::min<size_t>(16, cpu.size()); ++i) std::printf(" %.1f/%d", cpu[i] * 1e3, nodes[i]);
+    std::printf("\n  CPU ms per tick: median %.3f, max %.3f (%.1f x the median); wall ms: median %.3f, max %.3f "
+                "(%.1f x)\n",
+                cpuMedian * 1e3, cpuMax * 1e3, cpuMax / std::max(cpuMedian, 1e-12), wallMedian * 1e3, wallMax * 1e3,
+                wallMax / std::max(wallMedian, 1e-12));
+    std::printf("  goal: no tick above 3 times the median tick (CPU): %s; every group on its way within 10 ticks: "
+                "%s (after %d ticks)\n",
+                cpuMax <= 3.0 * cpuMedian ? "met" : "not met", onWay >= 1 && onWay <= 10 ? "met" : "not met", onWay);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -815,5 +918,7 @@ int main(int argc, char** argv) {
                 "every cell stored would take %.0f MiB)   goal: under 1 MB: %s\n",
                 corners.bytes, corners.cols, corners.rows, corners.denseBytes / 1048576.0,
                 bench::goalText(corners.bytes < 1000000));
+
+    runManyOrders(data, map);
     return 0;
 }

@@ -443,7 +443,7 @@ void executeCommand(MatchWorld& w, const Command& c) {
     if (!commandIsSound(c)) return;
     const std::vector<Entity> units = commandOwnUnits(w.registry, c);
     if (commandDropsStandingOrders(c))
-        for (const Entity e : units) w.registry.remove<GuardOrder, PatrolOrder, HoldOrder, FaceOnArrival>(e);
+        for (const Entity e : units) w.registry.remove<GuardOrder, PatrolOrder, HoldOrder, FaceOnArrival, RouteWait>(e);
 
     // A kind outside the list does nothing.
     switch (c.kind) {

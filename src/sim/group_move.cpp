@@ -3,6 +3,7 @@
 // [SECTION] Helpers
 // [SECTION] Formation slots
 // [SECTION] Group move
+// [SECTION] Waiting routes
 // [SECTION] Shared route
 // [SECTION] Unit paths
 
@@ -45,6 +46,12 @@ uint8_t groupWaterUnder(const NavGrid& navGrid, glm::vec2 point) {
     NavCell cell;
     if (!groupCellUnder(navGrid, point, cell)) return 0;
     return navGrid.waterDepthClass[static_cast<size_t>(cell.row) * static_cast<size_t>(navGrid.width) + cell.col];
+}
+
+// Nodes the tick's searches may reach: the waiting routes' budget where there are any.
+int32_t groupSearchBudget(const Registry& registry) {
+    const GroupRoutes* routes = registry.ctx().find<GroupRoutes>();
+    return routes ? routes->budget : kSearchBudget;
 }
 
 bool groupAmphibious(const UnitDef& def) { return def.Swims && !def.Air && !def.Naval; }
@@ -172,10 +179,17 @@ struct GroupMember {
     const UnitDef* def;
 };
 
-}  // namespace
+// The members stop where they stand until their route is found.
+void holdForRoute(Registry& registry, std::span<const GroupMember> live, uint32_t ticket) {
+    for (const GroupMember& m : live) {
+        registry.emplaceOrReplace<RouteWait>(m.entity, ticket);
+        registry.remove<MoveOrder, Path, AttackOrder, FaceOnArrival>(m.entity);
+    }
+}
 
-void issueGroupMove(Registry& registry, NavGrid& navGrid, std::span<const Entity> units, glm::vec2 target,
-                    bool attackMove, FormationKind kind) {
+// The group order; `givenRoute`, when set, is the shared route found for it while it waited.
+void moveGroup(Registry& registry, NavGrid& navGrid, std::span<const Entity> units, glm::vec2 target, bool attackMove,
+               FormationKind kind, const std::vector<glm::vec2>* givenRoute) {
     if (!std::isfinite(target.x) || !std::isfinite(target.y)) return;
 
     thread_local std::vector<GroupMember> live;
@@ -186,6 +200,8 @@ void issueGroupMove(Registry& registry, NavGrid& navGrid, std::span<const Entity
         if (!unit.def) continue;
         const Transform& t = registry.get<Transform>(e);
         live.push_back({e, {t.x, t.z}, unit.def});
+        // This order is the unit's latest: it no longer waits for an earlier one.
+        registry.remove<RouteWait>(e);
     }
     if (live.empty()) return;
     const size_t n = live.size();
@@ -229,9 +245,34 @@ void issueGroupMove(Registry& registry, NavGrid& navGrid, std::span<const Entity
     thread_local std::vector<glm::vec2> route;
     route.clear();
     const bool shared = candidates >= 8;
-    if (shared)
-        navGrid.findPath(route, live[pick].position, navGrid.nearestPassable(target, MoveGround), MoveGround, nullptr,
-                         3.0f);
+    if (shared && givenRoute) {
+        route = *givenRoute;
+    } else if (shared) {
+        // The route is searched at once unless earlier orders wait; one that does not
+        // fit in the tick's budget holds the group until its search is done.
+        GroupRoutes&    routes    = registry.ctx().emplace<GroupRoutes>();
+        const glm::vec2 routeGoal = navGrid.nearestPassable(target, MoveGround);
+        const bool      first     = routes.waiting.empty();
+        if (first) {
+            routes.search.begin(navGrid, live[pick].position, routeGoal, MoveGround, 3.0f);
+            if (routes.search.advance(navGrid, routes.budget)) route = routes.search.waypoints();
+        }
+        if (!first || !routes.search.done()) {
+            const uint32_t ticket = routes.nextTicket++;
+            if (routes.nextTicket == 0) routes.nextTicket = 1;
+            WaitingGroupMove& wait = routes.waiting.emplace_back();
+            wait.ticket            = ticket;
+            wait.target            = target;
+            wait.attackMove        = attackMove;
+            wait.kind              = kind;
+            wait.routeStart        = live[pick].position;
+            wait.routeGoal         = routeGoal;
+            wait.begun             = first;
+            for (const GroupMember& m : live) wait.units.push_back(m.entity);
+            holdForRoute(registry, live, ticket);
+            return;
+        }
+    }
 
     const bool keeping  = kind != FormationKind::Block && n >= 2;
     const bool airGroup = std::all_of(live.begin(), live.end(), [](const GroupMember& m) { return m.def->Air; });
@@ -300,10 +341,49 @@ void issueGroupMove(Registry& registry, NavGrid& navGrid, std::span<const Entity
             registry.remove<Path>(m.entity);
         else if (shared && groupFollowsGroundRoute(navGrid, def))
             followSharedRoute(registry, navGrid, m.entity, route, goal, slot - target, keeping ? route.size() : 6);
-        else if (navGrid.expandedNodes < kSearchBudget)
+        else if (navGrid.expandedNodes < groupSearchBudget(registry))
             planUnitPath(registry, navGrid, m.entity, goal);
         else
             registry.remove<Path>(m.entity);
+    }
+}
+
+}  // namespace
+
+void issueGroupMove(Registry& registry, NavGrid& navGrid, std::span<const Entity> units, glm::vec2 target,
+                    bool attackMove, FormationKind kind) {
+    moveGroup(registry, navGrid, units, target, attackMove, kind, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Waiting routes
+// ---------------------------------------------------------------------------
+
+void advanceGroupRoutes(Registry& registry, NavGrid& navGrid) {
+    GroupRoutes* routes = registry.ctx().find<GroupRoutes>();
+    if (!routes) return;
+    thread_local std::vector<Entity> members;
+    while (!routes->waiting.empty()) {
+        WaitingGroupMove& head = routes->waiting.front();
+        // The members still waiting for this order: not dead, not ordered elsewhere since.
+        members.clear();
+        for (const Entity e : head.units)
+            if (registry.valid(e))
+                if (const RouteWait* wait = registry.tryGet<RouteWait>(e); wait && wait->ticket == head.ticket)
+                    members.push_back(e);
+        if (members.empty()) {
+            if (head.begun) routes->search.clear();
+            routes->waiting.pop_front();
+            continue;
+        }
+        if (!head.begun) {
+            routes->search.begin(navGrid, head.routeStart, head.routeGoal, MoveGround, 3.0f);
+            head.begun = true;
+        }
+        if (!routes->search.advance(navGrid, routes->budget)) return;
+        const WaitingGroupMove move = std::move(head);
+        routes->waiting.pop_front();
+        moveGroup(registry, navGrid, members, move.target, move.attackMove, move.kind, &routes->search.waypoints());
     }
 }
 
@@ -348,7 +428,7 @@ void followSharedRoute(Registry& registry, NavGrid& navGrid, Entity unit, const 
     }
 
     if (points.empty() && count >= 2) {
-        if (navGrid.expandedNodes < kSearchBudget)
+        if (navGrid.expandedNodes < groupSearchBudget(registry))
             planUnitPath(registry, navGrid, unit, goal);
         else
             registry.remove<Path>(unit);

@@ -9,6 +9,7 @@
 #include "defs/mission_def.h"
 #include "sim/air_picture.h"
 #include "sim/deaths.h"
+#include "sim/group_move.h"
 #include "sim/jets.h"
 #include "sim/movement.h"
 #include "sim/projectiles.h"
@@ -94,6 +95,7 @@ void MatchWorld::tick(float dt) {
     updateMission(dt);
     runPhase("mission");
 
+    advanceGroupRoutes(registry, navGrid);
     executeCommands();
     updateStandingOrders();
     runPhase("commands");

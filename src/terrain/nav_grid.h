@@ -70,6 +70,7 @@ struct NavClassGrid {
     std::vector<int32_t>                regionOfCell;      // (sector << 8) | index, or -1
     std::vector<std::vector<NavRegion>> sectorRegions;
     bool                                componentsDirty = true;
+    uint32_t                            componentBuilds = 0;  // times the components were rebuilt: a stepped search checks it
     std::vector<int32_t>                sectorFirstFlat;   // per sector, plus one
     std::vector<int32_t>                componentOfFlat;
     std::vector<int32_t>                regionOfFlat;

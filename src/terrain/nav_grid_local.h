@@ -54,6 +54,25 @@ struct NavSearchScratch {
     std::vector<glm::vec2>  cellPath;
 };
 
+// Wading is slow: a ground unit takes a ford only when the dry detour is 2.5 times longer.
+constexpr float kFordCost     = 2.5f;
+constexpr float kDiagonalStep = 1.4142135f;  // sqrt(2) as a float
+
+// The goal of one path search: where the cell search heads, and whether that is still
+// the point the caller asked for.
+struct PathGoal {
+    NavCell cell;
+    int32_t region = -1;
+    bool    moved  = false;  // unreachable: replaced by the nearest reachable cell
+    bool    cut    = false;  // the plan was cut at kPartialRegions
+};
+
+// An unreachable goal becomes the cell of the start's component nearest to it.
+void replaceUnreachableGoal(const NavGrid& grid, const NavClassGrid& g, int32_t startRegion, PathGoal& goal);
+// The cell path cut into the fewest straight legs, anchored at each emitted point.
+void straighten(const NavGrid& grid, const std::vector<glm::vec2>& path, MoveClass moveClass,
+                std::vector<glm::vec2>& waypoints);
+
 // Octile distance from column and row differences; the one formula of every search.
 inline float octileSteps(int32_t dc, int32_t dr) {
     dc = std::abs(dc);

@@ -190,6 +190,7 @@ int32_t NavGrid::flatOf(const NavClassGrid& g, int32_t regionId) const {
 void NavGrid::updateComponents(NavClassGrid& g) {
     if (!g.componentsDirty) return;
     g.componentsDirty = false;
+    ++g.componentBuilds;
     const size_t sectors = g.sectorRegions.size();
     g.sectorFirstFlat.assign(sectors + 1, 0);
     for (size_t s = 0; s < sectors; ++s)

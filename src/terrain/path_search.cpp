@@ -34,9 +34,6 @@ constexpr uint32_t kGenerationLimit = 2147483392u;
 constexpr size_t   kPartialRegions  = 24;
 // Longest straightened leg in cell steps: bounds the lines tested from each anchor.
 constexpr int32_t  kStraightenSpan  = 48;
-// Wading is slow: a ground unit takes a ford only when the dry detour is 2.5 times longer.
-constexpr float    kFordCost        = 2.5f;
-constexpr float    kDiagonalStep    = 1.4142135f;  // sqrt(2) as a float
 
 // Open-list key: least f first, then the smaller index. f is never negative, so its
 // bits order like the float itself and one 64-bit compare does both.
@@ -422,15 +419,6 @@ bool NavGrid::searchCells(NavClassGrid& g, NavCell startCell, NavCell goalCell, 
 
 namespace {
 
-// The goal of one search: where the cell search heads, and whether that is still
-// the point the caller asked for.
-struct PathGoal {
-    NavCell cell;
-    int32_t region = -1;
-    bool    moved  = false;  // unreachable: replaced by the nearest reachable cell
-    bool    cut    = false;  // the plan was cut at kPartialRegions
-};
-
 // Raises the search generation; at the limit every stamp is cleared and counting restarts.
 void beginSearch(NavGrid& grid) {
     ++grid.searchGeneration;
@@ -442,6 +430,8 @@ void beginSearch(NavGrid& grid) {
     }
     grid.searchGeneration = 1;
 }
+
+}  // namespace
 
 // An unreachable goal becomes the cell of the start's component nearest (octile) to it:
 // regions in flat order, cells row by row, the first of equals kept. Sectors that
@@ -478,6 +468,8 @@ void replaceUnreachableGoal(const NavGrid& grid, const NavClassGrid& g, int32_t 
     }
 }
 
+namespace {
+
 // With a partial flag, a plan of more than kPartialRegions regions ends at the
 // representative cell of its last kept region.
 void cutLongPlan(const NavClassGrid& g, std::vector<int32_t>& regionPath, bool* partial, PathGoal& goal) {
@@ -501,6 +493,8 @@ void markCorridor(const NavGrid& grid, const NavClassGrid& g, const std::vector<
     }
 }
 
+}  // namespace
+
 // Anchored at each emitted point, the farthest of the next kStraightenSpan points that
 // a straight line still reaches is emitted next.
 void straighten(const NavGrid& grid, const std::vector<glm::vec2>& path, MoveClass moveClass,
@@ -516,8 +510,6 @@ void straighten(const NavGrid& grid, const std::vector<glm::vec2>& path, MoveCla
         i = j;
     }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // [SECTION] findPath
