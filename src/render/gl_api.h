@@ -56,6 +56,9 @@ namespace bkn {
     X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC) \
     X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC) \
     X(glDrawBuffer, PFNGLDRAWBUFFERPROC) \
+    X(glDrawBuffers, PFNGLDRAWBUFFERSPROC) \
+    X(glScissor, PFNGLSCISSORPROC) \
+    X(glGetFloatv, PFNGLGETFLOATVPROC) \
     X(glGenRenderbuffers, PFNGLGENRENDERBUFFERSPROC) \
     X(glDeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC) \
     X(glBindRenderbuffer, PFNGLBINDRENDERBUFFERPROC) \
