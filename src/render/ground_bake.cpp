@@ -241,10 +241,6 @@ bool Renderer::bakeGround(TerrainMesh& mesh) {
     };
     if ((width != b.size[0] || height != b.size[1] || b.framebuffer == 0) && !makeGroundBakeTarget(width, height))
         return giveUp();
-    if (!b.whole && b.dirty.empty()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-        return true;
-    }
 
     // The chunks to draw: those in view not baked since the looks, the map or an edit changed them.
     const size_t chunks = mesh.chunks.size();

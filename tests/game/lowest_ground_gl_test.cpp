@@ -134,6 +134,23 @@ TEST_F(LowestGroundGl, TheLowestPresetShowsTheShippedMapsAsBefore) {
     }
 }
 
+// The chunks come into view after the first frame's: each is baked when it
+// does, and the picture matches the full ground program's there.
+TEST_F(LowestGroundGl, GroundComingIntoViewIsBakedAsItComes) {
+    openMap("Hamlet", kWidth, kHeight);
+    applyLowest(game->renderer);
+    test::worldPicture(*game, kWidth, kHeight);
+    const glm::vec2 size = game->renderer.mapSize;
+    test::placeCamera(*game, size.x * 0.15f, size.y * 0.85f, kCameraDistance, kWidth, kHeight);
+    const std::vector<uint8_t> baked = test::worldPicture(*game, kWidth, kHeight);
+    game->renderer.groundBaked = false;
+    const std::vector<uint8_t> full = test::worldPicture(*game, kWidth, kHeight);
+    game->renderer.groundBaked = true;
+    const double difference = meanDifference(baked, full);
+    EXPECT_GE(difference, 0.0);
+    EXPECT_LE(difference, kMostMeanDifference);
+}
+
 // An edit near the camera's focus, as the game hands it to the renderer: a
 // layer painted over the ground maps, or the ground raised in a box.
 TEST_F(LowestGroundGl, AnEditShowsAtOnceInTheLowestPreset) {
