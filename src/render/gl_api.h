@@ -56,6 +56,9 @@ namespace bkn {
     X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC) \
     X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC) \
     X(glDrawBuffer, PFNGLDRAWBUFFERPROC) \
+    X(glDrawBuffers, PFNGLDRAWBUFFERSPROC) \
+    X(glScissor, PFNGLSCISSORPROC) \
+    X(glGetFloatv, PFNGLGETFLOATVPROC) \
     X(glGenRenderbuffers, PFNGLGENRENDERBUFFERSPROC) \
     X(glDeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC) \
     X(glBindRenderbuffer, PFNGLBINDRENDERBUFFERPROC) \
@@ -101,7 +104,7 @@ namespace bkn {
 BKN_GL_ENTRY_POINTS(BKN_GL_DECLARE)
 #undef BKN_GL_DECLARE
 
-inline constexpr int kGlEntryPointCount = 85;
+inline constexpr int kGlEntryPointCount = 88;
 
 // Looks up a name; returns null when the context lacks it.
 using GlGetter = void* (*)(const char* name);

@@ -158,6 +158,7 @@ void Renderer::loadGroundLooks(const std::array<GroundLayer, 5>& grounds,
 }
 
 void Renderer::uploadGroundLooks(const GroundLookSet& set, std::array<glm::vec3, 5>& averageColours) {
+    groundBake.whole = true;  // new looks, maybe under the old texture names
     for (int32_t i = 0; i < 5; ++i) {
         const GroundLookSource& source = set.sources[static_cast<size_t>(i)];
         SDL_Log("Ground %s: %s (%dpx)%s", groundKindName(i), source.fromFile ? "texture file" : "procedural",

@@ -28,6 +28,8 @@ std::string traitDefines(uint32_t traits) {
         }
         out += "\n";
     }
+    if ((traits & kTraitGroundBake) != 0) out += "#define BKN_GROUND_BAKE\n";
+    if ((traits & kTraitBakedGround) != 0) out += "#define BKN_BAKED_GROUND\n";
     return out;
 }
 

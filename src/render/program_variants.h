@@ -30,6 +30,8 @@ enum ProgramTrait : uint32_t {
     kTraitNoAerial        = 1u << 11,  // no aerial picture
     kTraitNoPaving        = 1u << 12,  // no paving, ford or damage texel anywhere
     kTraitVariantCounts   = 1u << 13,  // bits 16..23 give each ground's variant count (2 bits a ground)
+    kTraitGroundBake      = 1u << 14,  // the ground's looks written unlit into the baked colour map
+    kTraitBakedGround     = 1u << 15,  // the ground read from the baked colour map, then lit
 };
 constexpr uint32_t kTraitVariantShift = 16;
 

@@ -25,6 +25,7 @@
 #include "render/gpu_primitive.h"
 #include "render/gpu_model.h"
 #include "render/gpu_timers.h"
+#include "render/ground_bake.h"
 #include "render/ground_looks.h"
 #include "render/lights.h"
 #include "render/model_draw.h"
@@ -424,6 +425,7 @@ public:
     // what the ground's world data and the detail switch leave out besides.
     uint32_t atmosphereTraits() const;
     uint32_t groundTraits() const;
+    uint32_t groundDataTraits() const;  // what the world data leave out of the ground, whatever the sky
     AtmosphereValues currentAtmosphere() const;
     bool             occlusionShown() const;  // programs read the blurred occlusion, not white
 
@@ -439,6 +441,8 @@ public:
     GpuMesh*  outerMesh = nullptr;              // this frame's outskirts ring; cleared after drawing
 
     void drawTerrain(TerrainMesh& mesh);
+    // Every uniform and texture of the ground's programs but the matrix.
+    void bindGroundUniforms(const ShaderProgram& program);
     void drawOuterTerrain();       // outerMesh when set
     void drawWater();
     // Replaces the river and lake ribbons; an empty index list leaves none.
@@ -528,6 +532,23 @@ public:
     void setGrassMaskTexture(const std::vector<uint8_t>& bytes, int32_t width, int32_t height);
     // The neutral stand-ins (all grass, no paving, no fields, no rivers) for maps not given yet.
     void ensureNeutralWorldData();
+    // The ground's colour map for frames without detail (ground_bake.h).
+    GroundBake groundBake;
+    bool       groundBaked = true;  // frames without detail read the colour map; off draws the full ground
+    // Brings the colour map up to date with the looks and the world data: all
+    // of it the first time, after that what the uploads since changed. False
+    // when there is none to read (no mesh, or its program or target failed).
+    bool  bakeGround(TerrainMesh& mesh);
+    bool  makeGroundBakeTarget(int32_t width, int32_t height);
+    void  releaseGroundBake();
+    // A part of the map to bake again; the world-data setters call it.
+    void  noteGroundChange(const GroundRect& metres);
+    // The texels of a map that differ from its kept copy, noted in metres with a margin.
+    void  noteGroundData(KeptMap& kept, const void* data, size_t texelBytes, int32_t width, int32_t height,
+                         glm::vec2 texelMetres, float marginMetres);
+    float groundEditMargin() const;
+    // A hash of the looks and switches the bake reads: a change bakes the whole map again.
+    uint64_t groundLookKey() const;
     // The wear grid (size x size cells of ruts and trampling bytes) and its
     // changed rectangle x0, z0, x1, z1 (ends exclusive).
     void updateWearTexture(int32_t size, float cellSize, const std::vector<uint8_t>& cells, int32_t x0, int32_t z0,

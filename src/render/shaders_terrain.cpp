@@ -67,6 +67,10 @@ uniform vec2 u_fordLook;
 uniform bool u_detail;
 uniform sampler2D u_erosion;
 uniform vec4 u_erosionMap;
+uniform sampler2D u_baked;       // the looks as baked: colour, roughness
+uniform sampler2D u_bakedShade;  // occlusion with hollow shade, hollow, erosion's tilt
+uniform sampler2D u_bakedLook;   // the strongest look of each texel, its index over 8
+uniform float u_bakeTexel;       // metres a side of a texel of the bake
 
 in vec3 v_world;
 in vec3 v_normal;
@@ -74,7 +78,11 @@ in vec4 v_weights;
 in vec2 v_extra;
 in float v_outside;
 in float v_dent;
-out vec4 o_color;
+layout(location = 0) out vec4 o_color;
+#ifdef BKN_GROUND_BAKE
+layout(location = 1) out vec4 o_bakedShade;
+layout(location = 2) out vec4 o_bakedLook;
+#endif
 
 const float PI = 3.14159265;
 
@@ -177,6 +185,31 @@ void main() {
     vec3 n = normalize(v_normal);
     float dist;
     vec3 v = towardsEye(p, dist);
+    float level = u_waterLevel;
+    vec2 wlUv = (p.xz * u_waterMap.x + 0.5) / max(u_waterMap.yz, vec2(1.0));
+    level = max(level, texture(u_waterLevels, wlUv).r);
+    float above = p.y - level;
+#ifdef BKN_BAKED_GROUND
+    // Everything of the ground that stays put comes from the bake: two lookups.
+    const bool near = false;
+    vec2 buv = p.xz / max(u_mapSize, vec2(1.0));
+    vec4 baked = texture(u_baked, buv);
+    vec4 bakedShade = texture(u_bakedShade, buv);
+    Material m = Material(baked.rgb, vec3(0.0, 0.0, 1.0), bakedShade.r, baked.a, 0.5);
+    float hollow = bakedShade.g;
+    n = normalize(n - vec3(bakedShade.b, 0.0, bakedShade.a));
+    const float hollowShade = 1.0;
+    // The bake holds the colour as its texels see it; the strongest look's own
+    // grain, over its colour at the bake's scale, brings back the finer part.
+    ivec2 bakeSize = textureSize(u_bakedLook, 0);
+    ivec2 texel = clamp(ivec2(buv * vec2(bakeSize)), ivec2(0), bakeSize - 1);
+    int look = clamp(int(texelFetch(u_bakedLook, texel, 0).r * 8.0 + 0.5), 0, 4);
+    float tile = max(look == 4 ? u_ledgeTile : u_tileScale[min(look, 3)], 0.1);
+    vec3 lookUv = vec3(p.xz / tile, float(look));
+    float bakeLod = log2(max(u_bakeTexel * float(textureSize(u_groundAlbedo, 0).x) / tile, 1.0));
+    vec3 grain = texture(u_groundAlbedo, lookUv).rgb / max(textureLod(u_groundAlbedo, lookUv, bakeLod).rgb, vec3(0.02));
+    m.albedo *= clamp(grain, vec3(0.0), vec3(3.0));
+#else
 #ifdef BKN_NO_DETAIL
     const bool near = false;
 #else
@@ -191,13 +224,15 @@ void main() {
 
     // 2. Erosion tilts the normal and bares or silts the ground.
     float carved = 0.0, silt = 0.0;
+    vec2 tilt = vec2(0.0);
 #ifndef BKN_NO_EROSION
     if (u_erosionMap.x > 0.0) {
         vec2 euv = p.xz / u_erosionMap.xy;
         float change = texture(u_erosion, euv).r;
         float gx = texture(u_erosion, euv + vec2(u_erosionMap.z, 0.0)).r - texture(u_erosion, euv - vec2(u_erosionMap.z, 0.0)).r;
         float gz = texture(u_erosion, euv + vec2(0.0, u_erosionMap.w)).r - texture(u_erosion, euv - vec2(0.0, u_erosionMap.w)).r;
-        n = normalize(n - vec3(gx, 0.0, gz) * 0.8);
+        tilt = vec2(gx, gz) * 0.8;
+        n = normalize(n - vec3(tilt.x, 0.0, tilt.y));
         carved = smoothstep(0.06, 0.4, -change);
         silt = smoothstep(0.05, 0.35, change);
     }
@@ -267,9 +302,12 @@ void main() {
     float band = 0.12 + 0.5 * (1.0 - sharp);
     Material m = Material(vec3(0.0), vec3(0.0), 0.0, 0.0, 0.0);
     float total = 0.0;
+    int strongest = 0;
+    float strongestK = 0.0;
     for (int i = 0; i < 5; ++i) {
         float k = max(hw[i] - (top - band), 0.0);
         if (k <= 0.0) continue;
+        if (k > strongestK) { strongest = i; strongestK = k; }
         m.albedo += mats[i].albedo * k; m.normal += mats[i].normal * k;
         m.ao += mats[i].ao * k; m.rough += mats[i].rough * k; m.height += mats[i].height * k;
         total += k;
@@ -381,14 +419,19 @@ void main() {
     m.albedo *= mix(0.82, 1.18, macroAt(p.xz, 140.0));
 
     // 15. Water's edge, snow and rain.
-    float level = u_waterLevel;
-    vec2 wlUv = (p.xz * u_waterMap.x + 0.5) / max(u_waterMap.yz, vec2(1.0));
-    level = max(level, texture(u_waterLevels, wlUv).r);
-    float above = p.y - level;
     float ragged = texture(u_waves, p.xz / 9.0).a * 0.3;
     float wetBand = (1.0 - smoothstep(0.0, max(u_shore.z, 0.01), above - ragged)) * step(0.0, above);
     m.albedo = mix(m.albedo, saturateAbout(m.albedo, 1.25) * (1.0 - u_shore.w), wetBand);
     m.rough = mix(m.rough, 0.2, wetBand);
+    float hollowShade = 1.0 + u_landformRules.z * (-hollow) * 0.5;
+#ifdef BKN_GROUND_BAKE
+    // The bake keeps what does not change with the sky, the weather or the view.
+    o_color = vec4(m.albedo, m.rough);
+    o_bakedShade = vec4(m.ao * hollowShade, hollow, tilt);
+    o_bakedLook = vec4(float(strongest) / 8.0);
+    return;
+#endif
+#endif
 #ifdef BKN_NO_SNOW
     const float snow = 0.0;
 #else
@@ -422,7 +465,6 @@ void main() {
     m.rough = mix(m.rough, 0.6, snow);
     float shadow = sunShadow(p, n) * cloudShadow(p);
     float nl = max(dot(bent, u_sunDir), 0.0);
-    float hollowShade = 1.0 + u_landformRules.z * (-hollow) * 0.5;
     vec3 diffuse = ambientLight(bent) * m.ao * screenAO(gl_FragCoord.xy) * hollowShade
                  + u_sunColor * nl * shadow + pointLights(p, bent);
     vec3 c = m.albedo * diffuse + u_sunColor * shadow * ggx(bent, v, u_sunDir, m.rough);

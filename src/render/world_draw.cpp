@@ -108,8 +108,11 @@ uint32_t Renderer::atmosphereTraits() const {
 }
 
 uint32_t Renderer::groundTraits() const {
-    uint32_t traits = atmosphereTraits();
-    if (!detail) traits |= kTraitNoDetail;
+    return atmosphereTraits() | groundDataTraits() | (detail ? 0u : uint32_t(kTraitNoDetail));
+}
+
+uint32_t Renderer::groundDataTraits() const {
+    uint32_t traits = 0;
     if (!world.fieldsGiven) traits |= kTraitNoFields;
     if (world.wear == 0) traits |= kTraitNoWear;
     if (world.erosionMetres[0] <= 0.0f) traits |= kTraitNoErosion;
@@ -159,6 +162,7 @@ void Renderer::bindAtmosphere(const ShaderProgram& program) {
 
 void Renderer::uploadTerrainMesh(TerrainMesh& mesh) {
     mesh.gpu.upload(mesh.vertices.data(), mesh.vertices.size(), mesh.indices.data(), mesh.indices.size());
+    groundBake.whole = true;
     mesh.pendingFirst = 0;
     mesh.pendingEnd = 0;
 }
@@ -207,15 +211,30 @@ void Renderer::ensureNeutralWorldData() {
 void Renderer::drawTerrain(TerrainMesh& mesh) {
     const bool tessellated = detail && tessellate && terrainTessProgram.program != 0;
     ensureNeutralWorldData();
-    const uint32_t traits = groundTraits();
+    // Before the bake too: anisotropic filtering would cost it many times over.
+    applyGroundFiltering();
+    // Without detail the ground's looks come from its colour map, baked when the map or an edit changed them.
+    const bool baked = !detail && !tessellated && groundBaked && bakeGround(mesh);
+    const uint32_t traits = groundTraits() | (baked ? uint32_t(kTraitBakedGround) : 0u);
     const ShaderProgram& p = tessellated ? terrainTessVariants.get(traits, terrainTessProgram)
                                          : terrainVariants.get(traits, terrainProgram);
-    const ElementNames& names = elementNames();
-    applyGroundFiltering();
     p.use();
     setUniform(p, "u_tessRange", tessellated ? 90.0f : 0.0f);
     bindShadowMap(p);
+    bindGroundUniforms(p);
     setUniform(p, "u_viewProj", viewProj);
+    bindTexture2D(p, "u_baked", kUnitBaked, baked ? groundBake.colour : whiteTexture, whiteTexture);
+    bindTexture2D(p, "u_bakedShade", kUnitBakedShade, baked ? groundBake.shade : whiteTexture, whiteTexture);
+    bindTexture2D(p, "u_bakedLook", kUnitBakedLook, baked ? groundBake.look : whiteTexture, whiteTexture);
+    setUniform(p, "u_bakeTexel", baked ? mapSize.x / float(std::max(groundBake.size[0], 1)) : 1.0f);
+
+    if (tessellated) glPatchParameteri(GL_PATCH_VERTICES, 3);
+    mesh.draw(nullptr, tessellated ? GL_PATCHES : GL_TRIANGLES);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::bindGroundUniforms(const ShaderProgram& p) {
+    const ElementNames& names = elementNames();
     bindAtmosphere(p);
     setUniform(p, "u_mapSize", mapSize);
     setUniform(p, "u_tileScale", tileScale);
@@ -281,9 +300,6 @@ void Renderer::drawTerrain(TerrainMesh& mesh) {
     setUniform(p, "u_aerialMean", world.aerialMean);
     bindTexture2D(p, "u_macro", kUnitMacro, macroNoise, whiteTexture);
     bindTexture2D(p, "u_fogOfWar", kUnitFog, fogOfWarTexture, whiteTexture);
-
-    if (tessellated) glPatchParameteri(GL_PATCH_VERTICES, 3);
-    mesh.draw(nullptr, tessellated ? GL_PATCHES : GL_TRIANGLES);
     glActiveTexture(GL_TEXTURE0);
 }
 

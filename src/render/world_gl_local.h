@@ -42,6 +42,9 @@ enum : int32_t {
     // The lights take unit 22 for their night map in the ground program, so its
     // water levels move one up.
     kUnitTerrainWaterLevels = 23,
+    kUnitBaked = 24,       // the ground's colour map
+    kUnitBakedShade = 25,
+    kUnitBakedLook = 26,
 };
 
 inline bool featureEnabled(uint32_t featureOff, int32_t bit) { return (featureOff & (1u << bit)) == 0; }

@@ -33,6 +33,8 @@ void Renderer::setHeightTexture(const std::vector<float>& heights, int32_t width
     world.heightTexels[1] = fits ? height : 0;
     world.cellSize = cellSize;
     if (!fits) return;  // no heights: no water, grass or precipitation
+    noteGroundData(groundBake.heights, heights.data(), sizeof(float), width, height, {cellSize, cellSize},
+                   groundEditMargin());
     world.height = makeDataTexture(GL_R32F, width, height, GL_RED, GL_FLOAT, heights.data(), GL_LINEAR);
 }
 
@@ -48,6 +50,9 @@ void Renderer::updateHeightRect(const std::vector<float>& heights, int32_t x, in
                         heights.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
+    const float cell = world.cellSize, margin = groundEditMargin();
+    noteGroundChange({float(x) * cell - margin, float(y) * cell - margin, float(x + w - 1) * cell + margin,
+                      float(y + h - 1) * cell + margin});
     if (world.splat != 0 && rectInside(x, y, w, h, world.groundTexels[0], world.groundTexels[1]) &&
         texelsMatch(w, h, weights.size() / 4) && weights.size() % 4 == 0) {
         glBindTexture(GL_TEXTURE_2D, world.splat);
@@ -70,8 +75,14 @@ void Renderer::setGroundMaps(const std::vector<uint8_t>& weights, const std::vec
         world.cover = makeDataTexture(GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, cover.data(), GL_LINEAR);
         world.groundTexels[0] = width;
         world.groundTexels[1] = height;
+        const glm::vec2 cell(world.cellSize);
+        const float margin = groundEditMargin();
+        noteGroundData(groundBake.splat, weights.data(), 4, width, height, cell, margin);
+        noteGroundData(groundBake.landform, landform.data(), 4, width, height, cell, margin);
+        noteGroundData(groundBake.cover, cover.data(), 4, width, height, cell, margin);
         return;
     }
+    groundBake.whole = true;
     // All grass, flat, no woods.
     const uint8_t grass[4] = {255, 0, 0, 0};
     const uint8_t flat[4] = {0, 0, 0, 128};
@@ -86,6 +97,12 @@ void Renderer::setGroundMaps(const std::vector<uint8_t>& weights, const std::vec
 void Renderer::setPavingTexture(const std::vector<uint8_t>& paving, int32_t width, int32_t height) {
     const bool fits = paving.size() % 4 == 0 && texelsMatch(width, height, paving.size() / 4);
     world.pavingAny = fits && std::any_of(paving.begin(), paving.end(), [](uint8_t b) { return b != 0; });
+    if (fits) {
+        noteGroundData(groundBake.paving, paving.data(), 4, width, height,
+                       mapSize / glm::vec2(float(std::max(width, 1)), float(std::max(height, 1))), groundEditMargin());
+    } else {
+        groundBake.whole = true;
+    }
     const uint8_t none[4] = {0, 0, 0, 0};
     if (world.pave == 0) {
         GLuint name = 0;
@@ -111,6 +128,8 @@ void Renderer::setErosionTexture(const std::vector<float>& changes, int32_t widt
     }
     deleteTextureName(world.erosion);
     world.erosion = makeDataTexture(GL_R32F, width, height, GL_RED, GL_FLOAT, changes.data(), GL_LINEAR);
+    noteGroundData(groundBake.erosion, changes.data(), sizeof(float), width, height,
+                   {metresAcross / float(width - 1), metresDown / float(height - 1)}, groundEditMargin());
     world.erosionMetres[0] = metresAcross;
     world.erosionMetres[1] = metresDown;
     world.erosionStep[0] = 1.0f / static_cast<float>(width - 1);
@@ -132,8 +151,13 @@ void Renderer::setFieldTextures(const std::vector<uint8_t>& ids, const std::vect
         world.fieldTexels = static_cast<float>(n);
         world.fieldMetres = metresPerTexel;
         world.fieldsGiven = true;
+        // The fields' texels lie on their own grid: any change bakes the whole map again.
+        const TexelBox a = noteChangedTexels(groundBake.fieldIds, ids.data(), 4, n, n);
+        const TexelBox b = noteChangedTexels(groundBake.fieldCover, cover.data(), 1, n, n);
+        if (!a.empty() || !b.empty()) groundBake.whole = true;
         return;
     }
+    groundBake.whole = true;
     const uint8_t none[4] = {0, 0, 0, 0};
     world.fieldIds = makeDataTexture(GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, none, GL_NEAREST);
     world.fieldCover = makeDataTexture(GL_R8, 1, 1, GL_RED, GL_UNSIGNED_BYTE, none, GL_LINEAR);
@@ -176,6 +200,7 @@ void Renderer::loadAerialImage(const std::string& path, float metresAcross, floa
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     world.aerialMetres[0] = metresAcross;
     world.aerialMetres[1] = metresDown;
+    groundBake.whole = true;
     SDL_Log("Aerial %s: %dx%d over %.0f x %.0f m", path.c_str(), image.width, image.height,
             static_cast<double>(metresAcross), static_cast<double>(metresDown));
 }
@@ -190,8 +215,11 @@ void Renderer::setWaterLevelTexture(const std::vector<float>& levels, int32_t wi
         world.waterLevels = makeDataTexture(GL_R32F, width, height, GL_RED, GL_FLOAT, levels.data(), GL_LINEAR);
         world.waterLevelTexels[0] = width;
         world.waterLevelTexels[1] = height;
+        noteGroundData(groundBake.waterLevels, levels.data(), sizeof(float), width, height, glm::vec2(world.cellSize),
+                       groundEditMargin());
         return;
     }
+    groundBake.whole = true;
     const float none = -1000000.0f;  // below any ground: no river or lake
     world.waterLevels = makeDataTexture(GL_R32F, 1, 1, GL_RED, GL_FLOAT, &none, GL_LINEAR);
     world.waterLevelTexels[0] = 1;
@@ -298,8 +326,12 @@ void Renderer::updateWearTexture(int32_t size, float cellSize, const std::vector
         glTexSubImage2D(GL_TEXTURE_2D, 0, x0, z0, x1 - x0, z1 - z0, GL_RG, GL_UNSIGNED_BYTE,
                         cells.data() + (static_cast<size_t>(z0) * static_cast<size_t>(size) + static_cast<size_t>(x0)) * 2);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        const float margin = 2.0f * world.wearCellSize + 1.0f;  // the ruts' gradient reads a texel either side
+        noteGroundChange({float(x0) * world.wearCellSize - margin, float(z0) * world.wearCellSize - margin,
+                          float(x1) * world.wearCellSize + margin, float(z1) * world.wearCellSize + margin});
         return;
     }
+    groundBake.whole = true;
     deleteTextureName(world.wear);
     world.wear = makeDataTexture(GL_RG8, size, size, GL_RG, GL_UNSIGNED_BYTE, cells.data(), GL_LINEAR);
     world.wearSize = size;
@@ -335,6 +367,8 @@ void Renderer::releaseWorldTextures() {
     world.fieldMetres = 1.0f;
     world.outerBox[0] = world.outerBox[1] = world.outerBox[2] = world.outerBox[3] = 0.0f;
     groundLayers = 0;
+    releaseGroundBake();
+    groundBake = GroundBake{};
 }
 
 }  // namespace bkn

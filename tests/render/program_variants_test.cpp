@@ -25,6 +25,10 @@ TEST(ProgramVariants, TraitLinesFollowTheVersionLine) {
          "uniform float u_x;\nvoid main() {}\n"},
         {"variant counts, two bits a ground", counts,
          "#version 330 core\n#define BKN_VARIANT_COUNTS 1, 0, 3, 2\nuniform float u_x;\nvoid main() {}\n"},
+        {"the ground's bake", kTraitGroundBake | kTraitNoDetail,
+         "#version 330 core\n#define BKN_NO_DETAIL\n#define BKN_GROUND_BAKE\nuniform float u_x;\nvoid main() {}\n"},
+        {"the ground from its bake", kTraitBakedGround,
+         "#version 330 core\n#define BKN_BAKED_GROUND\nuniform float u_x;\nvoid main() {}\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(withTraits(source, c.traits), c.expected) << c.name;
 }

@@ -278,6 +278,8 @@ TEST_P(WorldGlVariants, ProgramVariantsDrawWhatTheFullProgramsDraw) {
     const int32_t w = t.width + 1, h = t.depth + 1;
     const VariantCase& c = GetParam();
     c.set(renderer, w, h);
+    // The ground's colour map draws a look of its own (the lowest ground test holds it): variants against full programs here.
+    renderer.groundBaked = false;
     const std::vector<uint8_t> variants = overview();
     EXPECT_GT(renderer.terrainVariants.builtCount(), 0u) << "the frame drew a variant";
     for (ProgramVariants* v : {&renderer.terrainVariants, &renderer.terrainTessVariants, &renderer.grassVariants,
