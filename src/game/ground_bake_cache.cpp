@@ -16,6 +16,10 @@
 #include <system_error>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace bkn {
 
 namespace fs = std::filesystem;
@@ -85,10 +89,29 @@ SectionView viewOf(const std::vector<T>& list) {
     return {const_cast<T*>(list.data()), list.size() * sizeof(T), sizeof(T)};
 }
 
+// Backs the whole huge pages of a fresh block with huge pages. The read fills
+// tens of megabytes at once, and faulting them in 4 KB at a time costs far more
+// than the copy; the sections of a few megabytes are below the general rule's
+// floor (base/huge_pages.h) but filled whole at once, so even one huge page pays.
+void adviseWholeHugePages(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t     first = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t     end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHuge - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 // Resizes the list to hold `bytes` and views it; the size was checked to be whole elements.
 template <typename T>
 SectionView sizedView(std::vector<T>& list, uint64_t bytes) {
-    list.resize(size_t(bytes / sizeof(T)));
+    const size_t count = size_t(bytes / sizeof(T));
+    list.reserve(count);
+    adviseWholeHugePages(list.data(), count * sizeof(T));
+    list.resize(count);
     return viewOf(list);
 }
 
