@@ -167,6 +167,9 @@ void Game::buildScenery() {
     std::vector<uint8_t> reachable;
     world->navGrid.findCutOffPockets(reachable, world->startSpots());
     const bool  keepWalks = editor.active && std::max(sizeX, sizeZ) <= kWholeRebuildSide;
+    // The old mesh goes before the new one is made: a large map's two would not fit together.
+    if (gl) terrainMesh.gpu.release();
+    terrainMesh.clear();
     GroundBakeKey key;
     GroundBakes   bakes;
     if (!groundBakesFromCache(*this, blocked, reachable, keepWalks, key, bakes)) {
@@ -189,7 +192,6 @@ void Game::buildScenery() {
     const std::vector<float>  band = std::move(bakes.band);
     std::vector<CoverWeights> cover = std::move(bakes.cover);
     std::vector<uint8_t>      minimap = std::move(bakes.minimap);
-    if (gl) terrainMesh.gpu.release();
     terrainMesh = std::move(bakes.mesh);
     grassMask = std::move(bakes.grassMask);
     if (gl) renderer.uploadTerrainMesh(terrainMesh);

@@ -392,10 +392,10 @@ void trimGroundCache(const std::string& folder, uint64_t byteLimit, const std::s
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
         if (!endsWith(path.filename().string(), kGroundFileEnding)) continue;
-        std::error_code fileEc;
-        if (!it->is_regular_file(fileEc)) continue;
-        CacheFile file{.path = path, .bytes = it->file_size(fileEc), .time = it->last_write_time(fileEc)};
-        if (fileEc) continue;
+        std::error_code kindEc, sizeEc, timeEc;
+        if (!it->is_regular_file(kindEc)) continue;
+        CacheFile file{.path = path, .bytes = it->file_size(sizeEc), .time = it->last_write_time(timeEc)};
+        if (sizeEc || timeEc) continue;
         total += file.bytes;
         files.push_back(std::move(file));
     }
