@@ -74,6 +74,7 @@ ByteHasher::ByteHasher(uint64_t seed) {
 }
 
 void ByteHasher::add(const void* data, size_t bytes) {
+    if (bytes == 0) return;  // an empty list may have no storage at all
     const uint8_t* p = static_cast<const uint8_t*>(data);
     total += bytes;
     if (tailBytes > 0) {

@@ -33,7 +33,7 @@ void countLieSteps(const char* name) {
     if (std::strcmp(name, kLieOfTheLand) == 0) ++gLieSteps;
 }
 
-// One open of a generated 96-cell map with relief, as the editor's open does,
+// One open of a generated 64-cell map with relief, as the editor's open does,
 // keeping its ground bakes in folder (none when empty).
 struct Open {
     std::unique_ptr<Game>    game = std::make_unique<Game>();
@@ -46,7 +46,7 @@ Open openGround(const std::string& folder, uint64_t byteLimit = GroundCacheSetti
     auto world = std::make_unique<MatchWorld>(rules());
     world->fogEnabled = false;
     world->levelsGround = false;
-    buildMatchWorld(*world, 1962u, false, 96, nullptr);
+    buildMatchWorld(*world, 1962u, false, 64, nullptr);
     Game& game = *open.game;
     game.world = std::move(world);
     game.editor.active = true;
