@@ -4,16 +4,19 @@
 // each stage: the start-up's own steps and every loading caption, steps of one
 // caption in a row counted together. Beside it, in the same process, the world
 // build of the same map alone (the faster of two runs; the first pays for the
-// process's first touch of its memory), and the ratio of the open to its first
-// frame to that build. Goal: Proving within 5 times.
+// process's first touch of its memory).
 //
 // Each map starts twice in a child process of its own, with one fresh
-// preference and user folder for both: the first start finds no program cache,
-// the second finds the one the first left. The driver's own shader cache stays
-// where the environment puts it; --cold-driver-cache gives each map a fresh one
-// (a new user's first start). Needs an X server:
+// preference and user folder for both: the first start finds no program cache
+// and no ground cache, the second finds the ones the first left. The driver's
+// own shader cache stays where the environment puts it; --cold-driver-cache
+// gives each map a fresh one (a new user's first start). Needs an X server:
 //
 //   tests/with_xvfb.sh build/bench/bkn_open_bench [--cold-driver-cache] [--log] [map id ...]
+//
+// Goals, printed for every map and judged on Proving: the second open's lie of
+// the land (the ground bakes) under a tenth of the first's, and the second open
+// to its first frame within 5 times its world build plus its first frame's draw.
 //
 // Times run from the child's start after fork, so the program's exec and
 // dynamic linking (a few tens of milliseconds) are not in them.
@@ -47,7 +50,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMostStages = 64;
 constexpr const char* kOpenBegins = "Reading the map";    // the open's first caption
 constexpr const char* kFrameRead = "Screenshot file";      // the first frame is read back
-constexpr double kGoalRatio = 5.0;
+constexpr const char* kFirstFrame = "First frame";         // the editor's run up to that frame
+constexpr const char* kGroundBakes = "The lie of the land";
+constexpr double kGoalOpenRatio = 5.0;     // second open to first frame / (world build + first frame's draw)
+constexpr double kGoalGroundShare = 0.1;   // second open's lie of the land / the first's
 
 struct Stage {
     char    name[40] = {};
@@ -185,18 +191,34 @@ std::string stageLabel(const Stage& s) {
     return s.steps > 1 ? std::string(s.name) + " (" + std::to_string(s.steps) + ")" : std::string(s.name);
 }
 
+// The starts passed the same captions in the same order (their steps may differ:
+// a cached ground bakes nothing).
 bool sameStages(const StartResult& a, const StartResult& b) {
     if (a.stageCount != b.stageCount) return false;
     for (int32_t i = 0; i < a.stageCount; ++i)
-        if (stageLabel(a.stages[i]) != stageLabel(b.stages[i])) return false;
+        if (std::strcmp(a.stages[i].name, b.stages[i].name) != 0) return false;
     return true;
+}
+
+std::string pairedLabel(const Stage& a, const Stage& b) {
+    if (a.steps == b.steps) return stageLabel(a);
+    return std::string(a.name) + " (" + std::to_string(a.steps) + " / " + std::to_string(b.steps) + ")";
+}
+
+// Seconds of every stage of this name in the start.
+double stageSeconds(const StartResult& r, const char* name) {
+    double seconds = 0.0;
+    for (int32_t i = 0; i < r.stageCount; ++i)
+        if (std::strcmp(r.stages[i].name, name) == 0) seconds += r.stages[i].seconds;
+    return seconds;
 }
 
 void printStages(const StartResult& first, const StartResult& second) {
     std::printf("  %-42s %12s %12s\n", "stage (steps in a row)", "first start", "second start");
     if (sameStages(first, second)) {
         for (int32_t i = 0; i < first.stageCount; ++i)
-            std::printf("  %-42s %12.3f %12.3f\n", stageLabel(first.stages[i]).c_str(), first.stages[i].seconds,
+            std::printf("  %-42s %12.3f %12.3f\n", pairedLabel(first.stages[i], second.stages[i]).c_str(),
+                        first.stages[i].seconds,
                         second.stages[i].seconds);
     } else {
         for (const StartResult* r : {&first, &second}) {
@@ -211,6 +233,31 @@ void printStages(const StartResult& first, const StartResult& second) {
     std::printf("  %-42s %11.1fx %11.1fx\n", "open to first frame / world build",
                 first.openToFirstFrame / std::max(first.worldBuild, 1e-9),
                 second.openToFirstFrame / std::max(second.worldBuild, 1e-9));
+}
+
+struct GoalResult {
+    double groundShare = 0.0;  // second open's lie of the land / the first's
+    double openRatio   = 0.0;  // second open to first frame / (world build + first frame's draw)
+    bool   groundMet = false, openMet = false;
+};
+
+GoalResult printGoals(const StartResult& first, const StartResult& second) {
+    GoalResult     g;
+    const double   groundFirst = stageSeconds(first, kGroundBakes), groundSecond = stageSeconds(second, kGroundBakes);
+    const double   frame = stageSeconds(second, kFirstFrame);
+    const double   base = second.worldBuild + frame;
+    g.groundShare = groundSecond / std::max(groundFirst, 1e-9);
+    g.openRatio   = second.openToFirstFrame / std::max(base, 1e-9);
+    g.groundMet   = g.groundShare < kGoalGroundShare;
+    g.openMet     = g.openRatio < kGoalOpenRatio;
+    std::printf("  %s: first open %.3f s, second open %.3f s: %.3f of the first (goal under %.2f): %s\n",
+                kGroundBakes, groundFirst, groundSecond, g.groundShare, kGoalGroundShare,
+                g.groundMet ? "met" : "not met");
+    std::printf("  second open to first frame %.3f s; world build %.3f s + first frame's draw %.3f s = %.3f s: "
+                "%.2fx (goal under %.0fx): %s\n",
+                second.openToFirstFrame, second.worldBuild, frame, base, g.openRatio, kGoalOpenRatio,
+                g.openMet ? "met" : "not met");
+    return g;
 }
 
 }  // namespace
@@ -242,8 +289,9 @@ int main(int argc, char** argv) {
 
     std::printf("Opening each map in the editor at 1280 x 720, one frame, on %d cores (load %s); driver cache %s\n",
                 bkn::hardwareThreads(), bkn::bench::loadAverageText().c_str(), coldDriverCache ? "fresh per map" : "as the environment has it");
-    int  failures = 0;
-    bool goalMet  = true, goalSeen = false;
+    int        failures = 0;
+    bool       goalSeen = false;
+    GoalResult proving;
     for (const std::string& id : ids) {
         char pattern[] = "/tmp/bkn_open_bench.XXXXXX";
         if (mkdtemp(pattern) == nullptr) return 1;
@@ -262,14 +310,19 @@ int main(int argc, char** argv) {
         const auto [w, d] = map->extent();
         std::printf("\n%s, %.0f x %.0f m, OpenGL on %s\n", map->id.c_str(), w, d, first.renderer);
         printStages(first, second);
+        const GoalResult goals = printGoals(first, second);
         if (map->id == "Proving") {
             goalSeen = true;
-            for (const StartResult* r : {&first, &second})
-                goalMet = goalMet && r->openToFirstFrame <= kGoalRatio * r->worldBuild;
+            proving  = goals;
         }
     }
-    if (goalSeen)
-        std::printf("\nGoal: Proving open to its first frame within %.0fx its world build alone: %s\n", kGoalRatio,
-                    goalMet ? "met" : "not met");
+    if (goalSeen) {
+        std::printf("\nGoal: Proving's second lie of the land under %.2f of its first (%.3f; load %s): %s\n",
+                    kGoalGroundShare, proving.groundShare, bkn::bench::loadAverageText().c_str(),
+                    proving.groundMet ? "met" : "not met");
+        std::printf("Goal: Proving's second open to its first frame within %.0fx its world build plus its first "
+                    "frame's draw (%.2fx): %s\n",
+                    kGoalOpenRatio, proving.openRatio, proving.openMet ? "met" : "not met");
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -38,5 +38,6 @@ std::string benchmarkPath() { return prefFilePath("benchmark.txt"); }
 std::string crashesFolderPath() { return prefFilePath("crashes"); }
 std::string outboxFolderPath() { return prefFilePath("outbox"); }
 std::string lastReplayPath() { return prefFilePath("last.replay"); }
+std::string groundCacheFolderPath() { return prefFilePath("ground-cache"); }
 
 }  // namespace bkn

@@ -18,5 +18,6 @@ std::string benchmarkPath();      // "benchmark.txt"
 std::string crashesFolderPath();  // "crashes"
 std::string outboxFolderPath();   // "outbox"
 std::string lastReplayPath();     // "last.replay"
+std::string groundCacheFolderPath();  // "ground-cache"
 
 }  // namespace bkn

@@ -29,6 +29,7 @@
 #include "game/debug_views.h"
 #include "game/editor_state.h"
 #include "game/game_options.h"
+#include "game/ground_bake_cache.h"
 #include "game/later_parts.h"
 #include "game/window.h"
 #include "render/camera.h"
@@ -652,6 +653,7 @@ public:
     std::vector<uint8_t>      grassMask, grassMaskBase, minimapBase;
     std::vector<uint8_t>      minimapTinted;  // minimapBase with the fields' tint, as last uploaded
     SceneryBakeCache          bakeCache;
+    GroundCacheSettings       groundCache;  // where an open keeps its ground bakes; no folder: none kept
     FarmlandCache             farmlandCache;
     glm::vec2                 sceneryBoxMin{1e30f, 1e30f};
     glm::vec2                 sceneryBoxMax{-1e30f, -1e30f};

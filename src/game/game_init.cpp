@@ -110,6 +110,7 @@ bool Game::init(const GameOptions& startOptions) {
     // Linked programs are kept in the preference folder between runs; without one, none are.
     const std::string prefs = prefFolder();
     renderer.programCacheFolder = prefs.empty() ? std::string() : prefs + "shader-cache";
+    groundCache.folder = prefs.empty() ? std::string() : groundCacheFolderPath();
     // The shadow maps are made at the size the first frame's graphics settings
     // give them, rather than at the default size only to be made again then.
     renderer.setShadowMapSize(graphicsAhead(gpuReadings(), options).shadowMapSize);

@@ -19,6 +19,7 @@
 
 #include "base/numbers.h"
 #include "data/rules.h"
+#include "game/ground_bake_cache.h"
 #include "terrain/erosion.h"
 #include "terrain/ground_maps.h"
 #include "terrain/relief.h"
@@ -57,6 +58,92 @@ const KeptErosion* keptErosionOf(const SceneryBakeCache& cache, const std::vecto
     return nullptr;
 }
 
+// Notes the walk of a small map's relief, the newest first.
+void keepWalk(SceneryBakeCache& cache, const GroundBakes& bakes, const Terrain& t) {
+    std::array<KeptErosion, 2>& list = cache.keptErosion;
+    list[1] = std::move(list[0]);
+    list[0] = KeptErosion{.relief = bakes.baseRelief, .erosion = bakes.erosion, .width = t.width, .depth = t.depth,
+                          .factor = bakes.erosionFactor, .cellSize = t.cellSize};
+}
+
+// The five bakes of the lie of the land. Each is a loading step of its own, so
+// that the watchdog hears from the load at least once a bake.
+void bakeGround(Game& game, const std::vector<uint8_t>& blocked, const std::vector<uint8_t>& reachable,
+                bool keepWalks, GroundBakes& out) {
+    const Rules&   data = rules();
+    const Terrain& t = game.world->terrain;
+    out.baseRelief = bakeReliefHeights(t, blocked, data.cliffs);
+    out.relief = out.baseRelief;
+
+    game.drawLoadingProgress(0.665f, "The lie of the land");
+    out.erosionFactor = erosionScaleFor(t);
+    const KeptErosion* const kept =
+        keepWalks ? keptErosionOf(game.bakeCache, out.baseRelief, t.width, t.depth, t.cellSize, out.erosionFactor)
+                  : nullptr;
+    if (kept != nullptr) {
+        out.erosion = kept->erosion;
+    } else {
+        out.erosion = computeErosionMap(out.baseRelief, t.width, t.depth, t.cellSize, out.erosionFactor,
+                                        kNoWaterLevel, erosionSeedFor(t));
+        if (keepWalks) keepWalk(game.bakeCache, out, t);
+    }
+    t.applyReliefDetail(blocked, out.relief, out.erosion, out.erosionFactor, {0, 0}, {-1, -1});
+
+    game.drawLoadingProgress(0.67f, "The lie of the land");
+    out.band = markOutsideBand(t, reachable, out.relief);
+
+    game.drawLoadingProgress(0.675f, "The lie of the land");
+    out.cover = bakeGroundCover(t, out.relief, data.cliffs);
+    if (out.band.size() == out.cover.size()) {
+        for (size_t i = 0; i < out.cover.size(); ++i) {
+            CoverWeights& c = out.cover[i];
+            const float   outside = out.band[i];
+            const float   e = 0.9f * outside;  // the band leans towards plain grass
+            c.ledge *= 1.0f - outside;
+            c.grass = (1.0f - e) * c.grass + 0.8f * e;
+            c.dirt = (1.0f - e) * c.dirt + 0.2f * e;
+            c.rock *= 1.0f - e;
+            c.mud *= 1.0f - e;
+        }
+    }
+    game.drawLoadingProgress(0.68f, "The lie of the land");
+    buildTerrainMesh(t, out.relief, data.cliffs, out.mesh, out.minimap, game.groundColours, &out.grassMask,
+                     &out.cover, &out.band);
+}
+
+GroundBakeKey groundKeyOf(const Game& game, const std::vector<uint8_t>& blocked,
+                          const std::vector<uint8_t>& reachable) {
+    return groundBakeKeyOf({.terrain = &game.world->terrain, .blocked = &blocked, .reachable = &reachable,
+                            .cliffs = &rules().cliffs, .colours = &game.groundColours},
+                           kGroundCacheFormat);
+}
+
+// An open's ground from the cache when its file holds this very ground; an
+// edit's ground is seldom seen twice, so only an open looks.
+bool groundBakesFromCache(Game& game, const std::vector<uint8_t>& blocked, const std::vector<uint8_t>& reachable,
+                          bool keepWalks, GroundBakeKey& key, GroundBakes& bakes) {
+    if (!game.editorShowsProgress || game.groundCache.folder.empty()) return false;
+    const Terrain& t = game.world->terrain;
+    key = groundKeyOf(game, blocked, reachable);
+    const GroundCacheRead outcome = readGroundBakes(game.groundCache, key, t.width, t.depth, bakes);
+    SDL_Log("%s", groundCacheReadText(outcome));
+    if (outcome != GroundCacheRead::Used) return false;
+    if (keepWalks && keptErosionOf(game.bakeCache, bakes.baseRelief, t.width, t.depth, t.cellSize,
+                                   bakes.erosionFactor) == nullptr)
+        keepWalk(game.bakeCache, bakes, t);
+    return true;
+}
+
+// Keeps an open's fresh bakes for the next open of the same ground.
+void keepGroundBakes(const Game& game, const GroundBakeKey& key, const GroundBakes& bakes) {
+    if (!game.editorShowsProgress || game.groundCache.folder.empty()) return;
+    std::string error;
+    if (writeGroundBakes(game.groundCache, key, bakes, error))
+        SDL_Log("Ground: the ground bakes were kept in the cache");
+    else
+        SDL_Log("Ground: the ground bakes were not kept: %s", error.c_str());
+}
+
 }  // namespace
 
 const MapDef* Game::sceneryMap() const { return editor.active ? &editor.doc : matchMap; }
@@ -76,29 +163,22 @@ void Game::buildScenery() {
     const MapDef*   map = sceneryMap();
     const std::vector<uint8_t>& blocked = world->navGrid.classes[0].terrainBlocked;
 
-    // Each bake of the ground is a loading step of its own, so that the
-    // watchdog hears from the load at least once a bake.
     drawLoadingProgress(0.66f, "The lie of the land");
-    reliefLayer = bakeReliefHeights(t, blocked, data.cliffs);
-
-    drawLoadingProgress(0.665f, "The lie of the land");
-    const int32_t factor = erosionScaleFor(t);
-    const bool    keepWalks = editor.active && std::max(sizeX, sizeZ) <= kWholeRebuildSide;
-    std::vector<float>       erosion;
-    const KeptErosion* const kept =
-        keepWalks ? keptErosionOf(bakeCache, reliefLayer, w, h, t.cellSize, factor) : nullptr;
-    if (kept != nullptr) {
-        erosion = kept->erosion;
-    } else {
-        erosion = computeErosionMap(reliefLayer, w, h, t.cellSize, factor, kNoWaterLevel, erosionSeedFor(t));
-        if (keepWalks) {
-            std::array<KeptErosion, 2>& list = bakeCache.keptErosion;
-            list[1] = std::move(list[0]);
-            list[0] = KeptErosion{.relief = reliefLayer, .erosion = erosion, .width = w, .depth = h,
-                                  .factor = factor, .cellSize = t.cellSize};
-        }
+    std::vector<uint8_t> reachable;
+    world->navGrid.findCutOffPockets(reachable, world->startSpots());
+    const bool  keepWalks = editor.active && std::max(sizeX, sizeZ) <= kWholeRebuildSide;
+    // The old mesh goes before the new one is made: a large map's two would not fit together.
+    if (gl) terrainMesh.gpu.release();
+    terrainMesh.clear();
+    GroundBakeKey key;
+    GroundBakes   bakes;
+    if (!groundBakesFromCache(*this, blocked, reachable, keepWalks, key, bakes)) {
+        bakeGround(*this, blocked, reachable, keepWalks, bakes);
+        keepGroundBakes(*this, key, bakes);
     }
-    t.applyReliefDetail(blocked, reliefLayer, erosion, factor, {0, 0}, {-1, -1});
+    reliefLayer = std::move(bakes.relief);
+    const int32_t      factor = bakes.erosionFactor;
+    std::vector<float> erosion = std::move(bakes.erosion);
     if (gl) renderer.setErosionTexture(erosion, w * factor + 1, h * factor + 1, sizeX, sizeZ);
 
     if (gl) {
@@ -109,29 +189,11 @@ void Game::buildScenery() {
     }
     // The outskirts settings (OuterSetup) are gathered here with the outskirts ring.
 
-    drawLoadingProgress(0.67f, "The lie of the land");
-    std::vector<uint8_t> reachable;
-    world->navGrid.findCutOffPockets(reachable, world->startSpots());
-    const std::vector<float> band = markOutsideBand(t, reachable, reliefLayer);
-    if (gl) terrainMesh.gpu.release();
-    terrainMesh.clear();
-
-    drawLoadingProgress(0.675f, "The lie of the land");
-    std::vector<CoverWeights> cover = bakeGroundCover(t, reliefLayer, data.cliffs);
-    if (band.size() == cover.size()) {
-        for (size_t i = 0; i < cover.size(); ++i) {
-            CoverWeights& c = cover[i];
-            const float   e = 0.9f * band[i];  // the band leans towards plain grass
-            c.ledge *= 1.0f - band[i];
-            c.grass = (1.0f - e) * c.grass + 0.8f * e;
-            c.dirt = (1.0f - e) * c.dirt + 0.2f * e;
-            c.rock *= 1.0f - e;
-            c.mud *= 1.0f - e;
-        }
-    }
-    drawLoadingProgress(0.68f, "The lie of the land");
-    std::vector<uint8_t> minimap;
-    buildTerrainMesh(t, reliefLayer, data.cliffs, terrainMesh, minimap, groundColours, &grassMask, &cover, &band);
+    const std::vector<float>  band = std::move(bakes.band);
+    std::vector<CoverWeights> cover = std::move(bakes.cover);
+    std::vector<uint8_t>      minimap = std::move(bakes.minimap);
+    terrainMesh = std::move(bakes.mesh);
+    grassMask = std::move(bakes.grassMask);
     if (gl) renderer.uploadTerrainMesh(terrainMesh);
 
     drawLoadingProgress(0.69f, "Ground textures");
