@@ -267,6 +267,13 @@ struct NeighbourResult {
     bool operator==(const NeighbourResult&) const = default;
 };
 
+// CPU time of the calling thread: the searches' figures hold on a busy machine.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 struct NeighbourTimes {
     double  gridSeparation = 0.0, plainSeparation = 0.0;
     double  gridLookAhead = 0.0, plainLookAhead = 0.0;
@@ -304,19 +311,19 @@ public:
         const bool gridFirst = times.samples % 2 == 0;
         for (int side = 0; side < 2; ++side) {
             if ((side == 0) == gridFirst) {
-                Clock::time_point start = Clock::now();
+                double start = threadCpuSeconds();
                 separationByGrid(grid);
-                times.gridSeparation += secondsSince(start);
-                start = Clock::now();
+                times.gridSeparation += threadCpuSeconds() - start;
+                start = threadCpuSeconds();
                 lookAheadByGrid(grid);
-                times.gridLookAhead += secondsSince(start);
+                times.gridLookAhead += threadCpuSeconds() - start;
             } else {
-                Clock::time_point start = Clock::now();
+                double start = threadCpuSeconds();
                 separationByAllPairs(plain);
-                times.plainSeparation += secondsSince(start);
-                start = Clock::now();
+                times.plainSeparation += threadCpuSeconds() - start;
+                start = threadCpuSeconds();
                 lookAheadByAllPairs(plain);
-                times.plainLookAhead += secondsSince(start);
+                times.plainLookAhead += threadCpuSeconds() - start;
             }
         }
         ++times.samples;
@@ -324,7 +331,7 @@ public:
         times.pairs         += grid.pairs;
         times.askers        += grid.askers;
         times.bodyBytes      = std::max(times.bodyBytes, bodyGrid_.bytes());
-        times.lookAheadBytes = std::max(times.lookAheadBytes, lookGrid_.bytes());
+        times.lookAheadBytes = std::max(times.lookAheadBytes, scratch_.lookAheadGrid.bytes());
     }
 
 private:
@@ -334,7 +341,7 @@ private:
     MovementScratch         scratch_;
     std::vector<BodyRecord> bodies_;
     std::vector<Asker>      askers_;
-    UniformGrid             bodyGrid_, lookGrid_;
+    UniformGrid             bodyGrid_;
 
     void makeBodies() {
         bodies_.clear();
@@ -456,17 +463,16 @@ private:
         out.giveUps += w.giveUp ? 1 : 0;
     }
 
+    // The grid built as the movement phase builds it.
     void lookAheadByGrid(NeighbourResult& out) {
         const float e = largestExtent(true);
-        lookGrid_.reset(mapSize_, std::max(1.0f, 2.0f * e));
+        buildLookAheadGrid(scratch_, mapSize_);
+        const UniformGrid&                 grid    = scratch_.lookAheadGrid;
         const std::vector<MovementRecord>& records = scratch_.records;
-        for (size_t i = 0; i < scratch_.firstCache && i < records.size(); ++i)
-            if (!records[i].airborne) lookGrid_.insert({records[i].x, records[i].z}, static_cast<uint32_t>(i));
-        lookGrid_.finalize();
         for (const Asker& a : askers_)
             lookAhead(a, e, out, [&](ObstacleWeighing& w, glm::vec2 from, glm::vec2 to, float halfWidth) {
-                lookGrid_.forEachAlongSegment(from, to, halfWidth, static_cast<uint32_t>(a.record),
-                                              [&](uint32_t o) { weighObstacle(w, records[o]); });
+                grid.forEachAlongSegment(from, to, halfWidth, static_cast<uint32_t>(a.record),
+                                         [&](uint32_t o) { weighObstacle(w, records[o]); });
             });
     }
 
@@ -878,8 +884,8 @@ int main(int argc, char** argv) {
                 kSearchBudget, static_cast<long long>(orders), static_cast<long long>(trips));
 
     const double n = std::max(near.samples, 1);
-    std::printf("\nNeighbour searches on %d ticks (every %dth): ms per tick, the uniform grid beside a plain loop "
-                "over all pairs of the same records\n",
+    std::printf("\nNeighbour searches on %d ticks (every %dth): ms of CPU time per tick, the uniform grid beside a "
+                "plain loop over all pairs of the same records\n",
                 near.samples, kNeighbourPeriod);
     std::printf("%-34s %10s %10s %8s\n", "", "grid", "all pairs", "ratio");
     const auto rowOf = [&](const char* name, double grid, double plain) {
@@ -890,9 +896,12 @@ int main(int argc, char** argv) {
     const double gridBoth = near.gridSeparation + near.gridLookAhead;
     const double plainBoth = near.plainSeparation + near.plainLookAhead;
     rowOf("both", gridBoth, plainBoth);
-    std::printf("goal: the grid at least 5 times the plain loop: %s; bodies in contact per tick %.1f, units looking "
-                "ahead per tick %.1f; the same results both ways: %s\n",
-                bench::goalText(plainBoth >= 5.0 * gridBoth), near.pairs / n, near.askers / n, near.same ? "yes" : "NO");
+    std::printf("goal: the grid at least 5 times the plain loop, both searches together: %s, the look-ahead alone: "
+                "%s; bodies in contact per tick %.1f, units looking ahead per tick %.1f; the same results both ways: "
+                "%s\n",
+                bench::goalText(plainBoth >= 5.0 * gridBoth),
+                bench::goalText(near.samples > 0 && near.plainLookAhead >= 5.0 * near.gridLookAhead), near.pairs / n,
+                near.askers / n, near.same ? "yes" : "NO");
 
     const double searches = static_cast<double>(std::max<int64_t>(searched.searches, 1));
     const double ns       = std::max(searched.samples, 1);

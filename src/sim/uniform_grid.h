@@ -133,10 +133,12 @@ private:
 
 // ---------------------------------------------------------------------------
 
+// floor(q) > 0 exactly when q >= 1, and from 1 on truncation is the floor: no floor
+// call, which without SSE4.1 costs more than the rest of the lookup.
 inline int32_t UniformGrid::cellOf(float v) const {
-    const float cell = std::floor(v / cellSize);
-    if (!(cell > 0.0f)) return 0;
-    return cell >= static_cast<float>(lastCell) ? lastCell : static_cast<int32_t>(cell);
+    const float q = v / cellSize;
+    if (!(q >= 1.0f)) return 0;
+    return q >= static_cast<float>(lastCell) ? lastCell : static_cast<int32_t>(q);
 }
 
 template <class VisitCell>

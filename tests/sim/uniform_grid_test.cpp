@@ -356,6 +356,29 @@ TEST(UniformGrid, NoEntriesLeaveOneEmptyCellAndEarlierItemsGone) {
     EXPECT_TRUE(gridTestCells(g, 0, 0, 50, 50).empty());
 }
 
+TEST(UniformGrid, CellOfIsTheFloorHeldToTheGridAtEveryEdge) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float   cellSize;
+        float   v;
+        int32_t cell;
+    };
+    const Case cases[] = {
+        {2.0f, 0.0f, 0},        {2.0f, 1.9999999f, 0},  {2.0f, 2.0f, 1},         {2.0f, 3.9999998f, 1},
+        {2.0f, -0.5f, 0},       {2.0f, -2.0f, 0},       {2.0f, -inf, 0},         {2.0f, 199.99998f, 99},
+        {2.0f, 200.0f, 50},     {2.0f, 1e9f, 50},       {2.0f, inf, 50},         {3.7f, 3.7f, 1},
+        {3.7f, 3.6999998f, 0},  {0.5f, 24.75f, 49},     {48.0f, 95.99999f, 1},   {48.0f, 96.0f, 2},
+    };
+    UniformGrid g;
+    for (const Case& c : cases) {
+        g.reset(100.0f, c.cellSize);
+        const float   q     = std::floor(c.v / c.cellSize);
+        const int32_t floor = !(q > 0.0f) ? 0 : (q >= static_cast<float>(g.lastCell) ? g.lastCell : static_cast<int32_t>(q));
+        EXPECT_EQ(g.cellOf(c.v), std::min(c.cell, g.lastCell)) << c.v << " by " << c.cellSize;
+        EXPECT_EQ(g.cellOf(c.v), floor) << c.v << " by " << c.cellSize;
+    }
+}
+
 TEST(UniformGrid, NotANumberFallsInTheFirstCell) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
