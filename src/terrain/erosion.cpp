@@ -9,6 +9,7 @@
 
 #include "base/parallel.h"
 #include "terrain/bake_scratch_local.h"
+#include "terrain/erosion_local.h"
 
 // Index:
 // [SECTION] Droplet model
@@ -250,7 +251,8 @@ constexpr int32_t kTilePoints = 2 * kDropletReach;
 // of the map, so the tiles of a thread that lost its core go to the others and
 // a wait is only ever for the droplets themselves. A thread that finds nothing
 // ready anywhere sleeps until some tile moves.
-void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, int threads) {
+void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, int threads,
+                        const ErosionWorkerHooks& hooks) {
     static const std::array<BrushTap, 13> brush = makeBrush();
     std::array<ptrdiff_t, 13> tapOffset{};
     for (size_t k = 0; k < brush.size(); ++k)
@@ -372,6 +374,7 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
 
     const int workers = std::clamp(threads > 0 ? threads : hardwareThreads(), 1, std::min(tilesZ, hardwareThreads()));
     parallelForBands(0, workers, 1, workers, [&](int32_t w, int32_t) {
+        if (hooks.started) hooks.started(w);
         // Home tiles: every workers-th row, so that land and sea share out evenly
         // whatever the map; the rest of the map is swept from a place of its own.
         std::vector<int32_t> home;
@@ -409,6 +412,7 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
         }
         // The last droplets are run: whoever still sleeps is done too.
         wakeSleepers(true);
+        if (hooks.finished) hooks.finished(w);
     });
 }
 
@@ -417,6 +421,12 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
 std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t width, int32_t depth,
                                      float cellSize, int32_t scale, float floor, uint32_t seed,
                                      const BakeSpec& bake) {
+    return computeErosionMap(heights, width, depth, cellSize, scale, floor, seed, bake, {});
+}
+
+std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t width, int32_t depth,
+                                     float cellSize, int32_t scale, float floor, uint32_t seed,
+                                     const BakeSpec& bake, const ErosionWorkerHooks& hooks) {
     const int32_t s = std::max(1, scale);
     const int32_t W = std::max(0, width), D = std::max(0, depth);
     const int32_t gw = W * s, gd = D * s;  // grid cells
@@ -435,7 +445,7 @@ std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t 
     const int threads = bake.threads > 0 ? bake.threads : hardwareThreads();
     // Grids of fewer than three tiles a side leave no two droplets apart: one walk.
     if (threads > 1 && gw / kTilePoints >= 2 && gd / kTilePoints >= 2)
-        runDropletsInTiles(e, erosionDropletCount(W, D, s), seed, threads);
+        runDropletsInTiles(e, erosionDropletCount(W, D, s), seed, threads, hooks);
     else
         runDroplets(e, erosionDropletCount(W, D, s), seed);
 
