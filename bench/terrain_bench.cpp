@@ -6,6 +6,8 @@
 //   bkn_terrain_bench 2048 ...         the given sizes in metres
 //   bkn_terrain_bench --busy 8 ...     with 8 busy loops running beside it
 //   bkn_terrain_bench --threads 2,6    these thread counts against one (default: every core)
+//   bkn_terrain_bench --repeat 3       each run 3 times, in turn with the run it is set against,
+//                                      and the least time of each stage kept (for a noisy machine)
 //
 // Each run goes in a child process of its own, so that its peak (VmHWM, never
 // reset) covers every stage of that run and nothing of the other. A second
@@ -160,6 +162,27 @@ bool runInChild(int32_t metres, int threads, RunResult& result, int cores = 0) {
         result);
 }
 
+// Keeps the least time of each stage of `run` in `best` (the checksums are the same).
+void keepFastest(RunResult& best, const RunResult& run, bool first) {
+    if (first) {
+        best = run;
+        return;
+    }
+    for (int s = 0; s < kStages; ++s) best.seconds[s] = std::fmin(best.seconds[s], run.seconds[s]);
+}
+
+// Runs of `threadsA` and `threadsB` in turn, `repeat` times, the least time of
+// each stage kept; false when a run failed.
+bool runPair(int32_t metres, int threadsA, int threadsB, int cores, int repeat, RunResult& a, RunResult& b) {
+    for (int k = 0; k < repeat; ++k) {
+        RunResult ra, rb;
+        if (!runInChild(metres, threadsA, ra, cores) || !runInChild(metres, threadsB, rb, cores)) return false;
+        keepFastest(a, ra, k == 0);
+        keepFastest(b, rb, k == 0);
+    }
+    return true;
+}
+
 // Busy loops in processes of their own, on every core this process may use:
 // a busy machine on demand. Ended by their ids at exit.
 std::vector<pid_t> startBusyLoops(int count) {
@@ -186,21 +209,18 @@ struct Worst {
     int    stage = 0;
 };
 
-void benchSize(int32_t metres, const std::vector<int>& threadCounts) {
-    RunResult one;
+void benchSize(int32_t metres, const std::vector<int>& threadCounts, int repeat) {
     std::printf("\n%d m map (load average %s)\n", metres, bkn::bench::loadAverageText().c_str());
-    if (!runInChild(metres, 1, one)) {
-        std::printf("  the run on one thread failed\n");
-        return;
-    }
-    std::printf("  %d x %d cells, %d vertices, erosion scale %d\n", metres / 2, metres / 2, one.vertices, one.scale);
     double totalLargest = 0.0;
+    RunResult one;
     for (const int threads : threadCounts) {
         RunResult many;
-        if (!runInChild(metres, threads, many)) {
-            std::printf("  the run on %d threads failed\n", threads);
+        if (!runPair(metres, 1, threads, 0, repeat, one, many)) {
+            std::printf("  the runs on 1 and %d threads failed\n", threads);
             continue;
         }
+        std::printf("  %d x %d cells, %d vertices, erosion scale %d\n", metres / 2, metres / 2, one.vertices,
+                    one.scale);
         std::printf("  %-12s %10s %10s %8s  %-9s %-9s %s   (load average %s)\n", "stage", "1 thread", "threads",
                     "N / 1", "checksum", "checksum", "same", bkn::bench::loadAverageText().c_str());
         std::printf("  %-12s %10s %10d\n", "", "s", threads);
@@ -233,7 +253,7 @@ void benchSize(int32_t metres, const std::vector<int>& threadCounts) {
 
     // More threads than cores: waiting threads must leave the cores to the work.
     RunResult two, crowded;
-    if (!runInChild(metres, 2, two, 2) || !runInChild(metres, 8, crowded, 2)) {
+    if (!runPair(metres, 2, 8, 2, repeat, two, crowded)) {
         std::printf("  on two cores: a run failed\n");
         return;
     }
@@ -264,11 +284,13 @@ void benchSize(int32_t metres, const std::vector<int>& threadCounts) {
 int main(int argc, char** argv) {
     std::vector<int32_t> sizes;
     std::vector<int> threadCounts;
-    int busy = 0;
+    int busy = 0, repeat = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--busy" && i + 1 < argc) {
             busy = std::atoi(argv[++i]);
+        } else if (arg == "--repeat" && i + 1 < argc) {
+            repeat = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--threads" && i + 1 < argc) {
             for (const char* p = argv[++i]; *p != 0;) {
                 if (std::atoi(p) > 0) threadCounts.push_back(std::atoi(p));
@@ -281,8 +303,13 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {1024, 4096, 8000};
     if (threadCounts.empty()) threadCounts = {bkn::hardwareThreads()};
     const std::vector<pid_t> loops = startBusyLoops(busy);
-    std::printf("terrain bench: %d cores, %d busy loops beside it\n", bkn::hardwareThreads(), busy);
-    for (const int32_t m : sizes) benchSize(m, threadCounts);
+    std::printf("terrain bench: %d cores, %d busy loops beside it, least of %d runs\n", bkn::hardwareThreads(), busy,
+                repeat);
+    std::fflush(stdout);
+    for (const int32_t m : sizes) {
+        benchSize(m, threadCounts, repeat);
+        std::fflush(stdout);
+    }
     stopBusyLoops(loops);
     return 0;
 }
