@@ -54,7 +54,17 @@ struct RunResult {
     double   peakMiB = 0.0;
     int32_t  vertices = 0;
     int32_t  scale = 0;
+    int32_t  threadsMade = 0;  // threads of the process at the end: the caller and the pool
 };
+
+// Threads of this process now.
+int32_t threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string   line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return 0;
+}
 
 // FNV-1a over the bytes of a stage's result: a change of any output value shows.
 template <typename T>
@@ -148,6 +158,7 @@ RunResult runOnce(int32_t metres, int threads) {
     out.vertices = terrain.vertexCount();
     out.scale = scale;
     out.peakMiB = bkn::bench::peakMiB();
+    out.threadsMade = threadCount();
     return out;
 }
 
@@ -271,6 +282,8 @@ void benchSize(int32_t metres, const std::vector<int>& threadCounts, int repeat)
     }
     std::printf("  %-12s %12.3f %10.3f %7.2fx\n", "total", totalTwo, totalCrowded,
                 totalCrowded / std::fmax(1e-9, totalTwo));
+    std::printf("  threads made on two cores: %d with 2 threads asked, %d with 8\n", two.threadsMade,
+                crowded.threadsMade);
     std::printf("  goal: no stage more than 5 %% slower with 8 threads than with 2 on two cores: %s (worst %s, %.2fx)\n",
                 bkn::bench::goalText(worst.ratio <= 1.05), kStageNames[worst.stage], worst.ratio);
     if (metres == 8000 && totalLargest > 0.0)
