@@ -347,6 +347,21 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
             moves.notify_one();
     };
 
+    // A move wakes a sleeper only when it made a tile around it ready: a tile
+    // that still waits on another is woken by that one's move, a held tile by
+    // its holder letting it go.
+    const auto wakeForMove = [&](int32_t t) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (sleepers.load(std::memory_order_relaxed) == 0) return;
+        const Around& a = around[size_t(t)];
+        for (int32_t n = 0; n < a.count; ++n)
+            if (ready(a.index[n])) {
+                moves.fetch_add(1, std::memory_order_release);
+                moves.notify_one();
+                return;
+            }
+    };
+
     // Claims tile `t` and runs its droplets while they may run; false when it was
     // taken, done or not ready after all.
     const auto runTile = [&](int32_t t) {
@@ -362,7 +377,7 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
             ++at;
             d = at < end ? byTile[size_t(at)].droplet : droplets;
             state.next.store(d, std::memory_order_release);
-            wakeSleepers(false);
+            wakeForMove(t);
             ran = true;
         }
         state.at = at;
