@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,56 +16,65 @@ namespace bkn {
 namespace {
 
 // One call of parallelForBands: its bands go to whoever takes the next number.
+// Shared with the helpers that joined it, so that the call may return once every
+// band is done while a helper that joined late has yet to see there is none left.
 struct Job {
     const std::function<void(int32_t, int32_t)>* fn = nullptr;
     int32_t              begin = 0, end = 0, band = 1;
     int64_t              bands = 0;
     std::atomic<int64_t> next{0};
+    std::atomic<int64_t> done{0};            // bands finished
     int                  helpersWanted = 0;  // threads besides the caller
     int                  helpersJoined = 0;  // under the pool's lock
-    int                  helpersInside = 0;  // under the pool's lock: helpers that may still take a band
 };
 
 void runBands(Job& job) {
     for (int64_t b = job.next++; b < job.bands; b = job.next++) {
         const int32_t first = int32_t(job.begin + b * job.band);
         (*job.fn)(first, int32_t(std::min<int64_t>(int64_t(first) + job.band, job.end)));
+        if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.bands) job.done.notify_all();
     }
 }
 
 // Worker threads made once and kept for the whole run. A call posts its job,
-// runs bands itself and waits only for the helpers that joined; a call from a
-// worker (a loop inside a band) works the same way, so loops may nest. Workers
-// block on a condition variable while there is nothing to do.
+// runs bands itself and waits only for bands that are under way, never for a
+// helper as such: a helper that joined but lost its core before taking a band
+// holds nothing up. A call from a worker (a loop inside a band) works the same
+// way, so loops may nest. Workers block on a condition variable while there is
+// nothing to do.
 //
 // Every helper a job asks for is promised to it from the idle workers, and the
 // pool grows when too few are idle: the threads of one call really run side by
 // side, so that a band may wait for another band's progress.
 class WorkerPool {
 public:
-    void run(Job& job) {
-        if (job.helpersWanted > 0) {
+    void run(const std::shared_ptr<Job>& job) {
+        if (job->helpersWanted > 0) {
             {
                 std::lock_guard lock(mutex_);
-                while (unpromised_ < job.helpersWanted) {
+                while (unpromised_ < job->helpersWanted) {
                     std::thread([this] { workLoop(); }).detach();
                     ++unpromised_;
                 }
-                unpromised_ -= job.helpersWanted;
-                jobs_.push_back(&job);
+                unpromised_ -= job->helpersWanted;
+                jobs_.push_back(job);
             }
             work_.notify_all();
         }
-        runBands(job);
-        if (job.helpersWanted > 0) {
-            std::unique_lock lock(mutex_);
-            const auto queued = std::find(jobs_.begin(), jobs_.end(), &job);
-            if (queued != jobs_.end()) {
-                // Helpers that never came are free for other jobs.
-                jobs_.erase(queued);
-                unpromised_ += job.helpersWanted - job.helpersJoined;
+        runBands(*job);
+        if (job->helpersWanted > 0) {
+            {
+                std::lock_guard lock(mutex_);
+                const auto queued = std::find(jobs_.begin(), jobs_.end(), job);
+                if (queued != jobs_.end()) {
+                    // Helpers that never came are free for other jobs.
+                    jobs_.erase(queued);
+                    unpromised_ += job->helpersWanted - job->helpersJoined;
+                }
             }
-            finished_.wait(lock, [&] { return job.helpersInside == 0; });
+            for (int64_t d = job->done.load(std::memory_order_acquire); d < job->bands;
+                 d = job->done.load(std::memory_order_acquire))
+                job->done.wait(d, std::memory_order_acquire);
         }
     }
 
@@ -75,21 +85,19 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             work_.wait(lock, [&] { return !jobs_.empty(); });
-            Job* job = jobs_.front();
+            const std::shared_ptr<Job> job = jobs_.front();
             if (++job->helpersJoined >= job->helpersWanted) jobs_.pop_front();
-            ++job->helpersInside;
             lock.unlock();
             runBands(*job);
             lock.lock();
             ++unpromised_;
-            if (--job->helpersInside == 0) finished_.notify_all();
         }
     }
 
-    std::mutex              mutex_;
-    std::condition_variable work_, finished_;
-    std::deque<Job*>        jobs_;           // jobs still waiting for helpers, oldest first
-    int                     unpromised_ = 0;  // idle workers no queued job counts on
+    std::mutex                       mutex_;
+    std::condition_variable          work_;
+    std::deque<std::shared_ptr<Job>> jobs_;           // jobs still waiting for helpers, oldest first
+    int                              unpromised_ = 0;  // idle workers no queued job counts on
 };
 
 // The pool is never destroyed: at exit its threads sit blocked. A forked child
@@ -122,16 +130,16 @@ int hardwareThreads() {
 void parallelForBands(int32_t begin, int32_t end, int32_t band, int threads,
                       const std::function<void(int32_t, int32_t)>& fn) {
     if (end <= begin) return;
-    Job job;
-    job.fn = &fn;
-    job.begin = begin;
-    job.end = end;
-    job.band = std::max<int32_t>(1, band);
-    job.bands = (int64_t(end) - begin + job.band - 1) / job.band;
+    const std::shared_ptr<Job> job = std::make_shared<Job>();
+    job->fn = &fn;
+    job->begin = begin;
+    job->end = end;
+    job->band = std::max<int32_t>(1, band);
+    job->bands = (int64_t(end) - begin + job->band - 1) / job->band;
     // More threads than cores only take turns on them: the bands are the same either way.
     const int64_t cores = hardwareThreads();
     const int64_t wanted = threads > 0 ? std::min<int64_t>(threads, cores) : cores;
-    job.helpersWanted = int(std::clamp<int64_t>(wanted, 1, job.bands)) - 1;
+    job->helpersWanted = int(std::clamp<int64_t>(wanted, 1, job->bands)) - 1;
     workerPool().run(job);
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/parallel.h"
 #include "terrain/bake_scratch_local.h"
+#include "terrain/erosion_local.h"
 
 // Index:
 // [SECTION] Droplet model
@@ -242,21 +243,23 @@ constexpr int32_t kTilePoints = 2 * kDropletReach;
 // The droplet walk spread over threads without changing a value. Each droplet runs
 // once every earlier droplet that starts in its tile or the eight around it has
 // run; droplets farther apart touch disjoint points, so every point sees the same
-// sequence of changes as in the plain walk.
+// sequence of changes as in the plain walk, whoever runs which tile.
 //
-// Each thread owns every n-th tile row and sweeps its tiles, running a tile's
-// droplets while none around it waits with an earlier one. Only the owner moves
-// a tile's head, so a tile needs no claim; the thread with the earliest droplet
-// left anywhere can always run it, so the sweep never stalls for good. A thread
-// that can run nothing sleeps until some head moves.
-void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, int threads) {
+// No thread owns a tile: whoever claims a tile runs its droplets while none
+// around it waits with an earlier one, then lets it go. Each thread sweeps a
+// home share of the rows first and, finding nothing there, takes any ready tile
+// of the map, so the tiles of a thread that lost its core go to the others and
+// a wait is only ever for the droplets themselves. A thread that finds nothing
+// ready anywhere sleeps until some tile moves.
+void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, int threads,
+                        const ErosionWorkerHooks& hooks) {
     static const std::array<BrushTap, 13> brush = makeBrush();
     std::array<ptrdiff_t, 13> tapOffset{};
     for (size_t k = 0; k < brush.size(); ++k)
         tapOffset[k] = ptrdiff_t(brush[k].dx) + ptrdiff_t(brush[k].dz) * ptrdiff_t(e.stride);
 
     // Every start first, in the order of the random stream, then grouped by tile in
-    // that order; each tile's starts lie together, read in turn by its owner.
+    // that order; each tile's starts lie together, read in turn by whoever holds it.
     DropletRandom random{1u - seed * 1640531535u};
     const float maxCol = float(e.cols - 1), maxRow = float(e.rows - 1);
     const int32_t tilesX = e.cols / kTilePoints + 1, tilesZ = e.rows / kTilePoints + 1;
@@ -285,117 +288,146 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
     starts = {};
     tileOf = {};
 
-    // Per tile: the next droplet to run, or `droplets` when none is left; a cache
-    // line each, so that moving one does not disturb the threads reading the others.
-    struct alignas(64) TileHead {
+    // Per tile, a cache line each so that moving one does not disturb the threads
+    // reading the others: the next droplet to run (`droplets` when none is left),
+    // the place of that droplet among the tile's starts, and the claim.
+    struct alignas(64) TileState {
         std::atomic<int32_t> next{0};
+        int32_t              at = 0;  // read and written only by the holder of the claim
+        std::atomic<bool>    held{false};
     };
-    std::unique_ptr<TileHead[]> head(new TileHead[size_t(tiles)]);
-    for (int32_t t = 0; t < tiles; ++t)
-        head[size_t(t)].next.store(first[size_t(t)] < first[size_t(t) + 1] ? byTile[size_t(first[size_t(t)])].droplet
+    std::unique_ptr<TileState[]> tile(new TileState[size_t(tiles)]);
+    for (int32_t t = 0; t < tiles; ++t) {
+        tile[size_t(t)].at = first[size_t(t)];
+        tile[size_t(t)].next.store(first[size_t(t)] < first[size_t(t) + 1] ? byTile[size_t(first[size_t(t)])].droplet
                                                                             : droplets,
                                    std::memory_order_relaxed);
+    }
 
-    // A tile and the tiles around it, as offsets into `head`.
-    struct Tile {
-        int32_t index;
-        int32_t aroundCount;
-        int32_t around[8];
+    // The tiles around each tile, as indices.
+    struct Around {
+        int32_t count = 0;
+        int32_t index[8] = {};
     };
-    const auto describe = [&](int32_t t) {
-        Tile out{t, 0, {}};
+    std::vector<Around> around(static_cast<size_t>(tiles));
+    for (int32_t t = 0; t < tiles; ++t) {
         const int32_t tx = t % tilesX, tz = t / tilesX;
         for (int32_t z = std::max(0, tz - 1); z <= std::min(tilesZ - 1, tz + 1); ++z)
             for (int32_t x = std::max(0, tx - 1); x <= std::min(tilesX - 1, tx + 1); ++x)
-                if (x + z * tilesX != t) out.around[out.aroundCount++] = x + z * tilesX;
-        return out;
+                if (x + z * tilesX != t) around[size_t(t)].index[around[size_t(t)].count++] = x + z * tilesX;
+    }
+
+    // True when no tile around `t` waits with a droplet earlier than `d`; heads
+    // only move on, so a yes stays true.
+    const auto clearAround = [&](int32_t t, int32_t d) {
+        const Around& a = around[size_t(t)];
+        for (int32_t n = 0; n < a.count; ++n)
+            if (tile[size_t(a.index[n])].next.load(std::memory_order_acquire) < d) return false;
+        return true;
+    };
+    const auto ready = [&](int32_t t) {
+        const int32_t d = tile[size_t(t)].next.load(std::memory_order_acquire);
+        return d < droplets && !tile[size_t(t)].held.load(std::memory_order_relaxed) && clearAround(t, d);
     };
 
-    // The earliest droplet any tile around a tile still waits with.
-    const auto earliestAround = [&](const Tile& tile) {
-        int32_t limit = droplets;
-        for (int32_t n = 0; n < tile.aroundCount; ++n)
-            limit = std::min(limit, head[size_t(tile.around[n])].next.load(std::memory_order_acquire));
-        return limit;
-    };
-
-    // The rows are dealt into `sets` (every sets-th row) as asked, and the sets
-    // to threads that really run side by side, no more of them than the cores
-    // this process may use: each thread waits on the others' tiles, and a
-    // thread that waits for a core instead of a tile slows everyone.
-    const int sets = std::clamp(threads > 0 ? threads : hardwareThreads(), 1, tilesZ);
-    const int workers = std::min(sets, hardwareThreads());
-    const auto ownerOf = [&](int32_t row) { return (row % sets) % workers; };
-
-    // A thread that can run nothing sleeps on its own word until an owner of
-    // the rows beside its rows moves a head. The fences pair the sleeper's flag
-    // with its last look at the heads: a move is either seen by that look, or
-    // its mover sees the flag and wakes the sleeper.
-    struct alignas(64) Sleeper {
-        std::atomic<uint32_t> word{0};
-        std::atomic<bool>     asleep{false};
-    };
-    std::unique_ptr<Sleeper[]> sleeper(new Sleeper[size_t(workers)]);
-    const auto wakeBeside = [&](int32_t row) {
+    // Sleepers wait on one word that every move bumps while anyone sleeps. The
+    // fences pair a sleeper's count with its last look at the tiles: a move is
+    // either seen by that look, or its mover sees the sleeper and wakes one (any
+    // will do: each looks at the whole map). The mover itself looks again before
+    // it sleeps, so ready work never waits for a sleeper.
+    std::atomic<int32_t>  sleepers{0};
+    std::atomic<uint32_t> moves{0};
+    const auto wakeSleepers = [&](bool all) {
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        for (const int32_t beside : {row - 1, row + 1}) {
-            if (beside < 0 || beside >= tilesZ) continue;
-            Sleeper& other = sleeper[size_t(ownerOf(beside))];
-            if (!other.asleep.load(std::memory_order_relaxed)) continue;
-            other.word.fetch_add(1, std::memory_order_release);
-            other.word.notify_one();
-        }
+        if (sleepers.load(std::memory_order_relaxed) == 0) return;
+        moves.fetch_add(1, std::memory_order_release);
+        if (all)
+            moves.notify_all();
+        else
+            moves.notify_one();
     };
 
+    // A move wakes a sleeper only when it made a tile around it ready: a tile
+    // that still waits on another is woken by that one's move, a held tile by
+    // its holder letting it go.
+    const auto wakeForMove = [&](int32_t t) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (sleepers.load(std::memory_order_relaxed) == 0) return;
+        const Around& a = around[size_t(t)];
+        for (int32_t n = 0; n < a.count; ++n)
+            if (ready(a.index[n])) {
+                moves.fetch_add(1, std::memory_order_release);
+                moves.notify_one();
+                return;
+            }
+    };
+
+    // Claims tile `t` and runs its droplets while they may run; false when it was
+    // taken, done or not ready after all.
+    const auto runTile = [&](int32_t t) {
+        TileState& state = tile[size_t(t)];
+        if (state.held.exchange(true, std::memory_order_acquire)) return false;
+        const int32_t end = first[size_t(t) + 1];
+        int32_t at = state.at;
+        int32_t d = state.next.load(std::memory_order_relaxed);
+        bool ran = false;
+        while (d < droplets && clearAround(t, d)) {
+            const Start& s = byTile[size_t(at)];
+            runDroplet(e, brush, tapOffset, s.p, s.o);
+            ++at;
+            d = at < end ? byTile[size_t(at)].droplet : droplets;
+            state.next.store(d, std::memory_order_release);
+            wakeForMove(t);
+            ran = true;
+        }
+        state.at = at;
+        state.held.store(false, std::memory_order_release);
+        // A sleeper that found the tile held may have missed it ready.
+        if (!ran || d < droplets) wakeSleepers(false);
+        return ran;
+    };
+
+    const int workers = std::clamp(threads > 0 ? threads : hardwareThreads(), 1, std::min(tilesZ, hardwareThreads()));
     parallelForBands(0, workers, 1, workers, [&](int32_t w, int32_t) {
-        // This thread's tiles: rows spread over the map, so that land and sea
-        // share out evenly whatever the map.
-        std::vector<Tile> own;
-        for (int32_t row = 0; row < tilesZ; ++row)
-            if (ownerOf(row) == w)
-                for (int32_t t = row * tilesX; t < (row + 1) * tilesX; ++t)
-                    if (first[size_t(t)] < first[size_t(t) + 1]) own.push_back(describe(t));
-        std::vector<int32_t> done(own.size(), 0);
-        size_t left = own.size();
-        const auto runnable = [&](size_t k) {
-            const int32_t at = first[size_t(own[k].index)] + done[k];
-            return at < first[size_t(own[k].index) + 1] && byTile[size_t(at)].droplet <= earliestAround(own[k]);
-        };
-        while (left > 0) {
+        if (hooks.started) hooks.started(w);
+        // Home tiles: every workers-th row, so that land and sea share out evenly
+        // whatever the map; the rest of the map is swept from a place of its own.
+        std::vector<int32_t> home;
+        for (int32_t row = w; row < tilesZ; row += workers)
+            for (int32_t t = row * tilesX; t < (row + 1) * tilesX; ++t)
+                if (first[size_t(t)] < first[size_t(t) + 1]) home.push_back(t);
+        int32_t cursor = int32_t(int64_t(tiles) * w / workers);
+        for (;;) {
             bool ran = false;
-            for (size_t k = 0; k < own.size(); ++k) {
-                const Tile& tile = own[k];
-                const int32_t begin = first[size_t(tile.index)], end = first[size_t(tile.index) + 1];
-                int32_t at = begin + done[k];
-                if (at == end) continue;
-                int32_t d = byTile[size_t(at)].droplet;
-                int32_t limit = earliestAround(tile);
-                if (d > limit) continue;
-                for (;;) {
-                    const Start& s = byTile[size_t(at)];
-                    runDroplet(e, brush, tapOffset, s.p, s.o);
-                    ++at;
-                    d = at < end ? byTile[size_t(at)].droplet : droplets;
-                    head[size_t(tile.index)].next.store(d, std::memory_order_release);
-                    wakeBeside(tile.index / tilesX);
-                    if (d >= droplets) break;
-                    // Tiles of other threads may have moved on meanwhile.
-                    if (d > limit && d > (limit = earliestAround(tile))) break;
-                }
-                ran = true;
-                done[k] = at - begin;
-                if (at == end) --left;
+            for (const int32_t t : home)
+                if (ready(t)) ran = runTile(t) || ran;
+            if (ran) continue;
+            // Nothing at home: the first ready tile elsewhere, else sleep or stop.
+            bool left = false;
+            for (int32_t n = 0; n < tiles && !ran; ++n) {
+                const int32_t t = cursor;
+                cursor = cursor + 1 < tiles ? cursor + 1 : 0;
+                if (tile[size_t(t)].next.load(std::memory_order_relaxed) >= droplets) continue;
+                left = true;
+                if (ready(t)) ran = runTile(t);
             }
             if (ran) continue;
-            Sleeper& self = sleeper[size_t(w)];
-            self.asleep.store(true, std::memory_order_relaxed);
+            if (!left) break;
+            sleepers.fetch_add(1, std::memory_order_seq_cst);
             std::atomic_thread_fence(std::memory_order_seq_cst);
-            const uint32_t seen = self.word.load(std::memory_order_acquire);
-            bool any = false;
-            for (size_t k = 0; k < own.size() && !any; ++k) any = runnable(k);
-            if (!any) self.word.wait(seen, std::memory_order_acquire);
-            self.asleep.store(false, std::memory_order_relaxed);
+            const uint32_t seen = moves.load(std::memory_order_acquire);
+            bool any = false, unfinished = false;
+            for (int32_t t = 0; t < tiles && !any; ++t) {
+                unfinished = unfinished || tile[size_t(t)].next.load(std::memory_order_acquire) < droplets;
+                any = ready(t);
+            }
+            if (!any && unfinished) moves.wait(seen, std::memory_order_acquire);
+            sleepers.fetch_sub(1, std::memory_order_relaxed);
+            if (!any && !unfinished) break;
         }
+        // The last droplets are run: whoever still sleeps is done too.
+        wakeSleepers(true);
+        if (hooks.finished) hooks.finished(w);
     });
 }
 
@@ -404,6 +436,12 @@ void runDropletsInTiles(const ErosionGrid& e, int32_t droplets, uint32_t seed, i
 std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t width, int32_t depth,
                                      float cellSize, int32_t scale, float floor, uint32_t seed,
                                      const BakeSpec& bake) {
+    return computeErosionMap(heights, width, depth, cellSize, scale, floor, seed, bake, {});
+}
+
+std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t width, int32_t depth,
+                                     float cellSize, int32_t scale, float floor, uint32_t seed,
+                                     const BakeSpec& bake, const ErosionWorkerHooks& hooks) {
     const int32_t s = std::max(1, scale);
     const int32_t W = std::max(0, width), D = std::max(0, depth);
     const int32_t gw = W * s, gd = D * s;  // grid cells
@@ -422,7 +460,7 @@ std::vector<float> computeErosionMap(const std::vector<float>& heights, int32_t 
     const int threads = bake.threads > 0 ? bake.threads : hardwareThreads();
     // Grids of fewer than three tiles a side leave no two droplets apart: one walk.
     if (threads > 1 && gw / kTilePoints >= 2 && gd / kTilePoints >= 2)
-        runDropletsInTiles(e, erosionDropletCount(W, D, s), seed, threads);
+        runDropletsInTiles(e, erosionDropletCount(W, D, s), seed, threads, hooks);
     else
         runDroplets(e, erosionDropletCount(W, D, s), seed);
 

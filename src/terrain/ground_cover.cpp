@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -275,30 +279,10 @@ template <bool Backward>
 void chamferPass(float* dist, int32_t ww, int32_t wd, float side, float diag, int threads) {
     const int32_t chunks = std::max(1, ww / kChamferChunk);
     const int32_t bands = (wd + kChamferRows - 1) / kChamferRows;
+    const int32_t tiles = chunks * bands;
     const auto chunkStart = [&](int32_t c) { return int32_t(int64_t(c) * ww / chunks); };
-    // Tiles in wave order: tile (chunk c, band m) waits for (c - 1, m), (c, m - 1) and
-    // (c + 1, m - 1), all of an earlier wave c + 2m.
-    std::vector<int32_t> order;
-    order.reserve(size_t(chunks) * size_t(bands));
-    for (int32_t wave = 0; wave <= chunks - 1 + 2 * (bands - 1); ++wave)
-        for (int32_t c = wave % 2; c < chunks && c <= wave; c += 2)
-            if ((wave - c) / 2 < bands) order.push_back((wave - c) / 2 * chunks + c);
-    // A waiting thread sleeps on the flag instead of spinning: on a busy machine the
-    // tile it waits for may not be running.
-    std::vector<std::atomic<int32_t>> done(order.size());
-    const auto waitFor = [&](int32_t c, int32_t m) {
-        if (c < 0 || c >= chunks || m < 0) return;
-        std::atomic<int32_t>& flag = done[size_t(m) * size_t(chunks) + size_t(c)];
-        while (flag.load(std::memory_order_acquire) == 0) flag.wait(0, std::memory_order_acquire);
-    };
-    // Every worker takes its tiles in increasing order, so the earliest unfinished tile
-    // always has what it waits for: no wait can last for ever, whatever the thread count.
-    parallelForBands(0, int32_t(order.size()), 1, chunks > 1 ? threads : 1, [&](int32_t at, int32_t) {
-        const int32_t tile = order[size_t(at)];
+    const auto runTile = [&](int32_t tile) {
         const int32_t c = tile % chunks, m = tile / chunks;
-        waitFor(c - 1, m);
-        waitFor(c, m - 1);
-        waitFor(c + 1, m - 1);
         const int32_t firstRow = m * kChamferRows, endRow = std::min(wd, firstRow + kChamferRows);
         for (int32_t j = firstRow; j < endRow; ++j) {
             const int32_t slant = j - firstRow;
@@ -306,8 +290,56 @@ void chamferPass(float* dist, int32_t ww, int32_t wd, float side, float diag, in
             const int32_t hi = c == chunks - 1 ? ww : chunkStart(c + 1) - slant;
             chamferRow<Backward>(dist, ww, wd, side, diag, j, lo, hi);
         }
-        done[size_t(tile)].store(1, std::memory_order_release);
-        done[size_t(tile)].notify_all();
+    };
+    const int workers = std::min(threads > 0 ? threads : hardwareThreads(), std::min(chunks, hardwareThreads()));
+    if (workers <= 1) {
+        for (int32_t tile = 0; tile < tiles; ++tile) runTile(tile);
+        return;
+    }
+
+    // Tile (chunk c, band m) waits for (c - 1, m), (c, m - 1) and (c + 1, m - 1). Each
+    // tile counts those still to do; whoever finishes the last of them makes it
+    // ready, and any thread takes the ready tile of the earliest wave c + 2m. A
+    // thread waits only while no tile at all is ready, never for a given tile.
+    std::vector<int32_t> waiting(static_cast<size_t>(tiles));
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        const int32_t c = tile % chunks, m = tile / chunks;
+        waiting[size_t(tile)] = int32_t(c > 0) + int32_t(m > 0) + int32_t(m > 0 && c + 1 < chunks);
+    }
+    const auto wave = [&](int32_t tile) { return tile % chunks + 2 * (tile / chunks); };
+    const auto later = [&](int32_t a, int32_t b) { return wave(a) > wave(b) || (wave(a) == wave(b) && a > b); };
+    std::vector<int32_t> ready{0};  // a heap by wave, under the lock
+    int32_t finished = 0;           // under the lock
+    std::mutex lock;
+    std::condition_variable changed;
+    parallelForBands(0, workers, 1, workers, [&](int32_t, int32_t) {
+        std::unique_lock held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return !ready.empty() || finished == tiles; });
+            if (ready.empty()) return;
+            std::pop_heap(ready.begin(), ready.end(), later);
+            const int32_t tile = ready.back();
+            ready.pop_back();
+            held.unlock();
+            runTile(tile);
+            held.lock();
+            ++finished;
+            const int32_t c = tile % chunks, m = tile / chunks;
+            int32_t woken = 0;
+            for (const auto& [dc, dm] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 1}}) {
+                const int32_t nc = c + dc, nm = m + dm;
+                if (nc < 0 || nc >= chunks || nm >= bands) continue;
+                if (--waiting[size_t(nc + nm * chunks)] > 0) continue;
+                ready.push_back(nc + nm * chunks);
+                std::push_heap(ready.begin(), ready.end(), later);
+                ++woken;
+            }
+            // This thread takes one of the new tiles itself; the others go to sleepers.
+            if (finished == tiles)
+                changed.notify_all();
+            else
+                for (int32_t k = 1; k < woken; ++k) changed.notify_one();
+        }
     });
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "terrain/erosion.h"
+#include "terrain/erosion_local.h"
 
 namespace bkn {
 namespace {
@@ -182,6 +184,41 @@ TEST(Erosion, SameMapOnAnyThreadCount) {
             EXPECT_TRUE(many == one) << c.width << " x " << c.depth << " at scale " << c.scale << ", " << threads
                                      << " threads";
         }
+    }
+}
+
+}  // namespace
+}  // namespace bkn
+
+namespace bkn {
+namespace {
+
+// A worker that gets no core for the whole walk holds nothing up: the others
+// take its tiles and run every droplet, with the same bits as one thread.
+TEST(Erosion, WalkEndsWhileOneWorkerIsHeldBack) {
+    const int32_t W = 300, D = 260;  // three tiles of 128 points a side: the tiled walk
+    std::vector<float> h;
+    for (int32_t row = 0; row <= D; ++row)
+        for (int32_t col = 0; col <= W; ++col)
+            h.push_back(30.0f + 12.0f * std::sin(float(col) * 0.037f) * std::cos(float(row) * 0.029f));
+    const std::vector<float> one = computeErosionMap(h, W, D, 2.0f, 1, -1.2f, 31u, {.threads = 1});
+    for (const int threads : {2, 3}) {
+        // The second worker starts only once the first has found nothing left to run.
+        std::atomic<bool> firstDone{false};
+        const ErosionWorkerHooks hooks{
+            .started =
+                [&](int worker) {
+                    if (worker == 1) firstDone.wait(false);
+                },
+            .finished =
+                [&](int worker) {
+                    if (worker != 0) return;
+                    firstDone.store(true);
+                    firstDone.notify_all();
+                },
+        };
+        const std::vector<float> held = computeErosionMap(h, W, D, 2.0f, 1, -1.2f, 31u, {.threads = threads}, hooks);
+        EXPECT_TRUE(held == one) << threads << " threads";
     }
 }
 
