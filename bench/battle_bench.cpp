@@ -267,13 +267,6 @@ struct NeighbourResult {
     bool operator==(const NeighbourResult&) const = default;
 };
 
-// CPU time of the calling thread: the searches' figures hold on a busy machine.
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 struct NeighbourTimes {
     double  gridSeparation = 0.0, plainSeparation = 0.0;
     double  gridLookAhead = 0.0, plainLookAhead = 0.0;
@@ -311,19 +304,19 @@ public:
         const bool gridFirst = times.samples % 2 == 0;
         for (int side = 0; side < 2; ++side) {
             if ((side == 0) == gridFirst) {
-                double start = threadCpuSeconds();
+                double start = bench::threadCpuSeconds();
                 separationByGrid(grid);
-                times.gridSeparation += threadCpuSeconds() - start;
-                start = threadCpuSeconds();
+                times.gridSeparation += bench::threadCpuSeconds() - start;
+                start = bench::threadCpuSeconds();
                 lookAheadByGrid(grid);
-                times.gridLookAhead += threadCpuSeconds() - start;
+                times.gridLookAhead += bench::threadCpuSeconds() - start;
             } else {
-                double start = threadCpuSeconds();
+                double start = bench::threadCpuSeconds();
                 separationByAllPairs(plain);
-                times.plainSeparation += threadCpuSeconds() - start;
-                start = threadCpuSeconds();
+                times.plainSeparation += bench::threadCpuSeconds() - start;
+                start = bench::threadCpuSeconds();
                 lookAheadByAllPairs(plain);
-                times.plainLookAhead += threadCpuSeconds() - start;
+                times.plainLookAhead += bench::threadCpuSeconds() - start;
             }
         }
         ++times.samples;
@@ -660,13 +653,6 @@ FarCorners twoInfantryAtOppositeCorners(const UnitDef& infantry) {
 // Many orders in one tick
 // ---------------------------------------------------------------------------
 
-// Per-tick CPU time of this thread, in seconds.
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
-}
-
 double medianOf(std::vector<double> values) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
@@ -723,10 +709,10 @@ void runManyOrders(const Rules& data, const MapDef& map) {
             std::printf("\n");
         }
         phases.begin();
-        const double            cpuStart  = threadCpuSeconds();
+        const double            cpuStart  = bench::threadCpuSeconds();
         const Clock::time_point wallStart = Clock::now();
         world->tick(kTickSeconds);
-        cpu.push_back(threadCpuSeconds() - cpuStart);
+        cpu.push_back(bench::threadCpuSeconds() - cpuStart);
         wall.push_back(secondsSince(wallStart));
         nodes.push_back(world->navGrid.expandedNodes);
         world->events.clear();

@@ -215,9 +215,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point t0) {
 // CPU time of this thread, in milliseconds: on a shared machine a short search's wall
 // clock time is mostly the time others held the core.
 double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    return 1e3 * bench::threadCpuSeconds();
 }
 
 double median(std::vector<double> v) {
