@@ -16,6 +16,7 @@
 //   bkn_battle_bench --all-cores ...          every core
 
 #include "bench_support.h"
+#include "battle_grid_bytes.h"
 #include "generated_map.h"
 
 #include <algorithm>
@@ -622,34 +623,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Grid bytes of two infantry at opposite corners of a large map
-// ---------------------------------------------------------------------------
-
-struct FarCorners {
-    size_t bytes      = 0;
-    size_t denseBytes = 0;  // cellStart and cursor of a grid of every cell over the same bounds
-    int32_t cols = 0, rows = 0;
-};
-
-FarCorners twoInfantryAtOppositeCorners(const UnitDef& infantry) {
-    constexpr float side = 8192.0f;
-    const Capsule   a    = footprintSegment(infantry, {0.5f, 0.5f}, 0.0f);
-    const Capsule   b    = footprintSegment(infantry, {side - 0.5f, side - 0.5f}, 0.0f);
-    const float     e    = std::max(a.radius + a.halfSegment, b.radius + b.halfSegment);
-    UniformGrid     grid;
-    grid.reset(side, std::max(1.0f, 2.0f * e));
-    grid.insert(a.centre, 0);
-    grid.insert(b.centre, 1);
-    grid.finalize();
-    FarCorners out;
-    out.bytes      = grid.bytes();
-    out.cols       = grid.cols;
-    out.rows       = grid.rows;
-    out.denseBytes = 2 * (static_cast<size_t>(grid.cols) * static_cast<size_t>(grid.rows) + 1) * sizeof(uint32_t);
-    return out;
-}
-
-// ---------------------------------------------------------------------------
 // Many orders in one tick
 // ---------------------------------------------------------------------------
 
@@ -906,7 +879,7 @@ int main(int argc, char** argv) {
                 searched.solids * 1e3 / ns, searched.gridBytes);
 
     const UnitDef*   infantry = data.units.find("RifleInfantry");
-    const FarCorners corners  = infantry ? twoInfantryAtOppositeCorners(*infantry) : FarCorners{};
+    const bench::FarCorners corners  = infantry ? bench::twoInfantryAtOppositeCorners(*infantry) : bench::FarCorners{};
     std::printf("\nGrid bytes: %zu units, the body grid %zu, the look-ahead grid %zu\n", units, near.bodyBytes,
                 near.lookAheadBytes);
     std::printf("Grid bytes: two rifle infantry at opposite corners of an 8192 m map, %zu (bounds %d x %d cells; "

@@ -139,10 +139,7 @@ public:
     std::array<double, kPhases> cpuSeconds  = {};
     double                      lastMission = 0.0;  // of the latest tick
 
-    void begin() {
-        last_    = Clock::now();
-        lastCpu_ = bench::processCpuSeconds();
-    }
+    void begin() { last_ = Clock::now(); lastCpu_ = bench::processCpuSeconds(); }
     void phase(const char* name) override {
         const Clock::time_point now = Clock::now();
         const double            cpu = bench::processCpuSeconds();

@@ -50,10 +50,15 @@ bash scripts/check-digests.sh	not run: three builds of its own
 tests/include_chain_check.sh	not run: the test command's include_chain entry runs it
 tests/fixtures/models/make_gltf_fixtures.py	not run: writes the fixtures into the source folder
 bkn_terrain_bench	not run: a benchmark
+--busy N	not run: a benchmark's option
+--threads 2,6	not run: a benchmark's option
+--repeat N	not run: a benchmark's option
 bkn_nav_bench	not run: a benchmark
 bkn_sim_bench	not run: a benchmark
 bkn_world_bench	not run: a benchmark
-bkn_render_bench [map] [frames] [--detail] [--lowest] [--pictures folder]	not run: a benchmark
+bkn_render_bench [map] [frames] [--detail] [--lowest] [--others] [--empty] [--pictures folder]	not run: a benchmark
+--others	not run: a benchmark's option
+--empty	not run: a benchmark's option
 tests/with_xvfb.sh build/bench/bkn_render_bench	not run: a benchmark
 bkn_open_bench [map ...]	not run: a benchmark
 tests/with_xvfb.sh build/bench/bkn_open_bench	not run: a benchmark
