@@ -25,7 +25,7 @@ namespace bkn {
 struct AirPicture;
 struct BuildingDef;
 struct Camera;
-struct MatchWorld;
+class MatchWorld;
 struct WeaponDef;
 class Renderer;
 
