@@ -397,21 +397,25 @@ int main(int argc, char** argv) {
         printGoal("lowest preset's empty frame / peer's empty frame", lowestEmpty, peer0.empty, 2.0);
         return 0;
     }
-    if (!lowestOnly && !othersOnly) {
-        // Detail off (no anisotropic ground, normal maps, occlusion or tessellation) unless
-        // --detail asks for it: on a software rasteriser a detailed frame takes long.
+    // Every feature on at 4x: the peer's 4x rows and our empty frame head the table.
+    // Detail off (no anisotropic ground, normal maps, occlusion or tessellation) unless
+    // --detail asks for it: on a software rasteriser a detailed frame takes long.
+    const auto beginFourSampleTable = [&](const char* title) {
         r.detail = detail;
         r.renderScale = 1.0f;
         r.msaaSamples = 4;
         r.grassOn = true;
         r.setShadowMapSize(2048);
-        std::printf("Features table with detail %s, shadows 2048, 4x MSAA, %d frames each after %d\n\n",
+        std::printf("%s, detail %s, shadows 2048, 4x MSAA, %d frames each after %d\n\n", title,
                     r.detail ? "on" : "off", gMeasuredFrames, gWarmFrames);
         printHeader();
         peer4 = runPeer(peer, window, mapSize, 4);
         printPeer(peer4, 4);
         empty4 = run(r, window, nullptr, mapSize, false);
         printRow("empty frame", empty4, empty4, peer4.empty);
+    };
+    if (!lowestOnly && !othersOnly) {
+        beginFourSampleTable("Features table");
         all = run(r, window, &scene.mesh, mapSize, false);
         printRow("every feature on", all, empty4, peer4.grid);
         // The features that draw something of a bare ground (no models, effects or AA here).
@@ -427,18 +431,7 @@ int main(int argc, char** argv) {
         r.featureOff = 0;
     }
     if (othersOnly) {
-        r.detail = detail;
-        r.renderScale = 1.0f;
-        r.msaaSamples = 4;
-        r.grassOn = true;
-        r.setShadowMapSize(2048);
-        std::printf("The passes besides the terrain's own, detail %s, shadows 2048, 4x MSAA, %d frames each after %d\n\n",
-                    r.detail ? "on" : "off", gMeasuredFrames, gWarmFrames);
-        printHeader();
-        peer4 = runPeer(peer, window, mapSize, 4);
-        printPeer(peer4, 4);
-        empty4 = run(r, window, nullptr, mapSize, false);
-        printRow("empty frame", empty4, empty4, peer4.empty);
+        beginFourSampleTable("The passes besides the terrain's own");
         const uint32_t noTerrain = 1u << bkn::kFeatureTerrain;
         r.featureOff = noTerrain;
         allButTerrain = run(r, window, &scene.mesh, mapSize, false);
