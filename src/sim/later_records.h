@@ -101,10 +101,17 @@ uint32_t aiSeedForSeat(uint32_t matchSeed, int32_t seat);
 
 // What a replay records of a match. Its text and writer come later.
 struct MatchRecord {
+    MatchSpec                    spec;
+    std::string                  version;       // the build label of the build that recorded it
+    uint64_t                     dataHash = 0;  // the data fingerprint of the build that recorded it
     std::vector<RecordedCommand> commands;
     uint64_t                     endTick   = 0;  // the world's tick counter at markEnd
     uint64_t                     endDigest = 0;  // stateDigest of the world at markEnd
 
+    std::vector<std::pair<std::string, std::string>> meta;  // annotations in insertion order; keys may repeat
+
+    // The value of the first meta pair of exactly this key; empty without one.
+    std::string metaValue(const std::string& key) const;
     // Keeps the world's present tick and state digest as the match's end.
     void        markEnd(const MatchWorld& world);
     // Writes the replay text to path; false with the reason when it is not written.

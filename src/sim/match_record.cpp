@@ -7,6 +7,12 @@
 
 namespace bkn {
 
+std::string MatchRecord::metaValue(const std::string& key) const {
+    for (const auto& [name, value] : meta)
+        if (name == key) return value;
+    return {};
+}
+
 void MatchRecord::markEnd(const MatchWorld& world) {
     endTick = world.tickCount;
     endDigest = stateDigest(world);

@@ -20,7 +20,7 @@
 #include "sim/match_world.h"
 #include "sim/mission_runtime.h"
 #include "test_support.h"
-#include "world/mission_staging.h"
+#include "records/match_staging.h"
 
 namespace bkn {
 namespace {
@@ -86,7 +86,7 @@ MissionRun playMission(const Rules& rules, const MissionDef& mission, float seco
                        const std::vector<PlayerOrder>& orders = {}) {
     MissionRun run;
     auto       world = std::make_unique<MatchWorld>(rules);
-    run.staged       = test::stageMission(*world, rules, missionMatchSetup(rules, mission, kPlaySeed));
+    run.staged       = stageMatchWorld(*world, missionMatchSetup(rules, mission, kPlaySeed));
     if (!run.staged) return run;
     const MissionRuntime& runtime = world->missionRuntime;
     const uint64_t        ticks   = static_cast<uint64_t>(std::ceil(seconds / kTickSeconds));

@@ -6,7 +6,7 @@
 // 3,000 and 9,000 are the recorded ones (scripts/check-digests.sh checks the same
 // numbers with other compilers), and what the orders were for really happened.
 
-#include "mission_staging.h"
+#include "records/match_staging.h"
 
 #include "data/building_def.h"
 #include "data/rules.h"
@@ -185,7 +185,7 @@ public:
         record_.staged = true;
         for (std::unique_ptr<MatchWorld>& world : worlds_) {
             world          = std::make_unique<MatchWorld>(rules);
-            record_.staged = record_.staged && test::stageMission(*world, rules, spec);
+            record_.staged = record_.staged && stageMatchWorld(*world, spec);
         }
     }
 

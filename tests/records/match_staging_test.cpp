@@ -3,12 +3,12 @@
 // players only for seats in play, the base switch of a mission's Player lines,
 // and nothing touched for a map or mission the data lacks.
 
-#include "mission_staging.h"
+#include "records/match_staging.h"
 
 #include "data/building_def.h"
 #include "data/faction_def.h"
 #include "data/rules.h"
-#include "world_test_support.h"
+#include "world/world_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(MissionStaging, PlayerCountIsHeldToTwoToEightAndOnlySeatsInPlayAreStaged) {
         for (SeatSpec& seat : spec.seats) seat.start = 0;
         auto world = std::make_unique<MatchWorld>(rules);
         world->seats[7].money = 99;  // reset even when not in play
-        ASSERT_TRUE(test::stageMission(*world, rules, spec)) << c.players;
+        ASSERT_TRUE(stageMatchWorld(*world, spec)) << c.players;
         EXPECT_EQ(world->playerCount, c.staged) << c.players;
         for (int32_t i = 0; i < kSeatCount; ++i) {
             const bool inPlay = i < c.staged;
@@ -82,7 +82,7 @@ TEST(MissionStaging, SeatsTakeTheSpecsFactionTeamIncomeMoneySwitchesAndComputerP
     spec.seats[2].faction    = "AtlanticCompact";
     spec.seats[5].ai         = true;  // beyond the player count
     MatchWorld world(rules);
-    ASSERT_TRUE(test::stageMission(world, rules, spec));
+    ASSERT_TRUE(stageMatchWorld(world, spec));
 
     EXPECT_FALSE(world.fogEnabled);
     EXPECT_FALSE(world.superweaponsAllowed);
@@ -126,7 +126,7 @@ TEST(MissionStaging, AMissionIsStagedOnItsMapWithoutTheBasesItsPlayerLinesSwitch
     ASSERT_NE(map, nullptr);
     const MatchSpec spec = missionMatchSetup(rules, *mission, 77u);
     MatchWorld      world(rules);
-    ASSERT_TRUE(test::stageMission(world, rules, spec));
+    ASSERT_TRUE(stageMatchWorld(world, spec));
 
     EXPECT_EQ(world.terrain.width, map->widthCells);
     EXPECT_EQ(world.missionRuntime.mission, mission);
@@ -152,7 +152,7 @@ TEST(MissionStaging, AMapOrMissionTheDataLacksLeavesTheWorldUntouched) {
         spec.mission   = c.mission;
         MatchWorld world(rules);
         world.seats[0].money = 77;
-        EXPECT_FALSE(test::stageMission(world, rules, spec)) << c.map << " " << c.mission;
+        EXPECT_FALSE(stageMatchWorld(world, spec)) << c.map << " " << c.mission;
         EXPECT_EQ(world.seats[0].money, 77) << c.map << " " << c.mission;
         EXPECT_EQ(world.playerCount, 2) << c.map << " " << c.mission;
         EXPECT_EQ(world.registry.aliveCount(), 0u) << c.map << " " << c.mission;
