@@ -186,6 +186,11 @@ public:
     // The start-up after the ground looks: the first run, the multiplayer start,
     // the start screen, what is revealed and the camera.
     void startFromOptions();
+    // Throws the running match away and builds a new one from the options, the
+    // settings and the flags: seats, map, mission, world, scenery and camera.
+    void    startMatch();
+    // The option seed when 0 or more; else 1 for a picture run; else a random draw.
+    int64_t matchSeed() const;
     // Releases GPU objects and closes the window; the destructor calls it when
     // nobody did.
     void endMatch(bool shutdown);
