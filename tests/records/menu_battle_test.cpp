@@ -1,7 +1,8 @@
 // The battle behind the main menu: the two sides' frames from the starts, the
-// army lines in columns and rows facing the enemy, jets homed or left out, the
-// shipped battle on its map mirrored or turned half a turn with the second
-// side's superweapons behind, and bounds on how much it places.
+// army lines in columns and rows facing the enemy, their orders' aim, jets homed
+// or left out, structure lines skipped for a faction or for want of room, the
+// sides' money, the shipped battle on its map mirrored or turned half a turn
+// with the second side's superweapons behind, and bounds on how much it places.
 
 #include "records/match_staging.h"
 
@@ -18,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,7 +222,7 @@ TEST(MenuBattle, StartsAtOnePointFaceOneWayAlongX) {
     }
 }
 
-TEST(MenuBattle, JetsNeedASideStructureWithFreeSlots) {
+TEST(MenuBattleShipped, JetsNeedASideStructureWithFreeSlots) {
     const Rules&       rules    = test::shippedRules();
     const BuildingDef* airfield = rules.findBuilding("Airfield");
     ASSERT_NE(airfield, nullptr);
@@ -263,6 +265,91 @@ TEST(MenuBattle, JetsNeedASideStructureWithFreeSlots) {
     }
 }
 
+TEST(MenuBattleShipped, OrdersAimAtTheEnemyStartOrTheMatchingSpotAndUnitsKeepToTheirGround) {
+    const Rules& rules = test::shippedRules();
+    struct Case {
+        const char* unit;
+        MoveClass   ground;  // where a unit is moved to stand
+        bool        atSpot;  // the order's point: the enemy's matching spot, else its start
+    };
+    const Case cases[] = {
+        {"RifleInfantry", MoveInfantry, false},
+        {"T72B", MoveGround, false},
+        {"Hovercraft", MoveAmphibious, false},
+        {"PBR", MoveShip, true},
+        {"Burke", MoveDeepShip, true},
+    };
+    // One line a case, 40 m apart across; units placed move no other line's ground.
+    auto world = shippedBattleWorld();
+    world->seats[0].faction = world->seats[1].faction = nullptr;  // every unit for both sides
+    const std::array<BattleFrame, 2> frames = framesOf(*world, true);
+    MenuBattleSettings               battle;
+    std::vector<glm::vec2>           wanted[2];
+    for (size_t j = 0; j < std::size(cases); ++j) {
+        const UnitDef* def = rules.findUnit(cases[j].unit);
+        ASSERT_NE(def, nullptr) << cases[j].unit;
+        const float side = -80.0f + 40.0f * static_cast<float>(j);
+        battle.Army.push_back(armyLine(2, 50.0f, side, {cases[j].unit}));
+        const float spacing = def->Infantry ? 2.5f : std::max(def->Length, def->Width) + 3.0f;
+        for (size_t s = 0; s < 2; ++s)
+            for (const float across : {-0.5f, 0.5f})
+                wanted[s].push_back(world->navGrid.nearestPassable(
+                    frames[s].at(50.0f, side) + frames[s].right * (across * spacing), cases[j].ground));
+    }
+    placeStartingForces(*world, battle);
+
+    ASSERT_EQ(world->pendingCommands.size(), 2 * std::size(cases));
+    for (size_t s = 0; s < 2; ++s) {
+        for (size_t j = 0; j < std::size(cases); ++j) {
+            const Case&     c     = cases[j];
+            const Command&  order = world->pendingCommands[s * std::size(cases) + j];
+            const glm::vec2 aim   = c.atSpot ? frames[1 - s].at(50.0f, battle.Army[j].side) : frames[1 - s].origin;
+            EXPECT_EQ(order.seat, static_cast<int32_t>(s)) << c.unit;
+            EXPECT_EQ(order.point, aim) << c.unit << " side " << s;
+            ASSERT_EQ(order.units.size(), 2u) << c.unit;
+            for (size_t k = 0; k < 2; ++k)
+                EXPECT_EQ(pointOf(*world, order.units[k]), wanted[s][2 * j + k]) << c.unit << " side " << s << " unit " << k;
+        }
+    }
+}
+
+TEST(MenuBattleShipped, StructureLinesOfOtherFactionsOrWithoutRoomPlaceNothing) {
+    const Rules& rules    = test::shippedRules();
+    BuildingDef  redPlant = *rules.findBuilding("PowerPlant");
+    BuildingDef  farPlant = redPlant;
+    redPlant.Faction      = {rules.findFaction("RedDirectorate")};
+    struct Case {
+        const char*  name;
+        BuildingDef* def;
+        float        forward;
+        float        side;
+        bool         side0, side1;  // placed
+    };
+    const Case cases[] = {
+        {"any faction", rules.findBuilding("PowerPlant"), 60.0f, 0.0f, true, true},
+        {"the second side's faction only", &redPlant, 60.0f, 40.0f, false, true},
+        {"far off the map", &farPlant, -5000.0f, 0.0f, false, false},
+    };
+    auto world = shippedBattleWorld();
+    ASSERT_EQ(world->seats[1].faction, rules.findFaction("RedDirectorate"));
+    ASSERT_NE(world->seats[0].faction, world->seats[1].faction);
+    MenuBattleSettings battle;
+    for (const Case& c : cases) battle.Structure.push_back(MenuBattleStructure{c.def, c.forward, c.side});
+    placeStartingForces(*world, battle);
+    const std::array<BattleFrame, 2> frames = framesOf(*world, true);
+    for (const Case& c : cases) {
+        const bool placed[2] = {c.side0, c.side1};
+        for (int32_t s = 0; s < 2; ++s) {
+            const std::vector<Entity> found = structuresOf(*world, s, c.def);
+            ASSERT_EQ(found.size(), placed[s] ? 1u : 0u) << c.name << " side " << s;
+            if (!placed[s]) continue;
+            // The wanted point was free: snapped to the grid, not searched for.
+            const glm::vec2 wantedPoint = frames[static_cast<size_t>(s)].at(c.forward, c.side);
+            EXPECT_LE(glm::length(pointOf(*world, found[0]) - wantedPoint), 1.5f) << c.name << " side " << s;
+        }
+    }
+}
+
 TEST(MenuBattle, SidesAreRaisedToTheStartingMoney) {
     struct Case {
         int32_t before;
@@ -288,7 +375,7 @@ MenuBattleSettings shippedBattleWithSilo(bool mirror) {
     return battle;
 }
 
-TEST(MenuBattle, TheShippedBattleStandsMirroredOrTurnedHalfATurn) {
+TEST(MenuBattleShipped, TheShippedBattleStandsMirroredOrTurnedHalfATurn) {
     constexpr float kTwoSnaps = 3.0f;  // metres: two half diagonals of a 2 m cell, and a little
     const Rules&    rules     = test::shippedRules();
     ASSERT_FALSE(rules.menuBattle.Structure.empty());
