@@ -91,9 +91,9 @@ bool stageMatchWorld(MatchWorld& world, const MatchSpec& spec) {
 
 namespace {
 
-// Where a side stands and which way it looks; right is forward turned a quarter
-// to the left of +z, or the other way for a mirrored side.
-struct SideFrame {
+// Where a side stands and which way it looks; side offsets run along right,
+// forward turned a quarter turn, (-fz, fx), or the opposite for a mirrored side.
+struct BattleSide {
     glm::vec2 origin  = glm::vec2(0.0f);
     glm::vec2 forward = glm::vec2(1.0f, 0.0f);
     glm::vec2 right   = glm::vec2(0.0f, 1.0f);
@@ -107,11 +107,11 @@ struct SideFrame {
 constexpr float kBattleNearStarts = 1.0f;
 // The structure search: rings 2 m apart, candidates 2 m of arc apart on a ring,
 // out to 120 m for a shore structure (it needs a shoreline) and 60 m for others.
-constexpr float kBattleRingStep     = 2.0f;
-constexpr float kBattleShoreReach   = 120.0f;
-constexpr float kBattleLandReach    = 60.0f;
-constexpr float kBattleCentreAngle  = 7.0f;        // past a full turn: the centre is tried once
-constexpr float kBattleFullTurn     = 6.2831855f;
+constexpr float kBattleRingStep    = 2.0f;
+constexpr float kBattleShoreReach  = 120.0f;
+constexpr float kBattleLandReach   = 60.0f;
+constexpr float kBattleCentreAngle = 7.0f;  // past a full turn: the centre is tried once
+constexpr float kBattleFullTurn    = 6.2831855f;
 // Armies: infantry 2.5 m apart, vehicles their longer side plus 3 m.
 constexpr float kBattleInfantrySpacing = 2.5f;
 constexpr float kBattleVehicleGap      = 3.0f;
@@ -127,13 +127,13 @@ glm::vec2 battleDirection(glm::vec2 from, glm::vec2 to) {
 
 // Side 1 is side 0 mirrored across the line halfway between the starts, or
 // turned half a turn about its middle.
-std::array<SideFrame, 2> battleFrames(const MatchWorld& world, bool mirror) {
-    std::array<SideFrame, 2> frames;
+std::array<BattleSide, 2> battleFrames(const MatchWorld& world, bool mirror) {
+    std::array<BattleSide, 2> frames;
     for (size_t i = 0; i < 2; ++i) {
-        SideFrame& f = frames[i];
-        f.origin     = world.starts[i];
-        f.forward    = battleDirection(world.starts[i], world.starts[1 - i]);
-        f.right      = glm::vec2(-f.forward.y, f.forward.x);
+        BattleSide& f = frames[i];
+        f.origin      = world.starts[i];
+        f.forward     = battleDirection(world.starts[i], world.starts[1 - i]);
+        f.right       = glm::vec2(-f.forward.y, f.forward.x);
     }
     if (mirror) frames[1].right = -frames[1].right;
     return frames;
@@ -170,7 +170,7 @@ bool battleStructurePoint(MatchWorld& world, int32_t side, const BuildingDef& de
     return false;
 }
 
-void placeBattleStructures(MatchWorld& world, const SideFrame& frame, int32_t side,
+void placeBattleStructures(MatchWorld& world, const BattleSide& frame, int32_t side,
                            const MenuBattleSettings& battle) {
     SeatState& seat = world.seats[static_cast<size_t>(side)];
     for (const MenuBattleStructure& line : battle.Structure) {
@@ -206,17 +206,19 @@ const UnitDef* battleArmyUnit(const MenuBattleArmy& line, const FactionDef* fact
     return nullptr;
 }
 
-void placeBattleArmy(MatchWorld& world, const std::array<SideFrame, 2>& frames, int32_t side,
+void placeBattleArmy(MatchWorld& world, const std::array<BattleSide, 2>& frames, int32_t side,
                      const MenuBattleArmy& line) {
-    const SideFrame& own   = frames[static_cast<size_t>(side)];
-    const SideFrame& enemy = frames[static_cast<size_t>(1 - side)];
-    const UnitDef*   def   = battleArmyUnit(line, world.seats[static_cast<size_t>(side)].faction);
+    const BattleSide& own   = frames[static_cast<size_t>(side)];
+    const BattleSide& enemy = frames[static_cast<size_t>(1 - side)];
+    const UnitDef*    def   = battleArmyUnit(line, world.seats[static_cast<size_t>(side)].faction);
     if (!def) return;
 
     // The data set no bound on the count: one batch a line, as the missions have.
-    const int32_t count   = missionBatch(line.count);
-    const int32_t columns = std::max(1, static_cast<int32_t>(std::ceil(std::sqrt(2.0 * static_cast<double>(count)))));
-    const float   spacing = def->Infantry ? kBattleInfantrySpacing : std::max(def->Length, def->Width) + kBattleVehicleGap;
+    const int32_t   count   = missionBatch(line.count);
+    const double    root    = std::ceil(std::sqrt(2.0 * static_cast<double>(count)));  // IEEE: alike everywhere
+    const int32_t   columns = std::max(1, static_cast<int32_t>(root));
+    const float     spacing = def->Infantry ? kBattleInfantrySpacing
+                                            : std::max(def->Length, def->Width) + kBattleVehicleGap;
     const glm::vec2 centre  = own.at(line.forward, line.side);
     const float     heading = detAtan2(own.forward.x, own.forward.y);
 
@@ -255,7 +257,7 @@ void placeStartingForces(MatchWorld& world, const MenuBattleSettings& battle) {
     world.updateAlliances();
     if (world.seatsInPlay() < 2) return;
 
-    const std::array<SideFrame, 2> frames = battleFrames(world, battle.Mirror);
+    const std::array<BattleSide, 2> frames = battleFrames(world, battle.Mirror);
     for (int32_t side = 0; side < 2; ++side)
         placeBattleStructures(world, frames[static_cast<size_t>(side)], side, battle);
     world.updatePower();

@@ -308,7 +308,8 @@ TEST(MenuBattleShipped, OrdersAimAtTheEnemyStartOrTheMatchingSpotAndUnitsKeepToT
             EXPECT_EQ(order.point, aim) << c.unit << " side " << s;
             ASSERT_EQ(order.units.size(), 2u) << c.unit;
             for (size_t k = 0; k < 2; ++k)
-                EXPECT_EQ(pointOf(*world, order.units[k]), wanted[s][2 * j + k]) << c.unit << " side " << s << " unit " << k;
+                EXPECT_EQ(pointOf(*world, order.units[k]), wanted[s][2 * j + k])
+                    << c.unit << " side " << s << " unit " << k;
         }
     }
 }
