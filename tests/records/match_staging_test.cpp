@@ -190,7 +190,8 @@ bool stagingSanitized() {
     return false;
 }
 
-TEST(MissionStaging, AGeneratedGroundIsHeldToTheMapReadersSizes) {
+// A suite of its own: the largest ground takes seconds to build.
+TEST(MissionStagingGround, AGeneratedGroundIsHeldToTheMapReadersSizes) {
     struct Case {
         int32_t cells;
         int32_t built;
