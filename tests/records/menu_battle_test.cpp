@@ -368,6 +368,18 @@ TEST(MenuBattle, SidesAreRaisedToTheStartingMoney) {
     }
 }
 
+TEST(MenuBattle, OneSeatInPlayPlacesNothing) {
+    auto world         = battleWorld({150.0f, 256.0f}, {362.0f, 256.0f});
+    world->playerCount = 1;
+    const size_t units = unitCount(*world), structures = structureCount(*world);
+    MenuBattleSettings battle = test::shippedRules().menuBattle;
+    placeStartingForces(*world, battle);
+    EXPECT_EQ(unitCount(*world), units);
+    EXPECT_EQ(structureCount(*world), structures);
+    EXPECT_TRUE(world->pendingCommands.empty());
+    EXPECT_NE(world->seats[0].money, battle.Money);
+}
+
 // The shipped battle with one superweapon line more: the shipped lines hold none.
 MenuBattleSettings shippedBattleWithSilo(bool mirror) {
     MenuBattleSettings battle = test::shippedRules().menuBattle;
