@@ -184,7 +184,7 @@ void placeBattleStructures(MatchWorld& world, const BattleSide& frame, int32_t s
     if (seat.money < battle.Money) seat.money = battle.Money;
 }
 
-// Every side's superweapons part charged; the second side's less.
+// Superweapons part charged, those of every seat but the first less.
 void chargeBattleSuperweapons(MatchWorld& world, float fraction) {
     world.registry.view<Building, SuperCharge, Owner>().each(
         [&](Entity, const Building& building, SuperCharge& charge, const Owner& owner) {
