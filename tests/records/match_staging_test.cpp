@@ -1,18 +1,21 @@
 // The test staging of a match from its set-up: the player count held to 2..8,
 // seats reset and set from the match set-up, start money kept or overridden, computer
 // players only for seats in play, the base switch of a mission's Player lines,
-// and nothing touched for a map or mission the data lacks.
+// nothing touched for a map or mission the data lacks, and a generated ground's
+// size held to the map reader's range.
 
 #include "records/match_staging.h"
 
 #include "data/building_def.h"
 #include "data/faction_def.h"
 #include "data/rules.h"
+#include "sim/state_digest.h"
 #include "world/world_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,19 +147,71 @@ TEST(MissionStaging, AMapOrMissionTheDataLacksLeavesTheWorldUntouched) {
     struct Case {
         const char* map;
         const char* mission;
+        bool        stagedBefore;  // a world already staged, or a fresh one
     };
-    const Case cases[] = {{"NoSuchMap", ""}, {"", "NoSuchMission"}, {"Proving", "NoSuchMission"}};
+    const Case cases[] = {{"NoSuchMap", "", false},           {"", "NoSuchMission", false},
+                          {"Proving", "NoSuchMission", false}, {"NoSuchMap", "LastStand", false},
+                          {"NoSuchMap", "", true},            {"", "NoSuchMission", true}};
     for (const Case& c : cases) {
+        auto world = std::make_unique<MatchWorld>(rules);
+        if (c.stagedBefore) {
+            MatchSpec first = stagingGeneratedSpec(3);
+            first.seats[1].ai = true;
+            ASSERT_TRUE(stageMatchWorld(*world, first));
+        }
+        world->seats[0].money = 77;
+        const uint64_t digest     = stateDigest(*world);
+        const size_t   alive      = world->registry.aliveCount();
+        const int32_t  players    = world->playerCount;
+        const size_t   computers  = world->computerPlayers.size();
+        const size_t   heights    = world->terrain.heights.size();
         MatchSpec spec = stagingGeneratedSpec(4);
         spec.map       = c.map;
         spec.mission   = c.mission;
-        MatchWorld world(rules);
-        world.seats[0].money = 77;
-        EXPECT_FALSE(stageMatchWorld(world, spec)) << c.map << " " << c.mission;
-        EXPECT_EQ(world.seats[0].money, 77) << c.map << " " << c.mission;
-        EXPECT_EQ(world.playerCount, 2) << c.map << " " << c.mission;
-        EXPECT_EQ(world.registry.aliveCount(), 0u) << c.map << " " << c.mission;
-        EXPECT_TRUE(world.terrain.heights.empty()) << c.map << " " << c.mission;
+        EXPECT_FALSE(stageMatchWorld(*world, spec)) << c.map << " " << c.mission;
+        EXPECT_EQ(stateDigest(*world), digest) << c.map << " " << c.mission;
+        EXPECT_EQ(world->seats[0].money, 77) << c.map << " " << c.mission;
+        EXPECT_EQ(world->playerCount, players) << c.map << " " << c.mission;
+        EXPECT_EQ(world->registry.aliveCount(), alive) << c.map << " " << c.mission;
+        EXPECT_EQ(world->computerPlayers.size(), computers) << c.map << " " << c.mission;
+        EXPECT_EQ(world->terrain.heights.size(), heights) << c.map << " " << c.mission;
+        EXPECT_EQ(world->missionRuntime.mission, nullptr) << c.map << " " << c.mission;
+    }
+}
+
+bool stagingSanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+// A suite of its own: the largest ground takes seconds to build.
+TEST(MissionStagingGround, AGeneratedGroundIsHeldToTheMapReadersSizes) {
+    struct Case {
+        int32_t cells;
+        int32_t built;
+        bool    large;  // 4000 x 4000 cells, some 0.7 GB: left to the plain build
+    };
+    const Case cases[] = {
+        {-5, kFewestGeneratedCells, false},
+        {0, kFewestGeneratedCells, false},
+        {96, kFewestGeneratedCells, false},
+        {200, 200, false},
+        {std::numeric_limits<int32_t>::max(), kMostGeneratedCells, true},
+    };
+    for (const Case& c : cases) {
+        if (c.large && stagingSanitized()) continue;
+        MatchSpec spec    = stagingGeneratedSpec(2);
+        spec.terrainCells = c.cells;
+        auto world        = std::make_unique<MatchWorld>(test::shippedRules());
+        ASSERT_TRUE(stageMatchWorld(*world, spec)) << c.cells;
+        EXPECT_EQ(world->terrain.width, c.built) << c.cells;
+        EXPECT_EQ(world->terrain.depth, c.built) << c.cells;
     }
 }
 
