@@ -418,7 +418,8 @@ void Game::startMatch() {
     drawLoadingProgress(0.9f, "Scenery");
     rebuildScenery();
     drawLoadingProgress(0.95f, "Units");
-    preloadModels();
+    // The models load onto the GPU: a game without a window has none to load them into.
+    if (window.glContext != nullptr) preloadModels();
 
     effects = Effects{};
     clickMarkers.clear();

@@ -21,11 +21,11 @@ namespace bkn::test {
 
 // Generated ground of 128 cells (256 m): two, three and four starts.
 inline constexpr const char* kSmallMaps =
-    "\n[Map Duo]\nHidden = yes\nSeed = 77\nSize = 128\nPlayers = 2\nTeams = 12\n"
+    "\n[Map Duo]\nHidden = yes\nSeed = 77\nSize = 256\nPlayers = 2\nTeams = 12\n"
     "Start = 50 50\nStart = 206 206\n"
-    "\n[Map Trio]\nHidden = yes\nSeed = 78\nSize = 128\nPlayers = 3\n"
+    "\n[Map Trio]\nHidden = yes\nSeed = 78\nSize = 256\nPlayers = 3\n"
     "Start = 50 50\nStart = 206 50\nStart = 128 206\n"
-    "\n[Map Quad]\nHidden = yes\nSeed = 79\nSize = 128\nPlayers = 4\n"
+    "\n[Map Quad]\nHidden = yes\nSeed = 79\nSize = 256\nPlayers = 4\n"
     "Start = 50 50\nStart = 206 50\nStart = 50 206\nStart = 206 206\n";
 
 // The menu battle's Income as the small data sets it.

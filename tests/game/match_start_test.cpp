@@ -414,6 +414,52 @@ TEST_F(MatchStartSetUp, TheLoadingCaptionsInTheirOrder) {
     }
 }
 
+TEST_F(MatchStartSetUp, TheStartUpStartsAMatchOutsideTheEditor) {
+    struct Case {
+        const char*                name;
+        std::function<void(Game&)> set;
+        bool                       match;
+        int32_t                    screen;
+    };
+    const Case cases[] = {
+        {"a match at start", [](Game&) {}, true, 0},
+        {"the editor's options", [](Game& g) { g.options = editorGameOptions(1600, 900, ""); }, false, 0},
+        {"the main menu", [](Game& g) { g.options.mainMenuAtStart = true; }, false, 0},
+        {"a pause screen over a new match",
+         [](Game& g) {
+             g.options = editorGameOptions(1600, 900, "");
+             g.options.startScreen = "pause";
+         },
+         true, 4},
+        {"a pause screen over a save to load",
+         [](Game& g) {
+             g.options = editorGameOptions(1600, 900, "");
+             g.options.startScreen = "pause";
+             g.options.savePath = "kept.save";
+         },
+         false, 4},
+        {"the defeat screen over a new match",
+         [](Game& g) {
+             g.options = editorGameOptions(1600, 900, "");
+             g.options.startScreen = "defeat";
+         },
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto game = skirmishOn("Duo");
+        c.set(*game);
+        game->startFromOptions();
+        EXPECT_EQ(game->world != nullptr, c.match);
+        EXPECT_EQ(game->screen, c.screen);
+        if (game->world && c.screen == 0 && !game->options.startScreen.empty()) {
+            // The other seat's group wins a defeat.
+            EXPECT_EQ(game->winnerGroup, game->world->alliances()[1]);
+            EXPECT_NE(game->winnerGroup, game->world->alliances()[0]);
+        }
+    }
+}
+
 TEST_F(MatchStartSetUp, RevealAllByTheStart) {
     struct Case {
         const char*                name;
@@ -425,9 +471,15 @@ TEST_F(MatchStartSetUp, RevealAllByTheStart) {
         {"the option off", [](Game&) {}, true, false},
         {"the backdrop", [](Game& g) { g.options.mainMenuAtStart = g.menuBackdrop = true; }, false, true},
         {"spectating", [](Game& g) { g.spectating = true; }, false, true},
-        {"a showcase keeps it off", [](Game& g) { g.options.showcase = true; }, false, false},
-        {"a showcase keeps it on", [](Game& g) { g.options.showcase = true; }, true, true},
-        {"a stress battle keeps it", [](Game& g) { g.options.stressCount = 2; }, false, false},
+        {"a showcase: its line-up reveals", [](Game& g) { g.options.showcase = true; }, false, true},
+        {"a stress battle keeps it off", [](Game& g) { g.options.stressCount = 2; }, false, false},
+        {"a stress battle keeps it on", [](Game& g) { g.options.stressCount = 2; }, true, true},
+        {"a stress battle on a map keeps it",
+         [](Game& g) {
+             g.options.stressCount = 2;
+             g.options.map = "Duo";
+         },
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
