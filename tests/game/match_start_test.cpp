@@ -527,19 +527,6 @@ TEST_F(MatchStartFaults, TheFailureLines) {
              g.replay.spec.terrainCells = 160;
          },
          "No map 'NoSuchMap' in this build's data", 160},
-        {"unknown mission of a replay",
-         [](Game& g) {
-             g.replayPlayback = true;
-             g.replay.spec.mission = "NoSuchMission";
-         },
-         "No mission 'NoSuchMission' in this build's data", 128},
-        {"unknown mission of a save",
-         [](Game& g) {
-             g.loadingSave = true;
-             g.saveRecord.spec.map = "Duo";
-             g.saveRecord.spec.mission = "NoSuchMission";
-         },
-         "No mission 'NoSuchMission' in this build's data", 128},
         {"unknown stress unit",
          [](Game& g) {
              g.options.stressCount = 2;
@@ -561,6 +548,53 @@ TEST_F(MatchStartFaults, TheFailureLines) {
         EXPECT_TRUE(game->recording.spec.mission.empty());
         EXPECT_EQ(game->world->missionRuntime.mission, nullptr);
         EXPECT_GE(game->world->seatsInPlay(), 2);
+    }
+}
+
+// A replay or a save from data that had the mission: the world is staged without it.
+TEST_F(MatchStartFaults, ASetUpNamingAMissingMissionStillBuildsAWorld) {
+    struct Case {
+        const char*                name;
+        std::function<void(Game&)> set;
+        std::string                map;
+    };
+    const Case cases[] = {
+        {"a replay",
+         [](Game& g) {
+             g.replayPlayback = g.spectating = true;
+             g.replay.spec.mission = "NoSuchMission";
+         },
+         ""},
+        {"a save",
+         [](Game& g) {
+             g.loadingSave = true;
+             g.saveRecord.spec.map = "Duo";
+             g.saveRecord.spec.mission = "NoSuchMission";
+         },
+         "Duo"},
+        {"a save of neither map nor mission",
+         [](Game& g) {
+             g.loadingSave = true;
+             g.saveRecord.spec.map = "NoSuchMap";
+             g.saveRecord.spec.mission = "NoSuchMission";
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto game = skirmishOn("Duo");
+        c.set(*game);
+        test::LogLines log("No mission ");
+        game->startMatch();
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], "No mission 'NoSuchMission' in this build's data");
+        ASSERT_TRUE(game->world);
+        EXPECT_EQ(game->world->terrain.width, 128);
+        EXPECT_EQ(game->world->seatsInPlay(), 2);
+        EXPECT_GT(game->world->registry.aliveCount(), 0u);  // the start bases stand
+        EXPECT_EQ(game->recording.spec.map, c.map);
+        EXPECT_TRUE(game->recording.spec.mission.empty());
+        EXPECT_EQ(game->matchMap, c.map.empty() ? nullptr : rules().findMap(c.map));
     }
 }
 
