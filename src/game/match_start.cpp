@@ -31,8 +31,9 @@ constexpr uint32_t kNoMapSeed = 1962;  // the terrain seed of a match without a 
 // Generated ground a side: a stress battle needs room for two armies.
 constexpr int32_t kShowcaseCells = 128;
 constexpr int32_t kStressCells = 256;
-// Keeps a staged menu-battle seat's computer player from ever sending a wave.
-constexpr float kNeverAttacks = -10000.0f;
+// The wave delay that marks a seat of the staged menu battle: its forces are
+// placed and sent by the staging, not built up by a computer player.
+constexpr float kStagedBattleDelay = -10000.0f;
 
 // The eight seats' own colours, and seat 7's when it stands for the map's hostiles.
 constexpr std::array<glm::vec3, 8> kDefaultTeamColours = {
@@ -196,7 +197,7 @@ MatchSpec specFromPlan(const StartPlan& plan, const Game& game, uint32_t aiSeed)
             seat.income = values->Income;
         }
         if (battleStaged) {
-            seat.aiDelay = kNeverAttacks;
+            seat.aiDelay = kStagedBattleDelay;
             seat.income = data.menuBattle.Income;
         }
         if (entry.computer && entry.difficulty) seat.difficulty = entry.difficulty->id;

@@ -449,6 +449,7 @@ TEST_F(MatchStartSetUp, TheStartUpStartsAMatchOutsideTheEditor) {
         SCOPED_TRACE(c.name);
         auto game = skirmishOn("Duo");
         c.set(*game);
+        game->options.seed = 5;
         game->startFromOptions();
         EXPECT_EQ(game->world != nullptr, c.match);
         EXPECT_EQ(game->screen, c.screen);
