@@ -141,6 +141,12 @@ TEST_F(MatchStartSeats, TheSeatListByItsCase) {
             EXPECT_EQ(seat.difficulty, want.difficulty) << i;
             EXPECT_EQ(game->world->seats[i].team, want.team) << i;
         }
+        // Every computer-run seat, and only those, gets its computer player.
+        std::vector<int32_t> computers, played;
+        for (size_t i = 0; i < c.seats.size(); ++i)
+            if (c.seats[i].ai) computers.push_back(int32_t(i));
+        for (const ComputerPlayer& player : game->world->computerPlayers) played.push_back(player.seat);
+        EXPECT_EQ(played, computers);
         EXPECT_EQ(game->spectating, c.spectating);
         EXPECT_EQ(game->localSeat, 0);
     }
