@@ -343,8 +343,11 @@ TEST_F(GameGl, AGameOutsideTheEditorStartsItsMatchAtInit) {
         game.camera.focus = at[size_t(seat)];
         game.camera.distance = game.camera.distanceTarget = 80.0f;
         game.showUnits = true;
+        // The other seat's structure stands in the fog of the local player: shown revealed.
+        game.revealAll = seat != 0;
+        for (int i = 0; i < 6; ++i) drawFrame(game);  // the camera settles on the ground first
+        const std::vector<uint8_t> before = readFrame(kMatchWidth, kMatchHeight);
         drawFrame(game);
-        drawFrame(game);  // the camera settles on the ground first
         const std::vector<uint8_t> shown = readFrame(kMatchWidth, kMatchHeight);
         const Transform& t = game.world->registry.get<Transform>(structure[size_t(seat)]);
         glm::vec2 pixel(0.0f);
@@ -356,12 +359,14 @@ TEST_F(GameGl, AGameOutsideTheEditorStartsItsMatchAtInit) {
         game.showUnits = false;
         drawFrame(game);
         const std::vector<uint8_t> hidden = readFrame(kMatchWidth, kMatchHeight);
+        // Two frames drawn alike differ a little from one to the next: without the
+        // units the box round the structure changes over most of it, and far more.
         constexpr int32_t kRadius = 40;
+        constexpr int32_t kBox = (2 * kRadius + 1) * (2 * kRadius + 1);
+        const int32_t alike = changedAround(before, shown, kMatchWidth, kMatchHeight, pixel, kRadius);
         const int32_t near = changedAround(shown, hidden, kMatchWidth, kMatchHeight, pixel, kRadius);
-        EXPECT_GT(near, (2 * kRadius + 1) * (2 * kRadius + 1) / 10) << "pixels changed round the structure";
-        // Far from any structure (a corner of the sky or ground) the frames agree more.
-        const int32_t corner = changedAround(shown, hidden, kMatchWidth, kMatchHeight, {kRadius, kRadius}, kRadius);
-        EXPECT_LT(corner, near);
+        EXPECT_GT(near, kBox * 6 / 10) << "from frame to frame " << alike;
+        EXPECT_GT(near, 2 * alike);
         game.showUnits = true;
     }
 }
