@@ -191,6 +191,8 @@ public:
     void    startMatch();
     // The option seed when 0 or more; else 1 for a picture run; else a random draw.
     int64_t matchSeed() const;
+    // Re-simulates saveRecord up to its saved tick; comes with saved games.
+    void    catchUpToSave() {}
     // Releases GPU objects and closes the window; the destructor calls it when
     // nobody did.
     void endMatch(bool shutdown);
@@ -721,6 +723,7 @@ public:
 
     // Loading screen
     std::string loadingCaption;
+    std::function<void(float fraction, const std::string& caption)> loadingProbe;  // sees every step; for tests
     double      loadingStarted = 0.0;
     uint32_t    loadingPicture = 0;  // texture of the map's loading picture, 0: none
     std::string loadingPicturePath;
@@ -737,6 +740,7 @@ public:
     int32_t                     selectedSave = -1;
     MatchRecord                 saveRecord;
     bool                        loadingSave = false;
+    int64_t                     catchUpTick = 0, catchUpTarget = 0;  // the save's catch-up: done and to do
     const MapDef*               loadingMap = nullptr;
 
     std::deque<ChatLine> chatLines;
@@ -764,7 +768,11 @@ public:
     Uploader    uploader;
     MatchRecord replay;
     bool        replayPlayback = false;
+    int64_t     replayCursor = 0;        // commands of replay fed so far
+    bool        replayPaused = false;
     bool        menuBattleStaged = false;
+    float       menuBattleClock = -1.0f;    // s since staging; below 0: not started
+    float       menuBattleRestage = -1.0f;  // s until it is staged again; below 0: not set
 
     EditorState editor;
     bool        editorUiHasMouse = false;  // the editor's panels hold the mouse this frame: no ground under it

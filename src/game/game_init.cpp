@@ -147,18 +147,18 @@ void Game::applyGroundLooks() {
 }
 
 void Game::startFromOptions() {
-    // What runs first. Each run comes with its own Part: the replay (MatchRecord::load
+    // What runs first. The others come with their own jobs: the replay (MatchRecord::load
     // into replay, "--replay: %s" and false when it fails, then replayPlayback,
     // spectating and startMatch), the saved game (loadSave), the benchmark
-    // (runBenchmark), the watched AI battle (startAiBattle), the main menu
-    // (goToMainMenu) and the match (startMatch). The editor's options run nothing.
+    // (runBenchmark), the watched AI battle (startAiBattle) and the main menu
+    // (goToMainMenu). The editor's options run nothing.
     switch (startRunFor(options)) {
+        case StartRun::Match: startMatch(); break;
         case StartRun::Replay:
         case StartRun::SavedGame:
         case StartRun::Benchmark:
         case StartRun::WatchAiBattle:
         case StartRun::MainMenu:
-        case StartRun::Match:
         case StartRun::Nothing: break;
     }
 
@@ -196,7 +196,7 @@ void Game::startFromOptions() {
     const bool victory = name == "victory", defeat = name == "defeat";
     if (name == "pause" || name == "bug" || victory || defeat) {
         menuBackdrop = false;
-        // Without a save to load, a match to pause over starts here (startMatch).
+        if (options.savePath.empty()) startMatch();  // a match to pause over
         screen = 4;
         // "bug": the bug report opens here (openBugReport) with bugText as its message.
         if (victory || defeat) {
@@ -445,6 +445,7 @@ void Game::drawLoadingProgress(float fraction, const char* caption) {
     // A multiplayer session is polled here first, so peers are not left waiting (with multiplayer).
     // Every loading step keeps the watchdog fed, whether or not it draws.
     loadingCaption = caption != nullptr ? caption : "";
+    if (loadingProbe) loadingProbe(fraction, loadingCaption);
     markStage(loadingCaption.c_str());
     frameHeartbeat();
     if ((editor.active && !editorShowsProgress) || !options.screenshotPath.empty()) return;

@@ -13,6 +13,7 @@
 namespace bkn {
 
 class MatchWorld;
+struct MatchSpec;
 struct SoundDef;
 
 struct Audio {
@@ -65,6 +66,9 @@ struct MatchStats {
     bool active = false;  // the match's statistics are being gathered
     // Sees every header written into a summary; for tests.
     std::function<void(const MatchSummaryHeader& header)> summaryProbe;
+
+    // Starts gathering for a new match; the gathering itself comes later.
+    void begin(const MatchWorld&, const MatchSpec&) { active = true; }
 
     // The summary's JSON text; empty until the statistics are gathered.
     std::string toSummaryJson(const MatchWorld&, const MatchSummaryHeader& header) const {

@@ -9,11 +9,15 @@
 #include "frontend/pref_paths.h"
 #include "render/gl_fixture.h"
 #include "test_support.h"
+#include "sim/components.h"
 #include "world/world_build.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -261,6 +265,110 @@ TEST_F(GameGl, ReloadsKeepALiveWorldDrawableAndAGoneUnitLaysItOutAgain) {
     game.world->registry.view<Unit>().each(
         [](Entity, const Unit& u) { EXPECT_TRUE(rules().units.loaded(*u.def)) << u.def->id; });
     drawFrame(game);
+}
+
+// The RGB pixels of the window's last drawn frame, bottom row first.
+std::vector<uint8_t> readFrame(int32_t width, int32_t height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Pixels that differ between the frames within radius of the point (window pixels, y down).
+int32_t changedAround(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int32_t width, int32_t height,
+                      glm::vec2 point, int32_t radius) {
+    int32_t changed = 0;
+    const int32_t cx = int32_t(point.x), cy = height - 1 - int32_t(point.y);
+    for (int32_t y = std::max(0, cy - radius); y <= std::min(height - 1, cy + radius); ++y)
+        for (int32_t x = std::max(0, cx - radius); x <= std::min(width - 1, cx + radius); ++x) {
+            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+            const int32_t d = std::abs(a[at] - b[at]) + std::abs(a[at + 1] - b[at + 1]) + std::abs(a[at + 2] - b[at + 2]);
+            changed += d > 24;
+        }
+    return changed;
+}
+
+TEST_F(GameGl, AGameOutsideTheEditorStartsItsMatchAtInit) {
+    constexpr int32_t kMatchWidth = 1280, kMatchHeight = 720;
+    std::string error;
+    ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
+    GameOptions options;
+    options.mainMenuAtStart = false;
+    options.map = "Kessel";
+    options.seed = 1;
+    options.windowWidth = kMatchWidth;
+    options.windowHeight = kMatchHeight;
+    Game game;
+    using Step = std::pair<float, std::string>;
+    std::vector<Step> steps;
+    const std::vector<std::string> ours = {"Building the ground and the towns", "Staging the battle",
+                                           "Fields, woods and roads", "Scenery", "Units"};
+    game.loadingProbe = [&](float fraction, const std::string& caption) {
+        if (std::find(ours.begin(), ours.end(), caption) != ours.end()) steps.emplace_back(fraction, caption);
+    };
+    ASSERT_TRUE(game.init(options));
+    ASSERT_TRUE(game.world);
+    const std::vector<Step> want = {{0.03f, "Building the ground and the towns"},
+                                    {0.6f, "Fields, woods and roads"},
+                                    {0.9f, "Scenery"},
+                                    {0.95f, "Units"}};
+    EXPECT_EQ(steps, want);
+    EXPECT_EQ(game.matchMap, rules().findMap("Kessel"));
+    EXPECT_EQ(game.recording.spec.aiSeed, 1u);
+    ASSERT_EQ(game.world->seatsInPlay(), 2);
+
+    // Each seat's start structure, nearest its start.
+    std::array<Entity, 2>    structure{kNullEntity, kNullEntity};
+    std::array<glm::vec2, 2> at{};
+    for (int32_t seat = 0; seat < 2; ++seat) {
+        const glm::vec2 start = game.world->starts[size_t(seat)];
+        float           best = 1e30f;
+        game.world->registry.view<Building, Owner, Transform>().each(
+            [&](Entity e, const Building&, const Owner& owner, const Transform& t) {
+                const glm::vec2 p(t.x, t.z);
+                if (owner.seat == seat && glm::distance(p, start) < best) {
+                    best = glm::distance(p, start);
+                    structure[size_t(seat)] = e;
+                    at[size_t(seat)] = p;
+                }
+            });
+        ASSERT_NE(structure[size_t(seat)], kNullEntity) << seat;
+        EXPECT_LT(best, 40.0f) << seat;
+    }
+
+    // With the units and structures drawn the frame differs where they stand.
+    for (int32_t seat = 0; seat < 2; ++seat) {
+        SCOPED_TRACE(seat);
+        game.camera.focus = at[size_t(seat)];
+        game.camera.distance = game.camera.distanceTarget = 80.0f;
+        game.showUnits = true;
+        // The other seat's structure stands in the fog of the local player: shown revealed.
+        game.revealAll = seat != 0;
+        for (int i = 0; i < 6; ++i) drawFrame(game);  // the camera settles on the ground first
+        const std::vector<uint8_t> before = readFrame(kMatchWidth, kMatchHeight);
+        drawFrame(game);
+        const std::vector<uint8_t> shown = readFrame(kMatchWidth, kMatchHeight);
+        const Transform& t = game.world->registry.get<Transform>(structure[size_t(seat)]);
+        glm::vec2 pixel(0.0f);
+        ASSERT_TRUE(game.camera.worldToScreen({t.x, t.y, t.z}, pixel));
+        ASSERT_GE(pixel.x, 0.0f);
+        ASSERT_LT(pixel.x, float(kMatchWidth));
+        ASSERT_GE(pixel.y, 0.0f);
+        ASSERT_LT(pixel.y, float(kMatchHeight));
+        game.showUnits = false;
+        drawFrame(game);
+        const std::vector<uint8_t> hidden = readFrame(kMatchWidth, kMatchHeight);
+        // Two frames drawn alike differ a little from one to the next: without the
+        // units the box round the structure changes over most of it, and far more.
+        constexpr int32_t kRadius = 40;
+        constexpr int32_t kBox = (2 * kRadius + 1) * (2 * kRadius + 1);
+        const int32_t alike = changedAround(before, shown, kMatchWidth, kMatchHeight, pixel, kRadius);
+        const int32_t near = changedAround(shown, hidden, kMatchWidth, kMatchHeight, pixel, kRadius);
+        EXPECT_GT(near, kBox * 6 / 10) << "from frame to frame " << alike;
+        EXPECT_GT(near, 2 * alike);
+        game.showUnits = true;
+    }
 }
 
 }  // namespace
