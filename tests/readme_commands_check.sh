@@ -88,6 +88,7 @@ bkn_whole_map_bench	not run: a benchmark
 bkn_outliner_bench	not run: a benchmark
 bkn_texture_compression_bench	not run: a benchmark
 taskset -c 2 build/bench/bkn_texture_compression_bench	not run: a benchmark
+bkn_match_start_bench	not run: a benchmark
 taskset -c 0,1	not run: part of a sentence on how the times were measured
 --pictures	not run: an option of a benchmark
 --cold-driver-cache	not run: an option of a benchmark
