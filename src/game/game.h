@@ -30,6 +30,7 @@
 #include "game/editor_state.h"
 #include "game/game_options.h"
 #include "game/ground_bake_cache.h"
+#include "game/hud.h"
 #include "game/later_parts.h"
 #include "game/window.h"
 #include "render/camera.h"
@@ -255,6 +256,70 @@ public:
     Entity      unitUnderCursor(float x, float y, bool others) const;
     // "Repair", "Heal" or null: what the selection could have done at the structure.
     const char* serviceWordFor(Entity entity) const;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] HUD: layout, command bar, help and superweapons
+    //-----------------------------------------------------------------------------
+    // clamp(screen height / 1000, 0.85, 1.6), from the current height.
+    float hudScale() const;
+    // The right panel's top-left corner and the screen size, in pixels.
+    void  hudRightPanel(glm::vec2& corner, glm::vec2& screen) const;
+    // Index 0 SELL, 1 HELP.
+    void  sellHelpButtonRect(int32_t index, glm::vec2& minCorner, glm::vec2& maxCorner) const;
+    // Index 0..3: 1X, 4X, 8X, 16X.
+    void  speedButtonRect(int32_t index, glm::vec2& minCorner, glm::vec2& maxCorner) const;
+    // The local player's finished superweapons' rows above the right panel, lowest first.
+    std::vector<SuperweaponRow> superweaponRows() const;
+    // The bottom bar, then the palette, selection, orders, help and the unit card.
+    void  drawCommandBar();
+    void  drawControlsHelp();
+    // The superweapon rows; a click on a ready one arms its launch.
+    void  drawSuperweaponPanel();
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] HUD: build palette, unit card and portraits
+    //-----------------------------------------------------------------------------
+    // Some definition of the tab is offered to the local player.
+    bool  tabHasOffer(const BuildTabDef& tab) const;
+    // The current build tab follows the selected production structure.
+    void  followFactoryTab();
+    // Keeps the current build tab in step with the selection and offering something.
+    void  keepBuildTab();
+    // This frame's palette: tab buttons, grid buttons, production rows.
+    std::vector<PaletteEntry> layoutBuildPalette();
+    // Draws the entries; the hovered grid button or production row, or null.
+    const PaletteEntry* drawBuildPalette(const std::vector<PaletteEntry>& entries);
+    // The definition's picture for the local faction; 0 while there is none.
+    uint32_t defPortraitTexture(const BuildingDef* building, const UnitDef* unit);
+    void  drawUnitCard(const PaletteEntry& entry);
+    // Renders every pending picture request not cached yet.
+    void  renderPortraits();
+    // Deletes every cached picture.
+    void  dropPictureCache();
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] HUD: radar, selection and orders
+    //-----------------------------------------------------------------------------
+    void  drawRadar();
+    void  radarMapMin(glm::vec2& point) const;
+    void  radarMapMax(glm::vec2& point) const;
+    void  radarPoint(glm::vec2& point, glm::vec2 world) const;
+    // The blips of the living entities carrying the script tag, in registry order.
+    std::vector<RadarBlip> taggedBlips(const std::string& tag) const;
+    void  drawSelectionPanel();
+    // The selected units the local player owns; empty while watching, replaying,
+    // on the backdrop, in the editor or without a local seat.
+    std::vector<Entity> selectedOwnUnits() const;
+    int32_t selectionFormation() const;
+    std::vector<OrderButton> ordersPanelButtons() const;
+    bool  ordersPanelHit(glm::vec2 point) const;
+    void  drawOrdersPanel();
+    void  drawOrderIcon(const OrderButton& button, glm::vec2 minCorner, glm::vec2 maxCorner, const glm::vec4& colour);
+    void  drawFormationIcon(int32_t formation, glm::vec2 minCorner, glm::vec2 maxCorner, const glm::vec4& colour);
+    // The selected own units' order lines and the guard pick ring.
+    void  drawOrderLines(float alpha);
+    // A line that follows the ground.
+    void  drawGroundLine(glm::vec2 from, glm::vec2 to, const glm::vec4& colour, float width);
 
     //-----------------------------------------------------------------------------
     // [SECTION] Overlays, cursor and render debug panel
@@ -619,6 +684,14 @@ public:
     float menuMargin() const;
     // L-shaped marks of thickness 2 px at the four corners, arms running inward.
     void  drawCornerMarks(glm::vec2 minCorner, glm::vec2 maxCorner, float arm, const glm::vec4& colour);
+    // The mouse lies in the rectangle, edges included.
+    bool  mouseIn(glm::vec2 minCorner, glm::vec2 maxCorner) const;
+    // True once a frame when the button went down and no widget took the click yet.
+    bool  takeClick(int32_t button);
+    // A hover highlight with a left accent.
+    void  drawRowHighlight(glm::vec2 minCorner, glm::vec2 maxCorner, bool hovered, bool selected);
+    // The front-end screen of this frame over whatever the frame drew.
+    void  drawFrontEnd();
     // The top line of a menu screen: breadcrumb left, version right (rightEdge <= 0: default).
     void  drawScreenHeader(const std::string& breadcrumb, float rightEdge);
 
