@@ -33,7 +33,8 @@ missing=()
 find_missing_packages() {
   local installed p
   # One query for all: a package dpkg has never heard of is simply not listed.
-  installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  # dpkg-query fails when any of them is unknown, which is what this asks.
+  installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
                 awk '/ install ok installed$/ { printf "%s ", $1 }')"
   missing=()
   for p in "${packages[@]}"; do

@@ -124,8 +124,17 @@ code=$?
 [ "$code" -eq 0 ] || fail "a run on a finished cache exited $code"
 [ "$(wc -l <"$cache.count")" -eq 3 ] || fail "a run on a finished cache made a library again"
 
+# ---- a machine without some package: the query names it missing instead of ending the script
+missing_out="$(bash -c 'set -euo pipefail
+  eval "$(sed -n "/^find_missing_packages() {/,/^}/p" "$1")"
+  packages=(bash quillmoor-no-such-package)
+  find_missing_packages
+  echo "missing: ${missing[*]}"' _ "$install" 2>&1)"
+[ "$missing_out" = "missing: quillmoor-no-such-package" ] ||
+  fail "an unknown package was not reported missing: $missing_out"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"
   exit 1
 fi
-echo "install-deps: two runs at once, a killed run and a finished cache: all checks passed"
+echo "install-deps: two runs at once, a killed run, a finished cache and a missing package: all checks passed"

@@ -65,4 +65,16 @@ struct OrderButton {
     bool      hold = false;
 };
 
+// The HUD's and the menu kit's state kept between frames, one section per panel.
+struct HudState {
+    // Menu widgets
+    bool clickTaken = false;  // a widget took this frame's click; cleared at the start of the menus
+
+    // Command bar, help and superweapons
+
+    // Build palette, unit card and portraits
+
+    // Radar, selection and orders
+};
+
 }  // namespace bkn
