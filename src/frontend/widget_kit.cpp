@@ -62,6 +62,20 @@ void drawSpacedText(Renderer& renderer, glm::vec2 position, const std::string& t
     }
 }
 
+std::string fitTextWithEllipsis(const std::string& text, float size, float maxWidth) {
+    if (textWidth(text.c_str(), size) <= maxWidth) return text;
+    std::string kept = text;
+    while (!kept.empty()) {
+        // A code point goes whole: its continuation bytes, then the lead byte before them.
+        while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80) kept.pop_back();
+        if (!kept.empty()) kept.pop_back();
+        if (kept.empty()) break;
+        const std::string candidate = kept + "...";
+        if (textWidth(candidate.c_str(), size) <= maxWidth) return candidate;
+    }
+    return "...";
+}
+
 std::vector<std::string> wrapText(const std::string& text, float size, float maxWidth) {
     std::vector<std::string> lines;
     std::string line;

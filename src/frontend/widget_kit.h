@@ -2,7 +2,9 @@
 // The menu screens' text helpers and fixed colours: UTF-8 upper-casing,
 // letter-spaced text and word wrapping, drawn through the renderer's overlay.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -34,7 +36,22 @@ float                    spacedTextWidth(const std::string& text, float size, fl
 // Text drawn one code point at a time from position (top left), spacing pixels apart.
 void                     drawSpacedText(Renderer& renderer, glm::vec2 position, const std::string& text, float size,
                                         float spacing, const glm::vec4& colour);
+// The text, or as many whole code points of it as fit before "..." in maxWidth pixels.
+std::string              fitTextWithEllipsis(const std::string& text, float size, float maxWidth);
 // Lines of at most maxWidth pixels, split at single spaces; a longer word stands alone.
 std::vector<std::string> wrapText(const std::string& text, float size, float maxWidth);
+
+// The record step places round the list from the last one whose id is exactly id
+// (from the first when none is); null for an empty list.
+template <class Def>
+Def* cycleChoice(const std::vector<Def*>& list, std::string_view id, int32_t step) {
+    if (list.empty()) return nullptr;
+    const int64_t count = static_cast<int64_t>(list.size());
+    int64_t       index = 0;
+    for (int64_t i = 0; i < count; ++i)
+        if (list[static_cast<size_t>(i)]->id == id) index = i;
+    // 64 bits: a step near the int32 limits must not overflow the sum.
+    return list[static_cast<size_t>((count + (index + step) % count) % count)];
+}
 
 }  // namespace bkn

@@ -590,19 +590,33 @@ public:
     // [SECTION] Menu widgets
     //-----------------------------------------------------------------------------
     // Left margin of menu screens: the larger of 64 px and 5.5 % of the width.
-    float menuMargin() const;
+    float   menuMargin() const;
     // L-shaped marks of thickness 2 px at the four corners, arms running inward.
-    void  drawCornerMarks(glm::vec2 minCorner, glm::vec2 maxCorner, float arm, const glm::vec4& colour);
+    void    drawCornerMarks(glm::vec2 minCorner, glm::vec2 maxCorner, float arm, const glm::vec4& colour);
     // The mouse lies in the rectangle, edges included.
-    bool  mouseIn(glm::vec2 minCorner, glm::vec2 maxCorner) const;
-    // True once a frame when the button went down and no widget took the click yet.
-    bool  takeClick(int32_t button);
-    // A hover highlight with a left accent.
-    void  drawRowHighlight(glm::vec2 minCorner, glm::vec2 maxCorner, bool hovered, bool selected);
-    // The front-end screen of this frame over whatever the frame drew.
-    void  drawFrontEnd();
-    // The top line of a menu screen: breadcrumb left, version right (rightEdge <= 0: default).
-    void  drawScreenHeader(const std::string& breadcrumb, float rightEdge);
+    bool    mouseIn(glm::vec2 minCorner, glm::vec2 maxCorner) const;
+    // True once a frame when the button went down and no widget took the click yet; plays Click.
+    bool    takeClick(int32_t button);
+    // Widgets: queue their look, test the mouse; the interactive ones report this frame's click.
+    void    drawMenuBackdrop(bool dark);  // dark: the set-up, list and multiplayer screens' form
+    void    drawScreenHeader(const std::string& breadcrumb, float rightEdge);  // rightEdge <= 0: default
+    float   drawScreenTitle(float x, float y, const std::string& kicker, const std::string& title, float titleSize,
+                            float rightEdge);  // the y below the title block
+    float   drawLabelledRow(glm::vec2 minCorner, glm::vec2 maxCorner, const std::string& label,
+                            const std::string& value);  // the y where the panel's content begins
+    void    drawRowHighlight(glm::vec2 minCorner, glm::vec2 maxCorner, bool hovered, bool selected);
+    bool    drawButton(glm::vec2 minCorner, glm::vec2 maxCorner, const std::string& label, bool enabled, bool filled);
+    int32_t drawStepper(glm::vec2 minCorner, glm::vec2 maxCorner, const std::string& label, const std::string& value,
+                        float fraction);  // fraction < 0: no bar; -1, 0 or +1
+    int32_t drawChoiceCell(glm::vec2 minCorner, glm::vec2 maxCorner, const std::string& text, bool active);
+    bool    drawMenuEntry(float x, float y, const std::string& number, const std::string& label, const char* note);
+    void    drawInfoButton(glm::vec2 topLeft, const std::string& tooltip);
+    void    drawTooltip();  // the hovered info button's text, once at the end of a screen
+    // The front-end screen of this frame over whatever the frame drew, and its screens 1..10.
+    void    drawFrontEnd();
+    void    drawMainMenu(), drawSkirmishScreen(), drawOptionsScreen(), drawPauseScreen(), drawMultiplayerMenu();
+    void    drawLobbyScreen(), drawCampaignsScreen(), drawMissionsScreen(), drawSavedGamesScreen();
+    void    drawBugReportScreen();
 
     //-----------------------------------------------------------------------------
     // [SECTION] Map previews and loading screen

@@ -68,7 +68,9 @@ struct OrderButton {
 // The HUD's and the menu kit's state kept between frames, one section per panel.
 struct HudState {
     // Menu widgets
-    bool clickTaken = false;  // a widget took this frame's click; cleared at the start of the menus
+    bool        clickTaken = false;  // a widget took this frame's click; cleared at the start of the menus
+    std::string tooltipText;         // set by a hovered info button, drawn and cleared by drawTooltip
+    glm::vec2   tooltipAnchor{0.0f}; // window pixels: the box's top left unless it would leave the screen
 
     // Command bar, help and superweapons
 

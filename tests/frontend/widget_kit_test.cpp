@@ -60,5 +60,61 @@ TEST(WidgetKit, WrapsAtSpacesAndKeepsLongWordsWhole) {
     for (const Case& c : cases) EXPECT_EQ(wrapText(c.text, 1.5f, c.limit), c.lines) << c.text;
 }
 
+TEST(WidgetKit, EllipsisDropsWholeCodePoints) {
+    const std::string word = "\xC3\x9C" "berfall";  // Überfall
+    const auto width = [](const std::string& text) { return textWidth(text.c_str(), 1.8f); };
+    struct Case {
+        std::string text;
+        float       limit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {word, width(word), word},                                            // fits as it is
+        {word, width("\xC3\x9C" "be..."), "\xC3\x9C" "be..."},                // three letters
+        {word, width("\xC3\x9C" "be...") - 0.01f, "\xC3\x9C" "b..."},
+        {word, width("\xC3\x9C" "..."), "\xC3\x9C" "..."},
+        {word, width("\xC3\x9C" "...") - 0.01f, "..."},                        // never half an Ü
+        {word, width("...") - 0.01f, "..."},                                  // narrower than "..."
+        {word, 0.0f, "..."},
+        {"\xC3\x86\xC3\x98\xC3\x85\xC3\x86\xC3\x98", width("\xC3\x86\xC3\x98..."), "\xC3\x86\xC3\x98..."},  // Æ, Ø
+        {"", 0.0f, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fitTextWithEllipsis(c.text, 1.8f, c.limit), c.expected) << c.limit;
+}
+
+struct ChoiceDef {
+    std::string id;
+    int32_t     order = 0;
+};
+
+TEST(WidgetKit, CycleChoiceStepsRoundTheList) {
+    ChoiceDef a{"Alpha", 0}, b{"Bravo", 1}, c{"Charlie", 2}, twin{"Bravo", 3};
+    const std::vector<ChoiceDef*> list = {&a, &b, &c};
+    const std::vector<ChoiceDef*> twins = {&a, &b, &c, &twin};
+    struct Case {
+        const std::vector<ChoiceDef*>* list;
+        std::string                    id;
+        int32_t                        step;
+        const ChoiceDef*               expected;
+    };
+    const Case cases[] = {
+        {&list, "Nowhere", 1, &b},   // an unknown id counts from the first
+        {&list, "Nowhere", -1, &c},
+        {&list, "bravo", 1, &b},     // ids compare exactly
+        {&list, "Bravo", 1, &c},
+        {&list, "Charlie", 1, &a},   // wraps forwards
+        {&list, "Alpha", -1, &c},    // and backwards
+        {&list, "Alpha", 0, &a},
+        {&list, "Alpha", -7, &c},
+        {&list, "Charlie", INT32_MAX, &a},  // no overflow at the limits
+        {&list, "Alpha", INT32_MIN, &b},
+        {&twins, "Bravo", 1, &a},    // the last match counts
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(cycleChoice(*k.list, k.id, k.step), k.expected) << k.id << " " << k.step;
+    EXPECT_EQ(cycleChoice(std::vector<ChoiceDef*>{}, "Alpha", 1), nullptr);
+    EXPECT_EQ(cycleChoice(std::vector<ChoiceDef*>{}, "Alpha", -1), nullptr);
+}
+
 }  // namespace
 }  // namespace bkn
