@@ -195,8 +195,9 @@ void Game::drawOrdersPanel() {
 
         const OrdersRow& row = kOrdersRows[static_cast<size_t>(ordersRowOf(button))];
         const float      labelWidth = textWidth(row.label, 1.05f * s);
-        renderer.drawText({(button.minCorner.x + button.maxCorner.x - labelWidth) * 0.5f, button.maxCorner.y - 15.0f * s},
-                          row.label, 1.05f * s, glm::value_ptr(lit ? hudAmber() : hud_palette::kTextWhite));
+        const glm::vec2  labelAt((button.minCorner.x + button.maxCorner.x - labelWidth) * 0.5f,
+                                 button.maxCorner.y - 15.0f * s);
+        renderer.drawText(labelAt, row.label, 1.05f * s, glm::value_ptr(lit ? hudAmber() : hud_palette::kTextWhite));
         renderer.drawText({button.maxCorner.x - 3.0f * s - textWidth(row.hotkey, s), button.minCorner.y + 2.0f * s},
                           row.hotkey, s, glm::value_ptr(hud_palette::kGrey));
         if (hovered) tipButton = &button;
@@ -232,13 +233,14 @@ void Game::drawOrdersPanel() {
     }
 
     if (ordersMode != 0) {
-        const bool        guard = ordersMode == 1;
-        const char*       hint = guard ? "GUARD: LMB a unit or structure (or ground), RMB cancels"
-                                       : "PATROL: LMB where to, SHIFT for more points (on the start: a loop), RMB cancels";
-        const glm::vec4   colour = guard ? kOrdersGuard : kOrdersPatrol;
-        const float       tw = textWidth(hint, 1.35f * s);
-        const float       x = (w - tw) * 0.5f, y = top - 96.0f * s;
-        const float       back[4] = {0.02f, 0.025f, 0.02f, 0.85f};
+        const bool      guard = ordersMode == 1;
+        const char*     hint = guard
+                                   ? "GUARD: LMB a unit or structure (or ground), RMB cancels"
+                                   : "PATROL: LMB where to, SHIFT for more points (on the start: a loop), RMB cancels";
+        const glm::vec4 colour = guard ? kOrdersGuard : kOrdersPatrol;
+        const float     tw = textWidth(hint, 1.35f * s);
+        const float     x = (w - tw) * 0.5f, y = top - 96.0f * s;
+        const float     back[4] = {0.02f, 0.025f, 0.02f, 0.85f};
         renderer.drawBox({x - 10.0f * s, y - 7.0f * s}, {x + tw + 10.0f * s, y + 23.0f * s}, back,
                          glm::value_ptr(ordersAlpha(colour, 0.6f)));
         renderer.drawText({x, y}, hint, 1.35f * s, glm::value_ptr(colour));
@@ -329,7 +331,8 @@ void Game::drawOrderLines(float alpha) {
             const glm::vec2 h = hold->point;
             const glm::vec2 c[4] = {h + glm::vec2(-q, -q), h + glm::vec2(q, -q), h + glm::vec2(q, q),
                                     h + glm::vec2(-q, q)};
-            for (int32_t i = 0; i < 4; ++i) ordersGroundLine(view, c[i], c[(i + 1) % 4], ordersAlpha(kOrdersHold, w), 1.6f);
+            for (int32_t i = 0; i < 4; ++i)
+                ordersGroundLine(view, c[i], c[(i + 1) % 4], ordersAlpha(kOrdersHold, w), 1.6f);
         }
 
         if (const GuardOrder* guard = registry.tryGet<GuardOrder>(e); guard != nullptr && !attacking) {
@@ -341,10 +344,12 @@ void Game::drawOrderLines(float alpha) {
                 drawTerrainRing(view, guard->point, 6.0f, ordersAlpha(kOrdersGuard, w), 1.4f, 0.5f);
         }
 
-        if (const PatrolOrder* patrol = registry.tryGet<PatrolOrder>(e); patrol != nullptr && patrol->points.size() >= 2) {
+        const PatrolOrder* patrol = registry.tryGet<PatrolOrder>(e);
+        if (patrol != nullptr && patrol->points.size() >= 2) {
             const std::vector<glm::vec2>& points = patrol->points;
-            if (!attacking && patrol->next >= 0 && static_cast<size_t>(patrol->next) < points.size())
-                ordersGroundLine(view, p, points[static_cast<size_t>(patrol->next)], ordersAlpha(kOrdersPatrol, w), 1.6f);
+            const size_t                  next = static_cast<size_t>(patrol->next);
+            if (!attacking && patrol->next >= 0 && next < points.size())
+                ordersGroundLine(view, p, points[next], ordersAlpha(kOrdersPatrol, w), 1.6f);
             for (size_t i = 0; i + 1 < points.size(); ++i)
                 ordersGroundLine(view, points[i], points[i + 1], ordersAlpha(kOrdersPatrol, 0.6f * w), 1.2f);
             if (patrol->loop != 0)

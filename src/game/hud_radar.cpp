@@ -231,7 +231,8 @@ void Game::drawRadar() {
         const glm::vec4 colour(rgb, std::clamp(1.0f - age / 30.0f, 0.0f, 1.0f));
         const glm::vec2 c = at(ping.point.x, ping.point.y);
         const glm::vec2 corners[4] = {{c.x + d, c.y}, {c.x, c.y + d}, {c.x - d, c.y}, {c.x, c.y - d}};
-        for (int32_t i = 0; i < 4; ++i) renderer.drawLine(corners[i], corners[(i + 1) % 4], 2.0f, glm::value_ptr(colour));
+        for (int32_t i = 0; i < 4; ++i)
+            renderer.drawLine(corners[i], corners[(i + 1) % 4], 2.0f, glm::value_ptr(colour));
         renderer.fillRect(c - glm::vec2(1.5f), c + glm::vec2(1.5f), glm::value_ptr(colour));
     }
 

@@ -122,7 +122,8 @@ struct RadarWorld {
         w.fog.reset({128.0f, 128.0f}, true);
         std::vector<uint8_t>& explored = w.fog.explored[static_cast<size_t>(w.fog.teamOfSeat(0))];
         for (int32_t row = 0; row < w.fog.height; ++row)
-            for (int32_t col = 0; col < w.fog.width / 2; ++col) explored[static_cast<size_t>(col + row * w.fog.width)] = 1;
+            for (int32_t col = 0; col < w.fog.width / 2; ++col)
+                explored[static_cast<size_t>(col + row * w.fog.width)] = 1;
     }
     void draw() {
         game.renderer.overlayLayers[game.renderer.overlayLayer].vertices.clear();
@@ -170,6 +171,32 @@ TEST(HudRadarMap, PictureFillsTheInnerSquareKeepingTheMapsShapeCentred) {
         EXPECT_FLOAT_EQ(r.game.renderer.minimapRect[3], high.y);
         EXPECT_TRUE(radarHasRect(r.game, low - glm::vec2(1.0f), low + glm::vec2(high.x - low.x + 1.0f, -0.0f),
                                  hudAmber(0.35f)));
+    }
+}
+
+TEST(HudRadarMap, GroundWithoutExtentTakesTheInnerSquareAndQueuesNoNaN) {
+    struct Case {
+        const char* name;
+        int32_t     width, depth;  // cells
+    };
+    const Case cases[] = {{"no columns", 0, 64}, {"no rows", 64, 0}, {"nothing", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RadarWorld r;
+        r.game.world->terrain.width = c.width;
+        r.game.world->terrain.depth = c.depth;
+        const float s = r.game.hudScale();
+        glm::vec2   low, high;
+        r.game.radarMapMin(low);
+        r.game.radarMapMax(high);
+        EXPECT_EQ(low, glm::vec2(10.0f * s, 900.0f - 200.0f * s));
+        EXPECT_EQ(high, glm::vec2(200.0f * s, 900.0f - 10.0f * s));
+        test::placeUnit(*r.game.world, r.tank, 0, {30.0f, 1.0f, 30.0f}, 0.0f);
+        r.game.world->pings.push_back(Ping{0, {30.0f, 30.0f}, 0, 0});
+        r.draw();
+        const std::vector<RadarQuad> quads = radarQuads(r.game);
+        EXPECT_FALSE(quads.empty());
+        for (const RadarQuad& q : quads) EXPECT_TRUE(std::isfinite(q.lo.x + q.lo.y + q.hi.x + q.hi.y));
     }
 }
 
