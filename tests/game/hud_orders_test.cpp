@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "data/rules.h"
 #include "data/unit_def.h"
 #include "drawn_world.h"
+#include "render/font.h"
 
 namespace bkn {
 namespace {
@@ -253,6 +255,74 @@ TEST(HudOrdersPanel, DrawsTheCurrentFormationLitAndTheBackgroundFromTheLeftmostB
             EXPECT_TRUE(has({x0 - 624.0f * s, top - 56.0f * s}, {x0 - 560.0f * s, top - 12.0f * s}, hudAmber(0.22f)));
             EXPECT_TRUE(has({x0 - 692.0f * s, top - 56.0f * s}, {x0 - 628.0f * s, top - 12.0f * s},
                             glm::vec4(0.0f, 0.0f, 0.0f, 0.42f)));
+        }
+    }
+}
+
+TEST(HudOrdersPanel, TooltipOverTheHoveredButtonAndTheHintOfAPendingOrder) {
+    struct Case {
+        const char* name;
+        bool        hoverHold, hoverTab;
+        int32_t     pending;
+        const char* tip;   // null: none
+        const char* hint;  // null: none
+        glm::vec3   hintColour;
+    };
+    const Case cases[] = {
+        {"HOLD hovered", true, false, 0, "Hold: fight from where they stand, never chasing", nullptr, {}},
+        {"the tab hovered", false, true, 0, "Formations and orders for the selection", nullptr, {}},
+        {"picking a guard target", false, false, 1, nullptr, "GUARD: LMB a unit or structure (or ground), RMB cancels",
+         kOrdersTestGuard},
+        {"picking patrol points", false, false, 2, nullptr,
+         "PATROL: LMB where to, SHIFT for more points (on the start: a loop), RMB cancels", kOrdersTestPatrol},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrdersWorld w;
+        w.unit({64.0f, 64.0f});
+        w.game.ordersPanelSlide = 1.0f;
+        w.game.ordersPanelOpen = true;
+        w.game.ordersMode = c.pending;
+        const float s = w.game.hudScale(), top = w.game.hudBarTop(), x0 = w.x0(), width = 1600.0f;
+        const std::vector<OrderButton> buttons = w.game.ordersPanelButtons();
+        ASSERT_EQ(buttons.size(), 8u);
+        glm::vec2 pointer(-500.0f);
+        if (c.hoverHold) pointer = (buttons[0].minCorner + buttons[0].maxCorner) * 0.5f;
+        if (c.hoverTab) pointer = {x0 - 100.0f * s, top - 30.0f * s};
+        w.game.input.mouseX = pointer.x;
+        w.game.input.mouseY = pointer.y;
+        w.clear();
+        w.game.drawOrdersPanel();
+        const auto boxAt = [&](glm::vec2 lo, glm::vec2 hi, glm::vec4 fill) {
+            for (const OrdersQuad& q : ordersQuads(w.game))
+                if (glm::distance(q.lo, lo) < 1e-3f && glm::distance(q.hi, hi) < 1e-3f &&
+                    glm::distance(q.colour, fill) < 1e-5f)
+                    return true;
+            return false;
+        };
+        const glm::vec4 tipFill(0.02f, 0.025f, 0.02f, 0.9f), hintFill(0.02f, 0.025f, 0.02f, 0.85f);
+        if (c.tip != nullptr) {
+            const float tw = textWidth(c.tip, 1.3f * s);
+            const float left = c.hoverHold ? std::max(8.0f * s, buttons[0].minCorner.x) : x0 - 138.0f * s;
+            const float x = std::min(width - tw - 24.0f * s, left), y = top - 94.0f * s;
+            EXPECT_TRUE(boxAt({x, y}, {x + tw + 16.0f * s, y + 26.0f * s}, tipFill));
+        }
+        const auto countOf = [&](glm::vec4 colour) {
+            int32_t n = 0;
+            for (const OrdersQuad& q : ordersQuads(w.game)) n += glm::distance(q.colour, colour) < 1e-5f ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(countOf(tipFill), c.tip != nullptr ? 1 : 0);
+        EXPECT_EQ(countOf(hintFill), c.hint != nullptr ? 1 : 0);
+        if (c.hint != nullptr) {
+            const float tw = textWidth(c.hint, 1.35f * s);
+            const float x = (width - tw) * 0.5f, y = top - 96.0f * s;
+            EXPECT_TRUE(boxAt({x - 10.0f * s, y - 7.0f * s}, {x + tw + 10.0f * s, y + 23.0f * s}, hintFill));
+            // Its border in the order's colour at 0.6, its text at 1.
+            std::vector<float> alphas;
+            for (const OrdersQuad& q : ordersQuadsOf(w.game, c.hintColour)) alphas.push_back(q.colour.a);
+            EXPECT_EQ(std::count(alphas.begin(), alphas.end(), 0.6f), 4);
+            EXPECT_GT(std::count(alphas.begin(), alphas.end(), 1.0f), 10);
         }
     }
 }
