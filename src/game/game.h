@@ -214,7 +214,9 @@ public:
     void  radarMapMax(glm::vec2& point) const;
     void  radarPoint(glm::vec2& point, glm::vec2 world) const;
     // The blips of the living entities carrying the script tag, in registry order.
-    std::vector<RadarBlip> taggedBlips(const std::string& tag) const;
+    std::vector<RadarBlip> taggedBlips(int32_t tag) const;
+    // The selection panel's title and status ("" for none); false while it shows nothing.
+    bool  selectionPanelTexts(std::string& title, std::string& status) const;
     void  drawSelectionPanel();
     // The selected units the local player owns; empty while watching, replaying,
     // on the backdrop, in the editor or without a local seat.
