@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "defs/mission_def.h"
 #include "frontend/widget_kit.h"
@@ -379,6 +383,91 @@ TEST(HudPalette, HoveredEntryIsTheGridButtonOrRowUnderThePointer) {
         w.game.input.mouseY = centre.y;
         EXPECT_EQ(w.game.drawBuildPalette(entries), c.reported ? &entries[c.under] : nullptr);
     }
+}
+
+// An offscreen picture (rows from the bottom) with opaque rectangles
+// (columns x0..x1, rows y0..y1, ends included) in their colours.
+struct CropRect {
+    int32_t   x0, y0, x1, y1;
+    glm::u8vec3 colour;
+};
+
+std::vector<uint8_t> cropSource(const std::vector<CropRect>& rects) {
+    std::vector<uint8_t> pixels(size_t(kPortraitSourceWidth) * kPortraitSourceHeight * 4, 0);
+    for (const CropRect& r : rects)
+        for (int32_t y = r.y0; y <= r.y1; ++y)
+            for (int32_t x = r.x0; x <= r.x1; ++x) {
+                uint8_t* p = &pixels[(size_t(y) * kPortraitSourceWidth + size_t(x)) * 4];
+                p[0] = r.colour.r, p[1] = r.colour.g, p[2] = r.colour.b, p[3] = 255;
+            }
+    return pixels;
+}
+
+// Columns and rows of the portrait holding a pixel with alpha above 8.
+glm::ivec2 cropExtent(const std::vector<uint8_t>& portrait) {
+    int32_t c0 = kPortraitWidth, c1 = -1, r0 = kPortraitHeight, r1 = -1;
+    for (int32_t r = 0; r < kPortraitHeight; ++r)
+        for (int32_t c = 0; c < kPortraitWidth; ++c)
+            if (portrait[(size_t(r) * kPortraitWidth + size_t(c)) * 4 + 3] > 8) {
+                c0 = std::min(c0, c), c1 = std::max(c1, c);
+                r0 = std::min(r0, r), r1 = std::max(r1, r);
+            }
+    return c1 < c0 ? glm::ivec2(0) : glm::ivec2(c1 - c0 + 1, r1 - r0 + 1);
+}
+
+glm::u8vec4 cropPixel(const std::vector<uint8_t>& portrait, int32_t column, int32_t row) {
+    const uint8_t* p = &portrait[(size_t(row) * kPortraitWidth + size_t(column)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(HudPortraitCrop, NothingDrawnGivesATransparentPicture) {
+    const std::vector<std::vector<uint8_t>> sources = {cropSource({}), {}, std::vector<uint8_t>(400, 255)};
+    for (const std::vector<uint8_t>& source : sources) {
+        const std::vector<uint8_t> portrait = portraitFromOffscreen(source);
+        ASSERT_EQ(portrait.size(), 100000u);
+        EXPECT_EQ(std::count(portrait.begin(), portrait.end(), uint8_t(0)), 100000) << source.size();
+    }
+}
+
+TEST(HudPortraitCrop, FitsTheTighterSideAndKeepsTheTopUp) {
+    const glm::u8vec3 red(255, 0, 0), blue(0, 0, 255);
+    struct Case {
+        const char*           name;
+        std::vector<CropRect> rects;
+        glm::ivec2            extent;  // drawn columns and rows, within 2
+    };
+    // The upper half red, the lower half blue, rows counted from the picture's bottom.
+    const Case cases[] = {
+        {"wide and flat: by its width", {{40, 150, 439, 159, red}, {40, 140, 439, 149, blue}}, {185, 9}},
+        {"tall and thin: by its height", {{230, 150, 249, 289, red}, {230, 10, 249, 149, blue}}, {8, 116}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> portrait = portraitFromOffscreen(cropSource(c.rects));
+        const glm::ivec2 extent = cropExtent(portrait);
+        EXPECT_NEAR(extent.x, c.extent.x, 2);
+        EXPECT_NEAR(extent.y, c.extent.y, 2);
+        // Centred, and the top of the picture is the top of the portrait.
+        const int32_t top = (kPortraitHeight - extent.y) / 2 + 1, bottom = (kPortraitHeight + extent.y) / 2 - 2;
+        EXPECT_EQ(cropPixel(portrait, 100, top), glm::u8vec4(255, 0, 0, 255));
+        EXPECT_EQ(cropPixel(portrait, 100, bottom), glm::u8vec4(0, 0, 255, 255));
+        EXPECT_EQ(cropPixel(portrait, 100, 0).a, 0);
+        EXPECT_EQ(cropPixel(portrait, 100, kPortraitHeight - 1).a, 0);
+    }
+}
+
+TEST(HudPortraitCrop, PixelsBeyondThePictureCountAsTransparent) {
+    // A square against the picture's left edge: the portrait's leftmost drawn
+    // column reaches past it and fades; its colour stays.
+    const std::vector<uint8_t> portrait = portraitFromOffscreen(cropSource({{0, 100, 99, 199, {0, 255, 0}}}));
+    int32_t first = -1;
+    for (int32_t c = 0; c < kPortraitWidth && first < 0; ++c)
+        if (cropPixel(portrait, c, 62).a > 0) first = c;
+    ASSERT_GE(first, 0);
+    const glm::u8vec4 edge = cropPixel(portrait, first, 62);
+    EXPECT_LT(edge.a, 255);
+    EXPECT_EQ(glm::u8vec3(edge), glm::u8vec3(0, 255, 0));
+    EXPECT_EQ(cropPixel(portrait, 100, 62), glm::u8vec4(0, 255, 0, 255));
 }
 
 }  // namespace
