@@ -38,7 +38,8 @@ int32_t localMoney(const Game& game) {
 }
 
 bool factionListAdmits(const std::vector<FactionDef*>& factions, const FactionDef* faction) {
-    return factions.empty() || faction == nullptr || std::find(factions.begin(), factions.end(), faction) != factions.end();
+    return factions.empty() || faction == nullptr ||
+           std::find(factions.begin(), factions.end(), faction) != factions.end();
 }
 
 bool offeredToLocalPlayer(const Game& game, const BuildingDef* building, const UnitDef* unit) {
@@ -316,7 +317,8 @@ void drawGridButton(Game& game, const PaletteEntry& entry, bool hovered, float s
     const glm::vec2 a = entry.minCorner, b = entry.maxCorner;
     const GridButtonState st = gridButtonState(game, entry);
 
-    const glm::vec4 fill = st.available ? glm::vec4(0.085f, 0.09f, 0.08f, 0.96f) : glm::vec4(0.051f, 0.054f, 0.048f, 0.96f);
+    const glm::vec4 fill =
+        st.available ? glm::vec4(0.085f, 0.09f, 0.08f, 0.96f) : glm::vec4(0.051f, 0.054f, 0.048f, 0.96f);
     const glm::vec4 border = hudAmber(st.placing ? 1.0f : hovered ? 0.6f : 0.16f);
     r.drawBox(a, b, &fill.r, &border.r);
     if (st.queued > 0) {

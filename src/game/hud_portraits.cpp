@@ -83,7 +83,8 @@ std::vector<uint8_t> portraitFromOffscreen(const std::vector<uint8_t>& source) {
     if (x1 < x0) return portrait;
 
     // Source pixels per portrait pixel: the model fills about 1/1.08 of its tighter side.
-    const double k = std::max(double(y1 - y0 + 1) * 1.08 / kPortraitHeight, double(x1 - x0 + 1) * 1.08 / kPortraitWidth);
+    const double k =
+        std::max(double(y1 - y0 + 1) * 1.08 / kPortraitHeight, double(x1 - x0 + 1) * 1.08 / kPortraitWidth);
     const double cx = double(x0 + x1 + 1) / 2.0, cy = double(y0 + y1 + 1) / 2.0;
     for (int32_t i = 0; i < kPortraitHeight; ++i) {
         const double rowFrom = (61.5 - i) * k + cy;
@@ -120,8 +121,10 @@ void Game::renderPortraits() {
     }
     const FactionDef* faction = localFaction(*this);
     glm::vec2 mapSize(0.0f);
-    if (world != nullptr)
-        mapSize = {float(world->terrain.width) * world->terrain.cellSize, float(world->terrain.depth) * world->terrain.cellSize};
+    if (world != nullptr) {
+        const Terrain& terrain = world->terrain;
+        mapSize = {float(terrain.width) * terrain.cellSize, float(terrain.depth) * terrain.cellSize};
+    }
     const glm::vec4 team = teamColour(localSeat);
     constexpr float kHalfView = 0.2617994f;  // 15 degrees: a 30-degree vertical view
     constexpr float kAzimuth = -0.6632251f;

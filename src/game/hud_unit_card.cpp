@@ -242,7 +242,8 @@ void Game::drawUnitCard(const PaletteEntry& entry) {
     const float   buildTime = building != nullptr ? building->BuildTime : unit->BuildTime;
     char text[64];
     float pen = O;
-    drawCardLabelValue(renderer, s, pen, y, "COST", formatMoney(cost), localMoney(*this) >= cost ? hp::kGreen : hp::kRed);
+    const glm::vec4 costColour = localMoney(*this) >= cost ? hp::kGreen : hp::kRed;
+    drawCardLabelValue(renderer, s, pen, y, "COST", formatMoney(cost), costColour);
     std::snprintf(text, sizeof text, "%.0f s", static_cast<double>(buildTime));
     drawCardLabelValue(renderer, s, pen, y, "TIME", text, hp::kTextWhite);
     if (building != nullptr && building->Power != 0) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -218,13 +219,18 @@ struct PortraitPixels {
     int32_t              width = 0, height = 0;
     std::vector<uint8_t> rgba;
 
-    uint8_t alpha(int32_t column, int32_t row) const { return rgba[(size_t(row) * size_t(width) + size_t(column)) * 4 + 3]; }
+    uint8_t alpha(int32_t column, int32_t row) const {
+        return rgba[(size_t(row) * size_t(width) + size_t(column)) * 4 + 3];
+    }
     // Columns and rows that hold a pixel with alpha above 8.
     glm::ivec2 drawnExtent() const {
         int32_t c0 = width, c1 = -1, r0 = height, r1 = -1;
         for (int32_t r = 0; r < height; ++r)
             for (int32_t c = 0; c < width; ++c)
-                if (alpha(c, r) > 8) c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+                if (alpha(c, r) > 8) {
+                    c0 = std::min(c0, c), c1 = std::max(c1, c);
+                    r0 = std::min(r0, r), r1 = std::max(r1, r);
+                }
         return c1 < c0 ? glm::ivec2(0) : glm::ivec2(c1 - c0 + 1, r1 - r0 + 1);
     }
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/widget_kit.h"
 #include "hud_palette_world.h"
 
 namespace bkn {
@@ -225,7 +226,7 @@ TEST(HudUnitCard, StrikeWithoutAChargeTimeReadsReady) {
 // The card's box: its left and right edges and its bottom, from the first
 // queued rectangle in the card's back colour.
 struct CardBox {
-    float left = 0.0f, right = 0.0f, bottom = 0.0f;
+    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
     bool  found = false;
 };
 
@@ -235,10 +236,11 @@ CardBox queuedCardBox(const std::vector<OverlayVertex>& vertices) {
     for (size_t i = 0; i + 6 <= vertices.size(); i += 6) {
         if (glm::vec4(vertices[i].r, vertices[i].g, vertices[i].b, vertices[i].a) != back) continue;
         box.left = box.right = vertices[i].x;
-        box.bottom = vertices[i].y;
+        box.top = box.bottom = vertices[i].y;
         for (size_t k = i; k < i + 6; ++k) {
             box.left = std::min(box.left, vertices[k].x);
             box.right = std::max(box.right, vertices[k].x);
+            box.top = std::min(box.top, vertices[k].y);
             box.bottom = std::max(box.bottom, vertices[k].y);
         }
         box.found = true;
@@ -279,6 +281,41 @@ TEST(HudUnitCard, CardStandsAboveTheBarClearOfTheEdgeAndTheRightPanel) {
         EXPECT_NEAR(box.right, c.right, 1e-2f);
         EXPECT_NEAR(box.bottom, c.bottom, 1e-2f);
     }
+}
+
+TEST(HudUnitCard, DescriptionLinesAndAWarningMakeTheCardTaller) {
+    const std::string text = "A long description that wraps over several lines of the card and makes it taller.";
+    struct Case {
+        const char* name;
+        std::string description;
+        int32_t     money;
+        float       extra;  // pixels over the plain card, at the HUD scale of 1
+    };
+    const float lines = float(wrapText(text, 1.4f, 420.0f - 32.0f).size());
+    const Case cases[] = {
+        {"plain", "", 5000, 0.0f},
+        {"wrapped description", text, 5000, lines * 16.8f + 8.0f},
+        {"a warning", "", 0, 24.0f},
+    };
+    float plainTop = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaletteWorld w;
+        ASSERT_FLOAT_EQ(w.game.hudScale(), 1.0f);
+        w.game.world->seats[0].money = c.money;
+        BuildingDef* works = w.addBuilding("Works", nullptr);
+        UnitDef*     unit = w.addUnit("Tank", nullptr, works, 100);
+        unit->Description = c.description;
+        w.addFactory(*works);
+        w.queued().clear();
+        w.game.drawUnitCard(PaletteEntry{.unit = unit});
+        const CardBox box = queuedCardBox(w.queued());
+        ASSERT_TRUE(box.found);
+        if (c.extra == 0.0f) plainTop = box.top;
+        EXPECT_NEAR(plainTop - box.top, c.extra, 1e-2f);
+        EXPECT_NEAR(box.bottom, w.game.hudBarTop() - 12.0f, 1e-3f);
+    }
+    EXPECT_GT(lines, 1.0f);
 }
 
 }  // namespace
