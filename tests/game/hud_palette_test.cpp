@@ -253,7 +253,9 @@ TEST(HudPalette, ProductionRowsListQueuedUnitsWhileTheyFit) {
     // Ten units queued (unit 2 is not): at most five rows fit between T + 34 s and H - 6 s.
     const Case cases[] = {
         {"room for five of the ten", 1600, 1, {0, 1, 3, 4, 5}, 504.0f, 834.0f},
-        {"less than 190 s before the right panel: none", 1000, 5, {}, 0.0f, 0.0f},
+        {"189 s of room: none", 1007, 1, {}, 0.0f, 0.0f},
+        {"190 s of room: the column up to the palette's edge", 1008, 1, {0, 1, 3, 4, 5}, 504.0f, 694.0f},
+        {"grid up to the right panel: none", 1000, 5, {}, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
