@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -470,6 +471,31 @@ TEST(HudPortraitCrop, PixelsBeyondThePictureCountAsTransparent) {
     EXPECT_LT(edge.a, 255);
     EXPECT_EQ(glm::u8vec3(edge), glm::u8vec3(0, 255, 0));
     EXPECT_EQ(cropPixel(portrait, 100, 62), glm::u8vec4(0, 255, 0, 255));
+}
+
+// Without a GL context nothing is drawn: asks are listed once each and dropped
+// undrawn at the frame's render, and another faction starts the list over.
+TEST(HudPictures, HeadlessGameListsAsksOnceAndDropsThemUndrawn) {
+    PaletteWorld w;
+    ModelDef look = test::boxModel("Look");
+    UnitDef*     tank = w.addUnit("Tank", nullptr, nullptr);
+    BuildingDef* depot = w.addBuilding("Depot", nullptr);
+    tank->Model = depot->Model = &look;
+    EXPECT_EQ(w.game.defPortraitTexture(nullptr, tank), 0u);
+    EXPECT_EQ(w.game.defPortraitTexture(nullptr, tank), 0u);
+    EXPECT_EQ(w.game.defPortraitTexture(depot, tank), 0u);
+    using Ask = std::pair<const BuildingDef*, const UnitDef*>;
+    EXPECT_EQ(w.game.hud.pictureRequests, (std::vector<Ask>{{nullptr, tank}, {depot, nullptr}}));
+
+    FactionDef& other = w.data.factions.findOrAdd("Other");
+    w.game.world->seats[0].faction = &other;
+    EXPECT_EQ(w.game.defPortraitTexture(depot, nullptr), 0u);
+    EXPECT_EQ(w.game.hud.pictureRequests, (std::vector<Ask>{{depot, nullptr}}));
+    EXPECT_EQ(w.game.hud.picturesFaction, &other);
+
+    w.game.renderPortraits();
+    EXPECT_TRUE(w.game.hud.pictureRequests.empty());
+    EXPECT_TRUE(w.game.hud.pictures.empty());
 }
 
 }  // namespace
