@@ -27,6 +27,7 @@ void Game::endMatch(bool shutdown) {
     ended_ = true;
     if (window.glContext != nullptr) {
         dropMapPreviews();
+        dropPictureCache();
         deleteTexture(loadingPicture);
         loadingPicture = 0;
         loadingPicturePath.clear();

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -14,6 +17,7 @@ namespace bkn {
 
 struct BuildingDef;
 struct BuildTabDef;
+struct FactionDef;
 struct UnitDef;
 
 // The HUD's colours (red, green, blue, alpha).
@@ -75,6 +79,11 @@ struct HudState {
     // Command bar, help and superweapons
 
     // Build palette, unit card and portraits
+    Entity followedFactory = kNullEntity;  // the production structure whose tab the palette last followed
+    std::unordered_map<const void*, uint32_t> pictures;  // texture by definition (BuildingDef or UnitDef)
+    const FactionDef* picturesFaction = nullptr;           // the faction the pictures were made for
+    // Definitions without a picture file, waiting for a rendered one (one of the pair set).
+    std::vector<std::pair<const BuildingDef*, const UnitDef*>> pictureRequests;
 
     // Radar, selection and orders
 };

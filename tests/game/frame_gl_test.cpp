@@ -1,12 +1,16 @@
 // The ground update after a structure levelled the ground, read back from the
-// height texture, and whole frames of the Game lit by a day and a night sky.
+// height texture, whole frames of the Game lit by a day and a night sky, and
+// the HUD's portraits of unit and structure types.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <SDL3/SDL_video.h>
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
@@ -14,7 +18,9 @@
 #include "data/building_def.h"
 #include "data/rules.h"
 #include "data/scenery_defs.h"
+#include "drawn_world.h"
 #include "game/game.h"
+#include "game/hud_palette.h"
 #include "render/gl_api.h"
 #include "terrain/terrain_mesh.h"
 
@@ -206,6 +212,191 @@ TEST(FrameGl, DayAndNightSkiesLightTheFrameDifferently) {
     EXPECT_GT(difference.r + difference.g + difference.b, 60.0f)
         << "day " << means[0].r << " " << means[0].g << " " << means[0].b << ", night " << means[1].r << " "
         << means[1].g << " " << means[1].b;
+}
+
+// A portrait texture's size and its pixels, first row (the picture's top) first.
+struct PortraitPixels {
+    int32_t              width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+
+    uint8_t alpha(int32_t column, int32_t row) const {
+        return rgba[(size_t(row) * size_t(width) + size_t(column)) * 4 + 3];
+    }
+    // Columns and rows that hold a pixel with alpha above 8.
+    glm::ivec2 drawnExtent() const {
+        int32_t c0 = width, c1 = -1, r0 = height, r1 = -1;
+        for (int32_t r = 0; r < height; ++r)
+            for (int32_t c = 0; c < width; ++c)
+                if (alpha(c, r) > 8) {
+                    c0 = std::min(c0, c), c1 = std::max(c1, c);
+                    r0 = std::min(r0, r), r1 = std::max(r1, r);
+                }
+        return c1 < c0 ? glm::ivec2(0) : glm::ivec2(c1 - c0 + 1, r1 - r0 + 1);
+    }
+};
+
+PortraitPixels readPortrait(uint32_t texture) {
+    PortraitPixels picture;
+    const auto levelParameter =
+        reinterpret_cast<PFNGLGETTEXLEVELPARAMETERIVPROC>(SDL_GL_GetProcAddress("glGetTexLevelParameteriv"));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &picture.width);
+    levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &picture.height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (picture.width <= 0 || picture.height <= 0) return picture;
+    picture.rgba.assign(size_t(picture.width) * size_t(picture.height) * 4, 0);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return picture;
+}
+
+bool isGlTexture(uint32_t texture) {
+    const auto isTexture = reinterpret_cast<PFNGLISTEXTUREPROC>(SDL_GL_GetProcAddress("glIsTexture"));
+    return isTexture(texture) == GL_TRUE;
+}
+
+// A model of one box of the given size standing on its origin.
+ModelDef portraitBoxModel(const std::string& id, glm::vec3 size) {
+    ModelDef model = test::boxModel(id, PartColour::Own, glm::vec4(0.8f, 0.7f, 0.5f, 1.0f));
+    model.parts[0].transform = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, size.y / 2.0f, 0.0f)), size);
+    return model;
+}
+
+TEST(PortraitsGl, TwoAsksOneRenderOfA200By125PictureWithAClearBorder) {
+    Game game;
+    openWithFlatWorld(game, 160, 100);
+    if (testing::Test::HasFatalFailure()) return;
+    const ModelDef look = portraitBoxModel("PortraitBox", {3.0f, 2.0f, 4.0f});
+    UnitDef tank;
+    tank.Model = const_cast<ModelDef*>(&look);
+    EXPECT_EQ(game.defPortraitTexture(nullptr, &tank), 0u);
+    EXPECT_EQ(game.defPortraitTexture(nullptr, &tank), 0u);
+    ASSERT_EQ(game.hud.pictureRequests.size(), 1u);
+
+    game.renderPortraits();
+    EXPECT_TRUE(game.hud.pictureRequests.empty());
+    ASSERT_EQ(game.hud.pictures.size(), 1u);
+    const uint32_t texture = game.defPortraitTexture(nullptr, &tank);
+    ASSERT_NE(texture, 0u);
+    EXPECT_TRUE(game.hud.pictureRequests.empty());
+
+    const PortraitPixels picture = readPortrait(texture);
+    ASSERT_EQ(picture.width, 200);
+    ASSERT_EQ(picture.height, 125);
+    // The box stands in the middle; the picture's edges were never drawn on.
+    EXPECT_GT(picture.alpha(100, 62), 200);
+    int32_t edgeDrawn = 0;
+    for (int32_t c = 0; c < 200; ++c) edgeDrawn += (picture.alpha(c, 0) != 0) + (picture.alpha(c, 124) != 0);
+    for (int32_t r = 0; r < 125; ++r) edgeDrawn += (picture.alpha(0, r) != 0) + (picture.alpha(199, r) != 0);
+    EXPECT_EQ(edgeDrawn, 0);
+}
+
+TEST(PortraitsGl, UnitWithoutALookIsDroppedAndAStructureAlwaysRendered) {
+    struct Case {
+        const char* name;
+        bool        structure;
+        bool        cached;
+    };
+    const Case cases[] = {{"unit without a look", false, false}, {"structure without a model", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game;
+        openWithFlatWorld(game, 160, 100);
+        if (testing::Test::HasFatalFailure()) return;
+        UnitDef     unit;
+        BuildingDef building;
+        game.defPortraitTexture(c.structure ? &building : nullptr, c.structure ? nullptr : &unit);
+        ASSERT_EQ(game.hud.pictureRequests.size(), 1u);
+        game.renderPortraits();
+        EXPECT_TRUE(game.hud.pictureRequests.empty());
+        EXPECT_EQ(game.hud.pictures.size(), c.cached ? 1u : 0u);
+        if (!c.cached) continue;
+        // Nothing was drawn: a transparent picture, kept like any other.
+        const PortraitPixels picture = readPortrait(game.hud.pictures.begin()->second);
+        EXPECT_EQ(picture.drawnExtent(), glm::ivec2(0));
+    }
+}
+
+TEST(PortraitsGl, WideFlatModelFitsByItsWidthTallThinByItsHeight) {
+    struct Case {
+        const char* name;
+        glm::vec3   size;           // the box, metres
+        float       length, width;  // the unit's
+        bool        byWidth;
+    };
+    const Case cases[] = {
+        {"wide and flat", {12.0f, 0.3f, 2.0f}, 12.0f, 2.0f, true},
+        {"tall and thin", {0.5f, 6.0f, 0.5f}, 6.0f, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game;
+        openWithFlatWorld(game, 160, 100);
+        if (testing::Test::HasFatalFailure()) return;
+        const ModelDef look = portraitBoxModel("PortraitShape", c.size);
+        UnitDef unit;
+        unit.Model = const_cast<ModelDef*>(&look);
+        unit.Length = c.length;
+        unit.Width = c.width;
+        game.defPortraitTexture(nullptr, &unit);
+        game.renderPortraits();
+        ASSERT_EQ(game.hud.pictures.size(), 1u);
+        const glm::ivec2 extent = readPortrait(game.hud.pictures.begin()->second).drawnExtent();
+        // The fitted side fills 1/1.08 of the picture: 185 of 200 columns, 116 of 125 rows.
+        if (c.byWidth) {
+            EXPECT_NEAR(extent.x, 185, 3);
+            EXPECT_LT(extent.y, 100);
+        } else {
+            EXPECT_NEAR(extent.y, 116, 3);
+            EXPECT_LT(extent.x, 150);
+        }
+    }
+}
+
+TEST(PortraitsGl, FactionChangeAndMatchEndDeleteEveryPicture) {
+    for (const bool matchEnd : {false, true}) {
+        SCOPED_TRACE(matchEnd ? "match end" : "faction change");
+        Game game;
+        openWithFlatWorld(game, 160, 100);
+        if (testing::Test::HasFatalFailure()) return;
+        const ModelDef look = portraitBoxModel("PortraitBox", {3.0f, 2.0f, 4.0f});
+        UnitDef     unit;
+        BuildingDef building;
+        unit.Model = building.Model = const_cast<ModelDef*>(&look);
+        game.defPortraitTexture(nullptr, &unit);
+        game.defPortraitTexture(&building, nullptr);
+        game.renderPortraits();
+        ASSERT_EQ(game.hud.pictures.size(), 2u);
+        std::vector<uint32_t> textures;
+        for (const auto& [def, texture] : game.hud.pictures) textures.push_back(texture);
+        for (const uint32_t texture : textures) EXPECT_TRUE(isGlTexture(texture));
+
+        if (matchEnd) {
+            UnitDef waiting;  // no look: its ask stays listed
+            game.defPortraitTexture(nullptr, &waiting);
+            ASSERT_EQ(game.hud.pictureRequests.size(), 1u);
+            game.endMatch(true);
+            EXPECT_TRUE(game.hud.pictures.empty());
+            EXPECT_TRUE(game.hud.pictureRequests.empty());
+            continue;
+        }
+        FactionDef other;
+        game.world->seats[0].faction = &other;
+        EXPECT_EQ(game.defPortraitTexture(nullptr, &unit), 0u);
+        EXPECT_EQ(game.hud.picturesFaction, &other);
+        EXPECT_TRUE(game.hud.pictures.empty());
+        for (const uint32_t texture : textures) EXPECT_FALSE(isGlTexture(texture));
+        // The new faction's ask waits for its own picture.
+        EXPECT_EQ(game.hud.pictureRequests.size(), 1u);
+    }
 }
 
 }  // namespace
