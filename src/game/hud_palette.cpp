@@ -60,11 +60,6 @@ std::string builderUnitName(const Rules& data) {
     return "builder";
 }
 
-std::string fitHudText(const std::string& text, float, float) {
-    // The kit's ellipsis fitter shortens the text to the width here once it is in.
-    return text;
-}
-
 bool Game::tabHasOffer(const BuildTabDef& tab) const {
     if (world == nullptr) return false;
     for (const BuildingDef& def : world->rules.buildings)
@@ -304,7 +299,7 @@ void drawProductionRow(Game& game, const PaletteEntry& entry, bool hovered, bool
     const std::string countText = "x" + std::to_string(count);
     const float countWidth = paletteTextWidth(countText, 1.4f * s);
     paletteText(r, {b.x - countWidth - 4.0f * s, a.y + 2.0f * s}, countText, 1.4f * s, hudAmber());
-    const std::string name = fitHudText(entry.unit->Name, 1.35f * s, (b.x - a.x) - countWidth - 24.0f * s);
+    const std::string name = fitTextWithEllipsis(entry.unit->Name, 1.35f * s, (b.x - a.x) - countWidth - 24.0f * s);
     paletteText(r, {a.x + 8.0f * s, a.y + 3.0f * s}, name, 1.35f * s, hud_palette::kTextWhite);
     paletteRect(r, {a.x + 8.0f * s, b.y - 3.0f * s}, {b.x - 4.0f * s, b.y - s}, hudAmber(0.18f));
     paletteRect(r, {a.x + 8.0f * s, b.y - 3.0f * s}, {a.x + 8.0f * s + (b.x - a.x - 12.0f * s) * progress, b.y - s},
@@ -346,7 +341,7 @@ void drawGridButton(Game& game, const PaletteEntry& entry, bool hovered, float s
         nameRoom -= width + 8.0f * s;
     }
     const std::string& fullName = entry.building != nullptr ? entry.building->Name : entry.unit->Name;
-    paletteText(r, {xt, a.y + 9.0f * s}, fitHudText(fullName, 1.4f * s, nameRoom), 1.4f * s,
+    paletteText(r, {xt, a.y + 9.0f * s}, fitTextWithEllipsis(fullName, 1.4f * s, nameRoom), 1.4f * s,
                 st.available && st.affordable ? hp::kTextWhite : hp::kGrey);
     const std::string cost = formatMoney(entry.building != nullptr ? entry.building->Cost : entry.unit->Cost);
     paletteText(r, {xt, a.y + 30.0f * s}, cost, 1.4f * s, st.affordable ? hp::kGreen : hp::kRed);
@@ -365,7 +360,7 @@ void drawGridButton(Game& game, const PaletteEntry& entry, bool hovered, float s
         return;
     }
     const std::string reason =
-        fitHudText(st.reason, 1.15f * s, b.x - xt - 18.0f * s - paletteTextWidth(cost, 1.4f * s));
+        fitTextWithEllipsis(st.reason, 1.15f * s, b.x - xt - 18.0f * s - paletteTextWidth(cost, 1.4f * s));
     paletteText(r, {b.x - 8.0f * s - paletteTextWidth(reason, 1.15f * s), a.y + 32.0f * s}, reason, 1.15f * s,
                 glm::vec4(1.0f, 0.45f, 0.35f, 0.85f));
 }

@@ -29,8 +29,6 @@ bool              factionListAdmits(const std::vector<FactionDef*>& factions, co
 bool              offeredToLocalPlayer(const Game& game, const BuildingDef* building, const UnitDef* unit);
 // The Name of the data's first builder unit, else "builder".
 std::string       builderUnitName(const Rules& data);
-// The text shortened with "..." to the width at the size.
-std::string       fitHudText(const std::string& text, float size, float maxWidth);
 
 // How a grid button stands for the local player this frame.
 struct GridButtonState {

@@ -228,7 +228,7 @@ void Game::drawUnitCard(const PaletteEntry& entry) {
         const glm::vec4 untinted(1.0f);
         renderer.drawImage(texture, frameMin + 1.0f, frameMax - 1.0f, &untinted.r, {0.0f, 0.0f}, {1.0f, 1.0f});
     }
-    drawSpacedText(renderer, {O, N}, fitHudText(card.header, 1.15f * s, nc), 1.15f * s, 2.0f * s, hp::kGrey);
+    drawSpacedText(renderer, {O, N}, fitTextWithEllipsis(card.header, 1.15f * s, nc), 1.15f * s, 2.0f * s, hp::kGrey);
     drawSpacedText(renderer, {O - 1.0f, N + 18.0f * s}, name, ns, 1.6f * s, hudAmber());
     float y = N + 28.0f * s + nh;
     const glm::vec4 rule = hudAmber(0.22f);
