@@ -71,6 +71,8 @@ struct HudState {
     bool clickTaken = false;  // a widget took this frame's click; cleared at the start of the menus
 
     // Command bar, help and superweapons
+    bool  helpShown = false;       // the controls help is up (HELP, F1)
+    float framesPerSecond = 0.0f;  // measured by a real-time frame loop; 0 until measured
 
     // Build palette, unit card and portraits
 
