@@ -48,8 +48,8 @@ void busiestTab(const bkn::Rules& data, const bkn::FactionDef*& faction, const b
     for (const bkn::FactionDef& f : data.factions)
         for (const bkn::BuildTabDef& t : data.buildTabs) {
             const auto offered = [&](const auto& def) {
-                return def.SidebarTab == &t &&
-                       (def.Faction.empty() || std::find(def.Faction.begin(), def.Faction.end(), &f) != def.Faction.end());
+                const auto& list = def.Faction;
+                return def.SidebarTab == &t && (list.empty() || std::find(list.begin(), list.end(), &f) != list.end());
             };
             size_t count = 0;
             for (const bkn::BuildingDef& b : data.buildings) count += offered(b) ? 1 : 0;
@@ -185,7 +185,10 @@ void benchHud(int frames) {
     };
     hudFrame();
     const std::vector<QueuedQuad> quads = captureQuads(game.renderer);
-    const size_t vertices = game.renderer.overlayLayers[0].vertices.size() + game.renderer.overlayLayers[1].vertices.size();
+    const auto   queuedVertices = [&] {
+        return game.renderer.overlayLayers[0].vertices.size() + game.renderer.overlayLayers[1].vertices.size();
+    };
+    const size_t vertices = queuedVertices();
 
     const auto loopFrame = [&] {
         bkn::Renderer& r = game.renderer;
@@ -200,7 +203,7 @@ void benchHud(int frames) {
         r.overlayLayer = 1;
     };
     loopFrame();
-    const size_t replayed = game.renderer.overlayLayers[0].vertices.size() + game.renderer.overlayLayers[1].vertices.size();
+    const size_t replayed = queuedVertices();
 
     size_t grid = 0, rows = 0;
     for (const bkn::PaletteEntry& e : palette) {

@@ -234,13 +234,11 @@ void Game::drawCommandBar() {
         const float gaugeTop = T + 79.0f * s, gaugeBottom = T + 86.0f * s;
         barBox(renderer, {xl, gaugeTop}, {xr, gaugeBottom}, kBarGaugeBack, hudAmber(0.25f));
         // Nothing made: full, whatever is used.
-        const float load = seat->powerMade > 0
-                               ? std::min(1.0f, static_cast<float>(seat->powerUsed) / static_cast<float>(seat->powerMade))
-                               : 1.0f;
-        glm::vec4 gauge = low ? hud_palette::kRed : hudAmber();
+        const float used = static_cast<float>(seat->powerUsed), made = static_cast<float>(seat->powerMade);
+        const float load = seat->powerMade > 0 ? std::clamp(used / made, 0.0f, 1.0f) : 1.0f;
+        glm::vec4   gauge = low ? hud_palette::kRed : hudAmber();
         gauge.a = 0.85f;
-        barRect(renderer, {xl + 1.0f, gaugeTop + 1.0f}, {xl + 1.0f + (xr - xl - 2.0f) * std::max(load, 0.0f), gaugeBottom - 1.0f},
-                gauge);
+        barRect(renderer, {xl + 1.0f, gaugeTop + 1.0f}, {xl + 1.0f + (xr - xl - 2.0f) * load, gaugeBottom - 1.0f}, gauge);
         for (int32_t i = 1; i <= 9; ++i) {
             const float x = xl + (xr - xl) * static_cast<float>(i) / 10.0f;
             barRect(renderer, {x, gaugeTop + 1.0f}, {x + 1.0f, gaugeBottom - 1.0f}, kBarGaugeTick);
@@ -255,7 +253,8 @@ void Game::drawCommandBar() {
         const bool on = index == 0 ? sellMode : hud.helpShown;
         const bool hovered = enabled && mouseIn(lo, hi);
         const float border = on || hovered ? 1.0f : (enabled ? 0.45f : 0.15f);
-        barBox(renderer, lo, hi, on ? hudAmber(0.22f) : (hovered ? kBarButtonHovered : kBarButtonIdle), hudAmber(border));
+        const glm::vec4 fill = on ? hudAmber(0.22f) : (hovered ? kBarButtonHovered : kBarButtonIdle);
+        barBox(renderer, lo, hi, fill, hudAmber(border));
         if (hovered) barRect(renderer, lo, {lo.x + 3.0f, hi.y}, hudAmber());
 
         const std::string label = index == 0 ? "SELL" : "HELP";

@@ -117,12 +117,14 @@ void Game::drawSuperweaponPanel() {
         const bool hovered = mouseIn(lo, hi);
         const bool armed = aimedSuperweapon == row.entity;
 
-        const glm::vec4 fill = ready ? kSuperReadyFill + (hovered ? kSuperHoverLift : glm::vec4(0.0f)) : kSuperChargingFill;
+        const glm::vec4 lift = ready && hovered ? kSuperHoverLift : glm::vec4(0.0f);
+        const glm::vec4 fill = (ready ? kSuperReadyFill : kSuperChargingFill) + lift;
         const glm::vec4 border = armed ? kSuperArmedBorder : hudAmber(ready ? 0.8f : 0.35f);
         renderer.drawBox(lo, hi, glm::value_ptr(fill), glm::value_ptr(border));
 
         const ChargeReading reading = readCharge(*weapon, *charge);
-        renderer.fillRect({lo.x + 1.0f, hi.y - 4.0f * s}, {lo.x + 1.0f + (hi.x - lo.x - 2.0f) * reading.fraction, hi.y - 1.0f},
+        const float           barEnd = lo.x + 1.0f + (hi.x - lo.x - 2.0f) * reading.fraction;
+        renderer.fillRect({lo.x + 1.0f, hi.y - 4.0f * s}, {barEnd, hi.y - 1.0f},
                           glm::value_ptr(ready ? kSuperReadyBar : kSuperChargingBar));
 
         const std::string text = !ready ? chargeText(weapon->Name, reading.secondsLeft)
