@@ -42,24 +42,25 @@ constexpr double  kGoalRatio = 1.5;      // HUD / loop
 constexpr double  kGoalHudUs = 500.0;    // per frame
 constexpr double  kGoalPortraitMs = 50.0;
 
-// The faction whose build tab offers the most structures and units, and that tab.
-void busiestTab(const bkn::Rules& data, const bkn::FactionDef*& faction, const bkn::BuildTabDef*& tab) {
-    size_t best = 0;
-    for (const bkn::FactionDef& f : data.factions)
-        for (const bkn::BuildTabDef& t : data.buildTabs) {
-            const auto offered = [&](const auto& def) {
-                const auto& list = def.Faction;
-                return def.SidebarTab == &t && (list.empty() || std::find(list.begin(), list.end(), &f) != list.end());
-            };
-            size_t count = 0;
-            for (const bkn::BuildingDef& b : data.buildings) count += offered(b) ? 1 : 0;
-            for (const bkn::UnitDef& u : data.units) count += offered(u) ? 1 : 0;
-            if (count > best) {
-                best = count;
-                faction = &f;
-                tab = &t;
-            }
+// The build tab with the most structures and units, each made open to every
+// faction so that one seat's palette shows them all.
+const bkn::BuildTabDef* busiestTab(bkn::Rules& data) {
+    const bkn::BuildTabDef* best = nullptr;
+    size_t                  most = 0;
+    for (const bkn::BuildTabDef& tab : data.buildTabs) {
+        size_t count = 0;
+        for (const bkn::BuildingDef& b : data.buildings) count += b.SidebarTab == &tab ? 1 : 0;
+        for (const bkn::UnitDef& u : data.units) count += u.SidebarTab == &tab ? 1 : 0;
+        if (count > most) {
+            most = count;
+            best = &tab;
         }
+    }
+    for (bkn::BuildingDef& b : data.buildings)
+        if (b.SidebarTab == best) b.Faction.clear();
+    for (bkn::UnitDef& u : data.units)
+        if (u.SidebarTab == best) u.Faction.clear();
+    return best;
 }
 
 // A flat 256 m world with seat 0's base: a factory with ten kinds of unit
@@ -79,10 +80,8 @@ void stageHud(bkn::Game& game) {
     game.input.mouseX = 700.0f;  // over the palette's grid
     game.input.mouseY = 1000.0f;
 
-    const bkn::FactionDef*  faction = nullptr;
-    const bkn::BuildTabDef* tab = nullptr;
-    busiestTab(data, faction, tab);
-    world.seats[0].faction = faction;
+    const bkn::BuildTabDef* tab = busiestTab(bkn::rules());
+    world.seats[0].faction = data.factions.begin() != data.factions.end() ? &*data.factions.begin() : nullptr;
     world.seats[0].money = 123456;
     world.seats[0].powerMade = 200;
     world.seats[0].powerUsed = 150;

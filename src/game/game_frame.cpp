@@ -114,7 +114,7 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     } else {
         // The air picture and order paths belong to a match's view, not the editor's.
         if (world != nullptr && !menuBackdrop && !editor.active) {
-            // World captions and the orders preview come with the HUD.
+            // World captions come with the HUD.
             const OverlayView view = overlayView();
             drawAirPicture(view, alpha);
             drawOrderPaths(view, alpha);
