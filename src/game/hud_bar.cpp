@@ -177,93 +177,106 @@ void barTextRight(Renderer& renderer, float x, float y, const std::string& text,
     barText(renderer, {x - textWidth(text.c_str(), size), y}, text, size, colour);
 }
 
-}  // namespace
+// What every part of the bar is placed from.
+struct BarLayout {
+    float s = 1.0f;                 // the HUD scale
+    float W = 0.0f, H = 0.0f;       // the screen
+    float T = 0.0f;                 // the bar's top
+    float x0 = 0.0f;                // the right panel's left edge
+    float xl = 0.0f, xr = 0.0f;     // the right panel's text column
+    float radarSide = 0.0f;
+};
 
-void Game::drawCommandBar() {
-    // Nothing of the bar shows while it is hidden; its layout already says so.
-    if (hudBarHidden(*this)) return;
-    keepBuildTab();
+BarLayout barLayout(const Game& game) {
+    BarLayout l;
+    glm::vec2 corner(0.0f), screen(0.0f);
+    game.hudRightPanel(corner, screen);
+    l.s = game.hudScale();
+    l.W = screen.x, l.H = screen.y, l.T = corner.y, l.x0 = corner.x;
+    l.xl = l.x0 + 14.0f * l.s, l.xr = l.W - 14.0f * l.s;
+    l.radarSide = kRadarSide * l.s;
+    return l;
+}
 
-    const float s = hudScale();
-    glm::vec2   corner(0.0f), screen(0.0f);
-    hudRightPanel(corner, screen);
-    const float W = screen.x, H = screen.y, T = corner.y, x0 = corner.x;
-    const float radarSide = kRadarSide * s;
-    const float radarTop = H - radarSide;
-    const float xl = x0 + 14.0f * s, xr = W - 14.0f * s;
-
+// The dark panels, scan lines, edges and corner marks.
+void drawBarFrame(Game& game, const BarLayout& l) {
+    Renderer&   renderer = game.renderer;
+    const float radarTop = l.H - l.radarSide;
     // Backgrounds below the radar picture; everything after goes above it.
     renderer.overlayLayer = 0;
-    barRect(renderer, {radarSide, T}, {W, H}, hudPanelDark(0.92f));
-    barRect(renderer, {0.0f, radarTop}, {radarSide, H}, hudPanelDark(0.92f));
+    barRect(renderer, {l.radarSide, l.T}, {l.W, l.H}, hudPanelDark(0.92f));
+    barRect(renderer, {0.0f, radarTop}, {l.radarSide, l.H}, hudPanelDark(0.92f));
     renderer.overlayLayer = 1;
 
-    for (float y = T + 2.0f; y < H; y += 3.0f) barRect(renderer, {radarSide, y}, {W, y + 1.0f}, kBarScanLine);
-    barRect(renderer, {radarSide, T}, {W, T + 1.0f}, hudAmber(0.45f));
-    barRect(renderer, {0.0f, radarTop}, {radarSide, radarTop + 1.0f}, hudAmber(0.45f));
-    barRect(renderer, {radarSide - 1.0f, radarTop}, {radarSide, H}, hudAmber(0.45f));
-    barRect(renderer, {x0, T + 10.0f * s}, {x0 + 1.0f, H - 10.0f * s}, hudAmber(0.22f));
-    drawCornerMarks({3.0f, radarTop + 3.0f}, {radarSide - 3.0f, H - 3.0f}, 14.0f * s, hudAmber(0.8f));
-    drawCornerMarks({x0 + 3.0f, T + 3.0f}, {W - 3.0f, H - 3.0f}, 10.0f * s, hudAmber(0.55f));
-
-    drawRadar();
-
-    // The version label keeps its size and place whatever the scale.
-    barTextRight(renderer, W - 10.0f, 8.0f, kVersionLabel, 1.3f, kBarVersion);
-
-    const SeatState* seat = world != nullptr && seatInRange(localSeat) ? &world->seats[size_t(localSeat)] : nullptr;
-    if (seat != nullptr) {
-        if (const FactionDef* faction = seat->faction) {
-            const glm::vec4 tint(0.55f * faction->Color + 0.45f, 1.0f);  // the faction's colour towards white
-            drawSpacedText(renderer, {xl, T + 11.0f * s}, toUpperUtf8(faction->Name), 1.25f * s, 2.2f * s, tint);
-            barTextRight(renderer, xr, T + 11.0f * s, revealAll ? "REVEALED" : "F7 SWITCH", 1.15f * s,
-                         hud_palette::kGrey);
-        }
-        barText(renderer, {xl, T + 30.0f * s}, formatMoney(seat->money), 3.1f * s, hud_palette::kGreen);
-        const int32_t income = world->townIncomeOf(localSeat);
-        if (income > 0)
-            barTextRight(renderer, xr, T + 41.0f * s, "TOWNS +$" + std::to_string(income) + "/MIN", 1.2f * s,
-                         hud_palette::kGreen);
-
-        const bool low = seat->powerUsed > seat->powerMade;
-        drawSpacedText(renderer, {xl, T + 63.0f * s}, low ? "LOW POWER" : "POWER", 1.2f * s, 2.2f * s,
-                       low ? hud_palette::kRed : hud_palette::kGrey);
-        barTextRight(renderer, xr, T + 61.0f * s,
-                     std::to_string(seat->powerUsed) + " / " + std::to_string(seat->powerMade), 1.4f * s,
-                     low ? hud_palette::kRed : hud_palette::kTextWhite);
-        const float gaugeTop = T + 79.0f * s, gaugeBottom = T + 86.0f * s;
-        barBox(renderer, {xl, gaugeTop}, {xr, gaugeBottom}, kBarGaugeBack, hudAmber(0.25f));
-        // Nothing made: full, whatever is used.
-        const float used = static_cast<float>(seat->powerUsed), made = static_cast<float>(seat->powerMade);
-        const float load = seat->powerMade > 0 ? std::clamp(used / made, 0.0f, 1.0f) : 1.0f;
-        glm::vec4   gauge = low ? hud_palette::kRed : hudAmber();
-        gauge.a = 0.85f;
-        barRect(renderer, {xl + 1.0f, gaugeTop + 1.0f}, {xl + 1.0f + (xr - xl - 2.0f) * load, gaugeBottom - 1.0f}, gauge);
-        for (int32_t i = 1; i <= 9; ++i) {
-            const float x = xl + (xr - xl) * static_cast<float>(i) / 10.0f;
-            barRect(renderer, {x, gaugeTop + 1.0f}, {x + 1.0f, gaugeBottom - 1.0f}, kBarGaugeTick);
-        }
+    for (int32_t k = 0; l.T + 2.0f + 3.0f * static_cast<float>(k) < l.H; ++k) {
+        const float y = l.T + 2.0f + 3.0f * static_cast<float>(k);
+        barRect(renderer, {l.radarSide, y}, {l.W, y + 1.0f}, kBarScanLine);
     }
+    barRect(renderer, {l.radarSide, l.T}, {l.W, l.T + 1.0f}, hudAmber(0.45f));
+    barRect(renderer, {0.0f, radarTop}, {l.radarSide, radarTop + 1.0f}, hudAmber(0.45f));
+    barRect(renderer, {l.radarSide - 1.0f, radarTop}, {l.radarSide, l.H}, hudAmber(0.45f));
+    barRect(renderer, {l.x0, l.T + 10.0f * l.s}, {l.x0 + 1.0f, l.H - 10.0f * l.s}, hudAmber(0.22f));
+    game.drawCornerMarks({3.0f, radarTop + 3.0f}, {l.radarSide - 3.0f, l.H - 3.0f}, 14.0f * l.s, hudAmber(0.8f));
+    game.drawCornerMarks({l.x0 + 3.0f, l.T + 3.0f}, {l.W - 3.0f, l.H - 3.0f}, 10.0f * l.s, hudAmber(0.55f));
+}
 
-    // SELL and HELP
+// The local player's faction, money, town income and power.
+void drawPlayerFigures(Game& game, const BarLayout& l, const SeatState& seat) {
+    Renderer&   renderer = game.renderer;
+    const float s = l.s, T = l.T, xl = l.xl, xr = l.xr;
+    if (const FactionDef* faction = seat.faction) {
+        const glm::vec4 tint(0.55f * faction->Color + 0.45f, 1.0f);  // the faction's colour towards white
+        drawSpacedText(renderer, {xl, T + 11.0f * s}, toUpperUtf8(faction->Name), 1.25f * s, 2.2f * s, tint);
+        barTextRight(renderer, xr, T + 11.0f * s, game.revealAll ? "REVEALED" : "F7 SWITCH", 1.15f * s,
+                     hud_palette::kGrey);
+    }
+    barText(renderer, {xl, T + 30.0f * s}, formatMoney(seat.money), 3.1f * s, hud_palette::kGreen);
+    const int32_t income = game.world->townIncomeOf(game.localSeat);
+    if (income > 0)
+        barTextRight(renderer, xr, T + 41.0f * s, "TOWNS +$" + std::to_string(income) + "/MIN", 1.2f * s,
+                     hud_palette::kGreen);
+
+    const bool low = seat.powerUsed > seat.powerMade;
+    drawSpacedText(renderer, {xl, T + 63.0f * s}, low ? "LOW POWER" : "POWER", 1.2f * s, 2.2f * s,
+                   low ? hud_palette::kRed : hud_palette::kGrey);
+    barTextRight(renderer, xr, T + 61.0f * s, std::to_string(seat.powerUsed) + " / " + std::to_string(seat.powerMade),
+                 1.4f * s, low ? hud_palette::kRed : hud_palette::kTextWhite);
+    const float gaugeTop = T + 79.0f * s, gaugeBottom = T + 86.0f * s;
+    barBox(renderer, {xl, gaugeTop}, {xr, gaugeBottom}, kBarGaugeBack, hudAmber(0.25f));
+    // Nothing made: full, whatever is used.
+    const float used = static_cast<float>(seat.powerUsed), made = static_cast<float>(seat.powerMade);
+    const float load = seat.powerMade > 0 ? std::clamp(used / made, 0.0f, 1.0f) : 1.0f;
+    glm::vec4   gauge = low ? hud_palette::kRed : hudAmber();
+    gauge.a = 0.85f;
+    barRect(renderer, {xl + 1.0f, gaugeTop + 1.0f}, {xl + 1.0f + (xr - xl - 2.0f) * load, gaugeBottom - 1.0f}, gauge);
+    for (int32_t i = 1; i <= 9; ++i) {
+        const float x = xl + (xr - xl) * static_cast<float>(i) / 10.0f;
+        barRect(renderer, {x, gaugeTop + 1.0f}, {x + 1.0f, gaugeBottom - 1.0f}, kBarGaugeTick);
+    }
+}
+
+// SELL and HELP, with the sell tooltip while SELL is hovered.
+void drawSellAndHelp(Game& game, const BarLayout& l) {
+    Renderer&   renderer = game.renderer;
+    const float s = l.s;
     for (int32_t index = 0; index < 2; ++index) {
         glm::vec2 lo(0.0f), hi(0.0f);
-        sellHelpButtonRect(index, lo, hi);
-        const bool enabled = index == 1 || !(spectating || replayPlayback || menuBackdrop);
-        const bool on = index == 0 ? sellMode : hud.helpShown;
-        const bool hovered = enabled && mouseIn(lo, hi);
-        const float border = on || hovered ? 1.0f : (enabled ? 0.45f : 0.15f);
+        game.sellHelpButtonRect(index, lo, hi);
+        const bool      enabled = index == 1 || !(game.spectating || game.replayPlayback || game.menuBackdrop);
+        const bool      on = index == 0 ? game.sellMode : game.hud.helpShown;
+        const bool      hovered = enabled && game.mouseIn(lo, hi);
+        const float     border = on || hovered ? 1.0f : (enabled ? 0.45f : 0.15f);
         const glm::vec4 fill = on ? hudAmber(0.22f) : (hovered ? kBarButtonHovered : kBarButtonIdle);
         barBox(renderer, lo, hi, fill, hudAmber(border));
         if (hovered) barRect(renderer, lo, {lo.x + 3.0f, hi.y}, hudAmber());
 
         const std::string label = index == 0 ? "SELL" : "HELP";
         const std::string key = index == 0 ? "X" : "F1";
-        const float labelSize = 1.55f * s, keySize = 1.15f * s;
-        const float labelWidth = spacedTextWidth(label, labelSize, 2.4f * s);
-        const float keyRoom = textWidth(key.c_str(), keySize) + 8.0f * s;
-        const float lx = (lo.x + hi.x - labelWidth - keyRoom) / 2.0f;
-        const float ly = (lo.y + hi.y - 7.0f * labelSize) / 2.0f;
+        const float       labelSize = 1.55f * s, keySize = 1.15f * s;
+        const float       labelWidth = spacedTextWidth(label, labelSize, 2.4f * s);
+        const float       keyRoom = textWidth(key.c_str(), keySize) + 8.0f * s;
+        const float       lx = (lo.x + hi.x - labelWidth - keyRoom) / 2.0f;
+        const float       ly = (lo.y + hi.y - 7.0f * labelSize) / 2.0f;
         drawSpacedText(renderer, {lx, ly}, label, labelSize, 2.4f * s,
                        !enabled ? hud_palette::kDim : (on || hovered ? hudAmber() : hud_palette::kTextWhite));
         // Label and key share their bottom line.
@@ -271,50 +284,72 @@ void Game::drawCommandBar() {
                 hud_palette::kGrey);
 
         if (index == 0 && hovered) {
-            const float refund = world != nullptr ? world->rules.game.SellRefund : rules().game.SellRefund;
+            const float refund = game.world != nullptr ? game.world->rules.game.SellRefund : rules().game.SellRefund;
             const std::string tip = "Sell a structure: " + std::to_string(std::lround(refund * 100.0f)) +
                                     "% of its cost back, less if damaged";
             const float tipWidth = textWidth(tip.c_str(), 1.3f * s);
-            const float bx = std::min(W - tipWidth - 24.0f * s, lo.x);
-            barBox(renderer, {bx, T - 34.0f * s}, {bx + tipWidth + 16.0f * s, T - 8.0f * s}, kBarTooltipFill,
+            const float bx = std::min(l.W - tipWidth - 24.0f * s, lo.x);
+            barBox(renderer, {bx, l.T - 34.0f * s}, {bx + tipWidth + 16.0f * s, l.T - 8.0f * s}, kBarTooltipFill,
                    hudAmber(0.22f));
-            barText(renderer, {bx + 8.0f * s, T - 27.0f * s}, tip, 1.3f * s, hud_palette::kTextWhite);
+            barText(renderer, {bx + 8.0f * s, l.T - 27.0f * s}, tip, 1.3f * s, hud_palette::kTextWhite);
         }
     }
+}
 
-    // Frame rate and SPEED on the speed buttons' middle line.
-    glm::vec2 speedLo(0.0f), speedHi(0.0f);
-    speedButtonRect(0, speedLo, speedHi);
-    const float lineY = (speedLo.y + speedHi.y - 7.0f * 1.2f * s) / 2.0f;
-    if (hud.framesPerSecond > 0.0f) {
-        char fps[32];
-        std::snprintf(fps, sizeof fps, "%.0f FPS", static_cast<double>(hud.framesPerSecond));
+// The frame rate, SPEED and the four speed buttons.
+void drawSpeedButtons(Game& game, const BarLayout& l) {
+    Renderer&   renderer = game.renderer;
+    const float s = l.s;
+    glm::vec2   speedLo(0.0f), speedHi(0.0f);
+    game.speedButtonRect(0, speedLo, speedHi);
+    const float lineY = (speedLo.y + speedHi.y - 7.0f * 1.2f * s) / 2.0f;  // the buttons' middle line
+    const float fps = game.hud.framesPerSecond;
+    if (fps > 0.0f) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f FPS", static_cast<double>(fps));
         // The colour follows the measure, not its rounding.
-        barTextRight(renderer, x0 - 14.0f * s, lineY, fps, 1.2f * s,
-                     hud.framesPerSecond < 30.0f ? hud_palette::kRed : hud_palette::kGrey);
+        barTextRight(renderer, l.x0 - 14.0f * s, lineY, text, 1.2f * s,
+                     fps < 30.0f ? hud_palette::kRed : hud_palette::kGrey);
     }
-    drawSpacedText(renderer, {xl, lineY}, "SPEED", 1.2f * s, 2.2f * s, hud_palette::kGrey);
+    drawSpacedText(renderer, {l.xl, lineY}, "SPEED", 1.2f * s, 2.2f * s, hud_palette::kGrey);
 
-    const bool multiplayer = lockstep != nullptr;
+    const bool multiplayer = game.lockstep != nullptr;
     for (int32_t k = 0; k < 4; ++k) {
         glm::vec2 lo(0.0f), hi(0.0f);
-        speedButtonRect(k, lo, hi);
-        const bool current = kBarSpeeds[k] == gameSpeed;
-        const bool hovered = !multiplayer && !current && mouseIn(lo, hi);
-        const float border = multiplayer ? 0.15f : (current || hovered ? 1.0f : 0.45f);
-        barBox(renderer, lo, hi, current ? hudAmber(0.22f) : (hovered ? kBarButtonHovered : kBarButtonIdle),
-               hudAmber(border));
-        if (hovered) drawRowHighlight(lo, hi, true, false);
+        game.speedButtonRect(k, lo, hi);
+        const bool      current = kBarSpeeds[k] == game.gameSpeed;
+        const bool      hovered = !multiplayer && !current && game.mouseIn(lo, hi);
+        const float     border = multiplayer ? 0.15f : (current || hovered ? 1.0f : 0.45f);
+        const glm::vec4 fill = current ? hudAmber(0.22f) : (hovered ? kBarButtonHovered : kBarButtonIdle);
+        barBox(renderer, lo, hi, fill, hudAmber(border));
+        if (hovered) game.drawRowHighlight(lo, hi, true, false);
         const std::string label = std::to_string(kBarSpeeds[k]) + "X";
-        const float size = 1.35f * s;
-        const glm::vec4 colour = multiplayer ? (current ? hud_palette::kGrey : hud_palette::kDim)
-                                             : (current || hovered ? hudAmber() : hud_palette::kTextWhite);
+        const float       size = 1.35f * s;
+        const glm::vec4   colour = multiplayer ? (current ? hud_palette::kGrey : hud_palette::kDim)
+                                               : (current || hovered ? hudAmber() : hud_palette::kTextWhite);
         barText(renderer, {(lo.x + hi.x - textWidth(label.c_str(), size)) / 2.0f, (lo.y + hi.y - 7.0f * size) / 2.0f},
                 label, size, colour);
     }
+}
+
+}  // namespace
+
+void Game::drawCommandBar() {
+    // Nothing of the bar shows while it is hidden; its layout already says so.
+    if (hudBarHidden(*this)) return;
+    keepBuildTab();
+
+    const BarLayout layout = barLayout(*this);
+    drawBarFrame(*this, layout);
+    drawRadar();
+    // The version label keeps its size and place whatever the scale.
+    barTextRight(renderer, layout.W - 10.0f, 8.0f, kVersionLabel, 1.3f, kBarVersion);
+    if (world != nullptr && seatInRange(localSeat)) drawPlayerFigures(*this, layout, world->seats[size_t(localSeat)]);
+    drawSellAndHelp(*this, layout);
+    drawSpeedButtons(*this, layout);
 
     const std::vector<PaletteEntry> palette = layoutBuildPalette();
-    const PaletteEntry* hoveredEntry = drawBuildPalette(palette);
+    const PaletteEntry*             hoveredEntry = drawBuildPalette(palette);
     drawSelectionPanel();
     drawOrdersPanel();
     if (hud.helpShown) drawControlsHelp();
