@@ -89,6 +89,8 @@ bkn_outliner_bench	not run: a benchmark
 bkn_texture_compression_bench	not run: a benchmark
 taskset -c 2 build/bench/bkn_texture_compression_bench	not run: a benchmark
 bkn_match_start_bench	not run: a benchmark
+bkn_hud_bench [frames]	not run: a benchmark
+taskset -c 2 tests/with_xvfb.sh build/bench/bkn_hud_bench	not run: a benchmark
 taskset -c 0,1	not run: part of a sentence on how the times were measured
 --pictures	not run: an option of a benchmark
 --cold-driver-cache	not run: an option of a benchmark

@@ -184,6 +184,8 @@ public:
     void  drawControlsHelp();
     // The superweapon rows; a click on a ready one arms its launch.
     void  drawSuperweaponPanel();
+    // The armed superweapon's strike rings on the ground under the pointer.
+    void  drawSuperweaponAim();
 
     //-----------------------------------------------------------------------------
     // [SECTION] HUD: build palette, unit card and portraits

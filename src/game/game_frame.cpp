@@ -67,7 +67,8 @@ void Game::updateAndDraw(float alpha, float frameDt) {
         emitWaterfallSpray();
         effects.updateDelayedBursts(dt, world->terrain);
     }
-    // Livestock and unit portraits come with the HUD's services.
+    // Livestock comes with the HUD's services.
+    renderPortraits();
 
     int32_t width = 1, height = 1;
     window.pixelSize(width, height);
@@ -87,7 +88,7 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     if (world != nullptr) drawWorld(alpha);
 
     updateClickMarkers();
-    // The superweapon's aim rings come with the HUD's superweapon panel.
+    drawSuperweaponAim();
     updatePlacementGhost();
 
     if (world != nullptr) effects.draw(renderer, world->terrain);
@@ -113,10 +114,11 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     } else {
         // The air picture and order paths belong to a match's view, not the editor's.
         if (world != nullptr && !menuBackdrop && !editor.active) {
-            // World captions and the orders preview come with the HUD.
+            // World captions come with the HUD.
             const OverlayView view = overlayView();
             drawAirPicture(view, alpha);
             drawOrderPaths(view, alpha);
+            drawOrderLines(alpha);
         }
         // Pings and world markers come with the HUD.
         if (world != nullptr) drawUnitBars();
@@ -127,9 +129,14 @@ void Game::updateAndDraw(float alpha, float frameDt) {
             const float border[4] = {0.4f, 1.0f, 0.4f, 0.9f};
             renderer.drawBox(dragStart, {input.mouseX, input.mouseY}, fill, border);
         }
-        // The top line (and outside the editor the command bar and the
-        // superweapon panel), the front end and the benchmark screen come with
-        // the HUD and the front end.
+        // The editor's document view shows no bar; the backdrop battle none at all.
+        if (!editor.active && !menuBackdrop) {
+            drawCommandBar();
+            drawSuperweaponPanel();
+        }
+        // The match status strip comes with the HUD.
+        if (frontEndSuppressed == 0) drawFrontEnd();
+        // The benchmark screen comes with the front end.
         drawRenderDebug();
         drawCursor();
     }
@@ -191,9 +198,8 @@ void Game::updatePlacementGhost() {
     if (placing == nullptr || world == nullptr) return;
     glm::vec2 point = placeFixedPoint;
     if (!placeFixed) {
-        // The HUD's mouse-over test comes with the HUD.
         float x = 0.0f, z = 0.0f;
-        if (!groundUnderCursor(x, z)) return;
+        if (mouseOverHud({input.mouseX, input.mouseY}) || !groundUnderCursor(x, z)) return;
         point = {x, z};
     }
     glm::vec2     snapped(0.0f);

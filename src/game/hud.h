@@ -77,6 +77,8 @@ struct HudState {
     glm::vec2   tooltipAnchor{0.0f}; // window pixels: the box's top left unless it would leave the screen
 
     // Command bar, help and superweapons
+    bool  helpShown = false;       // the controls help is up (HELP, F1)
+    float framesPerSecond = 0.0f;  // measured by a real-time frame loop; 0 until measured
 
     // Build palette, unit card and portraits
     Entity followedFactory = kNullEntity;  // the production structure whose tab the palette last followed

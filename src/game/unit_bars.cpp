@@ -1,8 +1,8 @@
-// The HUD's services over the world: the selection, the bottom bar's edge,
-// status bars over things, picking under the pointer and the service word.
+// The HUD's services over the world: the selection, status bars over
+// things, picking under the pointer and the service word.
 //
 // Index
-//   [SECTION] Selection and HUD edges
+//   [SECTION] Selection
 //   [SECTION] Status bars
 //   [SECTION] Picking
 //   [SECTION] Service word
@@ -21,7 +21,7 @@
 namespace bkn {
 
 //-----------------------------------------------------------------------------
-// [SECTION] Selection and HUD edges
+// [SECTION] Selection
 //-----------------------------------------------------------------------------
 
 void Game::selectedUnits(std::vector<Entity>& units) const {
@@ -31,13 +31,6 @@ void Game::selectedUnits(std::vector<Entity>& units) const {
         if (o.seat == localSeat) units.push_back(e);
     });
 }
-
-// Until the HUD is drawn only the editor's interface covers the view; the
-// HUD's rectangles join here when it comes.
-bool Game::mouseOverHud(glm::vec2) const { return editor.active && editorUiHasMouse; }
-
-// The HUD is hidden: no bottom bar, the whole screen is world.
-float Game::hudBarTop() const { return static_cast<float>(input.pixelHeight); }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Status bars

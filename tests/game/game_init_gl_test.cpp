@@ -371,5 +371,67 @@ TEST_F(GameGl, AGameOutsideTheEditorStartsItsMatchAtInit) {
     }
 }
 
+// The colour of one window pixel of a frame (y down), 0..255 per channel.
+glm::ivec3 pixelAt(const std::vector<uint8_t>& frame, int32_t width, int32_t height, int32_t x, int32_t y) {
+    const size_t at = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 3;
+    return {frame[at], frame[at + 1], frame[at + 2]};
+}
+
+TEST_F(GameGl, AMatchDrawsItsCommandBarAndTheEditorsViewOfItNone) {
+    constexpr int32_t kMatchWidth = 1280, kMatchHeight = 720;
+    std::string error;
+    ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
+    GameOptions options;
+    options.mainMenuAtStart = false;
+    options.map = "Sandbox";
+    options.seed = 1;
+    options.windowWidth = kMatchWidth;
+    options.windowHeight = kMatchHeight;
+    Game game;
+    ASSERT_TRUE(game.init(options));  // the skirmish's start
+    ASSERT_TRUE(game.world);
+    ASSERT_FALSE(game.menuBackdrop);
+    for (int i = 0; i < 4; ++i) drawFrame(game);  // the camera settles on the ground first
+
+    const auto frame = [&] {
+        drawFrame(game);
+        return readFrame(kMatchWidth, kMatchHeight);
+    };
+    const std::vector<uint8_t> hud = frame();
+    const std::vector<uint8_t> hudAgain = frame();
+    const float                barTop = game.hudBarTop();
+    EXPECT_NEAR(barTop, 720.0f - 166.0f * 0.85f, 1e-3f);
+    game.menuBackdrop = true;
+    const std::vector<uint8_t> backdrop = frame();
+    game.menuBackdrop = false;
+    game.options.editorHost = true;
+    game.editor.active = true;
+    const std::vector<uint8_t> editorView = frame();
+
+    // The bar covers the bottom of the screen right of the radar square: nearly
+    // every pixel there differs from the world alone.
+    const glm::vec2 middle(800.0f, (barTop + 720.0f) / 2.0f);
+    constexpr int32_t kRadius = 50;
+    constexpr int32_t kBox = (2 * kRadius + 1) * (2 * kRadius + 1);
+    const int32_t alike = changedAround(hud, hudAgain, kMatchWidth, kMatchHeight, middle, kRadius);
+    EXPECT_GT(changedAround(hud, backdrop, kMatchWidth, kMatchHeight, middle, kRadius), kBox * 9 / 10) << alike;
+    EXPECT_GT(changedAround(hud, editorView, kMatchWidth, kMatchHeight, middle, kRadius), kBox * 9 / 10) << alike;
+    EXPECT_LT(changedAround(editorView, backdrop, kMatchWidth, kMatchHeight, middle, kRadius), kBox / 10) << alike;
+
+    // The row at the bar's top: amber at alpha 0.45 over the dark panel at 0.92 over the world.
+    const int32_t row = int32_t(barTop) + 1;  // the pixel whose middle the edge covers
+    for (const int32_t x : {400, 640, 1000}) {
+        SCOPED_TRACE(x);
+        const glm::ivec3 world = pixelAt(backdrop, kMatchWidth, kMatchHeight, x, row);
+        const glm::vec3  panel = glm::vec3(0.03f, 0.035f, 0.03f) * 0.92f + glm::vec3(world) / 255.0f * 0.08f;
+        const glm::vec3  want = (glm::vec3(0.95f, 0.7f, 0.25f) * 0.45f + panel * 0.55f) * 255.0f;
+        const glm::ivec3 got = pixelAt(hud, kMatchWidth, kMatchHeight, x, row);
+        for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(float(got[k]), want[k], 3.0f) << "channel " << k;
+        // The editor's view of the match shows the world there.
+        const glm::ivec3 editorPixel = pixelAt(editorView, kMatchWidth, kMatchHeight, x, row);
+        for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(editorPixel[k], world[k], 24) << "channel " << k;
+    }
+}
+
 }  // namespace
 }  // namespace bkn

@@ -153,12 +153,15 @@ TEST(UnitBarsSelection, OnlyTheLocalPlayersSelectedUnitsAndNoneOutsideAMatchsVie
 
 TEST(UnitBarsSelection, HiddenHudLeavesTheWholeScreenAndOnlyTheEditorsPanelsTakeTheMouse) {
     BarsWorld w;
+    w.game.options.editorHost = true;
     EXPECT_FLOAT_EQ(w.game.hudBarTop(), 900.0f);
     struct Case {
         bool editor, panelsHaveMouse, over;
     };
-    const Case cases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    // Outside the editor the point lies on the bar.
+    const Case cases[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
     for (const Case& c : cases) {
+        w.game.options.editorHost = c.editor;
         w.game.editor.active = c.editor;
         w.game.editorUiHasMouse = c.panelsHaveMouse;
         EXPECT_EQ(w.game.mouseOverHud({800.0f, 890.0f}), c.over) << c.editor << c.panelsHaveMouse;
@@ -259,6 +262,7 @@ TEST(UnitBarsHealth, NoneOffTheScreenUnderTheEditorsPanelsOrHiddenFromTheLocalPl
         SCOPED_TRACE(c.name);
         BarsWorld w;
         w.unitWithHealth(w.tank, c.seat, c.at, 40.0f, 100.0f);
+        w.game.options.editorHost = c.panelsHaveMouse;
         w.game.editor.active = c.panelsHaveMouse;
         w.game.editorUiHasMouse = c.panelsHaveMouse;
         if (c.fog) w.fogAll();
