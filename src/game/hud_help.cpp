@@ -68,9 +68,8 @@ void Game::drawControlsHelp() {
     float           y = yt + 48.0f * s;
     for (const HelpControl& control : kHelpControls) {
         renderer.drawText({xl + 16.0f * s, y}, control.key, 1.3f * s, glm::value_ptr(keyColour));
-        // A description wider than its column is to be cut short with "..." once the kit's text fitting is in.
-        renderer.drawText({xl + 128.0f * s, y}, control.description, 1.3f * s,
-                          glm::value_ptr(hud_palette::kTextWhite));
+        const std::string description = fitTextWithEllipsis(control.description, 1.3f * s, width - 144.0f * s);
+        renderer.drawText({xl + 128.0f * s, y}, description.c_str(), 1.3f * s, glm::value_ptr(hud_palette::kTextWhite));
         y += kHelpRowHeight * s;
     }
 }

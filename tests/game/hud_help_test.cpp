@@ -50,12 +50,17 @@ TEST(HudHelp, StandsTwelveUnitsAboveTheBarOrTheUpperRowAndIs352Tall) {
         const float first = top + 48.0f * s, last = first + 13.0f * 21.0f * s;
         EXPECT_TRUE(test::hudHasText(g, {c.left + 16.0f * s, first}, "RMB", 1.3f * s, hudAmber()));
         EXPECT_TRUE(test::hudHasText(g, {c.left + 16.0f * s, last}, "ESC", 1.3f * s, hudAmber()));
-        EXPECT_TRUE(test::hudHasText(g, {c.left + 128.0f * s, last}, "cancel, then the pause menu", 1.3f * s,
-                                     hud_palette::kTextWhite));
+        // Descriptions are cut to the panel less its key column and margins.
+        const float       room = (c.right - c.left) - 144.0f * s;
+        const std::string cancel = fitTextWithEllipsis("cancel, then the pause menu", 1.3f * s, room);
+        const std::string group = fitTextWithEllipsis("set a group;  1-9 select, twice to jump", 1.3f * s, room);
+        const bool        narrow = c.width < 470.0f * s + 20.0f;
+        EXPECT_EQ(group.size() >= 3 && group.compare(group.size() - 3, 3, "...") == 0, narrow) << group;
+        EXPECT_TRUE(test::hudHasText(g, {c.left + 128.0f * s, last}, cancel, 1.3f * s, hud_palette::kTextWhite));
         EXPECT_TRUE(test::hudHasText(g, {c.left + 16.0f * s, first + 4.0f * 21.0f * s}, "CTRL+1-9", 1.3f * s,
                                      hudAmber()));
-        EXPECT_TRUE(test::hudHasText(g, {c.left + 128.0f * s, first + 4.0f * 21.0f * s},
-                                     "set a group;  1-9 select, twice to jump", 1.3f * s, hud_palette::kTextWhite));
+        EXPECT_TRUE(test::hudHasText(g, {c.left + 128.0f * s, first + 4.0f * 21.0f * s}, group, 1.3f * s,
+                                     hud_palette::kTextWhite));
     }
 }
 

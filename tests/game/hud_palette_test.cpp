@@ -157,8 +157,6 @@ TEST(HudPalette, TabThatStopsOfferingGivesWayToTheFirstThatOffers) {
 }
 
 TEST(HudPalette, TabRowShrinksAsAWhole) {
-    PaletteWorld probe;
-    if (!test::barLayoutIn(probe.game)) GTEST_SKIP() << "the bar's layout is not in this build";
     const std::vector<std::string> names = {"Structures", "Infantry", "Vehicles", "Aircraft", "Ships", "Defences"};
     float natural = 0.0f;
     for (const std::string& name : names) natural += spacedTextWidth(toUpperUtf8(name), 1.35f, 2.4f) + 30.0f;
@@ -199,8 +197,6 @@ TEST(HudPalette, TabRowShrinksAsAWhole) {
 }
 
 TEST(HudPalette, GridTakesHalfTheEntriesAsColumnsOfAtMost250) {
-    PaletteWorld probe;
-    if (!test::barLayoutIn(probe.game)) GTEST_SKIP() << "the bar's layout is not in this build";
     struct Case {
         const char*            name;
         int32_t                width;
@@ -242,8 +238,6 @@ TEST(HudPalette, GridTakesHalfTheEntriesAsColumnsOfAtMost250) {
 }
 
 TEST(HudPalette, ProductionRowsListQueuedUnitsWhileTheyFit) {
-    PaletteWorld probe;
-    if (!test::barLayoutIn(probe.game)) GTEST_SKIP() << "the bar's layout is not in this build";
     struct Case {
         const char*          name;
         int32_t              width;
@@ -341,7 +335,6 @@ TEST(HudPalette, GridButtonShowsWhyItCannotBeBuilt) {
 
 TEST(HudPalette, UnaffordableButBuildableShowsGreyNameRedCostAndItsTime) {
     PaletteWorld w;
-    if (!test::barLayoutIn(w.game)) GTEST_SKIP() << "the bar's layout is not in this build";
     BuildTabDef* tab = w.addTab("Base");
     BuildingDef* barracks = w.addBuilding("Barracks", nullptr);
     w.addUnit("Rifle", tab, barracks, 9000)->BuildTime = 12.0f;
@@ -363,8 +356,6 @@ TEST(HudPalette, UnaffordableButBuildableShowsGreyNameRedCostAndItsTime) {
 }
 
 TEST(HudPalette, HoveredEntryIsTheGridButtonOrRowUnderThePointer) {
-    PaletteWorld probe;
-    if (!test::barLayoutIn(probe.game)) GTEST_SKIP() << "the bar's layout is not in this build";
     PaletteWorld w;
     BuildTabDef* tab = w.addTab("Base");
     BuildingDef* works = w.addBuilding("Works", tab);

@@ -76,12 +76,6 @@ struct PaletteWorld {
     std::vector<OverlayVertex>& queued() { return game.renderer.overlayLayers[game.renderer.overlayLayer].vertices; }
 };
 
-// The bar's layout and money text are in this build: tests of pixel places
-// and of amounts in texts need them.
-inline bool barLayoutIn(const Game& game) {
-    return game.hudBarTop() < static_cast<float>(game.input.pixelHeight) && formatMoney(1500) == "$1,500";
-}
-
 // Queued vertices of the colour inside the rectangle.
 inline int32_t verticesOfColourIn(const std::vector<OverlayVertex>& vertices, const glm::vec4& colour, glm::vec2 a,
                                   glm::vec2 b) {

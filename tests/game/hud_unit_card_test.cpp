@@ -250,8 +250,6 @@ CardBox queuedCardBox(const std::vector<OverlayVertex>& vertices) {
 }
 
 TEST(HudUnitCard, CardStandsAboveTheBarClearOfTheEdgeAndTheRightPanel) {
-    PaletteWorld probe;
-    if (!test::barLayoutIn(probe.game)) GTEST_SKIP() << "the bar's layout is not in this build";
     struct Case {
         const char* name;
         int32_t     width, height;
