@@ -1,15 +1,16 @@
 // The match HUD's command bar and superweapon panel at 1920 x 1080 on one
-// core, beside a plain loop queueing the same overlay quads from a list made
-// once; under an X server also the unit and structure portraits, per picture.
+// core, beside a plain loop queueing the same rectangles and texts from a list
+// made once; under an X server also the unit and structure portraits, per picture.
 //
 //   taskset -c 2 build/bench/bkn_hud_bench [frames] [data folder]
 //   taskset -c 2 tests/with_xvfb.sh build/bench/bkn_hud_bench
 //
 // The HUD frame: 16 grid buttons asked for, 10 kinds of unit queued, 4
 // superweapon rows, 200 units selected, the orders panel open and the help
-// shown. The loop replays one such frame's queued quads (texts' glyphs among
-// them) through Renderer::fillRect and drawImage: what is left of the HUD's
-// time beyond it is its layout, its texts and its reads of the world.
+// shown. The loop replays one such frame: its quads other than text glyphs
+// through Renderer::fillRect and drawImage, its texts through drawText. What is
+// left of the HUD's time beyond it is its layout, its text measuring and
+// fitting and its reads of the world.
 //
 // Goals: the HUD within 1.5 times the loop and under 0.5 ms a frame; a
 // portrait under 50 ms on the software rasteriser.
@@ -134,6 +135,7 @@ struct QueuedQuad {
     glm::vec2 st0{0.0f}, st1{0.0f};
 };
 
+// The queued quads but the font's glyphs, which the texts queue again.
 std::vector<QueuedQuad> captureQuads(const bkn::Renderer& renderer) {
     std::vector<QueuedQuad> quads;
     for (int32_t layer = 0; layer < 2; ++layer) {
@@ -143,6 +145,7 @@ std::vector<QueuedQuad> captureQuads(const bkn::Renderer& renderer) {
         for (size_t i = 0; i + 6 <= l.vertices.size(); i += 6) {
             while (run < l.runs.size() && l.runs[run].first <= i) texture = l.runs[run++].texture;
             const bkn::OverlayVertex& a = l.vertices[i];
+            if (a.u >= 0.0f && a.u < 1.5f) continue;  // a glyph: u and v inside the font atlas
             QueuedQuad q;
             q.layer = layer;
             q.lo = q.hi = {a.x, a.y};
@@ -182,7 +185,10 @@ void benchHud(int frames) {
         game.drawCommandBar();
         game.drawSuperweaponPanel();
     };
+    std::vector<bkn::OverlayText> texts;
+    game.renderer.textLog = &texts;
     hudFrame();
+    game.renderer.textLog = nullptr;
     const std::vector<QueuedQuad> quads = captureQuads(game.renderer);
     const auto   queuedVertices = [&] {
         return game.renderer.overlayLayers[0].vertices.size() + game.renderer.overlayLayers[1].vertices.size();
@@ -199,6 +205,10 @@ void benchHud(int frames) {
             else
                 r.fillRect(q.lo, q.hi, q.colour);
         }
+        for (const bkn::OverlayText& t : texts) {
+            r.overlayLayer = t.layer;
+            r.drawText(t.position, t.text.c_str(), t.size, t.colour);
+        }
         r.overlayLayer = 1;
     };
     loopFrame();
@@ -210,8 +220,9 @@ void benchHud(int frames) {
         rows += e.productionRow ? 1 : 0;
     }
     std::printf("HUD frame, %d x %d, one core: %zu grid buttons and %zu production rows laid out, %zu superweapon "
-                "rows, %zu queued quads (%zu vertices, %zu replayed)\n",
-                kWidth, kHeight, grid, rows, game.superweaponRows().size(), quads.size(), vertices, replayed);
+                "rows, %zu quads and %zu texts (%zu vertices, %zu replayed)\n",
+                kWidth, kHeight, grid, rows, game.superweaponRows().size(), quads.size(), texts.size(), vertices,
+                replayed);
 
     // Interleaved, so that a busy moment of the machine falls on both alike.
     double hudUs = 1e30, loopUs = 1e30;
@@ -221,7 +232,7 @@ void benchHud(int frames) {
     }
     const double ratio = hudUs / std::max(loopUs, 1e-9);
     std::printf("  drawCommandBar + drawSuperweaponPanel %9.1f us/frame\n", hudUs);
-    std::printf("  plain loop of the same quads          %9.1f us/frame\n", loopUs);
+    std::printf("  plain loop of the same quads and texts %8.1f us/frame\n", loopUs);
     std::printf("  ratio %.2f, goal %.1f: %s; under %.0f us: %s\n", ratio, kGoalRatio,
                 bkn::bench::goalText(ratio <= kGoalRatio), kGoalHudUs, bkn::bench::goalText(hudUs < kGoalHudUs));
     game.renderer.fontTexture = 0;  // never made, so never released

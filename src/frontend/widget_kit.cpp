@@ -63,7 +63,12 @@ void drawSpacedText(Renderer& renderer, glm::vec2 position, const std::string& t
 }
 
 std::string fitTextWithEllipsis(const std::string& text, float size, float maxWidth) {
-    if (textWidth(text.c_str(), size) <= maxWidth) return text;
+    const Font& font = loadFont();
+    if (textWidthWith(font, text.c_str(), size) <= maxWidth) return text;
+    if (font.usable) {
+        const size_t kept = fittingPrefix(font, text.c_str(), "...", size, maxWidth);
+        return kept == 0 ? std::string("...") : text.substr(0, kept) + "...";
+    }
     std::string kept = text;
     while (!kept.empty()) {
         // A code point goes whole: its continuation bytes, then the lead byte before them.

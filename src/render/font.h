@@ -39,6 +39,9 @@ int32_t     nextGlyphIndex(const char** cursor);
 // Width in pixels that drawn text takes, with the process's font.
 float       textWidth(const char* text, float size);
 float       textWidthWith(const Font& font, const char* text, float size);
+// Bytes of the longest prefix of text, cut before a code point and not empty, that fits
+// maxWidth with suffix joined to it; 0 when none. For a usable font.
+size_t      fittingPrefix(const Font& font, const char* text, const char* suffix, float size, float maxWidth);
 // Glyph quads for text whose top-left is at position; the atlas is used only
 // when the font is usable and its texture exists.
 void        appendText(OverlayLayer& layer, const Font& font, bool atlasReady, glm::vec2 position, const char* text,

@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace bkn {
@@ -28,6 +29,15 @@ struct OverlayRun {
 struct OverlayLayer {
     std::vector<OverlayVertex> vertices;
     std::vector<OverlayRun>    runs;
+};
+
+// One text call as queued, kept only while a caller asks for the list.
+struct OverlayText {
+    glm::vec2   position{0.0f};
+    std::string text;
+    float       size = 1.0f;
+    float       colour[4] = {};
+    int32_t     layer = 1;
 };
 
 // Colours point to four floats (red, green, blue, alpha).

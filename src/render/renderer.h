@@ -634,6 +634,7 @@ public:
     void drawText(glm::vec2 position, const char* text, float size, const float* colour);
 
     uint32_t fontTexture = 0;  // 0 when there is no usable font
+    std::vector<OverlayText>* textLog = nullptr;  // while set, drawText lists its calls there too
 
     //-----------------------------------------------------------------------------
     // [SECTION] Sprites, decals and puffs

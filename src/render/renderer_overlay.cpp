@@ -140,6 +140,8 @@ void Renderer::releaseFontTexture() {
 
 void Renderer::drawText(glm::vec2 position, const char* text, float size, const float* colour) {
     appendText(overlayLayers[overlayLayer], loadFont(), fontTexture != 0, position, text, size, colour);
+    if (textLog != nullptr)
+        textLog->push_back({position, text, size, {colour[0], colour[1], colour[2], colour[3]}, overlayLayer});
 }
 
 }  // namespace bkn

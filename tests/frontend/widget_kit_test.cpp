@@ -82,6 +82,34 @@ TEST(WidgetKit, EllipsisDropsWholeCodePoints) {
     for (const Case& c : cases) EXPECT_EQ(fitTextWithEllipsis(c.text, 1.8f, c.limit), c.expected) << c.limit;
 }
 
+// Whatever the width, the kept text is the longest whole-code-point prefix
+// that fits with "..." after it: every longer cut would not fit.
+TEST(WidgetKit, EllipsisKeepsTheLongestPrefixThatFits) {
+    const auto width = [](const std::string& text) { return textWidth(text.c_str(), 1.3f); };
+    const std::string texts[] = {
+        "Heavy Assault Gun Carrier",
+        "\xC3\x9C" "ber \xE2\x82\xAC" "uro \xF0\x9F\x98\x80 end",  // two, three and four bytes
+        "a\x80" "bc\xC3" "de",                                       // a stray continuation, a lone lead
+    };
+    for (const std::string& text : texts) {
+        // The cuts: before each byte that is not a continuation byte.
+        std::vector<size_t> cuts;
+        for (size_t i = 1; i < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+        for (float limit = 0.0f; limit <= width(text) + 2.0f; limit += 0.5f) {
+            const std::string kept = fitTextWithEllipsis(text, 1.3f, limit);
+            if (width(text) <= limit) {
+                EXPECT_EQ(kept, text);
+                continue;
+            }
+            std::string longest = "...";
+            for (const size_t cut : cuts)
+                if (width(text.substr(0, cut) + "...") <= limit) longest = text.substr(0, cut) + "...";
+            EXPECT_EQ(kept, longest) << text << " at " << limit;
+        }
+    }
+}
+
 struct ChoiceDef {
     std::string id;
     int32_t     order = 0;
