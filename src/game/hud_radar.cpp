@@ -17,6 +17,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "base/numbers.h"
 #include "data/building_def.h"
 #include "data/unit_def.h"
 #include "defs/mission_def.h"
@@ -29,7 +30,6 @@ namespace bkn {
 
 namespace {
 
-constexpr float kRadarTwoPi = 6.2831853f;
 constexpr float kRadarNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr float kRadarCache[4] = {0.9f, 0.75f, 0.3f, 1.0f};
 constexpr float kRadarCivilian[4] = {0.55f, 0.53f, 0.48f, 0.9f};
@@ -65,7 +65,7 @@ void radarSquareOutline(Renderer& renderer, glm::vec2 c, float half, float width
 
 // A circle of straight segments.
 void radarCircle(Renderer& renderer, glm::vec2 c, float radius, int32_t segments, float width, const float* colour) {
-    const float step = kRadarTwoPi / static_cast<float>(segments);
+    const float step = kTwoPi / static_cast<float>(segments);
     for (int32_t i = 0; i < segments; ++i) {
         const float a0 = static_cast<float>(i) * step, a1 = static_cast<float>(i + 1) * step;
         renderer.drawLine(c + radius * glm::vec2(std::cos(a0), std::sin(a0)),
