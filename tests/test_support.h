@@ -11,6 +11,21 @@
 
 namespace bkn::test {
 
+// The program is built with AddressSanitizer, which keeps its own allocator and
+// makes large allocations slow.
+constexpr bool kAddressSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 // Sets the user folder for one test and clears it afterwards.
 class UserFolderScope {
 public:

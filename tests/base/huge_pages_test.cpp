@@ -1,5 +1,7 @@
 #include "base/huge_pages.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,19 +29,8 @@ long anonHugeKb() {
     return -1;
 }
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
 TEST(HugePages, LargeVectorsGetHugePagesWhereTheSystemGivesThemOnRequest) {
-    if (sanitized()) GTEST_SKIP() << "sanitizer builds keep their own allocator";
+    if (test::kAddressSanitized) GTEST_SKIP() << "sanitizer builds keep their own allocator";
     const std::string mode = hugePageMode();
     if (mode != "madvise" && mode != "always") GTEST_SKIP() << "huge pages are off here (" << mode << ")";
     const long before = anonHugeKb();

@@ -179,17 +179,6 @@ TEST(MissionStaging, AMapOrMissionTheDataLacksLeavesTheWorldUntouched) {
     }
 }
 
-bool stagingSanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
 // A suite of its own: the largest ground takes seconds to build.
 TEST(MissionStagingGround, AGeneratedGroundIsHeldToTheMapReadersSizes) {
     struct Case {
@@ -205,7 +194,7 @@ TEST(MissionStagingGround, AGeneratedGroundIsHeldToTheMapReadersSizes) {
         {std::numeric_limits<int32_t>::max(), kMostGeneratedCells, true},
     };
     for (const Case& c : cases) {
-        if (c.large && stagingSanitized()) continue;
+        if (c.large && test::kAddressSanitized) continue;
         MatchSpec spec    = stagingGeneratedSpec(2);
         spec.terrainCells = c.cells;
         auto world        = std::make_unique<MatchWorld>(test::shippedRules());
