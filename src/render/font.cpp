@@ -178,11 +178,6 @@ float textWidth(const char* text, float size) { return textWidthWith(loadFont(),
 size_t fittingPrefix(const Font& font, const char* text, const char* suffix, float size, float maxWidth) {
     const BakedChoice choice = chooseBakedSize(font, size);
     const FontGlyph*  glyphs = &font.glyphs[size_t(choice.index) * kFontGlyphCount];
-    // The suffix's advances are added one by one after the prefix's, as a
-    // measure of the joined text adds them, so that the widths agree exactly.
-    int32_t suffixGlyphs[16];
-    int32_t suffixCount = 0;
-    for (const char* p = suffix; *p != '\0' && suffixCount < 16;) suffixGlyphs[suffixCount++] = nextGlyphIndex(&p);
     size_t kept = 0;
     float  advance = 0.0f;
     for (const char* p = text; *p != '\0';) {
@@ -190,9 +185,13 @@ size_t fittingPrefix(const Font& font, const char* text, const char* suffix, flo
         if (g >= 0) advance += glyphs[g].advance;
         // A cut goes before a lead byte only, never inside a code point.
         if (*p == '\0' || (static_cast<unsigned char>(*p) & 0xC0) == 0x80) continue;
+        // The suffix's advances are added one by one after the prefix's, as a
+        // measure of the joined text adds them, so that the widths agree exactly.
         float joined = advance;
-        for (int32_t i = 0; i < suffixCount; ++i)
-            if (suffixGlyphs[i] >= 0) joined += glyphs[suffixGlyphs[i]].advance;
+        for (const char* q = suffix; *q != '\0';) {
+            const int32_t s = nextGlyphIndex(&q);
+            if (s >= 0) joined += glyphs[s].advance;
+        }
         if (choice.scale * joined <= maxWidth) kept = size_t(p - text);
     }
     return kept;
