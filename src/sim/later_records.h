@@ -46,20 +46,6 @@ struct Command {
     uint8_t             queued    = 0;   // add to the current orders (Patrol)
 };
 
-// A computer seat; it sets itself up on its first tick, and its tick comes later.
-struct ComputerPlayer {
-    int32_t     seat      = -1;
-    float       waveDelay = 0.0f;  // s added before its first attack wave
-    uint32_t    seed      = 1;
-    std::string difficulty;        // a [Difficulty] id; empty: the default
-    std::string persona;           // an [AIPersona] id; empty: it chooses
-
-    ComputerPlayer(int32_t seat_, float waveDelay_ = 0.0f, uint32_t seed_ = 1, std::string difficulty_ = {},
-                   std::string persona_ = {})
-        : seat(seat_), waveDelay(waveDelay_), seed(seed_), difficulty(std::move(difficulty_)),
-          persona(std::move(persona_)) {}
-};
-
 // A command with the tick it was executed in.
 struct RecordedCommand {
     uint64_t tick = 0;

@@ -6,6 +6,7 @@
 
 #include "defs/map_def.h"
 #include "ecs/registry.h"
+#include "sim/ai/computer_player.h"
 #include "sim/bridges.h"
 #include "sim/components.h"
 #include "sim/later_records.h"

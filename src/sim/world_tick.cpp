@@ -86,7 +86,8 @@ void MatchWorld::tick(float dt) {
     if (recorder)
         for (const Command& c : pendingCommands) recorder->commands.push_back({tickCount, c});
 
-    for (const ComputerPlayer& player : computerPlayers) {
+    for (ComputerPlayer& player : computerPlayers) {
+        player.tick(*this, dt);
         char name[24];
         std::snprintf(name, sizeof name, "ai p%d", static_cast<int>(player.seat) + 1);
         runPhase(name);

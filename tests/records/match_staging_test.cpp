@@ -112,10 +112,10 @@ TEST(MissionStaging, SeatsTakeTheSpecsFactionTeamIncomeMoneySwitchesAndComputerP
     ASSERT_EQ(world.computerPlayers.size(), 1u);
     const ComputerPlayer& ai = world.computerPlayers[0];
     EXPECT_EQ(ai.seat, 1);
-    EXPECT_EQ(ai.waveDelay, 30.0f);
+    EXPECT_EQ(ai.aiDelay, 30.0f);
     EXPECT_EQ(ai.seed, aiSeedForSeat(4242u, 1));
-    EXPECT_EQ(ai.difficulty, "Hard");
-    EXPECT_EQ(ai.persona, "Rusher");
+    EXPECT_EQ(ai.difficultyId, "Hard");
+    EXPECT_EQ(ai.personaId, "Rusher");
     EXPECT_EQ(world.missionRuntime.mission, nullptr);
 }
 

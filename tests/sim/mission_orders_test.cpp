@@ -307,10 +307,10 @@ TEST(MissionStartAI, TakesTheNamedDifficultyElseTheDefaultElseTheFirst) {
         ASSERT_EQ(s.w.computerPlayers.size(), 1u) << c.name;
         const ComputerPlayer& ai = s.w.computerPlayers[0];
         EXPECT_EQ(ai.seat, 4) << c.name;
-        EXPECT_EQ(ai.waveDelay, 0.0f) << c.name;
+        EXPECT_EQ(ai.aiDelay, 0.0f) << c.name;
         EXPECT_EQ(ai.seed, aiSeedForSeat(77, 4)) << c.name;
-        EXPECT_EQ(ai.difficulty, c.expected) << c.name;
-        EXPECT_EQ(ai.persona, "") << c.name;
+        EXPECT_EQ(ai.difficultyId, c.expected) << c.name;
+        EXPECT_EQ(ai.personaId, "") << c.name;
     }
 }
 
@@ -323,8 +323,8 @@ TEST(MissionStartAI, ASeatWithAComputerPlayerOrNoSeatGetsNone) {
         s.run(a);
     }
     ASSERT_EQ(s.w.computerPlayers.size(), 1u);
-    EXPECT_EQ(s.w.computerPlayers[0].difficulty, "Hard");
-    EXPECT_EQ(s.w.computerPlayers[0].waveDelay, 30.0f);
+    EXPECT_EQ(s.w.computerPlayers[0].difficultyId, "Hard");
+    EXPECT_EQ(s.w.computerPlayers[0].aiDelay, 30.0f);
 }
 
 // ---------------------------------------------------------------------------
