@@ -33,6 +33,7 @@ struct EconomyPlanner {
     uint64_t                              nextHarbourCheck     = 0;
     std::map<const BuildingDef*, uint64_t> placementCooldowns;  // looked up only, never walked
     std::vector<UnitShare>                fieldedArmyTypes;
+    uint64_t                              siteSearches = 0;  // findBuildSite calls, for the benchmark
 
     // ---- base building (economy_planner.cpp)
     // The stage: rally points, harbours, workers, a structure, the army.
