@@ -52,11 +52,11 @@ bool unitHitsClass(const UnitDef& def, int32_t targetClass) {
 // ---------------------------------------------------------------------------
 
 void Perception::update(MatchWorld& world, int32_t seat, int32_t enemy) {
-    const Registry&    registry = world.registry;
-    const AISettings&  ai       = world.rules.ai;
-    const uint64_t     now      = world.tickCount;
-    const bool         seated   = seatInRange(seat);
-    thinkTick                   = now;
+    const Registry&   registry = world.registry;
+    const AISettings& ai       = world.rules.ai;
+    const uint64_t    now      = world.tickCount;
+    const bool        seated   = seatInRange(seat);  // a seat past the last indexes no seat table
+    thinkTick                  = now;
 
     // Enemy units only as the seat's own fog shows them.
     registry.view<Transform, Health, Owner, Unit>().each(
