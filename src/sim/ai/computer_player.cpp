@@ -135,7 +135,8 @@ void ComputerPlayer::setUp(MatchWorld& world) {
     if (difficulty != nullptr) copyDifficulty(*difficulty, difficultyValues);
     if (persona != nullptr) copyPersona(*persona, personaValues);
 
-    army.waveSizeFactor = (difficulty != nullptr ? difficulty->Waves : 1.0f) * (persona != nullptr ? persona->Waves : 1.0f);
+    const float difficultyWaves = difficulty != nullptr ? difficulty->Waves : 1.0f;
+    army.waveSizeFactor         = difficultyWaves * (persona != nullptr ? persona->Waves : 1.0f);
 
     // The added delay comes unchecked from difficulties, set-ups and replays: a NaN adds nothing.
     float delay = persona != nullptr && persona->FirstWave >= 0.0f ? persona->FirstWave : rules.ai.FirstWave;
@@ -154,7 +155,7 @@ void ComputerPlayer::setUp(MatchWorld& world) {
 
 void ComputerPlayer::pickNearestEnemy(const MatchWorld& world) {
     if (!seatInRange(seat)) return;
-    const std::array<uint8_t, 8> groups  = world.alliances();
+    const std::array<uint8_t, 8> groups   = world.alliances();
     const uint8_t                ownGroup = groups[static_cast<size_t>(seat)];
     const glm::vec2              ownStart = world.starts[static_cast<size_t>(seat)];
 

@@ -219,7 +219,8 @@ TEST(AiRoles, UnitRulesInTheirOrder) {
         return u;
     };
     const Case cases[] = {
-        {"unarmed helicopter with seats", nullptr, unit([](UnitDef& u) { u.Air = true; u.Capacity = 4; }), UR::Transport},
+        {"unarmed helicopter with seats", nullptr, unit([](UnitDef& u) { u.Air = true; u.Capacity = 4; }),
+         UR::Transport},
         {"unarmed helicopter", nullptr, unit([](UnitDef& u) { u.Air = true; }), UR::Support},
         {"unarmed carrier on land", nullptr, unit([](UnitDef& u) { u.Capacity = 4; }), UR::Support},
         {"armed harvester", &groundGun, unit([](UnitDef& u) { u.HarvestLoad = 100; }), UR::Support},
