@@ -463,4 +463,367 @@ TEST(EconomyPlannerHarbours, WithoutShipCellsBothFlagsAreZeroUntilTheNextCheck) 
     }
 }
 
+
+// ---------------------------------------------------------------------------
+
+TEST(EconomyPlannerRoles, CheapestOfARoleAndTheBuildPlan) {
+    struct Case {
+        const char* name;
+        int32_t     role;
+        int32_t     plantCost;
+        bool        generatorForOthers;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the cheaper", 1, 600, false, "Generator"},
+        {"a tie: the first in data order", 1, 300, false, "PowerPlant"},
+        {"another faction's is left out", 1, 600, true, "PowerPlant"},
+        {"defence", 10, 600, false, "Pillbox"},
+        {"barracks", 3, 600, false, "Barracks"},
+        {"none of the role", 7, 600, false, "none"},
+        {"anti-air is no role of a definition", 100, 600, false, "none"},
+    };
+    for (const Case& c : cases) {
+        EconWorld w;
+        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        FactionDef& own   = w.sim.rules.factions.findOrAdd("Own");
+        FactionDef& other = w.sim.rules.factions.findOrAdd("Other");
+        w.plant->Cost     = c.plantCost;
+        if (c.generatorForOthers) w.generator->Faction = {&other};
+        EXPECT_EQ(idOf(cheapestBuildingOfRole(w.sim.rules, &own, c.role)), c.expected) << c.name;
+    }
+}
+
+TEST(EconomyPlannerRoles, BuildPlanOfTheFactionElseTheSharedOne) {
+    EconWorld   w;
+    FactionDef& planned = w.sim.rules.factions.findOrAdd("Planned");
+    FactionDef& bare    = w.sim.rules.factions.findOrAdd("Bare");
+    planned.BuildPlan   = {w.barracks};
+    w.sim.rules.ai.BuildPlan = {w.plant, w.pillbox};
+    EXPECT_EQ(buildPlanFor(w.sim.rules, &planned), planned.BuildPlan);
+    EXPECT_EQ(buildPlanFor(w.sim.rules, &bare), w.sim.rules.ai.BuildPlan);
+    EXPECT_EQ(buildPlanFor(w.sim.rules, nullptr), w.sim.rules.ai.BuildPlan);
+}
+
+TEST(EconomyPlannerRoles, AntiAirCountsStructuresHittingHelicoptersWithoutASuperweapon) {
+    EconWorld      w;
+    WeaponDef      flak;
+    SuperweaponDef silo;
+    flak.hitsHelicopters = true;
+    BuildingDef& site    = test::addBuilding(w.sim.rules, "AASite", 6, 6);
+    BuildingDef& bastion = test::addBuilding(w.sim.rules, "Bastion", 6, 6);
+    site.Weapon          = &flak;
+    bastion.Weapon       = &flak;
+    bastion.Superweapon  = &silo;
+    w.structure(site, {20.0f, 100.0f});
+    w.structure(site, {40.0f, 100.0f}, false);
+    w.structure(bastion, {60.0f, 100.0f});
+    w.structure(*w.pillbox, {80.0f, 100.0f});
+    w.world().createStructure(1, site, {100.0f, 100.0f}, true, 0);  // another seat's
+    EXPECT_EQ(countOwnStructuresOfRole(w.planner, w.context(), 100), 2);
+    if (!rolesKnown(w)) return;
+    EXPECT_EQ(countOwnStructuresOfRole(w.planner, w.context(), 10), 3);  // Defence: weapons without a superweapon
+    EXPECT_EQ(countStructuresOfRole(w.world(), 0, 10), 3);
+}
+
+// ---------------------------------------------------------------------------
+
+// The recent sightings of these units, one each.
+void sight(Perception& perception, const std::vector<const UnitDef*>& units) {
+    uint32_t id = 1;
+    for (const UnitDef* def : units) perception.recent[Entity{id++}] = Sighting{.def = def};
+}
+
+TEST(EconomyPlannerDefence, TheDefenceThatHitsWhatWasSeenHardestPerCost) {
+    struct Case {
+        const char*                 name;
+        std::vector<std::string>    seen;  // "tank", "heli", "armoured"
+        int32_t                     flakCost;
+        float                       flakDamage;
+        std::string                 expected;
+    };
+    // Pillbox: 10 / 2 x 40 / 400 = 0.5 a sighting it hits; flak: 20 / 1 x 50 / 800 = 1.25.
+    const Case cases[] = {
+        {"nothing seen: every weapon counts", {}, 800, 20.0f, "Flak"},
+        {"tanks: flak cannot hit them", {"tank", "tank"}, 800, 20.0f, "Pillbox"},
+        {"a tank and a helicopter", {"tank", "heli"}, 800, 20.0f, "Flak"},
+        {"armour that takes triple damage", {"armoured", "heli"}, 800, 20.0f, "Pillbox"},
+        {"a Cost of 0 is never chosen", {}, 0, 20.0f, "Pillbox"},
+        {"equal scores: the first", {}, 800, 8.0f, "Pillbox"},
+    };
+    for (const Case& c : cases) {
+        EconWorld w;
+        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        WeaponDef flakGun;
+        flakGun.hitsGround      = false;
+        flakGun.hitsHelicopters = true;
+        flakGun.Damage          = c.flakDamage;
+        flakGun.Reload          = 1.0f;
+        flakGun.Range           = 50.0f;
+        BuildingDef& flak = test::addBuilding(w.sim.rules, "Flak", 6, 6);
+        flak.Weapon       = &flakGun;
+        flak.Cost         = c.flakCost;
+        ArmorDef heavy;
+        heavy.multipliers = {3.0f};
+        UnitDef tank, heli, armoured;
+        heli.Air       = true;
+        armoured.Armor = &heavy;
+        std::vector<const UnitDef*> seen;
+        for (const std::string& s : c.seen) seen.push_back(s == "tank" ? &tank : s == "heli" ? &heli : &armoured);
+        sight(w.perception, seen);
+        EXPECT_EQ(idOf(bestDefence(w.context(), w.perception)), c.expected) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(EconomyPlannerUrgent, AntiAirRadarThenAHospital) {
+    struct Case {
+        const char* name;
+        int32_t     aircraft;
+        bool        ownsAntiAir;
+        bool        ownsRadar;
+        int32_t     wounded;
+        bool        ownsHospital;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"one aircraft", 1, false, false, 0, false, "none"},
+        {"two aircraft", 2, false, false, 0, false, "AASite"},
+        {"two aircraft, anti-air owned", 2, true, false, 0, false, "Radar"},
+        {"two aircraft, both owned", 2, true, true, 0, false, "none"},
+        {"three wounded", 0, false, false, 3, false, "Hospital"},
+        {"two wounded", 0, false, false, 2, false, "none"},
+        {"three wounded, a hospital owned", 0, false, false, 3, true, "none"},
+        {"aircraft covered, three wounded", 2, true, true, 3, false, "Hospital"},
+    };
+    for (const Case& c : cases) {
+        EconWorld w;
+        WeaponDef flak;
+        flak.hitsHelicopters = true;
+        BuildingDef& antiAir  = test::addBuilding(w.sim.rules, "AASite", 6, 6);
+        BuildingDef& radar    = test::addBuilding(w.sim.rules, "Radar", 8, 8);
+        BuildingDef& hospital = test::addBuilding(w.sim.rules, "Hospital", 8, 8);
+        antiAir.Weapon    = &flak;
+        radar.Radar       = 200.0f;
+        hospital.Repairs  = RepairsInfantry;
+        if (c.ownsAntiAir) w.structure(antiAir, {20.0f, 100.0f});
+        if (c.ownsRadar) w.structure(radar, {40.0f, 100.0f});
+        if (c.ownsHospital) w.structure(hospital, {60.0f, 100.0f}, false);
+        UnitDef jet;
+        jet.Air = true;
+        sight(w.perception, std::vector<const UnitDef*>(static_cast<size_t>(c.aircraft), &jet));
+        for (int32_t i = 0; i < 4; ++i) {
+            const Entity e = w.unit(*w.rifle, {10.0f + 3.0f * static_cast<float>(i), 120.0f});
+            Health&      h = w.world().registry.get<Health>(e);
+            h.maxHp        = 100.0f;
+            h.hp           = i < c.wounded ? 59.0f : 61.0f;  // below 0.6 of the maximum counts
+        }
+        EXPECT_EQ(idOf(urgentChoice(w.context(), w.perception)), c.expected) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(EconomyPlannerExpansion, FactoriesWithIncomeDefencesWithTimeHarboursWithNavy) {
+    struct Case {
+        const char* name;
+        float       income;
+        int32_t     works;  // owned
+        uint64_t    tick;
+        float       defences;
+        int32_t     maxDefences;
+        int32_t     dockyardFlag;
+        std::string expected;
+    };
+    const float nan = std::nanf("");
+    const Case  cases[] = {
+        {"no factory yet", 0.0f, 0, 0, 1.0f, -1, 0, "Works"},
+        {"one is enough at low income", 2999.0f, 1, 0, 1.0f, -1, 0, "none"},
+        {"a second at 3000", 3000.0f, 1, 0, 1.0f, -1, 0, "Works"},
+        {"never above MaxVehicleWorks", 1e30f, 3, 0, 1.0f, -1, 0, "none"},
+        {"NaN income counts as none", nan, 1, 0, 1.0f, -1, 0, "none"},
+        {"a defence every 240 s", 0.0f, 1, 7200, 1.0f, -1, 0, "Pillbox"},
+        {"not before", 0.0f, 1, 7199, 1.0f, -1, 0, "none"},
+        {"max defences 0", 0.0f, 1, 7200, 1.0f, 0, 0, "none"},
+        {"a dockyard after 300 s with 1200 income", 1200.0f, 1, 9000, 0.0f, -1, 1, "Dock"},
+        {"not without water to the enemy", 1200.0f, 1, 9000, 0.0f, -1, 0, "none"},
+        {"not with less income", 1199.0f, 1, 9000, 0.0f, -1, 1, "none"},
+    };
+    for (const Case& c : cases) {
+        EconWorld w;
+        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        BuildingDef& works = test::addBuilding(w.sim.rules, "Works", 18, 16);
+        BuildingDef& dock  = test::addBuilding(w.sim.rules, "Dock", 16, 20);
+        UnitDef&     tank  = test::addUnit(w.sim.rules, "Tank");
+        UnitDef&     boat  = test::addUnit(w.sim.rules, "Boat");
+        works.Cost = 2000;
+        dock.Cost  = 1500;
+        tank.BuiltAt          = &works;
+        boat.BuiltAt          = &dock;
+        boat.Naval            = true;
+        works.producesUnits   = true;
+        dock.producesUnits    = true;
+        for (int32_t i = 0; i < c.works; ++i) w.structure(works, {20.0f + 30.0f * static_cast<float>(i), 100.0f});
+        w.world().tickCount            = c.tick;
+        w.perception.incomeRate        = c.income;
+        w.persona.defences             = c.defences;
+        w.persona.maxDefences          = c.maxDefences;
+        w.planner.dockyardReachesEnemy = c.dockyardFlag;
+        EXPECT_EQ(idOf(expansionChoice(w.planner, w.context(), w.perception)), c.expected) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+Entity addPile(MatchWorld& world, glm::vec2 at, int32_t amount) {
+    const Entity e = world.registry.create();
+    world.registry.emplace<Transform>(e, Transform{.x = at.x, .z = at.y});
+    world.registry.emplace<SupplyPile>(e, SupplyPile{.amount = amount, .initialAmount = amount});
+    return e;
+}
+
+TEST(EconomyPlannerSupplies, ADepotByTheBestPileOrMoneySavedForIt) {
+    struct Case {
+        const char* name;
+        bool        depotDef;
+        bool        factoryOwned;
+        bool        mayExpand;
+        bool        ownDepot;    // complete, beside the pile at (40, 100)
+        bool        enemyKnown;  // a known enemy structure by the pile at (100, 40)
+        int64_t     budget;
+        bool        result;
+        int64_t     budgetAfter;
+        std::optional<glm::vec2> pile;  // the placed depot's centre of search
+    };
+    const Case cases[] = {
+        {"no depot definition", false, true, true, false, false, 10000, false, 10000, std::nullopt},
+        {"low: the best scoring pile", true, true, false, false, false, 10000, true, 8500, glm::vec2(100.0f, 40.0f)},
+        {"low, short of money: saved", true, true, false, false, false, 1000, true, 0, std::nullopt},
+        {"not low and no reach", true, false, false, false, false, 10000, false, 10000, std::nullopt},
+        {"reach from a finished depot: a rich pile", true, false, true, true, false, 10000, true, 8500,
+         glm::vec2(100.0f, 40.0f)},
+        {"reach, the rich pile by a known enemy", true, false, true, true, true, 10000, false, 10000, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EconWorld    w;
+        BuildingDef& depot = test::addBuilding(w.sim.rules, "Depot", 14, 12);
+        depot.Cost              = 1500;
+        depot.Power             = -20;
+        depot.SupplyDepot       = true;
+        depot.BuildNearSupplies = c.depotDef;
+        w.base();
+        // Scored from the start (40, 40): 4000 - 40 x 60 = 1600 and 6000 - 40 x 60 = 3600.
+        addPile(w.world(), {40.0f, 100.0f}, 4000);
+        addPile(w.world(), {100.0f, 40.0f}, 6000);
+        addPile(w.world(), {110.0f, 110.0f}, 900);  // too small to count
+        if (c.ownDepot) w.structure(depot, {40.0f, 84.0f});
+        if (c.enemyKnown) {
+            const Entity e = w.world().createStructure(1, *w.plant, {110.0f, 20.0f}, true, 0);
+            w.world().registry.get<Building>(e).seenBy[0] = 1;
+        }
+        int64_t   budget = c.budget;
+        AiContext context = w.context();
+        EXPECT_EQ(expandToSupplies(w.planner, context, budget, c.factoryOwned, c.mayExpand), c.result) << c.name;
+        EXPECT_EQ(budget, c.budgetAfter) << c.name;
+        const std::vector<const BuildingDef*> placed = w.placed();
+        ASSERT_EQ(placed.size(), c.pile ? 1u : 0u) << c.name;
+        if (!c.pile) continue;
+        const glm::vec2 at = w.world().pendingCommands.back().point;
+        EXPECT_LE(std::hypot(at.x - c.pile->x, at.y - c.pile->y), w.sim.rules.game.SupplyReach + 2.0f) << c.name;
+    }
+}
+
+
+// ---------------------------------------------------------------------------
+
+TEST(EconomyPlannerPlacement, EveryThirdDefenceGuardsAFarDepot) {
+    struct Case {
+        const char* name;
+        int32_t     defences;  // owned already
+        glm::vec2   depot;
+        bool        atDepot;
+    };
+    const Case cases[] = {
+        {"the third, depot 90 m away", 2, {40.0f, 130.0f}, true},
+        {"the third, depot 70 m away", 2, {40.0f, 110.0f}, false},
+        {"the second", 1, {40.0f, 130.0f}, false},
+        {"the sixth", 5, {40.0f, 130.0f}, true},
+    };
+    for (const Case& c : cases) {
+        EconWorld w;
+        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        test::layFlatGround(w.world(), 96, 96);  // 192 m
+        BuildingDef& depot = test::addBuilding(w.sim.rules, "Depot", 14, 12);
+        depot.SupplyDepot  = true;
+        w.sim.rules.ai.BuildPlan = {w.pillbox};
+        w.base();
+        w.structure(depot, c.depot);
+        for (int32_t i = 0; i < c.defences; ++i) w.structure(*w.pillbox, {10.0f + 6.0f * static_cast<float>(i), 10.0f});
+        w.sim.rules.ai.BuildPlan = {w.pillbox, w.pillbox, w.pillbox, w.pillbox, w.pillbox, w.pillbox, w.pillbox};
+        w.structureStep(10000, 0);
+        const std::vector<const BuildingDef*> placed = w.placed();
+        ASSERT_EQ(placed.size(), 1u) << c.name;
+        ASSERT_EQ(placed.front(), w.pillbox) << c.name;
+        const glm::vec2 at       = w.world().pendingCommands.back().point;
+        const float     fromBase = std::hypot(at.x - 40.0f, at.y - 40.0f);
+        const float     fromDepot = std::hypot(at.x - c.depot.x, at.y - c.depot.y);
+        if (c.atDepot) {
+            EXPECT_GE(fromDepot, 8.0f - 2.0f) << c.name;
+            EXPECT_LE(fromDepot, 30.0f + 2.0f) << c.name;
+        } else {
+            EXPECT_GE(fromBase, 16.0f - 2.0f) << c.name;
+            EXPECT_LE(fromBase, 46.0f + 2.0f) << c.name;
+        }
+    }
+}
+
+TEST(EconomyPlannerPlacement, ALargeStructureStillToComeKeepsItsSiteFree) {
+    struct Case {
+        const char* name;
+        float       bigSide;
+        bool        ownsBig;
+        bool        reserved;
+    };
+    const Case cases[] = {
+        {"twice the footprint: reserved", 12.0f, false, true},
+        {"under twice: not reserved", 11.0f, false, false},
+        {"already owned: not reserved", 12.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        EconWorld    w;
+        BuildingDef& big = test::addBuilding(w.sim.rules, "Big", c.bigSide, c.bigSide);
+        big.Cost         = 100;
+        w.generator->Size = {8.0f, 8.0f};  // 64 against the big one's 144 or 121
+        w.sim.rules.ai.BuildPlan = {w.generator, &big};
+        w.base();
+        if (c.ownsBig) w.structure(big, {100.0f, 110.0f});
+        AiContext context = w.context();
+        const std::optional<glm::vec2> bigSite =
+            findBuildSite(context, big, {40.0f, 40.0f}, 22.0f, c.bigSide + 52.0f, std::nullopt, std::nullopt,
+                          std::nullopt);
+        const std::optional<glm::vec2> freeSite =
+            findBuildSite(context, *w.generator, {40.0f, 40.0f}, 22.0f, 8.0f + 52.0f, std::nullopt, std::nullopt,
+                          std::nullopt);
+        ASSERT_TRUE(bigSite && freeSite) << c.name;
+        w.structureStep(10000);
+        const std::vector<const BuildingDef*> placed = w.placed();
+        ASSERT_EQ(placed.size(), 1u) << c.name;
+        ASSERT_EQ(placed.front(), w.generator) << c.name;
+        const float gap      = w.sim.rules.game.BuildingGap;
+        const auto  overlaps = [&](glm::vec2 p) {
+            return std::fabs(p.x - bigSite->x) < 4.0f + c.bigSide * 0.5f + gap &&
+                   std::fabs(p.y - bigSite->y) < 4.0f + c.bigSide * 0.5f + gap;
+        };
+        const glm::vec2 at = w.world().pendingCommands.back().point;
+        if (c.reserved) {
+            EXPECT_TRUE(overlaps(*freeSite)) << c.name;  // the nearest site would take the big one's place
+            EXPECT_FALSE(overlaps(at)) << c.name;
+        }
+        if (!c.reserved) {
+            EXPECT_EQ(at, *freeSite) << c.name;
+        }
+    }
+}
+
 }  // namespace bkn::economy_planner_test
