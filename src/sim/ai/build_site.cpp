@@ -12,6 +12,7 @@
 #include "sim/match_world.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace bkn {

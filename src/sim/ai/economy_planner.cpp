@@ -66,7 +66,7 @@ int32_t ownUnitsWithTurret(const MatchWorld& world, int32_t seat) {
     return count;
 }
 
-int32_t largerSide(const BuildingDef& def) { return static_cast<int32_t>(std::max(def.Size.x, def.Size.y)); }
+float largerSide(const BuildingDef& def) { return std::max(def.Size.x, def.Size.y); }
 
 float areaOf(const BuildingDef& def) { return def.Size.x * def.Size.y; }
 
@@ -434,7 +434,7 @@ void placeChoice(EconomyPlanner& planner, AiContext& context, const Perception& 
     }
     if (largest != nullptr && areaOf(*largest) >= 2.0f * areaOf(choice)) {
         const std::optional<glm::vec2> site =
-            findBuildSite(context, *largest, base, 22.0f, static_cast<float>(largerSide(*largest)) + 52.0f,
+            findBuildSite(context, *largest, base, 22.0f, largerSide(*largest) + 52.0f,
                           otherPreferred, std::nullopt, std::nullopt);
         if (site) reserved = SiteRect{*site, largest->Size * 0.5f + glm::vec2(world.rules.game.BuildingGap)};
     }
@@ -444,7 +444,7 @@ void placeChoice(EconomyPlanner& planner, AiContext& context, const Perception& 
         placed = placeBuilding(context, choice, centre, atDepot ? 8.0f : 16.0f, atDepot ? 30.0f : 46.0f, preferred,
                                std::nullopt, reserved);
     else
-        placed = placeBuilding(context, choice, centre, 22.0f, static_cast<float>(largerSide(choice)) + 52.0f,
+        placed = placeBuilding(context, choice, centre, 22.0f, largerSide(choice) + 52.0f,
                                preferred, std::nullopt, reserved);
     if (!placed) planner.placementCooldowns[&choice] = world.tickCount + kPlacementCooldown;
     budget -= choice.Cost;

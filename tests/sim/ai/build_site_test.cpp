@@ -186,4 +186,38 @@ TEST(BuildSiteShippedMap, AMapSizedRadiusOnKesselFindsWhatASmallOneFinds) {
     EXPECT_EQ(huge, small);
 }
 
+
+TEST(BuildSiteStagedMatch, ANewBaseFirstTakesADepotBySuppliesWhereTheWorldBuildsIt) {
+    const Rules& rules = test::shippedRules();
+    auto         world = std::make_unique<MatchWorld>(rules);
+    MatchSpec    spec;
+    spec.terrainSeed  = 5;
+    spec.terrainCells = 128;
+    ASSERT_TRUE(stageMatchWorld(*world, spec));
+    world->seats[0].money = 5000;
+    const BuildingDef* depot = rules.findBuilding("SupplyDepot");
+    ASSERT_NE(depot, nullptr);
+    ASSERT_EQ(world->countStructuresOfDef(0, depot, false), 0);
+
+    DifficultyValues difficulty;
+    PersonaValues    persona;
+    EconomyPlanner   planner;
+    Perception       perception;
+    AiContext        context{*world, 0, 1, difficulty, persona};
+    // A complete HQ and no depot by any supplies: the supplies are low.
+    planner.think(context, perception, 5);
+    std::vector<const BuildingDef*> placed;
+    for (const Command& c : world->pendingCommands) {
+        EXPECT_EQ(c.seat, 0);
+        if (c.kind == CommandKind::PlaceBuilding) placed.push_back(c.building);
+    }
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed.front(), depot);
+
+    // The world takes the order as it stands: the site is one it builds on.
+    world->tick(kTickSeconds);
+    EXPECT_EQ(world->countStructuresOfDef(0, depot, false), 1);
+    EXPECT_EQ(world->seats[0].money, 5000 - depot->Cost);
+}
+
 }  // namespace bkn::build_site_test
