@@ -63,6 +63,7 @@ struct EconWorld {
         hq->producesUnits       = true;
         barracks->producesUnits = true;
         r.ai.Builder            = engineer;
+        r.producibleUnits       = {engineer, rifle};  // as the loader lists them
 
         MatchWorld& w = world();
         w.starts[0]         = {40.0f, 40.0f};
@@ -664,6 +665,8 @@ TEST(EconomyPlannerExpansion, FactoriesWithIncomeDefencesWithTimeHarboursWithNav
         boat.Naval            = true;
         works.producesUnits   = true;
         dock.producesUnits    = true;
+        w.sim.rules.producibleUnits.push_back(&tank);
+        w.sim.rules.producibleUnits.push_back(&boat);
         for (int32_t i = 0; i < c.works; ++i) w.structure(works, {20.0f + 30.0f * static_cast<float>(i), 100.0f});
         w.world().tickCount            = c.tick;
         w.perception.incomeRate        = c.income;
