@@ -829,4 +829,50 @@ TEST(EconomyPlannerPlacement, ALargeStructureStillToComeKeepsItsSiteFree) {
     }
 }
 
+
+TEST(EconomyPlannerPlacement, TheThreatDirectionSetsThePreferredPoint) {
+    struct Case {
+        const char* name;
+        std::string plan;
+        int32_t     defences;  // owned already
+        bool        threat;
+        int32_t     preferred;  // 0 none, 1 base - 15 d, 2 base + 200 d, 3 the enemy start
+    };
+    const Case cases[] = {
+        {"a plant, no threat", "PowerPlant", 0, false, 0},
+        {"a plant, a threat", "PowerPlant", 0, true, 1},
+        {"the first defence, a threat", "Pillbox", 0, true, 2},
+        {"the second defence, a threat", "Pillbox", 1, true, 3},
+        {"a defence, no threat", "Pillbox", 0, false, 3},
+    };
+    for (const Case& c : cases) {
+        EconWorld w;
+        w.perception.pressure[1] = c.threat ? 2.0f : 0.0f;
+        const std::optional<glm::vec2> d = w.perception.threatDirection();
+        if (c.threat && !d) GTEST_SKIP() << "threat directions not built yet";
+        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        BuildingDef* planned     = w.sim.rules.findBuilding(c.plan);
+        w.sim.rules.ai.BuildPlan = {planned, planned};
+        w.base();
+        for (int32_t i = 0; i < c.defences; ++i) w.structure(*w.pillbox, {10.0f + 6.0f * static_cast<float>(i), 10.0f});
+        w.structureStep(10000, 0);
+        const std::vector<const BuildingDef*> placed = w.placed();
+        ASSERT_EQ(placed.size(), 1u) << c.name;
+        const BuildingDef&       def  = *placed.front();
+        const glm::vec2          base(40.0f, 40.0f);
+        const glm::vec2          dir  = d.value_or(glm::vec2(0.0f));
+        std::optional<glm::vec2> preferred;
+        if (c.preferred == 1) preferred = base - 15.0f * dir;
+        if (c.preferred == 2) preferred = base + 200.0f * dir;
+        if (c.preferred == 3) preferred = glm::vec2(100.0f, 100.0f);
+        const bool      defence = def.Weapon != nullptr;
+        AiContext       context = w.context();
+        const std::optional<glm::vec2> expected =
+            findBuildSite(context, def, base, defence ? 16.0f : 22.0f, defence ? 46.0f : 64.0f, preferred,
+                          std::nullopt, std::nullopt);
+        ASSERT_TRUE(expected.has_value()) << c.name;
+        EXPECT_EQ(w.world().pendingCommands.back().point, *expected) << c.name;
+    }
+}
+
 }  // namespace bkn::economy_planner_test
