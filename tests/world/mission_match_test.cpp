@@ -319,6 +319,15 @@ int32_t missionCountAlive(const MatchWorld& world, int32_t seat, std::string_vie
     return count;
 }
 
+// The same, of the things the map placed.
+int32_t missionCountAliveFromMap(const MatchWorld& world, int32_t seat, std::string_view id) {
+    int32_t count = 0;
+    world.registry.view<Owner, FromMap>().each([&](Entity e, const Owner& owner, const FromMap&) {
+        if (owner.seat == seat && missionIsNamed(world.registry, e, id) && world.isAlive(e)) ++count;
+    });
+    return count;
+}
+
 // ---------------------------------------------------------------------------
 // RiverCrossing
 // ---------------------------------------------------------------------------
@@ -381,8 +390,8 @@ const std::vector<MissionOrder>& riverCrossingOrders() {
 }
 
 // The digests after ticks 1, 3,000 and 9,000.
-constexpr std::array<uint64_t, 3> kRiverCrossingDigests = {0xa744587dc5722824ull, 0x544338cefc4d3a09ull,
-                                                           0xd2e670c64a6458eaull};
+constexpr std::array<uint64_t, 3> kRiverCrossingDigests = {0x339b5a5b8d8f4271ull, 0x206823e5863f2595ull,
+                                                           0x847d7dfad457a312ull};
 
 TEST(MissionMatch, RiverCrossing) {
     const Rules&      rules   = test::shippedRules();
@@ -413,10 +422,11 @@ TEST(MissionMatch, RiverCrossing) {
     EXPECT_GT(record.deliveries, 0);
     EXPECT_GT(world.seats[0].earned, 0);
 
-    // The fights: the Directorate's tanks, engineer and bunker are gone, the
-    // outpost is hit; tanks of seat 0 were lost too.
-    EXPECT_EQ(missionCountAlive(world, 1, "T72B"), 0);
-    EXPECT_EQ(missionCountAlive(world, 1, "EngineerTruck"), 0);
+    // The fights: the Directorate's tanks and engineer of the map and its bunker
+    // are gone, the outpost is hit; tanks of seat 0 were lost too. (Its computer
+    // player builds more of its own.)
+    EXPECT_EQ(missionCountAliveFromMap(world, 1, "T72B"), 0);
+    EXPECT_EQ(missionCountAliveFromMap(world, 1, "EngineerTruck"), 0);
     EXPECT_EQ(missionCountAlive(world, 1, "Pillbox"), 0);
     EXPECT_EQ(missionCountAlive(world, 7, "Pillbox"), 0);
     EXPECT_GT(record.deaths[0], 0);

@@ -55,6 +55,7 @@ std::optional<glm::vec2> findBuildSite(AiContext& context, const BuildingDef& de
                                        float innerRadius, float outerRadius, std::optional<glm::vec2> preferred,
                                        std::optional<glm::vec2> reach, const std::optional<SiteRect>& reserved) {
     MatchWorld& world = context.world;
+    if (ComputerPlayer* player = world.findAiState(context.seat)) ++player->economy.siteSearches;
     // A negative, NaN or infinite radius names no grid to walk.
     if (!(outerRadius >= 0.0f) || !std::isfinite(outerRadius)) return std::nullopt;
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return std::nullopt;
