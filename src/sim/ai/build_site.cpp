@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace bkn {
 
@@ -45,6 +46,37 @@ bool offsetRange(double centre, double outer, double size, int64_t last, int64_t
     return true;
 }
 
+// Some cell of the square of half side `radius` round the point passes the test.
+template <class Test>
+bool anyCellWithin(const NavGrid& grid, glm::vec2 point, double radius, Test&& test) {
+    const float   r     = static_cast<float>(std::min(radius, 1e7));
+    const NavCell first = grid.cellOf(point - glm::vec2(r));
+    const NavCell last  = grid.cellOf(point + glm::vec2(r));
+    for (int32_t row = first.row; row <= last.row; ++row)
+        for (int32_t col = first.col; col <= last.col; ++col)
+            if (test(NavCell{col, row})) return true;
+    return false;
+}
+
+// A shore structure needs water under part of its footprint, and one with a
+// door water its boats can use before the door: a search with neither in reach
+// of any candidate can find no site.
+bool shoreSiteMayExist(const MatchWorld& world, const BuildingDef& def, glm::vec2 centre, double outer) {
+    const NavGrid& grid = world.navGrid;
+    if (grid.waterDepthClass.size() != static_cast<size_t>(grid.width) * static_cast<size_t>(grid.depth))
+        return true;  // nothing known: the search decides
+    const double footprint = 0.5 * std::hypot(static_cast<double>(def.Size.x), static_cast<double>(def.Size.y));
+    const double margin    = 2.0 * static_cast<double>(grid.cellSize);
+    const bool   water     = anyCellWithin(grid, centre, outer + footprint + margin, [&](NavCell c) {
+        return grid.waterDepthClass[static_cast<size_t>(c.row) * static_cast<size_t>(grid.width) +
+                                    static_cast<size_t>(c.col)] != 0;
+    });
+    if (!water || !def.hasDoor) return water;
+    const MoveClass mouth = def.ShoreDeep ? MoveDeepShip : MoveShip;
+    const double    apron = outer + footprint + static_cast<double>(world.rules.game.ApronDepth) + 4.0 + margin;
+    return anyCellWithin(grid, centre, apron, [&](NavCell c) { return !grid.isBlocked(c, mouth); });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -70,9 +102,18 @@ std::optional<glm::vec2> findBuildSite(AiContext& context, const BuildingDef& de
         !offsetRange(centre.y, outer, mapZ, last, firstRow, lastRow))
         return std::nullopt;
 
-    const glm::vec2 goal = preferred.value_or(centre);
-    std::optional<glm::vec2> best;
-    float bestDistance = 0.0f;
+    if (def.Shore && !shoreSiteMayExist(world, def, centre, outer)) return std::nullopt;
+
+    // The nearest acceptable candidate, the earliest in row order among equally
+    // near ones: candidates are tried nearest first and the first that passes
+    // wins, so that the placement and reach tests run for few of them.
+    const glm::vec2 goal       = preferred.value_or(centre);
+    const bool      goalIsReal = std::isfinite(goal.x) && std::isfinite(goal.y);
+    struct Candidate {
+        glm::vec2 site;
+        float     distance;
+    };
+    std::vector<Candidate> candidates;
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         const double dz = -outer + kSiteStep * static_cast<double>(row);
         for (int64_t col = firstCol; col <= lastCol; ++col) {
@@ -81,28 +122,34 @@ std::optional<glm::vec2> findBuildSite(AiContext& context, const BuildingDef& de
             if (!(length >= innerRadius) || length > outer) continue;
             const glm::vec2 point(centre.x + static_cast<float>(dx), centre.y + static_cast<float>(dz));
             const glm::vec2 site = world.snapStructurePosition(def, point, 0.0f);
-            const float     distance = siteDistance(site, goal);
-            if (best && !(distance < bestDistance)) continue;
-            if (reserved) {
-                const glm::vec2 off = site - reserved->centre;
-                if (std::fabs(off.x) < def.Size.x * 0.5f + reserved->halfExtent.x &&
-                    std::fabs(off.y) < def.Size.y * 0.5f + reserved->halfExtent.y)
-                    continue;
-            }
-            if (world.chooseRotation(context.seat, def, site, false) < 0) continue;
-            if (reach) {
-                // The door side must stay reachable with the structure standing there.
-                const glm::vec2 door(site.x, site.y + def.Size.y * 0.5f + kDoorBeyond);
-                world.navGrid.addOccupancyRect(site, def.Size, 1);
-                const bool reachable = world.navGrid.canReach(*reach, door, kReachSnap, MoveGround);
-                world.navGrid.addOccupancyRect(site, def.Size, -1);
-                if (!reachable) continue;
-            }
-            best         = site;
-            bestDistance = distance;
+            // Without a real goal no candidate is nearer than another: row order decides.
+            const float distance = goalIsReal ? siteDistance(site, goal) : 0.0f;
+            candidates.push_back({site, std::isnan(distance) ? 0.0f : distance});
         }
     }
-    return best;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+
+    for (const Candidate& candidate : candidates) {
+        const glm::vec2 site = candidate.site;
+        if (reserved) {
+            const glm::vec2 off = site - reserved->centre;
+            if (std::fabs(off.x) < def.Size.x * 0.5f + reserved->halfExtent.x &&
+                std::fabs(off.y) < def.Size.y * 0.5f + reserved->halfExtent.y)
+                continue;
+        }
+        if (world.chooseRotation(context.seat, def, site, false) < 0) continue;
+        if (reach) {
+            // The door side must stay reachable with the structure standing there.
+            const glm::vec2 door(site.x, site.y + def.Size.y * 0.5f + kDoorBeyond);
+            world.navGrid.addOccupancyRect(site, def.Size, 1);
+            const bool reachable = world.navGrid.canReach(*reach, door, kReachSnap, MoveGround);
+            world.navGrid.addOccupancyRect(site, def.Size, -1);
+            if (!reachable) continue;
+        }
+        return site;
+    }
+    return std::nullopt;
 }
 
 bool placeBuilding(AiContext& context, const BuildingDef& def, glm::vec2 centre, float innerRadius,
