@@ -98,7 +98,7 @@ struct EconWorld {
     }
 };
 
-// The structure roles are worked out elsewhere; a build without them cannot show role choices.
+// The hand-made rules give the roles the cases expect: the generator is a Power structure.
 bool rolesKnown(const EconWorld& w) {
     return buildingRoleFor(w.sim.rules, *w.generator, nullptr) == BuildingRole::Power;
 }
@@ -127,7 +127,7 @@ TEST(EconomyPlannerChoice, OpeningPowerBarracksPowerWantsTwoPowerStructuresAndOn
     };
     for (const Case& c : cases) {
         EconWorld w;
-        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        ASSERT_TRUE(rolesKnown(w));
         w.persona.openingRoles = {1, 3, 1};
         w.base();
         float x = 70.0f;
@@ -193,7 +193,7 @@ TEST(EconomyPlannerChoice, PowerBelowTheMarginTurnsTheChoiceIntoTheCheapestPower
     };
     for (const Case& c : cases) {
         EconWorld w;
-        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        ASSERT_TRUE(rolesKnown(w));
         w.sim.rules.ai.BuildPlan  = {w.sim.rules.findBuilding(c.plan)};
         w.world().seats[0].powerMade = c.made;
         w.persona.powerMargin        = c.margin;
@@ -249,7 +249,7 @@ TEST(EconomyPlannerBudget, SavingDependsOnTheArmyAndWhatIsWanted) {
 
 TEST(EconomyPlannerBudget, AnUnaffordablePowerShortageSavesTheBudget) {
     EconWorld w;
-    if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+    ASSERT_TRUE(rolesKnown(w));
     w.sim.rules.ai.BuildPlan     = {w.barracks};
     w.world().seats[0].powerMade = 0;
     w.base();
@@ -486,7 +486,7 @@ TEST(EconomyPlannerRoles, CheapestOfARoleAndTheBuildPlan) {
     };
     for (const Case& c : cases) {
         EconWorld w;
-        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        ASSERT_TRUE(rolesKnown(w));
         FactionDef& own   = w.sim.rules.factions.findOrAdd("Own");
         FactionDef& other = w.sim.rules.factions.findOrAdd("Other");
         w.plant->Cost     = c.plantCost;
@@ -522,7 +522,7 @@ TEST(EconomyPlannerRoles, AntiAirCountsStructuresHittingHelicoptersWithoutASuper
     w.structure(*w.pillbox, {80.0f, 100.0f});
     w.world().createStructure(1, site, {100.0f, 100.0f}, true, 0);  // another seat's
     EXPECT_EQ(countOwnStructuresOfRole(w.planner, w.context(), 100), 2);
-    if (!rolesKnown(w)) return;
+    ASSERT_TRUE(rolesKnown(w));
     EXPECT_EQ(countOwnStructuresOfRole(w.planner, w.context(), 10), 3);  // Defence: weapons without a superweapon
     EXPECT_EQ(countStructuresOfRole(w.world(), 0, 10), 3);
 }
@@ -554,7 +554,7 @@ TEST(EconomyPlannerDefence, TheDefenceThatHitsWhatWasSeenHardestPerCost) {
     };
     for (const Case& c : cases) {
         EconWorld w;
-        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        ASSERT_TRUE(rolesKnown(w));
         WeaponDef flakGun;
         flakGun.hitsGround      = false;
         flakGun.hitsHelicopters = true;
@@ -653,7 +653,7 @@ TEST(EconomyPlannerExpansion, FactoriesWithIncomeDefencesWithTimeHarboursWithNav
     };
     for (const Case& c : cases) {
         EconWorld w;
-        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        ASSERT_TRUE(rolesKnown(w));
         BuildingDef& works = test::addBuilding(w.sim.rules, "Works", 18, 16);
         BuildingDef& dock  = test::addBuilding(w.sim.rules, "Dock", 16, 20);
         UnitDef&     tank  = test::addUnit(w.sim.rules, "Tank");
@@ -755,7 +755,7 @@ TEST(EconomyPlannerPlacement, EveryThirdDefenceGuardsAFarDepot) {
     };
     for (const Case& c : cases) {
         EconWorld w;
-        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        ASSERT_TRUE(rolesKnown(w));
         test::layFlatGround(w.world(), 96, 96);  // 192 m
         BuildingDef& depot = test::addBuilding(w.sim.rules, "Depot", 14, 12);
         depot.SupplyDepot  = true;
@@ -849,8 +849,8 @@ TEST(EconomyPlannerPlacement, TheThreatDirectionSetsThePreferredPoint) {
         EconWorld w;
         w.perception.pressure[1] = c.threat ? 2.0f : 0.0f;
         const std::optional<glm::vec2> d = w.perception.threatDirection();
-        if (c.threat && !d) GTEST_SKIP() << "threat directions not built yet";
-        if (!rolesKnown(w)) GTEST_SKIP() << "structure roles not built yet";
+        if (c.threat) ASSERT_TRUE(d.has_value());
+        ASSERT_TRUE(rolesKnown(w));
         BuildingDef* planned     = w.sim.rules.findBuilding(c.plan);
         w.sim.rules.ai.BuildPlan = {planned, planned};
         w.base();

@@ -669,7 +669,7 @@ TEST(UnitProductionArmy, TransportHelicopterForTownsAfterSixMinutes) {
         lifter.BuiltAt  = &scene.helipad;
         lifter.Cost     = 600;
         // Decided by the unit roles: an unarmed helicopter with seats carries troops.
-        if (unitRoleFor(lifter) != UnitRole::Transport) GTEST_SKIP() << "the unit roles are not in yet";
+        ASSERT_EQ(unitRoleFor(lifter), UnitRole::Transport);
         scene.rules.ai.ArmyUnit.clear();
         scene.persona.airmobile = 1.0f;
         scene.w.tickCount       = c.tick;
