@@ -236,8 +236,7 @@ void prodAddNavalEntries(const EconomyPlanner& planner, AiContext& context, std:
         if (def.Naval && weapon != nullptr) {
             const float factor = carrier ? 0.5f : (def.deepWater ? 0.8f : 1.5f);
             composition.push_back({&def, navy * factor});
-        } else if (!def.Naval && !def.Air && weapon != nullptr && weapon->Interceptable &&
-                   weapon->Range >= 100.0f * rules.game.RangeScale && dockyard) {
+        } else if (isLongRangeLauncher(rules, def) && dockyard) {
             composition.push_back({&def, navy * 0.4f});
         } else if (def.Hover && def.VehicleCapacity > 0 && dockyard && noGroundRoute()) {
             composition.push_back({&def, navy * 0.6f});
