@@ -13,6 +13,9 @@ case "$ticks" in '' | *[!0-9]*) echo "usage: scripts/matches.sh [ticks]" >&2; ex
 BKN_BUILD_DIR="$build" bash "$here/scripts/build.sh" >/dev/null
 BKN_BUILD_DIR="$build-asan" bash "$here/scripts/build.sh" -DBKN_SANITIZE=ON -DBKN_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+# The match program is not part of the test command's build.
+cmake --build "$build" --target bkn_ai_matches -j "$(nproc)" >/dev/null
+cmake --build "$build-asan" --target bkn_ai_matches -j "$(nproc)" >/dev/null
 
 echo "== normal build"
 "$build/tests/bkn_ai_matches" --ticks "$ticks" | tee "$build/ai-matches.txt"
