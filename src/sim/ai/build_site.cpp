@@ -29,11 +29,6 @@ constexpr int32_t  kRichPile          = 5000;
 constexpr int32_t  kWorthwhilePile    = 1000;
 constexpr uint64_t kHarbourCheckEvery = 9000;   // five minutes
 
-float siteDistance(glm::vec2 a, glm::vec2 b) {
-    const float dx = a.x - b.x, dz = a.y - b.y;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // The first and last k of offsets -outer + 4k (k in 0..last) whose coordinate
 // centre + offset lies within 0..size; false when none does.
 bool offsetRange(double centre, double outer, double size, int64_t last, int64_t& first, int64_t& final) {
@@ -123,7 +118,7 @@ std::optional<glm::vec2> findBuildSite(AiContext& context, const BuildingDef& de
             const glm::vec2 point(centre.x + static_cast<float>(dx), centre.y + static_cast<float>(dz));
             const glm::vec2 site = world.snapStructurePosition(def, point, 0.0f);
             // Without a real goal no candidate is nearer than another: row order decides.
-            const float distance = goalIsReal ? siteDistance(site, goal) : 0.0f;
+            const float distance = goalIsReal ? distanceBetween(site, goal) : 0.0f;
             candidates.push_back({site, std::isnan(distance) ? 0.0f : distance});
         }
     }
@@ -226,7 +221,7 @@ bool expandToSupplies(EconomyPlanner&, AiContext& context, int64_t& budget, bool
         });
     const auto nearDepot = [&](glm::vec2 point) {
         return std::any_of(depots.begin(), depots.end(),
-                           [&](glm::vec2 depot) { return siteDistance(point, depot) <= kPileNearDepot; });
+                           [&](glm::vec2 depot) { return distanceBetween(point, depot) <= kPileNearDepot; });
     };
 
     struct Pile {
@@ -256,7 +251,7 @@ bool expandToSupplies(EconomyPlanner&, AiContext& context, int64_t& budget, bool
             [&](Entity, const Transform& t, const Building& building, const Owner& owner) {
                 const bool otherGroup = !seatInRange(owner.seat) || groups[static_cast<size_t>(owner.seat)] != ownGroup;
                 return otherGroup && building.seenBy[static_cast<size_t>(context.seat)] != 0 &&
-                       siteDistance({t.x, t.z}, point) <= kPileNearEnemy;
+                       distanceBetween({t.x, t.z}, point) <= kPileNearEnemy;
             });
     };
 
@@ -264,9 +259,9 @@ bool expandToSupplies(EconomyPlanner&, AiContext& context, int64_t& budget, bool
     double      bestScore = 0.0;
     for (const Pile& pile : piles) {
         if (pile.amount < kWorthwhilePile) continue;
-        if (!low && (pile.amount < kRichPile || !(siteDistance(pile.point, start) <= reach))) continue;
+        if (!low && (pile.amount < kRichPile || !(distanceBetween(pile.point, start) <= reach))) continue;
         if (nearDepot(pile.point) || enemyNear(pile.point)) continue;
-        const double score = static_cast<double>(pile.amount) - 40.0 * siteDistance(pile.point, anchor);
+        const double score = static_cast<double>(pile.amount) - 40.0 * distanceBetween(pile.point, anchor);
         if (chosen == nullptr || score > bestScore) {
             chosen    = &pile;
             bestScore = score;
@@ -307,7 +302,7 @@ int32_t harbourReachesEnemy(AiContext& context, BuildingRole role, MoveClass mov
 
     const glm::vec2 enemyStart = world.starts[static_cast<size_t>(context.enemy)];
     const glm::vec2 enemyWater = world.navGrid.nearestPassable(enemyStart, moveClass);
-    if (!(siteDistance(enemyStart, enemyWater) < 250.0f)) return 0;
+    if (!(distanceBetween(enemyStart, enemyWater) < 250.0f)) return 0;
     const glm::vec2 mouthWater = world.navGrid.nearestPassable(mouth, moveClass);
     return world.navGrid.canReach(mouthWater, enemyWater, 10.0f, moveClass) ? 1 : 0;
 }

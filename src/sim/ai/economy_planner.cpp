@@ -46,11 +46,6 @@ const BuildingDef* firstAvailable(const Rules& rules, const FactionDef* faction,
     return found;
 }
 
-float distanceBetween(glm::vec2 a, glm::vec2 b) {
-    const float dx = a.x - b.x, dz = a.y - b.y;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // A double held to the int32 range before the cast; NaN counts as 0.
 int32_t heldInt(double value) {
     if (!(value > -2147483648.0)) return value != value ? 0 : INT32_MIN;
@@ -76,8 +71,9 @@ float areaOf(const BuildingDef& def) { return def.Size.x * def.Size.y; }
 // [SECTION] Definitions and counts
 // ---------------------------------------------------------------------------
 
-bool availableTo(const BuildingDef& def, const FactionDef* faction) {
-    return def.Faction.empty() || std::find(def.Faction.begin(), def.Faction.end(), faction) != def.Faction.end();
+float distanceBetween(glm::vec2 a, glm::vec2 b) {
+    const float dx = a.x - b.x, dz = a.y - b.y;
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 const FactionDef* factionOfSeat(const MatchWorld& world, int32_t seat) {

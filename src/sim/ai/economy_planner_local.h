@@ -1,10 +1,11 @@
 #pragma once
-// Base building's working functions, shared by economy_planner.cpp and
-// build_site.cpp (and their tests).
+// Base building's working functions, shared by economy_planner.cpp,
+// build_site.cpp and unit_production.cpp (and their tests).
 
 #include "data/move_class.h"
 #include "sim/ai/computer_player.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -12,8 +13,13 @@
 
 namespace bkn {
 
-// Its faction list is empty or names the faction.
-bool               availableTo(const BuildingDef& def, const FactionDef* faction);
+// Its faction list (a structure's or a unit's) is empty or names the faction.
+template <class Def>
+bool availableTo(const Def& def, const FactionDef* faction) {
+    return def.Faction.empty() || std::find(def.Faction.begin(), def.Faction.end(), faction) != def.Faction.end();
+}
+// Metres between two ground points.
+float              distanceBetween(glm::vec2 a, glm::vec2 b);
 // The seat's faction; none outside 0..7.
 const FactionDef*  factionOfSeat(const MatchWorld& world, int32_t seat);
 // The persona's power margin, or the shared one when it has none.

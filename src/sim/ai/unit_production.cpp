@@ -9,7 +9,7 @@
 // [SECTION] Candidates and queueing
 // [SECTION] Wants and counter-building
 
-#include "sim/ai/computer_player.h"
+#include "sim/ai/economy_planner_local.h"
 
 #include "data/rules.h"
 #include "sim/match_world.h"
@@ -50,16 +50,6 @@ struct ProdCandidate {
 // ---------------------------------------------------------------------------
 // [SECTION] Helpers
 // ---------------------------------------------------------------------------
-
-const FactionDef* prodFaction(const AiContext& context) {
-    return seatInRange(context.seat) ? context.world.seats[static_cast<size_t>(context.seat)].faction : nullptr;
-}
-
-// An empty faction list admits every faction; otherwise it must name the seat's.
-bool prodAvailable(const UnitDef& def, const FactionDef* faction) {
-    return def.Faction.empty() ||
-           (faction != nullptr && std::find(def.Faction.begin(), def.Faction.end(), faction) != def.Faction.end());
-}
 
 // Units of the definition the seat has in the field.
 int32_t prodOwnedCount(const MatchWorld& world, int32_t seat, const UnitDef& def) {
@@ -178,7 +168,7 @@ bool EconomyPlanner::armyTypeUnfielded(AiContext& context) {
     const MatchWorld& world = context.world;
     const int32_t     seat  = context.seat;
     bool              unfielded = false;
-    for (const UnitShare& entry : world.rules.armyUnitsFor(prodFaction(context))) {
+    for (const UnitShare& entry : world.rules.armyUnitsFor(factionOfSeat(context.world, context.seat))) {
         if (entry.unit == nullptr || !(entry.share > 0.0f)) continue;
         if (prodCompleteStructures(world, seat, entry.unit->BuiltAt) == 0) continue;
         const bool known = std::any_of(fieldedArmyTypes.begin(), fieldedArmyTypes.end(), [&](const UnitShare& f) {
@@ -203,7 +193,7 @@ void prodAddNavalEntries(const EconomyPlanner& planner, AiContext& context, std:
     MatchWorld&       world   = context.world;
     const Rules&      rules   = world.rules;
     const int32_t     seat    = context.seat;
-    const FactionDef* faction = prodFaction(context);
+    const FactionDef* faction = factionOfSeat(context.world, context.seat);
     const float       navy    = context.persona.navy;
     const bool        dockyard = planner.dockyardReachesEnemy == 1;
 
@@ -228,7 +218,7 @@ void prodAddNavalEntries(const EconomyPlanner& planner, AiContext& context, std:
     };
 
     for (const UnitDef& def : rules.units) {
-        if (!rules.units.loaded(def) || !prodAvailable(def, faction)) continue;
+        if (!rules.units.loaded(def) || !availableTo(def, faction)) continue;
         if (world.countFactoriesFor(seat, def) <= 0) continue;
         const bool carrier = !def.JetSlot.empty();
         if (carrier && armedDeepShips() < (navy >= 2.0f ? 1 : 2)) continue;
@@ -259,10 +249,10 @@ void prodAddSubmarineHunt(AiContext& context, const Perception& perception, std:
 
     for (ProdEntry& entry : composition)
         if (prodHuntsSubmarines(*entry.unit)) entry.share *= ai.SubHuntBoost;
-    const FactionDef* faction = prodFaction(context);
+    const FactionDef* faction = factionOfSeat(context.world, context.seat);
     for (const UnitDef& def : rules.units) {
         if (!rules.units.loaded(def) || !def.Air || !prodHuntsSubmarines(def)) continue;
-        if (!prodAvailable(def, faction) || world.countFactoriesFor(context.seat, def) <= 0) continue;
+        if (!availableTo(def, faction) || world.countFactoriesFor(context.seat, def) <= 0) continue;
         composition.push_back({&def, ai.SubHuntBoost});
     }
 }
@@ -280,10 +270,10 @@ void prodBuyRadarPlane(AiContext& context, int64_t& budget) {
     MatchWorld&       world   = context.world;
     const Rules&      rules   = world.rules;
     const int32_t     seat    = context.seat;
-    const FactionDef* faction = prodFaction(context);
+    const FactionDef* faction = factionOfSeat(context.world, context.seat);
     const UnitDef*    plane   = nullptr;
     for (const UnitDef& def : rules.units) {
-        if (!rules.units.loaded(def) || !prodIsRadarPlane(def) || !prodAvailable(def, faction)) continue;
+        if (!rules.units.loaded(def) || !prodIsRadarPlane(def) || !availableTo(def, faction)) continue;
         if (world.countFactoriesFor(seat, def) <= 0) continue;
         plane = &def;
         break;
@@ -300,10 +290,10 @@ void prodBuyTransport(AiContext& context, int64_t& budget) {
     MatchWorld&       world   = context.world;
     const Rules&      rules   = world.rules;
     const int32_t     seat    = context.seat;
-    const FactionDef* faction = prodFaction(context);
+    const FactionDef* faction = factionOfSeat(context.world, context.seat);
     const UnitDef*    transport = nullptr;
     for (const UnitDef& def : rules.units) {
-        if (!rules.units.loaded(def) || !def.Air || !prodAvailable(def, faction)) continue;
+        if (!rules.units.loaded(def) || !def.Air || !availableTo(def, faction)) continue;
         if (unitRoleFor(def) != UnitRole::Transport) continue;
         if (prodCompleteStructures(world, seat, def.BuiltAt) > 0) transport = &def;  // the last one wins
     }
@@ -321,7 +311,7 @@ void EconomyPlanner::buyArmy(AiContext& context, const Perception& perception, i
     const PersonaValues& persona = context.persona;
 
     std::vector<ProdEntry> composition;
-    for (const UnitShare& entry : rules.armyUnitsFor(prodFaction(context)))
+    for (const UnitShare& entry : rules.armyUnitsFor(factionOfSeat(context.world, context.seat)))
         if (entry.unit != nullptr) composition.push_back({entry.unit, entry.share});
     if (persona.navy > 0.0f) prodAddNavalEntries(*this, context, composition);
     prodAddSubmarineHunt(context, perception, composition);

@@ -849,7 +849,9 @@ TEST(EconomyPlannerPlacement, TheThreatDirectionSetsThePreferredPoint) {
         EconWorld w;
         w.perception.pressure[1] = c.threat ? 2.0f : 0.0f;
         const std::optional<glm::vec2> d = w.perception.threatDirection();
-        if (c.threat) ASSERT_TRUE(d.has_value());
+        if (c.threat) {
+            ASSERT_TRUE(d.has_value());
+        }
         ASSERT_TRUE(rolesKnown(w));
         BuildingDef* planned     = w.sim.rules.findBuilding(c.plan);
         w.sim.rules.ai.BuildPlan = {planned, planned};
