@@ -38,7 +38,7 @@
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
 #include "sim/air_picture.h"
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 #include "sim/match_event.h"
 #include "sim/match_world.h"
 #include "sim/group_move.h"

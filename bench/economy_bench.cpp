@@ -41,7 +41,7 @@
 #include "data/rules.h"
 #include "data/unit_def.h"
 #include "defs/map_def.h"
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 #include "sim/match_world.h"
 #include "world/world_build.h"
 

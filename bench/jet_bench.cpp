@@ -48,7 +48,7 @@
 #include "data/rules.h"
 #include "data/unit_def.h"
 #include "sim/jets.h"
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 #include "sim/match_world.h"
 #include "terrain/nav_grid.h"
 #include "world/world_build.h"

@@ -35,6 +35,19 @@ public:
     UserFolderScope& operator=(const UserFolderScope&) = delete;
 };
 
+// An environment variable set (or unset, for null) for the object's life; the old value comes back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_, old_;
+    bool        had_ = false;
+};
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
 public:

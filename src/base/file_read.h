@@ -18,4 +18,7 @@ constexpr size_t kMaxDataFileBytes = size_t(64) << 20;
 bool readRegularFile(const std::string& path, std::string& bytes, std::string& error,
                      size_t maxBytes = kMaxDataFileBytes);
 
+// The same, but a longer file gives its first maxBytes bytes.
+bool readRegularFilePrefix(const std::string& path, std::string& bytes, std::string& error, size_t maxBytes);
+
 }  // namespace bkn

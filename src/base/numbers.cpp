@@ -94,4 +94,10 @@ float leadingFloat(const std::string& text, size_t& used) {
     return negative ? -v : v;
 }
 
+float lerpAngle(float a, float b, float t) {
+    float d = std::fmod(b - a + kPi, kTwoPi);
+    if (d < 0.0f) d += kTwoPi;
+    return a + (d - kPi) * t;
+}
+
 }  // namespace bkn

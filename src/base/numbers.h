@@ -23,6 +23,9 @@ constexpr bool within(float v, float lo, float hi) { return v >= lo && v <= hi; 
 // v held within 0..1; NaN gives 0.
 constexpr float clampUnit(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
+// The angle t of the way from a to b along the shorter way, radians.
+float lerpAngle(float a, float b, float t);
+
 // A float truncated toward zero, clamped to the 32-bit range; NaN gives 0.
 int32_t truncateToInt(float value);
 

@@ -3,6 +3,9 @@
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_stdinc.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace bkn {
 
 namespace {
@@ -39,5 +42,12 @@ std::string crashesFolderPath() { return prefFilePath("crashes"); }
 std::string outboxFolderPath() { return prefFilePath("outbox"); }
 std::string lastReplayPath() { return prefFilePath("last.replay"); }
 std::string groundCacheFolderPath() { return prefFilePath("ground-cache"); }
+
+std::string savesFolder() {
+    const std::string folder = prefFilePath("saves");
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
 
 }  // namespace bkn

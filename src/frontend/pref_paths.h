@@ -19,5 +19,7 @@ std::string crashesFolderPath();  // "crashes"
 std::string outboxFolderPath();   // "outbox"
 std::string lastReplayPath();     // "last.replay"
 std::string groundCacheFolderPath();  // "ground-cache"
+// "saves", made with its parents every time it is asked for (a failure shows when a save is written).
+std::string savesFolder();
 
 }  // namespace bkn

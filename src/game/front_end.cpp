@@ -271,6 +271,5 @@ void Game::drawLobbyScreen() {}
 void Game::drawCampaignsScreen() {}
 void Game::drawMissionsScreen() {}
 void Game::drawSavedGamesScreen() {}
-void Game::drawBugReportScreen() {}
 
 }  // namespace bkn

@@ -1,4 +1,4 @@
-// The Game's construction and destruction, and the angle helper of its drawing.
+// The Game's construction and destruction, and its status line.
 
 #include "game/game.h"
 
@@ -14,6 +14,7 @@ Game::Game() = default;
 
 Game::~Game() {
     if (!ended_) endMatch(true);
+    uploader.shutdown();
     // The world goes before the renderer and the camera, after the effects and ground products.
     world.reset();
     lockstep.reset();
@@ -21,7 +22,8 @@ Game::~Game() {
 }
 
 void Game::endMatch(bool shutdown) {
-    // The replay and summary are kept while the world is still alive.
+    // The autosave, replay and summary are kept while the world is still alive.
+    saveGame(true);
     saveLastReplay();
     if (!shutdown || ended_) return;
     ended_ = true;
@@ -49,12 +51,6 @@ void Game::showToast(const std::string& text, glm::vec3 colour, float seconds) {
     toastText = text;
     toastColour = colour;
     toastSeconds = seconds;
-}
-
-float lerpAngle(float a, float b, float t) {
-    float d = std::fmod(b - a + kPi, kTwoPi);
-    if (d < 0.0f) d += kTwoPi;
-    return a + (d - kPi) * t;
 }
 
 }  // namespace bkn

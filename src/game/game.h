@@ -28,16 +28,20 @@
 #include "fx/world_lines.h"
 #include "game/debug_views.h"
 #include "game/editor_state.h"
+#include "game/faction_models.h"
 #include "game/game_options.h"
 #include "game/game_records.h"
 #include "game/ground_bake_cache.h"
 #include "game/hud.h"
+#include "game/bug_report.h"
 #include "game/later_parts.h"
+#include "game/saved_games.h"
 #include "game/window.h"
 #include "render/camera.h"
 #include "render/input_state.h"
+#include "records/match_stats.h"
+#include "records/uploader.h"
 #include "render/renderer.h"
-#include "sim/later_records.h"
 #include "sim/match_event.h"
 #include "sim/match_world.h"
 #include "terrain/ground_cover.h"
@@ -56,7 +60,6 @@ namespace bkn {
 
 struct BuildingDef;
 struct BuildTabDef;
-struct FactionDef;
 struct MapDef;
 struct ModelDef;
 struct PowerLineDef;
@@ -94,15 +97,15 @@ public:
     // One loading-screen frame, or nothing.
     void drawLoadingProgress(float fraction, const char* caption);
     // The start-up after the ground looks: the first run, the multiplayer start,
-    // the start screen, what is revealed and the camera.
-    void startFromOptions();
+    // the start screen, what is revealed and the camera; false when a replay can't be read.
+    bool startFromOptions();
     // Throws the running match away and builds a new one from the options, the
     // settings and the flags: seats, map, mission, world, scenery and camera.
     void    startMatch();
     // The option seed when 0 or more; else 1 for a picture run; else a random draw.
     int64_t matchSeed() const;
-    // Re-simulates saveRecord up to its saved tick; comes with saved games.
-    void    catchUpToSave() {}
+    // Re-simulates saveRecord up to its saved tick behind the loading screen.
+    void    catchUpToSave();
     // Releases GPU objects and closes the window; the destructor calls it when
     // nobody did.
     void endMatch(bool shutdown);
@@ -245,7 +248,7 @@ public:
     void        drawRenderDebug();
 
     //-----------------------------------------------------------------------------
-    // [SECTION] Scripted test options and end-of-match records
+    // [SECTION] Scripted test options, match records, saved games and the bug report
     //-----------------------------------------------------------------------------
     // The scripted test set-up of a freshly started match, in its order (logs what it skips).
     void        applyTestOptions();
@@ -260,6 +263,20 @@ public:
     void        queueMatchSummary();
     // "won", "lost" or "left" for the local player.
     const char* matchOutcome() const;
+    // The running match is the player's own, recorded, undecided and past tick 0.
+    bool canSave() const;
+    // Writes autosave.save or save-<local time>.save; true when written.
+    bool saveGame(bool autosave);
+    // Refills savedGames from the saves folder, newest first; unreadable files are left out.
+    void listSavedGames();
+    // Starts the save's match and catches up to its tick; false, reported, when it can't be read.
+    bool loadSave(const std::string& path);
+    // Keeps the better medal of a won mission in the settings.
+    void awardMedal();
+    // The report with fresh attachments, shown (or pending over a live match); closed and reset.
+    void openBugReport(), closeBugReport();
+    // The report's JSON handed to the outbox; the screen then follows the upload.
+    void bugReportJson();
 
     //-----------------------------------------------------------------------------
     // [SECTION] Sky, weather and light
@@ -639,13 +656,11 @@ public:
     //-----------------------------------------------------------------------------
     // Loading progress inside the editor
     bool     editorShowsProgress = false;
-    uint32_t editorLoadStamp = 0;
     const MapDef* matchMap = nullptr;
 
     // Ground clutter: the drawn list (woods and fields) and the draw's working state
     std::vector<ClutterInstance> clutter;
     std::vector<ClutterInstance> townProps;
-    int64_t                      clutterDrawCounter = 0;
 
     FarmlandLayout farmland;
 
@@ -724,7 +739,6 @@ public:
     // Loading screen
     std::string loadingCaption;
     std::function<void(float fraction, const std::string& caption)> loadingProbe;  // sees every step; for tests
-    double      loadingStarted = 0.0;
     uint32_t    loadingPicture = 0;  // texture of the map's loading picture, 0: none
     std::string loadingPicturePath;
     float       loadingPictureWidth = 0.0f;
@@ -740,7 +754,7 @@ public:
     int32_t                     selectedSave = -1;
     MatchRecord                 saveRecord;
     bool                        loadingSave = false;
-    int64_t                     catchUpTick = 0, catchUpTarget = 0;  // the save's catch-up: done and to do
+    uint64_t                    lastSaveTick = 0;  // the world's tick at the last save or catch-up
     const MapDef*               loadingMap = nullptr;
 
     std::deque<ChatLine> chatLines;
@@ -749,6 +763,10 @@ public:
     std::unique_ptr<NetSession>    session;
     std::unique_ptr<LockstepState> lockstep;
     int64_t                        lockstepTurn = 0;
+
+    BugReport bugReport;
+    int32_t   reportReturnScreen = 1;  // the screen the report goes back to
+    bool      reportPending = false;   // opened over a live match; no front-end screen is drawn
 
     int32_t localSeat = 0;
     int32_t screen = 0;
@@ -876,15 +894,7 @@ private:
     bool ended_ = false;
 };
 
-// Adds a model definition's File, then each Variant file; nothing for none or an empty File.
-void collectModelNames(std::set<std::string>& names, const ModelDef* model);
-// The model of the first per-faction entry of the faction, else the definition's own (may be none).
-const ModelDef* modelForFaction(const UnitDef& def, const FactionDef* faction);
-const ModelDef* modelForFaction(const BuildingDef& def, const FactionDef* faction);
 // Dry ground at least 0.05 m above the water, outside the occupied-ground mask.
 bool dryGroundOutsideMask(const Terrain& terrain, const Game& game, float x, float z);
-
-// The angle t of the way from a to b along the shorter way, radians.
-float lerpAngle(float a, float b, float t);
 
 }  // namespace bkn

@@ -103,7 +103,8 @@ void showMissionEvent(Game& game, const MatchEvent& event) {
         // The last stand's best wave is kept here once the front end's records exist.
         return;
     case EventMissionOver:
-        // The last stand's best and the campaign medal are kept here once their records exist.
+        // The last stand's best is kept here once the front end's records exist.
+        game.awardMedal();
         return;
     default: return;
     }

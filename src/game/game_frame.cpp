@@ -57,7 +57,7 @@ void Game::updateAndDraw(float alpha, float frameDt) {
 
     if (world != nullptr) {
         for (const MatchEvent& event : world->events) handleWorldEvent(event);
-        // The statistics sample comes with the match records.
+        stats.sample(*world);
         world->events.clear();
     }
     // Town repairs, power and ambience, voice cues and selection upkeep come with the HUD's services.

@@ -127,7 +127,7 @@ bool Game::init(const GameOptions& startOptions) {
 
     loadSettings();
     detectGpu();
-    // The uploader starts here (outbox folder, build label) outside picture and video runs.
+    if (options.screenshotPath.empty() && options.videoPath.empty()) uploader.start(outboxFolderPath(), kBuildLabel);
     if (!options.faction.empty()) settings.faction = options.faction;
     if (!options.map.empty()) settings.skirmishMap = options.map;
     applyDisplaySettings(true);
@@ -135,8 +135,7 @@ bool Game::init(const GameOptions& startOptions) {
     renderer.uploadGroundLooks(groundLooks.get(), groundColours);
     applyTerrainLookValues(renderer, rules());
     markStage("Start");
-    startFromOptions();
-    return true;
+    return startFromOptions();
 }
 
 void Game::applyGroundLooks() {
@@ -146,16 +145,26 @@ void Game::applyGroundLooks() {
     applyTerrainLookValues(renderer, data);
 }
 
-void Game::startFromOptions() {
-    // What runs first. The others come with their own jobs: the replay (MatchRecord::load
-    // into replay, "--replay: %s" and false when it fails, then replayPlayback,
-    // spectating and startMatch), the saved game (loadSave), the benchmark
+bool Game::startFromOptions() {
+    // What runs first. The others come with their own jobs: the benchmark
     // (runBenchmark), the watched AI battle (startAiBattle) and the main menu
     // (goToMainMenu). The editor's options run nothing.
     switch (startRunFor(options)) {
         case StartRun::Match: startMatch(); break;
-        case StartRun::Replay:
-        case StartRun::SavedGame:
+        case StartRun::Replay: {
+            std::string error;
+            if (!replay.load(rules(), options.replayPath, error)) {
+                SDL_Log("--replay: %s", error.c_str());
+                return false;
+            }
+            if (replay.version != kBuildLabel || replay.dataHash != rules().dataFingerprint)
+                SDL_Log("--replay: recorded by build %s with other data; it may not play out the same",
+                        replay.version.c_str());
+            replayPlayback = spectating = true;
+            startMatch();
+            break;
+        }
+        case StartRun::SavedGame: loadSave(options.savePath); break;
         case StartRun::Benchmark:
         case StartRun::WatchAiBattle:
         case StartRun::MainMenu:
@@ -190,7 +199,7 @@ void Game::startFromOptions() {
     if (name == "options") screen = 3;
     if (name == "multiplayer") screen = 5;
     if (name == "load") {
-        // The saved games are listed here (listSavedGames) with the saves.
+        listSavedGames();
         screen = 9;
     }
     const bool victory = name == "victory", defeat = name == "defeat";
@@ -198,7 +207,10 @@ void Game::startFromOptions() {
         menuBackdrop = false;
         if (options.savePath.empty()) startMatch();  // a match to pause over
         screen = 4;
-        // "bug": the bug report opens here (openBugReport) with bugText as its message.
+        if (name == "bug") {
+            openBugReport();
+            bugReport.message = options.bugText;
+        }
         if (victory || defeat) {
             screen = 0;
             if (world) {
@@ -226,6 +238,7 @@ void Game::startFromOptions() {
         camera.tilt = degreesToRadians(options.startTilt);
     camera.setScripted(options.cinematic);
     startShotsPath();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,9 +13,6 @@ namespace {
 // One minute of play at 30 ticks a second: shorter matches send no summary.
 constexpr uint64_t kSummaryMinTicks = 1800;
 
-// The outbox's kind of a match summary (files named "match-...").
-constexpr int32_t kUploadMatchSummary = 0;
-
 }  // namespace
 
 void Game::saveLastReplay() {
@@ -37,16 +34,16 @@ void Game::queueMatchSummary() {
     const bool sendable = stats.active && settings.shareMatches && settings.shareNoticeSeen && world &&
                           world->tickCount >= kSummaryMinTicks;
     if (sendable) {
-        MatchSummaryHeader header;
-        header.installId = installId();
-        header.version = kBuildLabel;
-        header.localSeat = localSeat;
-        header.multiplayer = session != nullptr;
-        header.winnerGroup = winnerGroup;
-        header.outcome = matchOutcome();
-        header.replay = recording.toText();
-        const std::string json = stats.toSummaryJson(*world, header);
-        if (uploader.queue(kUploadMatchSummary, json)) SDL_Log("Match summary queued for upload");
+        MatchSummaryInfo info;
+        info.installId = installId();
+        info.version = kBuildLabel;
+        info.localSeat = localSeat;
+        info.multiplayer = session != nullptr;
+        info.winnerGroup = winnerGroup;
+        info.outcome = matchOutcome();
+        info.replay = recording.toText();
+        const std::string json = stats.toSummaryJson(*world, info);
+        if (uploader.queue(false, json)) SDL_Log("Match summary queued for upload");
     }
     // One match yields at most one summary.
     stats.active = false;

@@ -385,7 +385,7 @@ void Game::startMatch() {
         else
             stats.active = false;
 
-        catchUpTick = catchUpTarget = 0;
+        lastSaveTick = 0;
         if (loadingSave) catchUpToSave();
 
         if (plan.inSession) {

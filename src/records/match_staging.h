@@ -3,7 +3,7 @@
 // bases, the computer seats and the mission; and the battle behind the main
 // menu placed from the data's [MenuBattle].
 
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// A match record's end mark; its text and writer come with the replay format.
+// The match record: its end mark, its replay text and its playback.
 
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 
 #include "sim/match_world.h"
 #include "sim/state_digest.h"
@@ -18,11 +18,24 @@ void MatchRecord::markEnd(const MatchWorld& world) {
     endDigest = stateDigest(world);
 }
 
-bool MatchRecord::save(const std::string&, std::string& error) const {
-    error = "replay writing is not available yet";
+std::string MatchRecord::toText() const { return {}; }
+
+bool MatchRecord::parse(const Rules&, std::string_view, std::string& error) {
+    *this = MatchRecord{};
+    error = "replay line 0: empty file";
     return false;
 }
 
-std::string MatchRecord::toText() const { return {}; }
+bool MatchRecord::load(const Rules&, const std::string& path, std::string& error) {
+    error = "cannot open " + path;
+    return false;
+}
+
+bool MatchRecord::save(const std::string& path, std::string& error) const {
+    error = "cannot write " + path;
+    return false;
+}
+
+void MatchRecord::feedCommands(MatchWorld&, size_t&) const {}
 
 }  // namespace bkn

@@ -5,7 +5,7 @@
 // itself and the queries it shares are MatchWorld members (match_world.h).
 
 #include "ecs/registry.h"
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 
 #include <algorithm>
 #include <array>

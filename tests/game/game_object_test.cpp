@@ -21,7 +21,7 @@ TEST(GameObject, ConstructsAndDestroysWithoutSdlOrGl) {
     EXPECT_FALSE(game->session);
     EXPECT_FALSE(game->lockstep);
     EXPECT_FALSE(game->audio.open);
-    EXPECT_FALSE(game->uploader.started);
+    EXPECT_FALSE(game->uploader.sendingEnabled());
     EXPECT_FALSE(game->videoRecorder.recording);
     game.reset();
     EXPECT_EQ(SDL_WasInit(0), 0u);

@@ -12,7 +12,9 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,34 +25,47 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kMatchEndNotSaved = "Replay not saved: replay writing is not available yet";
 const char* const kMatchEndQueued = "Match summary queued for upload";
 
+// The summary texts in the outbox, oldest first.
+std::vector<std::string> outboxSummaries(const fs::path& outbox) {
+    std::vector<fs::path> files;
+    if (fs::exists(outbox))
+        for (const fs::directory_entry& entry : fs::directory_iterator(outbox))
+            if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> texts;
+    for (const fs::path& file : files) texts.push_back(test::fileBytes(file.string()));
+    return texts;
+}
+
 // A two-seat match of one minute that records its commands, with sharing on,
-// the notice seen, the statistics active, an installation id and a started
-// uploader whose outbox takes every file (each kept in `queued`). The headers
-// written into summaries are kept in `headers`.
+// the notice seen, the statistics active, an installation id and an uploader
+// that keeps everything in an outbox of its own (sending is off).
 struct MatchEndGame {
-    Rules                           data;
-    std::vector<std::string>        queued;
-    std::vector<MatchSummaryHeader> headers;
-    Game                            game;  // last: its destructor may still write a summary into the two above
+    test::TempDir  outboxDir;
+    test::ScopedEnv nowhere{"BKN_MATCH_URL", "none"};
+    Rules          data;
+    Game           game;
 
     MatchEndGame() {
         game.world = std::make_unique<MatchWorld>(data);
         game.world->tickCount = 1800;
         game.world->recorder = &game.recording;
+        game.recording.version = "0.22a";
         game.stats.active = true;
         game.settings.shareMatches = true;
         game.settings.shareNoticeSeen = true;
         game.settings.installationId = "0123456789abcdef";
-        game.uploader.started = true;
-        game.uploader.queueProbe = [this](int32_t kind, const std::string& text) {
-            EXPECT_EQ(kind, 0);
-            queued.push_back(text);
-            return true;
-        };
-        game.stats.summaryProbe = [this](const MatchSummaryHeader& header) { headers.push_back(header); };
+        game.uploader.start((outboxDir.path() / "outbox").string(), "0.22a");
+    }
+    fs::path outbox() const { return outboxDir.path() / "outbox"; }
+    std::vector<std::string> queued() const { return outboxSummaries(outbox()); }
+    // The summaries' headers, read back.
+    std::vector<nlohmann::json> headers() const {
+        std::vector<nlohmann::json> read;
+        for (const std::string& text : queued()) read.push_back(nlohmann::json::parse(text));
+        return read;
     }
 };
 
@@ -61,6 +76,8 @@ protected:
         fs::create_directories(prefs.path() / "prefs");
     }
     void TearDown() override { setPrefFolder(""); }
+
+    static std::string replaySavedLine() { return "Replay saved: " + lastReplayPath(); }
 
     // The names of the files in the preference folder.
     std::vector<std::string> prefFiles() const {
@@ -95,24 +112,22 @@ TEST_F(MatchEnd, SummaryOnlyForSharedMatchesOfAMinuteAndTheStatisticsAlwaysStop)
         c.set(m);
         test::LogLines log("");
         m.game.saveLastReplay();
-        // The replay is tried whatever becomes of the summary.
-        std::vector<std::string> expected = {kMatchEndNotSaved};
+        // The replay is kept whatever becomes of the summary.
+        std::vector<std::string> expected = {replaySavedLine()};
         if (c.summary) expected.push_back(kMatchEndQueued);
         EXPECT_EQ(log.lines, expected) << c.name;
-        EXPECT_EQ(m.headers.size(), c.summary ? 1u : 0u) << c.name;
-        EXPECT_EQ(m.queued.size(), c.summary ? 1u : 0u) << c.name;
+        EXPECT_EQ(m.queued().size(), c.summary ? 1u : 0u) << c.name;
         EXPECT_FALSE(m.game.stats.active) << c.name;
         EXPECT_EQ(m.game.world->recorder, nullptr) << c.name;
     }
 }
 
-TEST_F(MatchEnd, AnUnstartedUploaderRefusesSilentlyAndTheStatisticsStillStop) {
+TEST_F(MatchEnd, AStoppedUploaderRefusesSilentlyAndTheStatisticsStillStop) {
     MatchEndGame m;
-    m.game.uploader.started = false;
+    m.game.uploader.shutdown();
     test::LogLines log("");
     m.game.queueMatchSummary();
-    EXPECT_EQ(m.headers.size(), 1u);  // the summary was made, then refused
-    EXPECT_TRUE(m.queued.empty());
+    EXPECT_TRUE(m.queued().empty());
     EXPECT_TRUE(log.lines.empty());
     EXPECT_FALSE(m.game.stats.active);
 }
@@ -149,15 +164,16 @@ TEST_F(MatchEnd, HeaderCarriesTheMatchAndTheOutcomeOfTheLocalPlayer) {
         if (c.multiplayer) m.game.session = std::make_unique<NetSession>();
         EXPECT_STREQ(m.game.matchOutcome(), c.outcome) << c.name;
         m.game.queueMatchSummary();
-        ASSERT_EQ(m.headers.size(), 1u) << c.name;
-        const MatchSummaryHeader& header = m.headers[0];
-        EXPECT_EQ(header.installId, "0123456789abcdef") << c.name;
-        EXPECT_EQ(header.version, "0.22a") << c.name;
-        EXPECT_EQ(header.localSeat, c.localSeat) << c.name;
-        EXPECT_EQ(header.multiplayer, c.multiplayer) << c.name;
-        EXPECT_EQ(header.winnerGroup, c.winnerGroup) << c.name;
-        EXPECT_EQ(header.outcome, c.outcome) << c.name;
-        EXPECT_EQ(header.replay, "") << c.name;  // no replay text exists yet
+        const std::vector<nlohmann::json> headers = m.headers();
+        ASSERT_EQ(headers.size(), 1u) << c.name;
+        const nlohmann::json& header = headers[0];
+        EXPECT_EQ(header["installId"], "0123456789abcdef") << c.name;
+        EXPECT_EQ(header["version"], "0.22a") << c.name;
+        EXPECT_EQ(header["localSeat"], c.localSeat) << c.name;
+        EXPECT_EQ(header["multiplayer"], c.multiplayer) << c.name;
+        EXPECT_EQ(header["winnerGroup"], c.winnerGroup) << c.name;
+        EXPECT_EQ(header["outcome"], c.outcome) << c.name;
+        EXPECT_EQ(header["replay"], m.game.recording.toText()) << c.name;
     }
 }
 
@@ -180,8 +196,8 @@ TEST_F(MatchEnd, ASecondSaveOfTheSameMatchDoesNothing) {
     test::LogLines log("");
     m.game.saveLastReplay();
     m.game.saveLastReplay();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{kMatchEndNotSaved, kMatchEndQueued}));
-    EXPECT_EQ(m.queued.size(), 1u);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{replaySavedLine(), kMatchEndQueued}));
+    EXPECT_EQ(m.queued().size(), 1u);
     EXPECT_EQ(m.game.world->recorder, nullptr);
     // The record keeps where the match ended.
     EXPECT_EQ(m.game.recording.endTick, 2400u);
@@ -206,8 +222,7 @@ TEST_F(MatchEnd, NothingIsKeptOfPictureRunsUnrecordedOrUnstartedMatches) {
         test::LogLines log("");
         m.game.saveLastReplay();
         EXPECT_TRUE(log.lines.empty()) << c.name;
-        EXPECT_TRUE(m.headers.empty()) << c.name;
-        EXPECT_TRUE(m.queued.empty()) << c.name;
+        EXPECT_TRUE(m.queued().empty()) << c.name;
         EXPECT_TRUE(m.game.stats.active) << c.name;  // not even the statistics are touched
         EXPECT_EQ(m.game.recording.endTick, 0u) << c.name;
     }
@@ -221,9 +236,12 @@ TEST_F(MatchEnd, EndingTheMatchKeepsItsReplayOnceAndAShutdownWithoutRecordDoesNo
             MatchEndGame m;
             m.game.endMatch(false);  // back to the menu
             EXPECT_EQ(m.game.world->recorder, nullptr);
-            EXPECT_EQ(m.queued.size(), 1u);
+            EXPECT_EQ(m.queued().size(), 1u);
         }  // the destructor's shutdown finds nothing more to keep
-        EXPECT_EQ(log.lines, (std::vector<std::string>{kMatchEndNotSaved, kMatchEndQueued}));
+        // A seat that owns nothing is defeated: no autosave of the decided match.
+        EXPECT_EQ(log.lines, (std::vector<std::string>{replaySavedLine(), kMatchEndQueued}));
+        EXPECT_EQ(prefFiles(), std::vector<std::string>{"last.replay"});
+        fs::remove(lastReplayPath());
     }
     {
         test::LogLines log("");
@@ -231,7 +249,7 @@ TEST_F(MatchEnd, EndingTheMatchKeepsItsReplayOnceAndAShutdownWithoutRecordDoesNo
         m.game.world->recorder = nullptr;
         m.game.endMatch(true);
         EXPECT_TRUE(log.lines.empty());
-        EXPECT_TRUE(m.queued.empty());
+        EXPECT_TRUE(m.queued().empty());
         EXPECT_TRUE(m.game.stats.active);
     }
     EXPECT_TRUE(prefFiles().empty());  // no replay file, no settings
@@ -246,8 +264,8 @@ TEST_F(MatchEnd, AnEmptyInstallIdIsMadeOnceSavedAndReused) {
     MatchEndGame first;
     first.game.settings.installationId.clear();
     first.game.queueMatchSummary();
-    ASSERT_EQ(first.headers.size(), 1u);
-    const std::string made = first.headers[0].installId;
+    ASSERT_EQ(first.headers().size(), 1u);
+    const std::string made = first.headers()[0]["installId"];
     ASSERT_EQ(made.size(), 16u);
     EXPECT_EQ(made.find_first_not_of("0123456789abcdef"), std::string::npos) << made;
     EXPECT_EQ(first.game.settings.installationId, made);
@@ -259,15 +277,15 @@ TEST_F(MatchEnd, AnEmptyInstallIdIsMadeOnceSavedAndReused) {
     later.game.settings.installationId.clear();
     ASSERT_TRUE(later.game.loadSettings());
     later.game.queueMatchSummary();
-    ASSERT_EQ(later.headers.size(), 1u);
-    EXPECT_EQ(later.headers[0].installId, made);
+    ASSERT_EQ(later.headers().size(), 1u);
+    EXPECT_EQ(later.headers()[0]["installId"], made);
 
     // The next match of the same run reuses it and saves nothing.
     fs::remove(settingsFile);
     first.game.stats.active = true;
     first.game.queueMatchSummary();
-    ASSERT_EQ(first.headers.size(), 2u);
-    EXPECT_EQ(first.headers[1].installId, made);
+    ASSERT_EQ(first.headers().size(), 2u);
+    EXPECT_EQ(first.headers()[1]["installId"], made);
     EXPECT_FALSE(fs::exists(settingsFile));
 }
 

@@ -10,7 +10,7 @@
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
 #include "sim/jets.h"
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 #include "sim/match_event.h"
 #include "world/world_test_support.h"
 

@@ -13,7 +13,7 @@
 #include "data/rules.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 #include "sim/match_event.h"
 #include "sim/targets.h"
 #include "world_test_support.h"

@@ -8,7 +8,7 @@
 #include "base/det_math.h"
 #include "data/rules.h"
 #include "data/unit_def.h"
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 #include "world_test_support.h"
 
 #include <gtest/gtest.h>

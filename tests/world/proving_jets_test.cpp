@@ -17,7 +17,7 @@
 #include "data/weapon_def.h"
 #include "sim/footprint.h"
 #include "sim/jets.h"
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 #include "sim/match_event.h"
 #include "sim/sim_fixture.h"
 #include "world_test_support.h"

@@ -10,7 +10,7 @@
 #include "data/rules.h"
 #include "data/unit_def.h"
 #include "sim/footprint.h"
-#include "sim/later_records.h"
+#include "sim/match_record.h"
 #include "world_test_support.h"
 #include "test_support.h"
 

@@ -1,56 +1,22 @@
 #pragma once
-// Records of the world whose contents and systems come later: they exist now
-// so that the world has its whole shape, and are filled with their own jobs.
+// What a match is started with and what it was played with: the set-up, the
+// build and data that recorded it and every command by tick. Its one text
+// form, the replay text, is what last.replay, saved games and the multiplayer
+// start carry.
 
-#include "sim/components.h"
-#include "sim/town_records.h"
+#include "sim/command.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 namespace bkn {
 
 class MatchWorld;
-struct BuildingDef;
-struct UnitDef;
-
-// What a command does; the names are the words of the replay text. A command
-// may carry any value (it comes from replays and peers): 21 and above do nothing.
-enum class CommandKind : int32_t {
-    Move = 0, AttackMove = 1, Attack = 2, PlaceBuilding = 3, QueueUnit = 4, CancelUnit = 5, Build = 6, Board = 7,
-    Unload = 8, FireSuperweapon = 9, Harvest = 10, Repair = 11, Ping = 12, Sell = 13, Rebase = 14, Leave = 15,
-    Entrain = 16, Formation = 17, Guard = 18, Patrol = 19, Hold = 20,
-};
-constexpr int32_t kCommandKindCount = 21;
-
-// One order of one seat for one tick, executed in the tick's commands phase.
-// -1 or null: not given.
-struct Command {
-    CommandKind         kind      = CommandKind::Move;
-    int32_t             seat      = -1;
-    std::vector<Entity> units;                       // the units (or structures) the order is for
-    glm::vec2           point     = glm::vec2(0.0f);  // metres
-    Entity              target    = kNullEntity;
-    const BuildingDef*  building  = nullptr;         // PlaceBuilding
-    const UnitDef*      unit      = nullptr;         // QueueUnit, CancelUnit
-    int32_t             facing    = 0;   // quarter turns 0..3, or degrees with FreeTurn; 0: the placement chooses
-    int32_t             city      = -1;  // a town building to attack
-    int32_t             bridge    = -1;
-    int32_t             ping      = -1;  // ping kind 0..2
-    int32_t             formation = -1;  // formation kind 0..4
-    uint8_t             queued    = 0;   // add to the current orders (Patrol)
-};
-
-// A command with the tick it was executed in.
-struct RecordedCommand {
-    uint64_t tick = 0;
-    Command  command;
-};
+struct Rules;
 
 // One seat of a match set-up.
 struct SeatSpec {
@@ -85,14 +51,21 @@ struct MatchSpec {
 // A computer seat's random seed from the match seed: always odd.
 uint32_t aiSeedForSeat(uint32_t matchSeed, int32_t seat);
 
-// What a replay records of a match. Its text and writer come later.
+// Longest replay or save file read: a day of play with every seat busy stays far below it.
+constexpr size_t kMaxReplayBytes = size_t(256) << 20;
+
+// The header word of replay text and the one format this build reads and writes.
+inline constexpr std::string_view kReplayMagic = "Quillmoor-Replay";
+constexpr int32_t kReplayFormat = 1;
+
+// A match's set-up and its commands by tick. A plain value: copied, and replaced whole by parse.
 struct MatchRecord {
     MatchSpec                    spec;
     std::string                  version;       // the build label of the build that recorded it
     uint64_t                     dataHash = 0;  // the data fingerprint of the build that recorded it
-    std::vector<RecordedCommand> commands;
+    std::vector<RecordedCommand> commands;      // in execution order; ticks never decrease
     uint64_t                     endTick   = 0;  // the world's tick counter at markEnd
-    uint64_t                     endDigest = 0;  // stateDigest of the world at markEnd
+    uint64_t                     endDigest = 0;  // stateDigest of the world at markEnd; 0: none
 
     std::vector<std::pair<std::string, std::string>> meta;  // annotations in insertion order; keys may repeat
 
@@ -100,10 +73,19 @@ struct MatchRecord {
     std::string metaValue(const std::string& key) const;
     // Keeps the world's present tick and state digest as the match's end.
     void        markEnd(const MatchWorld& world);
-    // Writes the replay text to path; false with the reason when it is not written.
-    bool        save(const std::string& path, std::string& error) const;
-    // The whole replay text; empty until the replay text exists.
+    // The whole replay text, lines ending in a line feed.
     std::string toText() const;
+    // Resets the record, then reads the text; false with "replay line N: ..." in
+    // error, the record holding what was read before the failing line.
+    bool        parse(const Rules& data, std::string_view text, std::string& error);
+    // Reads a regular file of at most kMaxReplayBytes and parses it.
+    bool        load(const Rules& data, const std::string& path, std::string& error);
+    // Writes the text to path + ".part", then puts it in place of path; on
+    // failure the old file stands as it was and error is "cannot write <path>".
+    bool        save(const std::string& path, std::string& error) const;
+    // Appends to the world's pending commands those recorded for the coming tick
+    // (its tick counter + 1), passing over older ones; cursor indexes commands.
+    void        feedCommands(MatchWorld& world, size_t& cursor) const;
 };
 
 }  // namespace bkn
