@@ -13,8 +13,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -327,6 +329,39 @@ TEST_F(UploaderOutbox, EachQueueGetsANameOfItsOwnAndTheTextAsGiven) {
     EXPECT_EQ(test::fileBytes((outbox() / names[0]).string()), texts[2]);
     EXPECT_EQ(test::fileBytes((outbox() / names[1]).string()), texts[0]);
     EXPECT_EQ(test::fileBytes((outbox() / names[2]).string()), texts[1]);
+}
+
+TEST_F(UploaderOutbox, QueuesWithinOneMillisecondGetTwoNames) {
+    test::ScopedEnv url("BKN_MATCH_URL", "none");
+    Uploader        uploader;
+    uploader.start(outboxText(), "0.22a");
+    const auto now = [] {
+        const auto since = std::chrono::system_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    };
+    // Forty back to back (below the outbox's bound): some surely share a millisecond.
+    const long long first = now();
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(uploader.queue(false, "{}"));
+    const long long last = now();
+    uploader.shutdown();
+    const std::vector<std::string> names = namesIn(outbox());
+    ASSERT_EQ(names.size(), 40u);
+    const std::regex   form(R"(match-([0-9]+)-([0-9]+)\.json)");
+    std::map<long long, int> perMillisecond;
+    std::set<int>            counters;
+    for (const std::string& name : names) {
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(name, parts, form)) << name;
+        const long long time = std::stoll(parts[1].str());
+        EXPECT_GE(time, first) << name;
+        EXPECT_LE(time, last) << name;
+        ++perMillisecond[time];
+        counters.insert(std::stoi(parts[2].str()));
+    }
+    EXPECT_LT(perMillisecond.size(), names.size());
+    EXPECT_EQ(counters.size(), 40u);
+    EXPECT_EQ(*counters.begin(), 1);
+    EXPECT_EQ(*counters.rbegin(), 40);
 }
 
 TEST_F(UploaderOutbox, FiftyOneFilesLeaveTheFiftyNewestAndOtherFilesUntouched) {
