@@ -70,7 +70,7 @@ struct CurlRequest {
 
 HttpReply httpPostJson(const std::string& address, const std::string& version, const std::string& body) {
     initCurlOnce();
-    if (!addressIsUsable(address)) return {0, "bad URL " + address};
+    if (!addressIsUsable(address)) return {0, "bad URL " + addressForLog(address)};
     CurlRequest request;
     request.handle = curl_easy_init();
     if (!request.handle) return {0, "no network"};
@@ -102,7 +102,7 @@ HttpReply httpPostJson(const std::string& address, const std::string& version, c
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && reply.capped)) {
         switch (result) {
         case CURLE_URL_MALFORMAT:
-        case CURLE_UNSUPPORTED_PROTOCOL: return {0, "bad URL " + address};
+        case CURLE_UNSUPPORTED_PROTOCOL: return {0, "bad URL " + addressForLog(address)};
         case CURLE_COULDNT_CONNECT:
         case CURLE_COULDNT_RESOLVE_HOST: return {0, "could not connect"};
         default: return {0, "no answer (error " + std::to_string(int(result)) + ")"};

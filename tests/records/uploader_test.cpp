@@ -174,6 +174,8 @@ TEST_F(HttpPostJson, StatusZeroWithTheReasonWhenNoAnswerComes) {
         {"http://", "bad URL http://"},
         {ftp, "bad URL " + ftp},
         {"file:///etc/hostname", "bad URL file:///etc/hostname"},
+        // The reason reaches the log and the report screen: no credentials or query in it.
+        {"ftp://u:secret@127.0.0.1/m?key=k", "bad URL ftp://127.0.0.1/m"},
         {closed, "could not connect"},
         // The connection closed without a word: libcurl's "got nothing".
         {hangUp.url("/m"), "no answer (error 52)"},
