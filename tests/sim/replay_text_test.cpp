@@ -46,6 +46,7 @@ const Rules& replayRules() {
         test::addBuilding(*made, "Barracks", 8.0f, 8.0f);
         test::addUnit(*made, "Rifleman");
         test::addUnit(*made, "Tank");
+        test::addUnit(*made, "Harvester");
         return made;
     }();
     return *rules;
@@ -342,6 +343,22 @@ TEST(ReplayText, CrlfReadsLikeLineFeeds) {
     ASSERT_TRUE(b.parse(replayRules(), crlf, error)) << error;
     EXPECT_EQ(a.toText(), b.toText());
     EXPECT_EQ(a.toText(), lf);
+}
+
+TEST(ReplayText, FixtureFilesReadAndWriteBackAlike) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::sourceDir() + "/tests/fixtures/replays")) {
+        SCOPED_TRACE(entry.path().string());
+        MatchRecord record;
+        std::string error;
+        ASSERT_TRUE(record.load(replayRules(), entry.path().string(), error)) << error;
+        const std::string written = record.toText();
+        MatchRecord       again;
+        ASSERT_TRUE(again.parse(replayRules(), written, error)) << error;
+        EXPECT_EQ(again.toText(), written);
+        ++files;
+    }
+    EXPECT_GE(files, 4);
 }
 
 // ---------------------------------------------------------------------------
