@@ -22,10 +22,11 @@ namespace {
 using replay_words::WordReader;
 using replay_words::wholeNumber;
 
+// Indexed by CommandKind.
 constexpr std::array<const char*, kCommandKindCount> kKindWords = {
-    "Move",     "AttackMove",      "Attack",  "PlaceBuilding", "QueueUnit", "CancelUnit", "Build",
-    "Board",    "Unload",          "FireSuperweapon", "Harvest", "Repair", "Ping",      "Sell",
-    "Rebase",   "Leave",           "Entrain", "Formation",     "Guard",     "Patrol",     "Hold",
+    "Move",   "AttackMove", "Attack",          "PlaceBuilding", "QueueUnit", "CancelUnit", "Build",
+    "Board",  "Unload",     "FireSuperweapon", "Harvest",       "Repair",    "Ping",       "Sell",
+    "Rebase", "Leave",      "Entrain",         "Formation",     "Guard",     "Patrol",     "Hold",
 };
 
 // "-" is the null entity; a number is any whole decimal of 64 bits, of which

@@ -481,9 +481,30 @@ TEST(ReplayText, EntityWords) {
 // Float words, also under a locale with a decimal comma
 // ---------------------------------------------------------------------------
 
+// A numeric locale in force on this thread for the object's life; the old one comes back.
+class NumericLocaleScope {
+public:
+    explicit NumericLocaleScope(const char* name)
+        : locale_(newlocale(LC_NUMERIC_MASK, name, locale_t(0))),
+          previous_(locale_ != locale_t(0) ? uselocale(locale_) : locale_t(0)) {}
+    ~NumericLocaleScope() {
+        if (locale_ == locale_t(0)) return;
+        uselocale(previous_);
+        freelocale(locale_);
+    }
+    NumericLocaleScope(const NumericLocaleScope&) = delete;
+    NumericLocaleScope& operator=(const NumericLocaleScope&) = delete;
+    bool active() const { return locale_ != locale_t(0); }
+
+private:
+    locale_t locale_;
+    locale_t previous_;
+};
+
 // What "%a" writes in the C locale.
 std::string printedHex(float value) {
-    char text[64];
+    const NumericLocaleScope plain("C");
+    char                     text[64];
     std::snprintf(text, sizeof text, "%a", double(value));
     return text;
 }
@@ -559,19 +580,15 @@ void expectFloatWords() {
 TEST(ReplayText, FloatWords) { expectFloatWords(); }
 
 TEST(ReplayText, FloatWordsUnderADecimalComma) {
-    locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t(0));
-    if (german == locale_t(0)) GTEST_SKIP() << "no de_DE.UTF-8 locale here (see locale -a)";
-    const locale_t previous = uselocale(german);
-    char           probe[16];
+    std::vector<std::string> printed;
+    for (const float value : sampleFloats()) printed.push_back(printedHex(value));
+
+    const NumericLocaleScope german("de_DE.UTF-8");
+    if (!german.active()) GTEST_SKIP() << "no de_DE.UTF-8 locale here (see locale -a)";
+    char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ(probe, "1,5");  // the locale is in force
 
-    // The "%a" texts to compare with come from the C locale.
-    std::vector<std::string> printed;
-    const locale_t           c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-    uselocale(c);
-    for (const float value : sampleFloats()) printed.push_back(printedHex(value));
-    uselocale(german);
     const std::vector<float> values = sampleFloats();
     for (size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(floatToHexText(values[i]), printed[i]);
@@ -584,18 +601,14 @@ TEST(ReplayText, FloatWordsUnderADecimalComma) {
     EXPECT_EQ(value, 1.5f);
     EXPECT_FALSE(parseFloatWord("1,5", value));
 
-    MatchRecord record = fullRecord();
-    MatchRecord back;
-    std::string error;
-    EXPECT_TRUE(back.parse(replayRules(), record.toText(), error)) << error;
+    const MatchRecord record = fullRecord();
+    MatchRecord       back;
+    std::string       error;
+    ASSERT_TRUE(back.parse(replayRules(), record.toText(), error)) << error;
     EXPECT_EQ(back.spec, record.spec);
     EXPECT_EQ(back.toText(), record.toText());
     ASSERT_TRUE(back.parse(replayRules(), replay("seat 0 - -1 0 1.5 0.75 -1\n"), error)) << error;
     EXPECT_EQ(back.spec.seats[0].aiDelay, 1.5f);
-
-    uselocale(previous);
-    freelocale(c);
-    freelocale(german);
 }
 
 // ---------------------------------------------------------------------------
