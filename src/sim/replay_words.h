@@ -8,7 +8,7 @@
 
 namespace bkn::replay_words {
 
-// Blanks between words: space, tab, vertical tab, form feed and carriage return.
+// Blanks between words: space, tab, vertical tab, form feed, carriage return and line feed.
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
 
 // Hands out a text's words one at a time.

@@ -135,7 +135,7 @@ TEST(ReplayText, DefaultRecordHasElevenLines) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
 }
 
-TEST(ReplayText, FullRecordComesBackField) {
+TEST(ReplayText, FullRecordComesBackWhole) {
     const MatchRecord original = fullRecord();
     const std::string text     = original.toText();
     MatchRecord       back;
