@@ -103,7 +103,8 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
         {"multiplayer", 5, ""},     {"load", 9, ""},       {"pause", 4, ""},
         {"bug", 4, ""},             {"victory", 0, ""},    {"missions", 8, first},
         {"missions:", 8, first},    {"missions:Coast", 8, "Coast"},
-        {"Setup", 6, ""},           {"nothing known", 6, ""},  // names compare exactly: nothing changes
+        // Names compare exactly: only the unreadable save's fall-back to the main menu.
+        {"Setup", 1, ""},           {"nothing known", 1, ""},
     };
     for (const Case& c : cases) {
         Game game;

@@ -215,6 +215,8 @@ TEST_F(SaveCatchUp, RiverCrossingSavedUndecidedIsCaughtUpToTheSameState) {
         EXPECT_EQ(stateDigest(*loaded.world), digest);
         EXPECT_EQ(log.lines, std::vector<std::string>{"Loaded a save at 1.3 min: same state as saved"});
         EXPECT_TRUE(loaded.toastText.empty()) << loaded.toastText;
+        // Catch-up ticks leave no events behind for the frame to show.
+        EXPECT_TRUE(loaded.world->events.empty());
         // The catch-up's commands are recorded again: a later save holds the whole match.
         ASSERT_EQ(loaded.recording.commands.size(), played.size());
         for (size_t i = 0; i < played.size(); ++i) {

@@ -334,6 +334,7 @@ TEST_F(SavedGames, TheListTakesReadableDotSaveFilesOnly) {
     const std::string untitled = write("untitled.save", saveText({.meta = {{"when", "2026-11-30 08:00"},
                                                                            {"title", ""},
                                                                            {"kind", "manual"}}}));
+    const std::string bare = write("bare.save", saveText({.meta = {{"when", "2026-11-29 08:00"}}}));
     write("capitals.SAVE", saveText({.meta = {{"title", "Capitals"}}}));
     write("broken.save", "Quillmoor-Replay 1\nnonsense here\n");
     write("empty.save", "");
@@ -342,7 +343,7 @@ TEST_F(SavedGames, TheListTakesReadableDotSaveFilesOnly) {
 
     Game game;
     game.listSavedGames();
-    ASSERT_EQ(game.savedGames.size(), 2u);
+    ASSERT_EQ(game.savedGames.size(), 3u);
     EXPECT_EQ(game.selectedSave, 0);
     const SavedGameEntry& first = game.savedGames[0];
     EXPECT_EQ(first.path, alpha);
@@ -358,6 +359,8 @@ TEST_F(SavedGames, TheListTakesReadableDotSaveFilesOnly) {
     EXPECT_EQ(second.map, "");
     EXPECT_EQ(second.seconds, 10);
     EXPECT_FALSE(second.autosave);
+    EXPECT_EQ(game.savedGames[2].path, bare);
+    EXPECT_EQ(game.savedGames[2].title, "bare");
 }
 
 TEST_F(SavedGames, AnEmptyFolderGivesNoRowAndNoSelection) {
