@@ -174,6 +174,7 @@ TEST_F(SaveCatchUp, RiverCrossingSavedUndecidedIsCaughtUpToTheSameState) {
     std::string path;
     uint64_t    digest = 0;
     std::vector<RecordedCommand> played;
+    MatchStats                   stats;
     {
         Game game;
         game.options.mainMenuAtStart = false;
@@ -192,12 +193,14 @@ TEST_F(SaveCatchUp, RiverCrossingSavedUndecidedIsCaughtUpToTheSameState) {
                 world.pendingCommands.push_back(command);
             }
             world.tick(kTickSeconds);
+            game.stats.sample(world);
             world.events.clear();
         }
         EXPECT_EQ(world.missionRuntime.outcome, 0);
         ASSERT_TRUE(game.saveGame(false));
         digest = stateDigest(world);
         played = game.recording.commands;
+        stats = game.stats;
         for (const fs::directory_entry& entry : fs::directory_iterator(savesFolder())) path = entry.path().string();
         // Nothing more is kept when this game goes.
         world.recorder = nullptr;
@@ -215,8 +218,14 @@ TEST_F(SaveCatchUp, RiverCrossingSavedUndecidedIsCaughtUpToTheSameState) {
         EXPECT_EQ(stateDigest(*loaded.world), digest);
         EXPECT_EQ(log.lines, std::vector<std::string>{"Loaded a save at 1.3 min: same state as saved"});
         EXPECT_TRUE(loaded.toastText.empty()) << loaded.toastText;
-        // Catch-up ticks leave no events behind for the frame to show.
+        // Catch-up ticks leave no events behind for the frame to show, but the statistics saw them.
         EXPECT_TRUE(loaded.world->events.empty());
+        ASSERT_TRUE(stats.active);
+        EXPECT_TRUE(loaded.stats.active);
+        EXPECT_FALSE(stats.builds[0].empty());
+        EXPECT_EQ(loaded.stats.builds[0].size(), stats.builds[0].size());
+        EXPECT_EQ(loaded.stats.losses[1].size(), stats.losses[1].size());
+        EXPECT_EQ(loaded.stats.samples.size(), stats.samples.size());
         // The catch-up's commands are recorded again: a later save holds the whole match.
         ASSERT_EQ(loaded.recording.commands.size(), played.size());
         for (size_t i = 0; i < played.size(); ++i) {
