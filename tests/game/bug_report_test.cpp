@@ -1,39 +1,22 @@
-// The bug report: the input filter, the e-mail check, Base64 and the wrap;
-// what opening gathers (replay, crash report, their limits); the JSON's keys
-// in order; and the screen driven frame by frame without a window: its
-// typing, hints, toggles, Send and the outcome of the upload.
+// The bug report's text helpers (the input filter, the e-mail check, Base64
+// and the wrap), what opening it gathers (replay, crash report, their limits)
+// and the rows that shows, and the JSON's keys in order.
 
 #include "game/bug_report.h"
 
-#include "frontend/pref_paths.h"
-#include "game/game.h"
+#include "bug_report_game.h"
 #include "game/log_ring.h"
 #include "log_lines.h"
-#include "render/font.h"
-#include "test_support.h"
 
-#include <SDL3/SDL_clipboard.h>
-#include <SDL3/SDL_hints.h>
-#include <SDL3/SDL_init.h>
 #include <SDL3/SDL_platform.h>
-#include <SDL3/SDL_scancode.h>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace bkn::bug_report_test {
 
+using test::BugReportGame;
+using test::DrawnFrame;
+using Json = test::ReportJson;
+using test::keysOf;
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 //-----------------------------------------------------------------------------
 // Text helpers
@@ -178,170 +161,6 @@ TEST(BugReportText, WrapBreaksAtSpacesLineFeedsAndInsideOverWideWords) {
     const std::vector<std::string> narrow = bug_report::wrapText("abc", 1.0f, kScale);
     EXPECT_EQ(narrow, (std::vector<std::string>{"a", "b", "c"}));
 }
-
-//-----------------------------------------------------------------------------
-// A game without a window, its frames and what they draw
-//-----------------------------------------------------------------------------
-
-// The texts one frame drew: whole drawText calls, and letter-spaced texts
-// joined back from their one-code-point calls.
-struct DrawnFrame {
-    std::vector<OverlayText>   calls;
-    std::vector<OverlayVertex> vertices;
-
-    bool hasColour(const glm::vec4& colour) const {
-        for (const OverlayVertex& v : vertices)
-            if (v.r == colour.r && v.g == colour.g && v.b == colour.b && v.a == colour.a) return true;
-        return false;
-    }
-
-    // Runs of calls on one line at one size, each starting where the last one's
-    // spacing ends.
-    std::vector<OverlayText> runs() const {
-        std::vector<OverlayText> joined;
-        float                    end = 0.0f;
-        for (const OverlayText& call : calls) {
-            const bool continues = !joined.empty() && joined.back().position.y == call.position.y &&
-                                   joined.back().size == call.size && call.position.x >= end &&
-                                   call.position.x <= end + 6.0f;
-            if (continues)
-                joined.back().text += call.text;
-            else
-                joined.push_back(call);
-            end = call.position.x + textWidth(call.text.c_str(), call.size);
-        }
-        return joined;
-    }
-    const OverlayText* run(const std::string& text) const {
-        static thread_local std::vector<OverlayText> kept;
-        kept = runs();
-        for (const OverlayText& r : kept)
-            if (r.text == text) return &r;
-        return nullptr;
-    }
-    bool has(const std::string& text) const { return run(text) != nullptr; }
-    // The values of the toggle rows, in order (the steppers' size-2 texts but their arrows).
-    std::vector<std::string> rowValues() const {
-        std::vector<std::string> values;
-        for (const OverlayText& call : calls)
-            if (call.size == 2.0f && call.text != "<" && call.text != ">") values.push_back(call.text);
-        return values;
-    }
-    // The toggle rows' labels, in order.
-    std::vector<std::string> rowLabels() const {
-        std::vector<std::string> labels;
-        for (const OverlayText& r : runs())
-            if (r.size == 1.6f && r.text != "FIELD REPORT") labels.push_back(r.text);
-        return labels;
-    }
-};
-
-class BugReportGame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(prefs.path() / "prefs");
-        setPrefFolder((prefs.path() / "prefs").string());
-        freshGame();
-    }
-    void TearDown() override {
-        game.reset();
-        setPrefFolder("");
-    }
-
-    // A game on the main menu of a 1280 x 720 window, its uploader not started.
-    void freshGame() {
-        game = std::make_unique<Game>();
-        game->input.pixelWidth = 1280;
-        game->input.pixelHeight = 720;
-        game->elapsed = 0.7;  // the cursor is off
-        game->settings.installationId = "0123456789abcdef";
-        game->screen = 1;
-    }
-
-    std::string prefPath(const std::string& name) const { return (prefs.path() / "prefs" / name).string(); }
-    void        writeFile(const std::string& path, const std::string& bytes) const {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    // A crash report in the crashes folder, last written hoursOld ago.
-    void writeCrash(const std::string& name, const std::string& text, int hoursOld) const {
-        const std::string path = (fs::path(crashesFolderPath()) / name).string();
-        writeFile(path, text);
-        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(hoursOld));
-    }
-
-    // One frame of the report screen; this frame's input is cleared after it.
-    DrawnFrame frame() {
-        DrawnFrame drawn;
-        game->renderer.textLog = &drawn.calls;
-        game->hud.clickTaken = false;
-        game->drawBugReportScreen();
-        game->renderer.textLog = nullptr;
-        std::vector<OverlayVertex>& queued = game->renderer.overlayLayers[game->renderer.overlayLayer].vertices;
-        drawn.vertices.swap(queued);
-        queued.clear();
-        game->input.typedText.clear();
-        std::memset(game->input.keysPressed, 0, sizeof game->input.keysPressed);
-        std::memset(game->input.mousePressed, 0, sizeof game->input.mousePressed);
-        return drawn;
-    }
-    // A left click on the spaced text (a button or a row label) the last frame drew, in a new frame.
-    DrawnFrame clickOn(const DrawnFrame& last, const std::string& text) {
-        const OverlayText* at = last.run(text);
-        EXPECT_NE(at, nullptr) << text;
-        if (at == nullptr) return {};
-        game->input.mouseX = at->position.x + 4.0f;
-        game->input.mouseY = at->position.y + 4.0f;
-        game->input.mousePressed[1] = 1;
-        DrawnFrame drawn = frame();
-        game->input.mouseX = game->input.mouseY = -100.0f;
-        return drawn;
-    }
-    DrawnFrame type(const std::string& text) {
-        game->input.typedText = text;
-        return frame();
-    }
-    DrawnFrame press(SDL_Scancode key) {
-        game->input.keysPressed[key] = 1;
-        return frame();
-    }
-    // The ".json" files in the outbox.
-    std::vector<fs::path> outboxFiles() const {
-        std::vector<fs::path> files;
-        std::error_code       error;
-        for (fs::directory_iterator it(outboxDir.path(), error); !error && it != fs::directory_iterator();
-             it.increment(error))
-            if (it->path().extension() == ".json") files.push_back(it->path());
-        return files;
-    }
-    // The report's JSON as the outbox holds it, through an uploader that sends nothing.
-    Json sentJson() {
-        test::ScopedEnv nowhere("BKN_MATCH_URL", "none");
-        game->uploader.start(outboxDir.str(), "0.22a");
-        game->bugReportJson();
-        EXPECT_TRUE(game->bugReport.queued);
-        const std::vector<fs::path> files = outboxFiles();
-        EXPECT_EQ(files.size(), 1u);
-        if (files.size() != 1) return {};
-        const std::string text = test::fileBytes(files.front().string());
-        EXPECT_EQ(text.find('\n'), std::string::npos) << "one line";
-        const Json json = Json::parse(text, nullptr, false);
-        EXPECT_FALSE(json.is_discarded()) << text.substr(0, 400);
-        return json;
-    }
-
-    test::TempDir         prefs;
-    test::TempDir         outboxDir;
-    std::unique_ptr<Game> game;
-};
-
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    if (!object.is_object()) return keys;
-    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
-
 
 //-----------------------------------------------------------------------------
 // Opening: what is gathered, which rows show
@@ -535,7 +354,7 @@ TEST_F(BugReportGame, JsonKeysInOrder) {
         report.attachScreenshot = c.screenshot;
         const Json json = sentJson();
         EXPECT_EQ(keysOf(json), c.topKeys) << c.label;
-        EXPECT_EQ(keysOf(json.value("context", Json())), c.contextKeys) << c.label;
+        EXPECT_EQ(keysOf(json.is_object() ? json.value("context", Json()) : Json()), c.contextKeys) << c.label;
         if (!json.is_object()) continue;
         EXPECT_EQ(json["format"], "bkn-bug-1") << c.label;
         EXPECT_EQ(json["installId"], "0123456789abcdef") << c.label;
@@ -608,7 +427,7 @@ TEST_F(BugReportGame, JsonContextOfALiveMatch) {
         game->openBugReport();
         game->bugReport.message = "Stuck units";
         const Json json = sentJson();
-        const Json ctx = json.value("context", Json());
+        const Json ctx = json.is_object() ? json.value("context", Json()) : Json();
         std::vector<std::string> expected = {"opened", "versionLabel", "map", "mission", "gameSeconds", "players",
                                              "multiplayer"};
         if (c.withFaction) expected.push_back("faction");
@@ -656,231 +475,6 @@ TEST_F(BugReportGame, JsonLogIsTheRingCutAtItsLimitAndTheSendIsLogged) {
         "Bug report queued (" + std::to_string(json.dump().size() / 1024) + " KB)";
     EXPECT_EQ(log.lines[0], expected);
     processLogRing().append("");
-}
-
-//-----------------------------------------------------------------------------
-// The form
-//-----------------------------------------------------------------------------
-
-const char* const kHintSend = "ONLY WHAT IS TICKED IS SENT  .  NO NAMES";
-const char* const kHintEmail = "THAT EMAIL DOESN'T LOOK RIGHT";
-const char* const kHintMessage = "TELL US WHAT HAPPENED FIRST";
-const glm::vec4   kErrorBorder = {1.0f, 0.32f, 0.26f, 0.9f};
-
-TEST_F(BugReportGame, HintsAndSend) {
-    struct Case {
-        std::string message;
-        std::string contact;
-        const char* hint;
-        bool        sendable;
-    };
-    const Case cases[] = {
-        {"ab", "", kHintMessage, false},
-        {"abc", "", kHintSend, true},
-        {"It crashed when I sold the factory", "me@example.org", kHintSend, true},
-        {"abc", "@example.org", kHintEmail, false},
-        {"abc", "me@org", kHintEmail, false},
-        {"abc", "me@example.org.", kHintEmail, false},
-        {std::string(kBugMessageLimit, 'x'), "me @example.org", kHintEmail, false},
-        {"", "me@example", kHintEmail, false},
-        {"", "me@example.org", kHintMessage, false},
-    };
-    for (const Case& c : cases) {
-        game->screen = 1;
-        game->openBugReport();
-        game->bugReport.message = c.message;
-        game->bugReport.contact = c.contact;
-        const DrawnFrame drawn = frame();
-        for (const char* hint : {kHintSend, kHintEmail, kHintMessage})
-            EXPECT_EQ(drawn.has(hint), hint == c.hint) << c.message << " / " << c.contact << ": " << hint;
-        EXPECT_EQ(drawn.hasColour(kErrorBorder), !contactPlausible(c.contact)) << c.contact;
-        EXPECT_TRUE(drawn.has("CANCEL"));
-        // The uploader was never started: a sent report can't be written.
-        const DrawnFrame after = clickOn(drawn, "SEND");
-        EXPECT_EQ(game->bugReport.sentAtAttempt >= 0, c.sendable) << c.message << " / " << c.contact;
-        if (c.sendable) {
-            EXPECT_FALSE(game->bugReport.queued);
-            const DrawnFrame outcome = frame();
-            bool shown = false;
-            for (const OverlayText& call : outcome.calls)
-                shown |= call.text == "The report could not be written to disk." && call.size == 2.0f;
-            EXPECT_TRUE(shown);
-            EXPECT_TRUE(outcome.rowLabels().empty());
-            EXPECT_FALSE(outcome.has("SEND"));
-            clickOn(outcome, "DONE");
-            EXPECT_EQ(game->screen, 1);
-            EXPECT_EQ(game->bugReport.message, "");
-        }
-        game->closeBugReport();
-    }
-    // A third byte makes a two-byte message sendable.
-    game->openBugReport();
-    type("ab");
-    EXPECT_TRUE(frame().has(kHintMessage));
-    EXPECT_TRUE(type("c").has(kHintSend));
-}
-
-TEST_F(BugReportGame, TypingKeysAndLimits) {
-    game->openBugReport();
-    BugReport& report = game->bugReport;
-    struct Step {
-        const char*  typed;  // null: press the key
-        SDL_Scancode key;
-        std::string  message;
-        std::string  contact;
-        int32_t      focus;
-    };
-    const Step steps[] = {
-        {"Hi \xC3\xA9\x01\n", SDL_SCANCODE_UNKNOWN, "Hi ?", "", 0},
-        {nullptr, SDL_SCANCODE_BACKSPACE, "Hi ", "", 0},
-        {nullptr, SDL_SCANCODE_RETURN, "Hi \n", "", 0},
-        {nullptr, SDL_SCANCODE_KP_ENTER, "Hi \n\n", "", 0},
-        {nullptr, SDL_SCANCODE_TAB, "Hi \n\n", "", 1},
-        {"me@x.org", SDL_SCANCODE_UNKNOWN, "Hi \n\n", "me@x.org", 1},
-        {nullptr, SDL_SCANCODE_RETURN, "Hi \n\n", "me@x.org", 1},
-        {nullptr, SDL_SCANCODE_BACKSPACE, "Hi \n\n", "me@x.or", 1},
-        {nullptr, SDL_SCANCODE_TAB, "Hi \n\n", "me@x.or", 0},
-        {nullptr, SDL_SCANCODE_BACKSPACE, "Hi \n", "me@x.or", 0},
-    };
-    for (const Step& s : steps) {
-        if (s.typed != nullptr)
-            type(s.typed);
-        else
-            press(s.key);
-        EXPECT_EQ(report.message, s.message) << s.message;
-        EXPECT_EQ(report.contact, s.contact) << s.contact;
-        EXPECT_EQ(report.focus, s.focus) << s.message;
-    }
-    // Backspace on an empty field does nothing.
-    report.message.clear();
-    press(SDL_SCANCODE_BACKSPACE);
-    EXPECT_EQ(report.message, "");
-
-    // At the limits typing adds nothing; the counter reads the length.
-    report.message = std::string(kBugMessageLimit - 1, 'a');
-    type("bc");
-    EXPECT_EQ(report.message, std::string(kBugMessageLimit - 1, 'a') + "b");
-    const DrawnFrame full = type("d");
-    EXPECT_EQ(report.message.size(), kBugMessageLimit);
-    EXPECT_TRUE(full.has("5000 / 5000"));
-    press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(report.message.size(), kBugMessageLimit);
-    report.focus = 1;
-    report.contact = std::string(kBugContactLimit - 2, 'c');
-    type("xyz");
-    EXPECT_EQ(report.contact, std::string(kBugContactLimit - 2, 'c') + "xy");
-}
-
-TEST_F(BugReportGame, ClicksMoveTheFocusAndSwitchRows) {
-    writeCrash("c.txt", "crash", 30);
-    game->openBugReport();
-    BugReport& report = game->bugReport;
-    report.focus = 1;
-    // The placeholder shows while the message is empty and the contact has the focus.
-    const char* const placeholder = "What were you doing, what went wrong, what did you expect?";
-    DrawnFrame drawn = frame();
-    const OverlayText* shown = nullptr;
-    for (const OverlayText& call : drawn.calls)
-        if (call.text == placeholder) shown = &call;
-    ASSERT_NE(shown, nullptr);
-    // A click into the message box takes the focus there and hides the placeholder.
-    game->input.mouseX = shown->position.x + 10.0f;
-    game->input.mouseY = shown->position.y + 4.0f;
-    game->input.mousePressed[1] = 1;
-    frame();
-    EXPECT_EQ(report.focus, 0);
-    drawn = frame();
-    for (const OverlayText& call : drawn.calls) EXPECT_NE(call.text, placeholder);
-
-    // Each click switches its row.
-    EXPECT_EQ(drawn.rowValues(), (std::vector<std::string>{"Yes", "No"}));
-    drawn = clickOn(drawn, "LATEST CRASH REPORT");
-    EXPECT_TRUE(report.attachCrash);
-    drawn = frame();
-    EXPECT_EQ(drawn.rowValues(), (std::vector<std::string>{"Yes", "Yes"}));
-    clickOn(drawn, "GAME LOG");
-    EXPECT_FALSE(report.attachLog);
-    drawn = frame();
-    EXPECT_EQ(drawn.rowValues(), (std::vector<std::string>{"No", "Yes"}));
-
-    // The cursor blinks on the focused field only.
-    report.message = "abc";
-    report.contact = "me";
-    game->elapsed = 12.3;
-    drawn = frame();
-    bool messageCursor = false, contactCursor = false;
-    for (const OverlayText& call : drawn.calls) {
-        messageCursor |= call.text == "abc_";
-        contactCursor |= call.text == "me_";
-    }
-    EXPECT_TRUE(messageCursor);
-    EXPECT_FALSE(contactCursor);
-
-    // Cancel closes and resets; Send is not drawn in that frame.
-    const DrawnFrame cancelled = clickOn(drawn, "CANCEL");
-    EXPECT_FALSE(cancelled.has("SEND"));
-    EXPECT_EQ(game->screen, 1);
-    EXPECT_EQ(game->bugReport.message, "");
-    EXPECT_TRUE(game->bugReport.attachLog);
-}
-
-// SDL's video with the dummy driver, whose clipboard is kept in memory.
-class DummyVideo {
-public:
-    DummyVideo() {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy");
-        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    }
-    ~DummyVideo() {
-        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
-    }
-    DummyVideo(const DummyVideo&) = delete;
-    DummyVideo& operator=(const DummyVideo&) = delete;
-    bool started() const { return started_; }
-
-private:
-    bool started_ = false;
-};
-
-TEST_F(BugReportGame, PasteWithCtrlV) {
-    DummyVideo video;
-    ASSERT_TRUE(video.started()) << SDL_GetError();
-    bool held[kKeyCount] = {};
-    game->input.keysHeld = held;
-    struct Case {
-        const char*  clipboard;
-        int32_t      focus;
-        SDL_Scancode ctrl;  // held; SDL_SCANCODE_UNKNOWN: none
-        const char*  typed;
-        std::string  start;
-        std::string  expected;
-    };
-    const std::string nearlyFull(kBugMessageLimit - 2, 'm');
-    const Case cases[] = {
-        {"line one\r\nline two\r\n", 0, SDL_SCANCODE_LCTRL, "v", "", "line one\nline two\n"},
-        {"me@x.org\r\nmore", 1, SDL_SCANCODE_RCTRL, "v", "", "me@x.orgmore"},
-        {"caf\xC3\xA9 ok", 0, SDL_SCANCODE_LCTRL, "", "", "caf? ok"},
-        {"a\tb\x01" "c", 0, SDL_SCANCODE_LCTRL, "", "", "abc"},
-        {"abc", 0, SDL_SCANCODE_LCTRL, "", nearlyFull, nearlyFull + "ab"},
-        {"abc", 0, SDL_SCANCODE_UNKNOWN, "v", "x", "xv"},  // no Ctrl: V is typing
-        {"", 0, SDL_SCANCODE_LCTRL, "q", "x", "xq"},       // nothing to paste: the typing stands
-    };
-    game->openBugReport();
-    for (const Case& c : cases) {
-        ASSERT_TRUE(SDL_SetClipboardText(c.clipboard)) << SDL_GetError();
-        std::fill(std::begin(held), std::end(held), false);
-        if (c.ctrl != SDL_SCANCODE_UNKNOWN) held[c.ctrl] = true;
-        BugReport& report = game->bugReport;
-        report.focus = c.focus;
-        (c.focus == 0 ? report.message : report.contact) = c.start;
-        game->input.keysPressed[SDL_SCANCODE_V] = 1;
-        type(c.typed);
-        EXPECT_EQ(c.focus == 0 ? report.message : report.contact, c.expected) << c.clipboard;
-        report.message.clear();
-        report.contact.clear();
-    }
-    game->input.keysHeld = nullptr;
 }
 
 }  // namespace bkn::bug_report_test
