@@ -167,12 +167,14 @@ protected:
         EXPECT_EQ(files.size(), 1u);
         if (files.size() != 1) return {};
         const std::string text = test::fileBytes(files.front().string());
+        sentText = text;
         EXPECT_EQ(text.find('\n'), std::string::npos) << "one line";
         const ReportJson json = ReportJson::parse(text, nullptr, false);
         EXPECT_FALSE(json.is_discarded()) << text.substr(0, 400);
         return json;
     }
 
+    std::string           sentText;  // the last report read back
     test::TempDir         prefs;
     test::TempDir         outboxDir;
     std::unique_ptr<Game> game;

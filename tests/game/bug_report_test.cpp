@@ -472,7 +472,7 @@ TEST_F(BugReportGame, JsonLogIsTheRingCutAtItsLimitAndTheSendIsLogged) {
     EXPECT_EQ(json["log"], recentLogText().substr(0, kBugLogLimit));
     ASSERT_EQ(log.lines.size(), 1u);
     const std::string expected =
-        "Bug report queued (" + std::to_string(json.dump().size() / 1024) + " KB)";
+        "Bug report queued (" + std::to_string(sentText.size() / 1024) + " KB)";
     EXPECT_EQ(log.lines[0], expected);
     processLogRing().append("");
 }
