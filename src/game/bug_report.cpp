@@ -21,6 +21,7 @@
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_platform.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,33 @@ namespace bkn {
 
 namespace bug_report {
 
+namespace {
+
+// Bytes of the longest prefix of line no wider than width, 0 when none. A
+// prefix only grows wider with its length, so the search doubles from the
+// front, then halves: a cut costs about its own length, not the line's, and
+// a whole message of one word in a narrow box stays cheap.
+size_t longestFittingPrefix(const std::string& line, float width, float scale) {
+    const auto fits = [&](size_t length) { return textWidth(line.substr(0, length).c_str(), scale) <= width; };
+    size_t good = 0, probe = 1;  // good: a length that fits (0 always counts)
+    while (probe < line.size() && fits(probe)) {
+        good = probe;
+        probe *= 2;
+    }
+    size_t bad = std::min(probe, line.size());  // too wide, unless it is the whole line and fits
+    if (bad == line.size() && fits(bad)) return bad;
+    while (bad - good > 1) {
+        const size_t middle = good + (bad - good) / 2;
+        if (fits(middle))
+            good = middle;
+        else
+            bad = middle;
+    }
+    return good;
+}
+
+}  // namespace
+
 std::vector<std::string> wrapText(std::string_view text, float width, float scale) {
     std::vector<std::string> lines(1);
     std::string              word;
@@ -45,20 +73,12 @@ std::vector<std::string> wrapText(std::string_view text, float width, float scal
             lines.push_back(word);
         else
             last = last.empty() ? word : last + " " + word;
-        // A word wider than the box is broken inside it. Prefix widths only grow
-        // with the length, so the longest fitting prefix is found by halving.
-        while (lines.back().size() >= 2 && wider(lines.back())) {
-            const std::string& line = lines.back();
-            size_t             fits = 1, over = line.size();  // fits: 1 or a fitting length; over: too wide
-            while (over - fits > 1) {
-                const size_t middle = fits + (over - fits) / 2;
-                if (wider(line.substr(0, middle)))
-                    over = middle;
-                else
-                    fits = middle;
-            }
-            std::string rest = line.substr(fits);
-            lines.back().resize(fits);
+        // A word wider than the box is broken inside it.
+        while (lines.back().size() >= 2) {
+            const size_t kept = longestFittingPrefix(lines.back(), width, scale);
+            if (kept == lines.back().size()) break;
+            std::string rest = lines.back().substr(std::max<size_t>(kept, 1));
+            lines.back().resize(std::max<size_t>(kept, 1));
             lines.push_back(std::move(rest));
         }
         word.clear();

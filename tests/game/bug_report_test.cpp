@@ -160,6 +160,10 @@ TEST(BugReportText, WrapBreaksAtSpacesLineFeedsAndInsideOverWideWords) {
     // A box narrower than one letter: a byte a line.
     const std::vector<std::string> narrow = bug_report::wrapText("abc", 1.0f, kScale);
     EXPECT_EQ(narrow, (std::vector<std::string>{"a", "b", "c"}));
+    // A whole message of one word there: a byte a line, every line.
+    const std::vector<std::string> bytes = bug_report::wrapText(std::string(kBugMessageLimit, 'W'), 1.0f, kScale);
+    EXPECT_EQ(bytes.size(), kBugMessageLimit);
+    EXPECT_EQ(bytes.back(), "W");
 }
 
 //-----------------------------------------------------------------------------
