@@ -64,6 +64,9 @@ seed fuzz_pictures "$fixtures"/pictures/*
 seed fuzz_area_options "$fixtures"/area_options/*
 seed fuzz_terrain "$fixtures"/terrain/*.ini "$fixtures"/user/maps/**/map.ini
 seed fuzz_mission "$here"/data/missions/*.ini "$here"/tests/fixtures/missions/*.ini
+# Replay texts: the default record, every field set, line feeds after carriage
+# returns, lines out of order.
+seed fuzz_replay "$here"/tests/fixtures/replays/*.replay
 # Cache files the writer made: BC7, BC7 sRGB and BC5, odd sizes among them.
 seed fuzz_dds "$fixtures"/dds/*.dds
 # The model reader: the shipped models, the reader's test files, and files at

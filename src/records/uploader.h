@@ -26,7 +26,7 @@ struct HttpReply {
 };
 
 // One JSON POST with the user agent "Quillmoor/<version>": proxy from the
-// environment, 5 s to resolve and connect, a transfer stalled for 15 s ends,
+// environment, 10 s to resolve and connect, a transfer stalled for 15 s ends,
 // certificates checked. Status 0 with "bad URL <address>", "no network",
 // "could not connect" or "no answer (error N)".
 HttpReply httpPostJson(const std::string& address, const std::string& version, const std::string& body);

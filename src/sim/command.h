@@ -14,7 +14,7 @@
 namespace bkn {
 
 struct BuildingDef;
-struct Rules;
+class Rules;
 struct UnitDef;
 
 // What a command does; the names are the words of the replay text. A command

@@ -16,7 +16,7 @@
 namespace bkn {
 
 class MatchWorld;
-struct Rules;
+class Rules;
 
 // One seat of a match set-up.
 struct SeatSpec {

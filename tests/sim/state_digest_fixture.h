@@ -70,8 +70,8 @@ inline std::vector<uint64_t> digestSectionBody(const std::vector<uint64_t>& word
     return {words.begin() + static_cast<std::ptrdiff_t>(bodyStart), words.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
-uint64_t digestFloatWord(float f) { return std::bit_cast<uint32_t>(f); }
-uint64_t digestSignedWord(int64_t v) { return static_cast<uint64_t>(v); }
+inline uint64_t digestFloatWord(float f) { return std::bit_cast<uint32_t>(f); }
+inline uint64_t digestSignedWord(int64_t v) { return static_cast<uint64_t>(v); }
 
 inline std::vector<std::string> digestTraceNames(const std::vector<DigestTraceEntry>& trace) {
     std::vector<std::string> out;
@@ -279,8 +279,8 @@ struct DigestRichWorld : test::SimWorld {
 };
 
 // The smallest change a value can take.
-void digestNudge(float& f) { f = std::nextafter(f, std::numeric_limits<float>::infinity()); }
-void digestNudge(glm::vec2& p, int32_t axis) { digestNudge(p[axis]); }
-void digestNudge(glm::vec3& p, int32_t axis) { digestNudge(p[axis]); }
-Entity digestOtherEntity(Entity e) { return makeEntity(entityIndex(e) + 1, entityVersion(e)); }
+inline void digestNudge(float& f) { f = std::nextafter(f, std::numeric_limits<float>::infinity()); }
+inline void digestNudge(glm::vec2& p, int32_t axis) { digestNudge(p[axis]); }
+inline void digestNudge(glm::vec3& p, int32_t axis) { digestNudge(p[axis]); }
+inline Entity digestOtherEntity(Entity e) { return makeEntity(entityIndex(e) + 1, entityVersion(e)); }
 }  // namespace bkn::test::digest
