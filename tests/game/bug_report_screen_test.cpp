@@ -5,6 +5,7 @@
 #include "game/bug_report.h"
 
 #include "bug_report_game.h"
+#include "records/local_http_server.h"
 
 #include <SDL3/SDL_clipboard.h>
 #include <SDL3/SDL_hints.h>
@@ -12,13 +13,20 @@
 #include <SDL3/SDL_scancode.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace bkn::bug_report_screen_test {
 
 using test::DrawnFrame;
 namespace fs = std::filesystem;
 
-class BugReportScreen : public test::BugReportGame {};
+class BugReportScreen : public test::BugReportGame {
+protected:
+    // The outcome once the first upload attempt after Send has ended.
+    std::optional<OverlayText> settledOutcome();
+};
 
 //-----------------------------------------------------------------------------
 // The form
@@ -243,6 +251,118 @@ TEST_F(BugReportScreen, PasteWithCtrlV) {
         report.contact.clear();
     }
     game->input.keysHeld = nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// The outcome
+//-----------------------------------------------------------------------------
+
+// The outcome frame's line: its one text at scale 2.
+std::optional<OverlayText> outcomeLine(const DrawnFrame& drawn) {
+    for (const OverlayText& call : drawn.calls)
+        if (call.size == 2.0f) return call;
+    return std::nullopt;
+}
+
+bool sameColour(const float* colour, const glm::vec4& expected) {
+    return colour[0] == expected.r && colour[1] == expected.g && colour[2] == expected.b && colour[3] == expected.a;
+}
+
+const glm::vec4 kLight = {0.9f, 0.88f, 0.8f, 1.0f};
+const glm::vec4 kSentGreen = {0.55f, 0.95f, 0.45f, 1.0f};
+
+// Frames until the outcome is no longer "Sending..." (the upload runs on its own thread; 10 s at most).
+std::optional<OverlayText> BugReportScreen::settledOutcome() {
+    std::optional<OverlayText> line;
+    for (int32_t i = 0; i < 1000; ++i) {
+        line = outcomeLine(frame());
+        if (!line || line->text != "Sending...") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return line;
+}
+
+TEST_F(BugReportScreen, OutcomeOfTheUpload) {
+    const std::string kept = "  (kept, it goes when the site can be reached)";
+    const std::string thanks = "Sent. Thank you: it goes straight to the developer.";
+    enum Address { Nowhere, Server, ClosedPort };
+    struct Case {
+        const char* label;
+        Address     address;
+        int32_t     status;
+        std::string body;
+        std::string line;
+        bool        green;
+        bool        stays;  // the report stays in the outbox
+    };
+    const Case cases[] = {
+        {"sending off", Nowhere, 0, "", "Kept in the outbox: sending is off (BKN_MATCH_URL=none).", false, true},
+        {"created", Server, 201, "", thanks, true, false},
+        {"ok", Server, 200, "", thanks, true, false},
+        {"refused", Server, 400, "no message", "Not accepted (400): no message", false, false},
+        {"too large", Server, 413, "too large", "Not accepted (413): too large", false, false},
+        {"server error", Server, 500, "later", "Will retry later: HTTP 500 later" + kept, false, true},
+        {"closed port", ClosedPort, 0, "", "Will retry later: could not connect" + kept, false, true},
+    };
+    for (const Case& c : cases) {
+        test::LocalHttpServer server;
+        ASSERT_TRUE(server.running());
+        server.setAnswer(c.status, c.body);
+        const std::string address =
+            c.address == Nowhere  ? std::string("none")
+            : c.address == Server ? server.url("/matches")
+                                  : "http://127.0.0.1:" + std::to_string(test::LocalHttpServer::closedPort()) + "/matches";
+        test::ScopedEnv url("BKN_MATCH_URL", address.c_str());
+        freshGame();
+        fs::remove_all(outboxDir.path());
+        game->uploader.start(outboxDir.str(), "0.22a");
+        game->openBugReport();
+        type("It froze");
+        clickOn(frame(), "SEND");
+        ASSERT_TRUE(game->bugReport.queued) << c.label;
+        const std::optional<OverlayText> line = settledOutcome();
+        ASSERT_TRUE(line) << c.label;
+        EXPECT_EQ(line->text, c.line) << c.label;
+        EXPECT_TRUE(sameColour(line->colour, c.green ? kSentGreen : kLight)) << c.label;
+        EXPECT_EQ(outboxFiles().size(), c.stays ? 1u : 0u) << c.label;
+        if (c.address == Server) {
+            const std::vector<test::ReceivedRequest> requests = server.requests();
+            ASSERT_FALSE(requests.empty()) << c.label;
+            EXPECT_EQ(requests[0].path, "/bugs") << c.label;
+            const test::ReportJson sent = test::ReportJson::parse(requests[0].body, nullptr, false);
+            ASSERT_TRUE(sent.is_object()) << c.label;
+            EXPECT_EQ(sent["message"], "It froze") << c.label;
+        }
+        // Done closes the report.
+        clickOn(frame(), "DONE");
+        EXPECT_EQ(game->screen, 1) << c.label;
+        EXPECT_EQ(game->bugReport.sentAtAttempt, -1) << c.label;
+        game->uploader.shutdown();
+    }
+}
+
+TEST_F(BugReportScreen, SendingUntilTheFirstAttemptEnds) {
+    test::LocalHttpServer server;
+    ASSERT_TRUE(server.running());
+    server.setMode(test::LocalHttpServer::Mode::Hold);
+    server.setAnswer(201, "");
+    test::ScopedEnv url("BKN_MATCH_URL", server.url("/matches").c_str());
+    game->uploader.start(outboxDir.str(), "0.22a");
+    game->openBugReport();
+    type("It froze");
+    clickOn(frame(), "SEND");
+    ASSERT_TRUE(game->bugReport.queued);
+    // The answer is held back: no attempt can have ended.
+    for (int32_t i = 0; i < 3; ++i) {
+        const std::optional<OverlayText> line = outcomeLine(frame());
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text, "Sending...");
+    }
+    server.release();
+    const std::optional<OverlayText> line = settledOutcome();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text, "Sent. Thank you: it goes straight to the developer.");
+    game->uploader.shutdown();
 }
 
 }  // namespace bkn::bug_report_screen_test
