@@ -163,7 +163,7 @@ std::optional<fs::path> newestCrashReport() {
     std::error_code error;
     fs::directory_iterator entries(crashesFolderPath(), error);
     if (error) return std::nullopt;
-    std::optional<fs::path>          newest;
+    std::optional<fs::path>           newest;
     std::optional<fs::file_time_type> newestTime;
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
         if (error) break;
@@ -174,7 +174,7 @@ std::optional<fs::path> newestCrashReport() {
         if (!entry.is_regular_file(typeError)) continue;
         std::error_code                   timeError;
         const fs::file_time_type          time = entry.last_write_time(timeError);
-        std::optional<fs::file_time_type> known;
+        std::optional<fs::file_time_type> known;  // none: counts as the oldest
         if (!timeError) known = time;
         const bool newer = known && (!newestTime || *known > *newestTime);
         if (!newest || newer) {
@@ -213,12 +213,12 @@ void Game::openBugReport() {
         if (readRegularFilePrefix(crash->string(), bugReport.crashText, error, kBugLogLimit) &&
             !bugReport.crashText.empty()) {
             bugReport.crashFile = crash->filename().string();
-            std::error_code         timeError;
+            std::error_code          timeError;
             const fs::file_time_type time = fs::last_write_time(*crash, timeError);
-            const auto age = fs::file_time_type::clock::now() - time;
+            const auto               age = fs::file_time_type::clock::now() - time;
             bugReport.attachCrash = !timeError && age < report_files::kFreshCrashAge;
         } else {
-            bugReport.crashText.clear();
+            bugReport.crashText.clear();  // an empty or unreadable report: nothing names it
         }
     }
 
