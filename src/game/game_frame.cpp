@@ -135,7 +135,7 @@ void Game::updateAndDraw(float alpha, float frameDt) {
             drawSuperweaponPanel();
         }
         // The match status strip comes with the HUD.
-        if (frontEndSuppressed == 0) drawFrontEnd();
+        if (frontEndSuppressed == 0 && !reportPending) drawFrontEnd();
         // The benchmark screen comes with the front end.
         drawRenderDebug();
         drawCursor();
