@@ -142,6 +142,12 @@ void Game::updateAndDraw(float alpha, float frameDt) {
     }
 
     renderer.endFrame();
+    // A report opened over a live match: this frame went out without menus, and
+    // the report screen takes over from the next one.
+    if (reportPending) {
+        reportPending = false;
+        screen = 10;
+    }
 }
 
 void Game::emitWaterfallSpray() {

@@ -1,5 +1,5 @@
 // The bug report on a real window: a pending report keeps every front-end
-// screen out of the frame, and the report names the driver's renderer and
+// screen out of its frame and shows from the next one, and the report names the driver's renderer and
 // version.
 
 #include "game/game.h"
@@ -33,16 +33,27 @@ TEST(BugReportGl, PendingReportDrawsNoScreenAndTheJsonNamesTheDriver) {
         game.openBugReport();
         ASSERT_EQ(game.screen, 10);
 
-        // The same frame with the report drawn, then while a report is pending.
-        for (const bool pending : {false, true}) {
-            game.reportPending = pending;
+        // The same frame with the report drawn; while a report is pending none,
+        // and the next frame shows the report.
+        struct Frame {
+            bool pending;  // set before the frame
+            bool shown;
+        };
+        for (const Frame frame : {Frame{false, true}, Frame{true, false}, Frame{false, true}}) {
+            const bool pending = frame.pending;
+            if (pending) {
+                game.reportPending = true;
+                game.screen = 4;
+            }
             std::vector<OverlayText> drawn;
             game.renderer.textLog = &drawn;
             game.updateAndDraw(1.0f, 1.0f / 60.0f);
             game.renderer.textLog = nullptr;
             std::string letters;
             for (const OverlayText& text : drawn) letters += text.text;
-            EXPECT_EQ(letters.find("REPORT A BUG") != std::string::npos, !pending) << letters;
+            EXPECT_EQ(letters.find("REPORT A BUG") != std::string::npos, frame.shown) << letters;
+            EXPECT_FALSE(game.reportPending);
+            EXPECT_EQ(game.screen, 10);
         }
 
         test::ScopedEnv nowhere("BKN_MATCH_URL", "none");
