@@ -9,16 +9,12 @@
 
 #include "bench_support.h"
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,39 +30,6 @@
 #include "records_bench_catch_up.h"
 #include "sim/match_record.h"
 #include "sim/match_world.h"
-
-// ---------------------------------------------------------------------------
-// Live heap bytes, for parse's peak
-// ---------------------------------------------------------------------------
-
-namespace {
-
-std::atomic<int64_t> gLiveBytes{0};
-std::atomic<int64_t> gPeakBytes{0};
-
-void* countedAlloc(size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (!p) throw std::bad_alloc();
-    const int64_t live = gLiveBytes.fetch_add(int64_t(malloc_usable_size(p))) + int64_t(malloc_usable_size(p));
-    int64_t peak = gPeakBytes.load();
-    while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {}
-    return p;
-}
-
-void countedFree(void* p) {
-    if (!p) return;
-    gLiveBytes.fetch_sub(int64_t(malloc_usable_size(p)));
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(size_t size) { return countedAlloc(size); }
-void* operator new[](size_t size) { return countedAlloc(size); }
-void  operator delete(void* p) noexcept { countedFree(p); }
-void  operator delete[](void* p) noexcept { countedFree(p); }
-void  operator delete(void* p, size_t) noexcept { countedFree(p); }
-void  operator delete[](void* p, size_t) noexcept { countedFree(p); }
 
 namespace {
 
@@ -429,14 +392,7 @@ int main(int argc, char** argv) {
 
     MatchRecord parsed, streamParsed;
     bool        parsedOk = false, streamOk = false;
-    int64_t     parsePeak = 0;
-    const double parseMs = bench::fastestMs(5, [&](int) {
-        parsed = MatchRecord{};
-        const int64_t before = gLiveBytes.load();
-        gPeakBytes.store(before);
-        parsedOk = parsed.parse(data, text, error);
-        parsePeak = std::max(parsePeak, gPeakBytes.load() - before);
-    });
+    const double parseMs = bench::fastestMs(5, [&](int) { parsedOk = parsed.parse(data, text, error); });
     const double streamReadMs = bench::fastestMs(5, [&](int) { streamOk = streamRead(data, text, streamParsed); });
     if (!parsedOk || !streamOk || parsed.commands.size() != record.commands.size() ||
         streamParsed.commands.size() != record.commands.size() || parsed.toText() != text) {
@@ -447,9 +403,27 @@ int main(int argc, char** argv) {
     std::printf("  parse            %8.1f MB/s   istringstream reader %8.1f MB/s   (%.2fx, goal 2x: %s)\n",
                 mbPerSecond(text.size(), parseMs), mbPerSecond(text.size(), streamReadMs), parseRatio,
                 bench::goalText(parseRatio >= 2.0));
-    const double peakRatio = double(parsePeak) / double(std::max<size_t>(text.size(), 1));
-    std::printf("  parse's peak memory %.1f MB, %.2fx the text (goal under 3x: %s)\n", double(parsePeak) / 1.0e6,
-                peakRatio, bench::goalText(peakRatio < 3.0));
+    // The memory a parse adds to a process that holds only the text: its peak resident set
+    // beyond what was resident before, in a child of its own.
+    parsed = MatchRecord{};
+    streamParsed = MatchRecord{};
+    double addedMiB = 0.0;
+    const bool measured = bench::runInChildProcess(
+        [&] {
+            bench::resetPeakResident();
+            const double before = bench::residentMiB();
+            MatchRecord fresh;
+            std::string message;
+            fresh.parse(data, text, message);
+            return bench::peakMiB() - before;
+        },
+        addedMiB);
+    const double peakRatio = addedMiB * 1048576.0 / double(std::max<size_t>(text.size(), 1));
+    if (measured)
+        std::printf("  parse's peak memory %.1f MB, %.2fx the text (goal under 3x: %s)\n", addedMiB * 1.048576,
+                    peakRatio, bench::goalText(peakRatio < 3.0));
+    else
+        std::printf("  parse's peak memory: not measured (the child process failed)\n");
 
     // Summary JSON.
     MatchSpec spec;

@@ -135,13 +135,19 @@ void Game::updateAndDraw(float alpha, float frameDt) {
             drawSuperweaponPanel();
         }
         // The match status strip comes with the HUD.
-        if (frontEndSuppressed == 0) drawFrontEnd();
+        if (frontEndSuppressed == 0 && !reportPending) drawFrontEnd();
         // The benchmark screen comes with the front end.
         drawRenderDebug();
         drawCursor();
     }
 
     renderer.endFrame();
+    // A report opened over a live match: this frame went out without menus, and
+    // the report screen takes over from the next one.
+    if (reportPending) {
+        reportPending = false;
+        screen = 10;
+    }
 }
 
 void Game::emitWaterfallSpray() {

@@ -101,7 +101,7 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
     const Case cases[] = {
         {"setup", 2, ""},           {"campaign", 7, ""},   {"options", 3, ""},
         {"multiplayer", 5, ""},     {"load", 9, ""},       {"pause", 4, ""},
-        {"bug", 4, ""},             {"victory", 0, ""},    {"missions", 8, first},
+        {"bug", 10, ""},            {"victory", 0, ""},    {"missions", 8, first},
         {"missions:", 8, first},    {"missions:Coast", 8, "Coast"},
         // Names compare exactly: only the unreadable save's fall-back to the main menu.
         {"Setup", 1, ""},           {"nothing known", 1, ""},
@@ -116,7 +116,7 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
         game.startFromOptions();
         EXPECT_EQ(game.screen, c.screen) << c.name;
         EXPECT_EQ(game.selectedMission, c.mission) << c.name;
-        const bool pauses = c.screen == 4 || std::string(c.name) == "victory";
+        const bool pauses = c.screen == 4 || std::string(c.name) == "victory" || std::string(c.name) == "bug";
         EXPECT_EQ(game.menuBackdrop, !pauses) << c.name;
     }
 }

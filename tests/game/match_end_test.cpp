@@ -238,14 +238,16 @@ TEST_F(MatchEnd, EndingTheMatchKeepsItsReplayOnceAndAShutdownWithoutRecordDoesNo
             EXPECT_EQ(m.game.world->recorder, nullptr);
             EXPECT_EQ(m.queued().size(), 1u);
         }  // the destructor's shutdown finds nothing more to keep
-        // A seat that owns nothing is defeated: no autosave of the decided match.
+        // The uploader's start line aside; a seat that owns nothing is defeated: no
+        // autosave of the decided match.
+        std::erase_if(log.lines, [](const std::string& line) { return line.rfind("Uploads to ", 0) == 0; });
         EXPECT_EQ(log.lines, (std::vector<std::string>{replaySavedLine(), kMatchEndQueued}));
         EXPECT_EQ(prefFiles(), std::vector<std::string>{"last.replay"});
         fs::remove(lastReplayPath());
     }
     {
-        test::LogLines log("");
         MatchEndGame m;
+        test::LogLines log("");
         m.game.world->recorder = nullptr;
         m.game.endMatch(true);
         EXPECT_TRUE(log.lines.empty());
