@@ -86,6 +86,8 @@ bool reportCatchUp(const Rules& data) {
     game.catchUpToSave();
     bench::WallAndCpu catchUpTime;
     catchUpTime.addSince(catchUpStart);
+    // Nothing of the benchmark's match is kept as a replay or an autosave when the Game goes.
+    game.world->recorder = nullptr;
 
     const bool same = stateDigest(*bare) == record.endDigest && stateDigest(*game.world) == record.endDigest;
     const double ratio = catchUpTime.cpu / std::max(bareTime.cpu, 1e-9);

@@ -58,12 +58,12 @@ std::unique_ptr<Game> tinyMatch(uint64_t ticks) {
 
 // Replay text of a tiny match's record with these meta pairs and end.
 struct SaveText {
-    std::vector<std::pair<std::string, std::string>> meta;
+    std::vector<std::pair<std::string, std::string>> meta = {};
     uint64_t                                         endTick = 300;
     std::string                                      version = kBuildLabel;
     uint64_t                                         dataHash = 0;  // 0: the present data's
-    std::string                                      map;
-    std::vector<uint64_t>                            commandTicks;  // a Move of seat 0 at each
+    std::string                                      map = {};
+    std::vector<uint64_t>                            commandTicks = {};  // a Move of seat 0 at each
 };
 
 std::string saveText(const SaveText& s) {
@@ -315,7 +315,9 @@ TEST_F(SavedGames, AFailedSaveIsLoggedAndOnlyAManualOneTellsThePlayer) {
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0].rfind("Save failed: cannot write " + path, 0), 0u) << log.lines[0];
         EXPECT_EQ(game->toastText, autosave ? "" : "Could not save the game");
-        if (!autosave) EXPECT_EQ(game->toastColour, kFailRed);
+        if (!autosave) {
+            EXPECT_EQ(game->toastColour, kFailRed);
+        }
         EXPECT_EQ(game->lastSaveTick, 0u);
     }
     fs::remove(saves());
@@ -365,7 +367,9 @@ TEST_F(SavedGames, TheListTakesReadableDotSaveFilesOnly) {
 
 TEST_F(SavedGames, AnEmptyFolderGivesNoRowAndNoSelection) {
     Game game;
-    game.savedGames.push_back({.path = "stale"});
+    SavedGameEntry stale;
+    stale.path = "stale";
+    game.savedGames.push_back(stale);
     game.selectedSave = 0;
     game.listSavedGames();
     EXPECT_TRUE(game.savedGames.empty());
@@ -474,7 +478,9 @@ TEST_F(SavedGames, ASaveThatCannotBeCaughtUpToIsRefusedAndStartsNothing) {
             test::LogLines log("Load failed: ");
             EXPECT_FALSE(game.loadSave(path)) << c.name;
             ASSERT_EQ(log.lines.size(), 1u) << c.name;
-            if (!c.message.empty()) EXPECT_EQ(log.lines[0], "Load failed: " + c.message) << c.name;
+            if (!c.message.empty()) {
+                EXPECT_EQ(log.lines[0], "Load failed: " + c.message) << c.name;
+            }
             EXPECT_EQ(game.toastText, "Could not read that save") << c.name;
             EXPECT_EQ(game.toastColour, kFailRed) << c.name;
             EXPECT_EQ(game.screen, matchOnScreen ? 4 : 1) << c.name;
