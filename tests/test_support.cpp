@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,13 @@ TempDir::TempDir() {
     fs::remove_all(root);
     fs::create_directories(root);
 }
+
+LocaleScope::LocaleScope(const char* name) {
+    if (const char* was = std::setlocale(LC_ALL, nullptr)) previous_ = was;
+    active = std::setlocale(LC_ALL, name) != nullptr;
+}
+
+LocaleScope::~LocaleScope() { std::setlocale(LC_ALL, previous_.c_str()); }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) {

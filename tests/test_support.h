@@ -35,6 +35,21 @@ public:
     UserFolderScope& operator=(const UserFolderScope&) = delete;
 };
 
+// A locale set for the whole process for the object's life; the previous one comes back.
+// active: the system has the locale.
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* name);
+    ~LocaleScope();
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+    bool active = false;
+
+private:
+    std::string previous_ = "C";
+};
+
 // An environment variable set (or unset, for null) for the object's life; the old value comes back.
 class ScopedEnv {
 public:

@@ -2,34 +2,17 @@
 // a decimal-comma locale must not turn "2.5" into 2 or accept "1,5".
 
 #include "army_load_support.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 namespace bkn {
 namespace {
 
-// Sets a locale for the life of the object and puts the previous one back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) {
-        if (const char* was = std::setlocale(LC_ALL, nullptr)) previous = was;
-        active = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~LocaleScope() { std::setlocale(LC_ALL, previous.c_str()); }
-    LocaleScope(const LocaleScope&) = delete;
-    LocaleScope& operator=(const LocaleScope&) = delete;
-
-    bool active = false;
-
-private:
-    std::string previous = "C";
-};
-
 TEST(LocaleTest, ADecimalCommaLocaleChangesNoNumberOfALoad) {
-    const LocaleScope german("de_DE.UTF-8");
+    const test::LocaleScope german("de_DE.UTF-8");
     if (!german.active) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/install-deps.sh makes it)";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
 

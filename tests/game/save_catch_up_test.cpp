@@ -12,6 +12,7 @@
 #include "sim/match_world.h"
 #include "sim/mission_runtime.h"
 #include "sim/state_digest.h"
+#include "shipped_prefs_test.h"
 #include "test_support.h"
 #include "world/mission_orders.h"
 
@@ -30,26 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kSaveTick = 2400;  // past the first fights, long before the mission is decided
 
-class SaveCatchUp : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        loaded_ = Rules::loadAll(rules(), test::shippedDataDir(), error);
-        loadError_ = error;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(loaded_) << loadError_;
-        fs::create_directories(prefs.path() / "prefs");
-        setPrefFolder((prefs.path() / "prefs").string());
-    }
-    void TearDown() override { setPrefFolder(""); }
-
-    test::TempDir prefs;
-
-private:
-    static inline bool        loaded_ = false;
-    static inline std::string loadError_;
-};
+class SaveCatchUp : public test::ShippedPrefsTest {};
 
 TEST_F(SaveCatchUp, RiverCrossingSavedUndecidedIsCaughtUpToTheSameState) {
     ASSERT_NE(rules().missions.find("RiverCrossing"), nullptr);

@@ -12,6 +12,7 @@
 #include "records/match_staging.h"
 #include "sim/mission_runtime.h"
 #include "sim/state_digest.h"
+#include "shipped_prefs_test.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -93,30 +94,12 @@ std::vector<std::string> fileNames(const fs::path& folder) {
     return names;
 }
 
-class SavedGames : public ::testing::Test {
+class SavedGames : public test::ShippedPrefsTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        loaded_ = Rules::loadAll(rules(), test::shippedDataDir(), error);
-        loadError_ = error;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(loaded_) << loadError_;
-        fs::create_directories(prefs.path() / "prefs");
-        setPrefFolder((prefs.path() / "prefs").string());
-    }
-    void TearDown() override { setPrefFolder(""); }
-
     fs::path saves() const { return prefs.path() / "prefs" / "saves"; }
     std::string write(const std::string& name, const std::string& text) const {
         return prefs.write("prefs/saves/" + name, text);
     }
-
-    test::TempDir prefs;
-
-private:
-    static inline bool        loaded_ = false;
-    static inline std::string loadError_;
 };
 
 // ---------------------------------------------------------------------------

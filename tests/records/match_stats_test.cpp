@@ -15,6 +15,7 @@
 #include "sim/ai/computer_player.h"
 #include "sim/components.h"
 #include "sim/match_world.h"
+#include "test_support.h"
 #include "world/world_test_support.h"
 
 #include <gtest/gtest.h>
@@ -108,22 +109,6 @@ std::string stateText(const MatchStats& stats, MatchWorld& world) {
     return text + stats.toSummaryJson(world, info);
 }
 
-// Sets a locale for the object's life and puts the previous one back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) {
-        if (const char* was = std::setlocale(LC_ALL, nullptr)) previous = was;
-        active = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~LocaleScope() { std::setlocale(LC_ALL, previous.c_str()); }
-    LocaleScope(const LocaleScope&) = delete;
-    LocaleScope& operator=(const LocaleScope&) = delete;
-
-    bool active = false;
-
-private:
-    std::string previous = "C";
-};
 
 // ---------------------------------------------------------------------------
 // begin
@@ -693,7 +678,7 @@ TEST(MatchStatsText, OneDecimalTextIsPrintfsOneDecimalWhateverTheLocale) {
             EXPECT_EQ(oneDecimalText(c.value), printed) << c.expected;
         }
     }
-    const LocaleScope german("de_DE.UTF-8");
+    const test::LocaleScope german("de_DE.UTF-8");
     if (!german.active) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/install-deps.sh makes it)";
     EXPECT_EQ(oneDecimalText(-3.5f), "-3.5");
     EXPECT_EQ(oneDecimalText(12.25f), "12.2");
