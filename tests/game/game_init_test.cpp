@@ -7,16 +7,19 @@
 #include "data/rules.h"
 #include "frontend/pref_paths.h"
 #include "sim/components.h"
+#include "log_lines.h"
 #include "test_support.h"
 #include "world/world_build.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bkn {
 namespace {
@@ -118,6 +121,60 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
         EXPECT_EQ(game.selectedMission, c.mission) << c.name;
         const bool pauses = c.screen == 4 || std::string(c.name) == "victory" || std::string(c.name) == "bug";
         EXPECT_EQ(game.menuBackdrop, !pauses) << c.name;
+    }
+}
+
+// A replay start: a file that can't be read stops the start with the loader's
+// message; one of another build or other data is played after a warning.
+TEST_F(GameInit, AReplayIsPlayedOrRefusedAtStart) {
+    loadCopiedData();
+    MatchRecord ours;
+    ours.spec.terrainCells = 128;
+    ours.version = kBuildLabel;
+    ours.dataHash = rules().dataFingerprint;
+    MatchRecord older = ours;
+    older.version = "0.21c";
+    MatchRecord otherData = ours;
+    otherData.dataHash ^= 1;
+    std::string error;
+    const std::string oursPath = (prefs.path() / "ours.replay").string();
+    const std::string olderPath = (prefs.path() / "older.replay").string();
+    const std::string otherPath = (prefs.path() / "other.replay").string();
+    ASSERT_TRUE(ours.save(oursPath, error)) << error;
+    ASSERT_TRUE(older.save(olderPath, error)) << error;
+    ASSERT_TRUE(otherData.save(otherPath, error)) << error;
+    const std::string brokenPath = prefs.write("broken.replay", "Quillmoor-Replay 1\nplayers 9\n");
+    const std::string missingPath = (prefs.path() / "missing.replay").string();
+    const char* const warning = "--replay: recorded by build %s with other data; it may not play out the same";
+    const auto warned = [&](const char* build) {
+        char line[160];
+        std::snprintf(line, sizeof line, warning, build);
+        return std::vector<std::string>{line};
+    };
+    struct Case {
+        std::string              path;
+        bool                     plays;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {oursPath, true, {}},
+        {olderPath, true, warned("0.21c")},
+        {otherPath, true, warned(kBuildLabel)},
+        {brokenPath, false, {"--replay: replay line 2: bad player count"}},
+        {missingPath, false, {"--replay: cannot open " + missingPath}},
+    };
+    for (const Case& c : cases) {
+        Game game;
+        game.options.replayPath = c.path;
+        test::LogLines log("--replay: ");
+        EXPECT_EQ(game.startFromOptions(), c.plays) << c.path;
+        EXPECT_EQ(log.lines, c.log) << c.path;
+        EXPECT_EQ(game.replayPlayback && game.spectating, c.plays) << c.path;
+        // A replay's match is watched: nothing of it is recorded again.
+        EXPECT_EQ(game.world != nullptr, c.plays) << c.path;
+        if (game.world) {
+            EXPECT_EQ(game.world->recorder, nullptr) << c.path;
+        }
     }
 }
 
