@@ -100,14 +100,14 @@ void measureBuild(bkn::Game& game, const bkn::MapDef& map, int32_t tile, bool lo
     const bkn::MatchWorld&       world = *game.world;
     const bkn::Terrain&          terrain = world.terrain;
     const bkn::TownHeightSampler heights{terrain.heights, terrain.width + 1, terrain.depth + 1, terrain.cellSize};
-    game.furnishTownLots = lots;
+    game.townBuild.furnishTownLots = lots;
     double residentBefore = 0.0;
     if (run == 0) {
         bkn::bench::resetPeakResident();
         residentBefore = bkn::bench::residentMiB();
     }
     Clock::time_point start = Clock::now();
-    game.civicPlan = bkn::placeCivicBuildings(terrain, heights, world.townBuildings, world.rules.town, map.lots);
+    game.townBuild.civicPlan = bkn::placeCivicBuildings(terrain, heights, world.townBuildings, world.rules.town, map.lots);
     m.civicMs = std::min(m.civicMs, msSince(start));
 
     start = Clock::now();

@@ -37,11 +37,11 @@ void Game::endMatch(bool shutdown) {
         outerRingMesh.release();
         releaseRoadMeshes();
         releaseTownMeshes();
-        for (uint32_t* array : {&facadeAlbedo, &facadeNormal, &facadeArm}) {
+        for (uint32_t* array : {&townBuild.facadeAlbedo, &townBuild.facadeNormal, &townBuild.facadeArm}) {
             deleteTexture(*array);
             *array = 0;
         }
-        facadeTexturePaths.clear();
+        townBuild.facadeTexturePaths.clear();
         renderer.releaseWorld();
         window.close();
     }

@@ -36,6 +36,7 @@
 #include "game/bug_report.h"
 #include "game/later_parts.h"
 #include "game/saved_games.h"
+#include "game/town_build_state.h"
 #include "game/window.h"
 #include "render/camera.h"
 #include "render/input_state.h"
@@ -109,8 +110,7 @@ public:
     // Releases GPU objects and closes the window; the destructor calls it when
     // nobody did.
     void endMatch(bool shutdown);
-    bool loadSettings();
-    bool saveSettings();
+    bool loadSettings(), saveSettings();
     void detectGpu();
     void applyDisplaySettings(bool applyWindowMode);
     void applyGraphicsSettings();
@@ -168,6 +168,28 @@ public:
     Entity      unitUnderCursor(float x, float y, bool others) const;
     // "Repair", "Heal" or null: what the selection could have done at the structure.
     const char* serviceWordFor(Entity entity) const;
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] World upkeep and the HUD over the world
+    //-----------------------------------------------------------------------------
+    // Each remade only when its signature changed: the structure count, the lit things, the footprints.
+    void  updateGrassMask(), updateNightLights(), refreshTownTiles();
+    // Herds and wild animals move, shying from vehicles under way; hits puff and sound.
+    void  updateLivestock(float frameDt);
+    // The strip across the top, then the mission's timer, wave line, objectives and messages.
+    void  drawMatchStatus(), drawMissionPanel();
+    // The multiplayer session's warnings under the strip and its chat line; nothing without a session.
+    void  drawSessionWarnings(float centreX), drawChat();
+    void  drawSupplyCacheTooltip(), drawHoverLabel(), drawTownAndTrainLabels();
+    // What a click would do: with the selection, and in sell mode.
+    void  drawWorkHint(), drawSellHint();
+    void  drawPings(), drawMissionMarks();
+    // The arrow at the screen's edge toward a world point, with its distance.
+    void  drawEdgePointer(float x, float z, const std::string& label, const glm::vec4& colour);
+    // The higher of the water level and the ground.
+    float surfaceHeightAt(float x, float z) const;
+    // Puffs on units being serviced and where builders work; a fire at every flare.
+    void  emitWorkEffects(float frameDt), updateFlareFires(float frameDt);
 
     //-----------------------------------------------------------------------------
     // [SECTION] HUD: layout, command bar, help and superweapons
@@ -320,9 +342,7 @@ public:
     // Up to count props of the models on ground whose normal's y lies within the bounds.
     void scatterProps(const std::vector<ModelDef*>& models, int32_t count, float lowestNormalY,
                       float highestNormalY);
-    void rebuildWater();
-    void buildFarmland();
-    void buildWildlife();
+    void rebuildWater(), buildFarmland(), buildWildlife();
     // The outskirts ring with its trees and its ground, handed to the renderer, and its log line.
     void buildOutskirts();
     // Rebuilds the road meshes, the roadside props and the wires from the world's roads.
@@ -341,7 +361,7 @@ public:
     // The boxes of the match's structures, sorted by min x.
     std::vector<WorldRect> buildingFootprints() const;
     // The free ground round every town building at the last full build.
-    const std::vector<LotClearance>& buildingLots() const { return civicPlan.clearances; }
+    const std::vector<LotClearance>& buildingLots() const { return townBuild.civicPlan.clearances; }
     void releaseTownMeshes();
     // Refills roadsideProps with the lamps and poles; returns the wires between the poles.
     std::vector<OverheadWire> buildRoadsideProps();
@@ -423,12 +443,8 @@ public:
     // Every member of the multi-selection turned.
     void turnPick(float angle);
     void boxSelect(glm::vec2 from, glm::vec2 to, bool add);
-    void deletePicked();
-    void deletePick();
-    void dragPick(glm::vec2 point);
-    void dropPick();
-    void dragPicked(glm::vec2 point);
-    void dropPicked();
+    void deletePicked(), deletePick(), dropPick(), dropPicked();
+    void dragPick(glm::vec2 point), dragPicked(glm::vec2 point);
     // A copy of the picked unit or structure beside it.
     void duplicatePick();
 
@@ -457,9 +473,7 @@ public:
     //-----------------------------------------------------------------------------
     // This frame's markers of the editor: starts, picks, previews and the rest.
     void drawEditorOverlay();
-    void drawLandUseOverlay();
-    void drawLotOverlay();
-    void drawPowerLineOverlay();
+    void drawLandUseOverlay(), drawLotOverlay(), drawPowerLineOverlay();
     // One marker: a level ring of radius size, 0.4 m above the surface.
     void drawMarker(glm::vec2 point, float size, const glm::vec4& colour);
     // Markers of size 0.5 every 3 m from `from`.
@@ -489,8 +503,7 @@ public:
     // [SECTION] Editor farmland
     //-----------------------------------------------------------------------------
     // The laid-out fields made hand-placed ones; quiet: no message.
-    void        bakeFarmland(bool quiet);
-    void        unbakeFarmland();
+    void        bakeFarmland(bool quiet), unbakeFarmland();
     // The farm filled with fields; the number laid.
     size_t      fillFarmWithFields(size_t farm);
     void        sowCropAt(glm::vec2 point, bool random);
@@ -526,11 +539,9 @@ public:
     //-----------------------------------------------------------------------------
     // [SECTION] Editor water and ground shapes, Scatter
     //-----------------------------------------------------------------------------
-    void editLake(glm::vec2 point, bool remove);
-    void layRiver(const std::vector<glm::vec2>& points);
+    void editLake(glm::vec2 point, bool remove), layRiver(const std::vector<glm::vec2>& points);
     void shiftWaterLevel(float step);
-    void buildHarbourWall(const std::vector<glm::vec2>& points);
-    void buildRamp(glm::vec2 from, glm::vec2 to);
+    void buildHarbourWall(const std::vector<glm::vec2>& points), buildRamp(glm::vec2 from, glm::vec2 to);
     // One dab of the Scatter tool; clear: Shift.
     void scatterProps(glm::vec2 point, bool clear);
 
@@ -691,21 +702,7 @@ public:
     uint64_t                      nightLightStamp = 0;
     std::vector<TownBuildingMesh> townBuildingMeshes;  // one per 256 m town tile
 
-    // The town build's state, replaced whole by a full build; a tile rebuild keeps it.
-    CivicPlan                          civicPlan;
-    std::vector<WorldRect>             townFootprints;  // the structures at the last full build
-    std::vector<std::string>           facadeTexturePaths;
-    uint32_t                           facadeAlbedo = 0;  // texture arrays, 0 not loaded
-    uint32_t                           facadeNormal = 0;
-    uint32_t                           facadeArm = 0;
-    std::vector<int32_t>               lotPropOwners;     // per town prop: building index, or ~area index
-    std::vector<std::vector<uint32_t>> townPropGrid;      // 32 m cells of town prop indices
-    int32_t                            townPropGridSide = 0;
-    std::vector<uint8_t>               townCoverMask;     // per terrain vertex
-    std::vector<BarrierSegment>        lotBoundarySegments;
-    glm::vec3                          easterEggPosition{0.0f};
-    glm::vec3                          easterEggFacing{0.0f};  // zero: no window
-    bool                               furnishTownLots = true;  // off: no lots, areas or boundaries
+    TownBuildState townBuild;
 
     std::unordered_map<uint32_t, InfantryWalk>     infantryWalk;   // by entity bits
     std::unordered_map<uint32_t, MotionRecord>     motionRecords;  // by entity bits
@@ -777,7 +774,7 @@ public:
     bool    menuBackdrop = false;
     bool    spectating = false;
     int32_t gameSpeed = 1;
-    float   timeScale = 1.0f;
+    float   speedAchieved = 1.0f;  // written by a real-time frame loop
 
     int32_t frontEndSuppressed = 0;
 

@@ -44,8 +44,9 @@ constexpr float kDragBoxThreshold = 6.0f;
 void Game::updateAndDraw(float alpha, float frameDt) {
     dt = frameDt;
     updateFogTexture(dt);
+    updateGrassMask();
+    updateNightLights();
     renderer.time = static_cast<float>(elapsed);
-    // The grass mask and the night lights come with their services.
     applyGraphicsSettings();
 
     renderer.tessellate = options.cinematic || tessellationAsked();
@@ -60,14 +61,16 @@ void Game::updateAndDraw(float alpha, float frameDt) {
         stats.sample(*world);
         world->events.clear();
     }
-    // Town repairs, power and ambience, voice cues and selection upkeep come with the HUD's services.
+    refreshTownTiles();
+    // Ambience, voice cues and selection voices come with the sound engine.
     effects.cameraPosition = camera.eye;
-    // Treatment glows and mission flares come with the HUD's services.
+    emitWorkEffects(dt);
+    updateFlareFires(dt);
     if (world != nullptr) {
         emitWaterfallSpray();
         effects.updateDelayedBursts(dt, world->terrain);
     }
-    // Livestock comes with the HUD's services.
+    updateLivestock(dt);
     renderPortraits();
 
     int32_t width = 1, height = 1;
@@ -112,29 +115,39 @@ void Game::updateAndDraw(float alpha, float frameDt) {
             renderer.drawText({x, 50.0f}, toastText.c_str(), kToastSize, colour);
         }
     } else {
-        // The air picture and order paths belong to a match's view, not the editor's.
-        if (world != nullptr && !menuBackdrop && !editor.active) {
-            // World captions come with the HUD.
-            const OverlayView view = overlayView();
-            drawAirPicture(view, alpha);
-            drawOrderPaths(view, alpha);
-            drawOrderLines(alpha);
+        if (world != nullptr && !menuBackdrop) {
+            drawTownAndTrainLabels();
+            // The air picture and order paths belong to a match's view, not the editor's.
+            if (!editor.active) {
+                const OverlayView view = overlayView();
+                drawAirPicture(view, alpha);
+                drawOrderPaths(view, alpha);
+                drawOrderLines(alpha);
+            }
         }
-        // Pings and world markers come with the HUD.
+        drawPings();
+        drawMissionMarks();
         if (world != nullptr) drawUnitBars();
-        // The supply cache panel, hover label and service and sell hints come with the HUD.
+        if (screen == 0) {
+            drawSupplyCacheTooltip();
+            drawHoverLabel();
+            drawWorkHint();
+            drawSellHint();
+        }
         if (dragBoxActive &&
             glm::length(glm::vec2(input.mouseX, input.mouseY) - dragStart) > kDragBoxThreshold) {
             const float fill[4] = {0.3f, 1.0f, 0.3f, 0.12f};
             const float border[4] = {0.4f, 1.0f, 0.4f, 0.9f};
             renderer.drawBox(dragStart, {input.mouseX, input.mouseY}, fill, border);
         }
-        // The editor's document view shows no bar; the backdrop battle none at all.
-        if (!editor.active && !menuBackdrop) {
+        // The editor's document view shows no bar, only the status; the backdrop battle none at all.
+        if (editor.active) {
+            drawMatchStatus();
+        } else if (!menuBackdrop) {
             drawCommandBar();
             drawSuperweaponPanel();
+            drawMatchStatus();
         }
-        // The match status strip comes with the HUD.
         if (frontEndSuppressed == 0 && !reportPending) drawFrontEnd();
         // The benchmark screen comes with the front end.
         drawRenderDebug();

@@ -90,8 +90,8 @@ std::vector<TownTileMesh> Game::buildTownTiles(int32_t tile, TownTileExtras* ext
     const TownSettings&           settings = w.rules.town;
     const TownHeightSampler       heights{terrain.heights, terrain.width + 1, terrain.depth + 1, terrain.cellSize};
     const std::vector<TownBuilding>& buildings = w.townBuildings;
-    if (civicPlan.kinds.size() != buildings.size())
-        civicPlan = placeCivicBuildings(terrain, heights, buildings, settings, {});
+    if (townBuild.civicPlan.kinds.size() != buildings.size())
+        townBuild.civicPlan = placeCivicBuildings(terrain, heights, buildings, settings, {});
 
     // A building stands while its hit points are above 0.
     std::vector<uint8_t> standing(buildings.size(), 1);
@@ -105,16 +105,16 @@ std::vector<TownTileMesh> Game::buildTownTiles(int32_t tile, TownTileExtras* ext
                                   .buildings = buildings,
                                   .standing = standing,
                                   .settings = settings,
-                                  .plan = civicPlan,
+                                  .plan = townBuild.civicPlan,
                                   .lots = lotLists.lots,
                                   .areas = lotLists.areas,
                                   .boundaries = lotLists.boundaries,
                                   .style = townStyle(),
-                                  .footprints = townFootprints,
+                                  .footprints = townBuild.townFootprints,
                                   .tilesPerSide = townTilesPerSide(largerMapSide(terrain)),
                                   .tile = tile,
-                                  .layered = facadeAlbedo != 0,
-                                  .furnishLots = furnishTownLots};
+                                  .layered = townBuild.facadeAlbedo != 0,
+                                  .furnishLots = townBuild.furnishTownLots};
     buildTownTileMeshes(sources, tiles, tile < 0 ? extras : nullptr);
     return tiles;
 }
@@ -134,16 +134,16 @@ void loadFacadeArrays(Game& game) {
         normals.push_back(facade.normalMap);
         surfaces.push_back(facade.surfaceMap);
     }
-    if (colours == game.facadeTexturePaths) return;
-    game.facadeTexturePaths = colours;
-    for (uint32_t* array : {&game.facadeAlbedo, &game.facadeNormal, &game.facadeArm}) {
+    if (colours == game.townBuild.facadeTexturePaths) return;
+    game.townBuild.facadeTexturePaths = colours;
+    for (uint32_t* array : {&game.townBuild.facadeAlbedo, &game.townBuild.facadeNormal, &game.townBuild.facadeArm}) {
         deleteTexture(*array);
         *array = 0;
     }
     if (colours.empty() || game.window.glContext == nullptr) return;
     std::string error;
-    game.facadeAlbedo = game.renderer.loadTextureArray(colours, error, TextureKind::Colour);
-    if (game.facadeAlbedo == 0) {
+    game.townBuild.facadeAlbedo = game.renderer.loadTextureArray(colours, error, TextureKind::Colour);
+    if (game.townBuild.facadeAlbedo == 0) {
         SDL_Log("Town facades: %s (drawing them in plain colours)", error.c_str());
         return;
     }
@@ -151,12 +151,12 @@ void loadFacadeArrays(Game& game) {
         return std::none_of(paths.begin(), paths.end(), [](const std::string& p) { return p.empty(); });
     };
     if (allSet(normals)) {
-        game.facadeNormal = game.renderer.loadTextureArray(normals, error, TextureKind::Normal);
-        if (game.facadeNormal == 0) SDL_Log("Town facade normal maps: %s", error.c_str());
+        game.townBuild.facadeNormal = game.renderer.loadTextureArray(normals, error, TextureKind::Normal);
+        if (game.townBuild.facadeNormal == 0) SDL_Log("Town facade normal maps: %s", error.c_str());
     }
     if (allSet(surfaces)) {
-        game.facadeArm = game.renderer.loadTextureArray(surfaces, error, TextureKind::Data);
-        if (game.facadeArm == 0) SDL_Log("Town facade ARM maps: %s", error.c_str());
+        game.townBuild.facadeArm = game.renderer.loadTextureArray(surfaces, error, TextureKind::Data);
+        if (game.townBuild.facadeArm == 0) SDL_Log("Town facade ARM maps: %s", error.c_str());
     }
 }
 
@@ -173,13 +173,13 @@ void rebuildTownPropGrid(Game& game) {
     constexpr float kCell = 32.0f;
     const Terrain&  terrain = game.world->terrain;
     const int32_t   m = std::max(1, int32_t(std::ceil(largerMapSide(terrain) / kCell)));
-    game.townPropGridSide = m;
-    game.townPropGrid.assign(size_t(m) * size_t(m), {});
+    game.townBuild.townPropGridSide = m;
+    game.townBuild.townPropGrid.assign(size_t(m) * size_t(m), {});
     for (size_t i = 0; i < game.townProps.size(); ++i) {
         const ClutterInstance& prop = game.townProps[i];
         const int32_t          col = std::clamp(truncateToInt(prop.x / kCell), 0, m - 1);
         const int32_t          row = std::clamp(truncateToInt(prop.z / kCell), 0, m - 1);
-        game.townPropGrid[size_t(col) + size_t(row) * size_t(m)].push_back(uint32_t(i));
+        game.townBuild.townPropGrid[size_t(col) + size_t(row) * size_t(m)].push_back(uint32_t(i));
     }
 }
 
@@ -190,10 +190,10 @@ void Game::buildTownMeshes(int32_t buildingIndex, int32_t tileIndex) {
     if (full) {
         releaseTownMeshes();
         townProps.clear();
-        lotPropOwners.clear();
-        townPropGrid.clear();
-        townPropGridSide = 0;
-        townCoverMask.clear();
+        townBuild.lotPropOwners.clear();
+        townBuild.townPropGrid.clear();
+        townBuild.townPropGridSide = 0;
+        townBuild.townCoverMask.clear();
     }
     if (!world) return;
     const MatchWorld& w = *world;
@@ -219,21 +219,21 @@ void Game::buildTownMeshes(int32_t buildingIndex, int32_t tileIndex) {
         tile = -1;
     }
     const bool whole = tile < 0;
-    if (whole) townFootprints = buildingFootprints();
+    if (whole) townBuild.townFootprints = buildingFootprints();
     if (window.glContext != nullptr) loadFacadeArrays(*this);
-    if (whole || civicPlan.kinds.size() != w.townBuildings.size()) {
+    if (whole || townBuild.civicPlan.kinds.size() != w.townBuildings.size()) {
         const Terrain&          terrain = w.terrain;
         const TownHeightSampler heights{terrain.heights, terrain.width + 1, terrain.depth + 1, terrain.cellSize};
-        civicPlan = placeCivicBuildings(terrain, heights, w.townBuildings, w.rules.town, lotLists.lots);
+        townBuild.civicPlan = placeCivicBuildings(terrain, heights, w.townBuildings, w.rules.town, lotLists.lots);
     }
 
     TownTileExtras                  extras;
     const std::vector<TownTileMesh> tiles = buildTownTiles(tile, whole ? &extras : nullptr);
 
     if (whole) {
-        const EasterEggWindow egg = pickEasterEgg(w.townBuildings, civicPlan, extras.props);
-        easterEggPosition = egg.position;
-        easterEggFacing = egg.normal;
+        const EasterEggWindow egg = pickEasterEgg(w.townBuildings, townBuild.civicPlan, extras.props);
+        townBuild.easterEggPosition = egg.position;
+        townBuild.easterEggFacing = egg.normal;
         renderer.setEasterEgg(egg.position, egg.normal);
         if (egg.found && std::getenv("BKN_TOWNLOG") != nullptr) SDL_Log("%s", easterEggLogLine(egg).c_str());
     }
@@ -250,9 +250,9 @@ void Game::buildTownMeshes(int32_t buildingIndex, int32_t tileIndex) {
             auto* primitive = new GpuPrimitive;
             primitive->mesh.uploadPacked(built.vertices.data(), built.vertices.size(), built.indices.data(),
                                          built.indices.size());
-            primitive->layerAlbedo = facadeAlbedo;
-            primitive->layerNormal = facadeNormal;
-            primitive->layerArm = facadeArm;
+            primitive->layerAlbedo = townBuild.facadeAlbedo;
+            primitive->layerNormal = townBuild.facadeNormal;
+            primitive->layerArm = townBuild.facadeArm;
             record.mesh = primitive;
         }
         record.boxMin = built.boundsMin;
@@ -268,12 +268,12 @@ void Game::buildTownMeshes(int32_t buildingIndex, int32_t tileIndex) {
 
     if (!whole) return;
     townProps = std::move(extras.props);
-    lotPropOwners = std::move(extras.propOwners);
-    townCoverMask = std::move(extras.mask);
-    lotBoundarySegments = std::move(extras.barriers);
+    townBuild.lotPropOwners = std::move(extras.propOwners);
+    townBuild.townCoverMask = std::move(extras.mask);
+    townBuild.lotBoundarySegments = std::move(extras.barriers);
     rebuildTownPropGrid(*this);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    const std::array<int32_t, 7>& counts = civicPlan.counts;
+    const std::array<int32_t, 7>& counts = townBuild.civicPlan.counts;
     SDL_Log("Town: %zu buildings, %zu triangles (%zu far), %.1f MB, %zu props; %d churches, %d schools, %d hospitals, "
             "%d fire and %d police stations, %d petrol stations; %llu ms",
             w.townBuildings.size(), triangles, farTriangles, double(bytes) / 1048576.0, townProps.size(), counts[1],

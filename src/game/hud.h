@@ -88,6 +88,10 @@ struct HudState {
     std::vector<std::pair<const BuildingDef*, const UnitDef*>> pictureRequests;
 
     // Radar, selection and orders
+
+    // Status strip and hints
+    float smoothedFrameTime = 1.0f / 60.0f;  // seconds; the stress battle's frames per second
+    bool  bridgeDemolition = false;          // the player asked to bring a bridge down
 };
 
 }  // namespace bkn

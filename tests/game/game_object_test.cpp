@@ -78,7 +78,7 @@ TEST(GameObject, MembersStartAtTheirDefaults) {
         {"screen", double(g.screen), 0},
         {"optionsReturnScreen", double(g.optionsReturnScreen), 1},
         {"gameSpeed", double(g.gameSpeed), 1},
-        {"timeScale", double(g.timeScale), 1},
+        {"speedAchieved", double(g.speedAchieved), 1},
         {"frontEndSuppressed", double(g.frontEndSuppressed), 0},
         {"ordersMode", double(g.ordersMode), 0},
         {"ordersPanelSlide", double(g.ordersPanelSlide), 0},

@@ -38,9 +38,9 @@ struct LotBuild {
 LotBuild buildLots(Game& game) {
     LotBuild build;
     build.kit = styledKit(rules().town, game.townStyle());
-    game.facadeAlbedo = 1;
+    game.townBuild.facadeAlbedo = 1;
     const std::vector<TownTileMesh> tiles = game.buildTownTiles(-1, &build.extras);
-    game.facadeAlbedo = 0;
+    game.townBuild.facadeAlbedo = 0;
     for (const TownTileMesh& tile : tiles)
         for (const TownVertex& v : tile.vertices) {
             LotVertex out;
@@ -150,9 +150,9 @@ TEST(TownLots, ProvingsAreasAndBoundariesAreBuiltWithTheTown) {
         if (!onFirstArea) lines.push_back(s);
     }
     EXPECT_EQ(lines, expected);
-    game.furnishTownLots = false;
+    game.townBuild.furnishTownLots = false;
     const LotBuild bare = buildLots(game);
-    game.furnishTownLots = true;
+    game.townBuild.furnishTownLots = true;
     for (const MapBoundary& line : map->boundaries) {
         // Flat ground keeps a strip's end samples only: look round the line's first point.
         const glm::vec2 first(line.points[0].x, line.points[0].z);

@@ -157,13 +157,13 @@ TEST_F(TownMeshesGl, AFallenBuildingIsDrawnAsRubbleAfterItsTilesRebuild) {
 }
 
 TEST_F(TownMeshesGl, FacadeArraysLoadWholeOrWithoutTheirMaps) {
-    EXPECT_NE(game->facadeAlbedo, 0u);
-    EXPECT_NE(game->facadeNormal, 0u);
-    EXPECT_NE(game->facadeArm, 0u);
+    EXPECT_NE(game->townBuild.facadeAlbedo, 0u);
+    EXPECT_NE(game->townBuild.facadeNormal, 0u);
+    EXPECT_NE(game->townBuild.facadeArm, 0u);
     for (const TownBuildingMesh& tile : game->townBuildingMeshes) {
         if (tile.mesh != nullptr) {
-            EXPECT_EQ(tile.mesh->layerAlbedo, game->facadeAlbedo);
-            EXPECT_EQ(tile.mesh->layerNormal, game->facadeNormal);
+            EXPECT_EQ(tile.mesh->layerAlbedo, game->townBuild.facadeAlbedo);
+            EXPECT_EQ(tile.mesh->layerNormal, game->townBuild.facadeNormal);
         }
     }
 
@@ -171,20 +171,20 @@ TEST_F(TownMeshesGl, FacadeArraysLoadWholeOrWithoutTheirMaps) {
     FacadeDef&        facade = *rules().town.facades.begin();
     const std::string normal = facade.normalMap;
     facade.normalMap.clear();
-    game->facadeTexturePaths.clear();  // the list is compared by colour paths: load again
+    game->townBuild.facadeTexturePaths.clear();  // the list is compared by colour paths: load again
     game->buildTownMeshes(-1, -1);
-    EXPECT_NE(game->facadeAlbedo, 0u);
-    EXPECT_EQ(game->facadeNormal, 0u);
-    EXPECT_NE(game->facadeArm, 0u);
+    EXPECT_NE(game->townBuild.facadeAlbedo, 0u);
+    EXPECT_EQ(game->townBuild.facadeNormal, 0u);
+    EXPECT_NE(game->townBuild.facadeArm, 0u);
     for (const TownBuildingMesh& tile : game->townBuildingMeshes) {
         if (tile.mesh != nullptr) {
             EXPECT_EQ(tile.mesh->layerNormal, 0u);
         }
     }
     facade.normalMap = normal;
-    game->facadeTexturePaths.clear();
+    game->townBuild.facadeTexturePaths.clear();
     game->buildTownMeshes(-1, -1);
-    EXPECT_NE(game->facadeNormal, 0u);
+    EXPECT_NE(game->townBuild.facadeNormal, 0u);
 }
 
 // An editor edit on a map too large to rebuild whole rebuilds the town tiles

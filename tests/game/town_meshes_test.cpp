@@ -70,9 +70,9 @@ TEST(TownMeshes, MapWithoutTownsLeavesTheStateEmpty) {
     ASSERT_TRUE(game.world->townBuildings.empty());
     EXPECT_TRUE(game.townBuildingMeshes.empty());
     EXPECT_TRUE(game.townProps.empty());
-    EXPECT_TRUE(game.townPropGrid.empty());
-    EXPECT_TRUE(game.townCoverMask.empty());
-    EXPECT_EQ(game.easterEggFacing, glm::vec3(0.0f));
+    EXPECT_TRUE(game.townBuild.townPropGrid.empty());
+    EXPECT_TRUE(game.townBuild.townCoverMask.empty());
+    EXPECT_EQ(game.townBuild.easterEggFacing, glm::vec3(0.0f));
 }
 
 TEST(TownMeshes, StyleIsTheMapsNamedExactly) {
@@ -113,8 +113,8 @@ TEST(TownMeshes, FullBuildsLogTheirLineAndRebuildsKeepTheRest) {
     const std::vector<TownBuilding>& buildings = game.world->townBuildings;
     ASSERT_FALSE(buildings.empty());
     ASSERT_EQ(game.townBuildingMeshes.size(), 25u) << "1024 m: 5 x 5 tiles of 256 m";
-    EXPECT_EQ(game.civicPlan.kinds.size(), buildings.size());
-    EXPECT_EQ(game.townPropGridSide, 32);
+    EXPECT_EQ(game.townBuild.civicPlan.kinds.size(), buildings.size());
+    EXPECT_EQ(game.townBuild.townPropGridSide, 32);
 
     // Indices past the lists rebuild nothing; a partial build keeps the props and the other tiles.
     const std::vector<TownBuildingMesh> before = game.townBuildingMeshes;
@@ -186,7 +186,7 @@ TEST(TownMeshes, ShippedMapsGiveTheSameTilesAtEveryBuild) {
         EXPECT_EQ(first.barriers, second.barriers) << map->id;
         test::expectGoldenHash(withLots, map->id, wholeBuildHash(whole, first));
 
-        game.furnishTownLots = false;
+        game.townBuild.furnishTownLots = false;
         const uint64_t hash = townTileHash(game.buildTownTiles(-1, nullptr));
         test::expectGoldenHash(golden, map->id, hash);
     }

@@ -137,8 +137,6 @@ public:
     // The command line's scripted steps on the opened map, in their order; init runs them once.
     void applyScriptedOptions();
     void drawStatusBar();
-    // The Game's status line centred near the top, fading over its last half second.
-    void drawStatusLine();
     // Shows in the status line which user maps and missions the data load left
     // out and why: at start-up, and again only when a reload changes the set.
     void noteLeftOutUserFiles(const std::vector<std::string>& leftOut);

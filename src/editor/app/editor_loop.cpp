@@ -177,7 +177,6 @@ void MapEditorApp::drawUi(int32_t uiFrame) {
     drawAreaLabels();
     drawMeasureReadout();
     noteLeftOutUserFiles(rules().leftOutUserFiles);
-    drawStatusLine();
     returnFocusToView();
 }
 

@@ -109,18 +109,4 @@ void MapEditorApp::drawStatusBar() {
     ImGui::End();
 }
 
-void MapEditorApp::drawStatusLine() {
-    if (game.toastSeconds <= 0.0f || game.toastText.empty()) return;
-    // Text size 2.5 of the game's renderer: 7 pixels a size step.
-    const float fontSize = 7.0f * 2.5f;
-    ImFont* font = ImGui::GetFont();
-    const ImVec2 size = font->CalcTextSizeA(fontSize, 1e30f, 0.0f, game.toastText.c_str());
-    const float width = ImGui::GetMainViewport()->Size.x;
-    const glm::vec3 c = game.toastColour;
-    const float alpha = std::min(1.0f, 2.0f * game.toastSeconds);
-    ImGui::GetForegroundDrawList()->AddText(font, fontSize, ImVec2(width * 0.5f - size.x * 0.5f, 50.0f),
-                                            ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, alpha)),
-                                            game.toastText.c_str());
-}
-
 }  // namespace bkn

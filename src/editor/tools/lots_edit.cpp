@@ -107,7 +107,7 @@ bool segmentOfLot(const Game& game, const BarrierSegment& s, const int32_t lot) 
 std::vector<BarrierSegment> segmentsOfLot(const Game& game, const int32_t lot) {
     std::vector<BarrierSegment> own;
     if (!game.world) return own;
-    for (const BarrierSegment& s : game.lotBoundarySegments)
+    for (const BarrierSegment& s : game.townBuild.lotBoundarySegments)
         if (segmentOfLot(game, s, lot)) own.push_back(s);
     return own;
 }
@@ -299,14 +299,14 @@ bool Game::editBoundaryPoints(const glm::vec2 point, const bool onGround, const 
 
 size_t Game::countGeneratedBoundaries(const int32_t lotId) const {
     if (!world) return 0;
-    return static_cast<size_t>(std::count_if(lotBoundarySegments.begin(), lotBoundarySegments.end(),
+    return static_cast<size_t>(std::count_if(townBuild.lotBoundarySegments.begin(), townBuild.lotBoundarySegments.end(),
                                              [&](const BarrierSegment& s) { return segmentOfLot(*this, s, lotId); }));
 }
 
 size_t Game::countGeneratedProps(const int32_t lotId) const {
     if (!world) return 0;
-    const size_t n = std::min(lotPropOwners.size(), townProps.size());
-    return static_cast<size_t>(std::count(lotPropOwners.begin(), lotPropOwners.begin() + static_cast<std::ptrdiff_t>(n), lotId));
+    const size_t n = std::min(townBuild.lotPropOwners.size(), townProps.size());
+    return static_cast<size_t>(std::count(townBuild.lotPropOwners.begin(), townBuild.lotPropOwners.begin() + static_cast<std::ptrdiff_t>(n), lotId));
 }
 
 size_t Game::bakeLotBoundaries(const int32_t lotId, const bool report) {
@@ -335,7 +335,7 @@ size_t Game::bakeLotBoundaries(const int32_t lotId, const bool report) {
 size_t Game::bakeBoundariesAround(const glm::vec2 point, const float radius) {
     if (!world) return 0;
     std::vector<uint32_t> lots;
-    for (const BarrierSegment& s : lotBoundarySegments) {
+    for (const BarrierSegment& s : townBuild.lotBoundarySegments) {
         const bool near = glm::length(glm::vec2(s.x0, s.z0) - point) < radius ||
                           glm::length(glm::vec2(s.x1, s.z1) - point) < radius;
         if (near && segmentOfLot(*this, s, s.building)) lots.push_back(static_cast<uint32_t>(s.building));
@@ -360,10 +360,10 @@ size_t Game::bakeLotProps(const int32_t lotId) {
     pushUndo();
     MatchWorld& w = *world;
     size_t      made = 0;
-    const size_t n = std::min(lotPropOwners.size(), townProps.size());
+    const size_t n = std::min(townBuild.lotPropOwners.size(), townProps.size());
     for (size_t i = 0; i < n; ++i) {
         const ClutterInstance& prop = townProps[i];
-        if (lotPropOwners[i] != lotId || prop.model == nullptr) continue;
+        if (townBuild.lotPropOwners[i] != lotId || prop.model == nullptr) continue;
         w.decorProps.push_back({.id = prop.model->id, .x = prop.x, .z = prop.z, .yaw = prop.yaw, .pitch = 0.0f,
                                 .lift = 0.0f, .scale = prop.scale});
         ++made;

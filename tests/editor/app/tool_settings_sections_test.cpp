@@ -147,7 +147,7 @@ TEST_F(SettingsSections, BoundaryHeightFollowsOnlyAChangeOfKind) {
     // One lot's hedge within the radius of the view centre is baked in one step.
     app->game.camera.focus = {100.0f, 100.0f};
     editor().bakeBoundaryRadius = 30.0f;
-    app->game.lotBoundarySegments = {{7, 0, 1.2f, 110.0f, 110.0f, 140.0f, 110.0f}};
+    app->game.townBuild.lotBoundarySegments = {{7, 0, 1.2f, 110.0f, 110.0f, 140.0f, 110.0f}};
     ASSERT_TRUE(clickItem("Bake them round the view centre"));
     EXPECT_EQ(app->game.toastText, "1 boundary from 1 lot is a drawn one now");
     EXPECT_EQ(editor().undoList.size(), undos + 1);

@@ -334,11 +334,11 @@ TEST_F(LotSections, BakeButtonsShowOnlyForGeneratedRecordsOfTheArea) {
     addArea(AreaKind::FrontGarden, std::vector<EdgeKind>(4, EdgeKind::Hedge));
     addArea(AreaKind::FrontGarden, std::vector<EdgeKind>(4, EdgeKind::Hedge));
     const auto generate = [&] {
-        app->game.lotBoundarySegments = {lotPanelSegment(-1, {40, 40}, {80, 40}),
+        app->game.townBuild.lotBoundarySegments = {lotPanelSegment(-1, {40, 40}, {80, 40}),
                                          lotPanelSegment(-1, {80, 40}, {80, 80}),
                                          lotPanelSegment(-2, {0, 0}, {5, 0})};
         app->game.townProps = {{.x = 50.0f, .z = 50.0f}, {.x = 60.0f, .z = 60.0f}, {.x = 1.0f, .z = 1.0f}};
-        app->game.lotPropOwners = {-1, -1, 0};
+        app->game.townBuild.lotPropOwners = {-1, -1, 0};
     };
     frame();
     EXPECT_FALSE(shows("Bake its"));
@@ -348,7 +348,7 @@ TEST_F(LotSections, BakeButtonsShowOnlyForGeneratedRecordsOfTheArea) {
     EXPECT_TRUE(shows("Bake its 2 props"));
     EXPECT_TRUE(shows("Bake its boundaries"));
     index = 1;
-    app->game.lotBoundarySegments.resize(2);
+    app->game.townBuild.lotBoundarySegments.resize(2);
     frame();
     EXPECT_FALSE(shows("Bake its")) << "the second area owns none";
 
@@ -476,10 +476,10 @@ TEST_F(LotSections, BuildingBakesMakeItsRecordAndEndTheSection) {
     panel = LotPanelShows::Building;
     addBuilding();
     const auto generate = [&] {
-        app->game.lotBoundarySegments = {lotPanelSegment(0, {90, 110}, {110, 110}),
+        app->game.townBuild.lotBoundarySegments = {lotPanelSegment(0, {90, 110}, {110, 110}),
                                          lotPanelSegment(0, {110, 110}, {110, 90})};
         app->game.townProps = {{.x = 95.0f, .z = 110.0f}};
-        app->game.lotPropOwners = {0};
+        app->game.townBuild.lotPropOwners = {0};
     };
     frame();
     EXPECT_FALSE(shows("Bake its"));

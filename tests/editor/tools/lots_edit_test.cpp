@@ -416,7 +416,7 @@ TEST(LotsChaining, SegmentsChainIntoBoundaries) {
 
 TEST_F(Lots, BakingABuildingsBoundariesMakesItsLotRecordWithFourNoneSides) {
     addBuilding({100.0f, 100.0f}, 10.0f, 8.0f, 0.0f);
-    game->lotBoundarySegments = {lotSegment(1, 0, 1.2f, {0, 0}, {5, 0}),
+    game->townBuild.lotBoundarySegments = {lotSegment(1, 0, 1.2f, {0, 0}, {5, 0}),
                                  lotSegment(0, 0, 1.2f, {90, 110}, {110, 110}),
                                  lotSegment(0, 0, 1.2f, {110, 110}, {110, 90})};
     EXPECT_EQ(game->countGeneratedBoundaries(0), 2u);
@@ -440,7 +440,7 @@ TEST_F(Lots, BakingABuildingsBoundariesMakesItsLotRecordWithFourNoneSides) {
 TEST_F(Lots, BakingAnAreasBoundariesSwitchesItsSidesOff) {
     addArea(kSquare, {EdgeKind::Hedge, EdgeKind::Fence}, 0);
     addArea(kSquare, kSquareEdges, 0);
-    game->lotBoundarySegments = {lotSegment(-2, 0, 1.2f, {40, 40}, {80, 40}),
+    game->townBuild.lotBoundarySegments = {lotSegment(-2, 0, 1.2f, {40, 40}, {80, 40}),
                                  lotSegment(-1, 1, 1.5f, {40, 40}, {80, 40})};
     EXPECT_EQ(game->bakeLotBoundaries(-5, true), 0u) << "no segments: nothing";
     EXPECT_TRUE(st().undoList.empty());
@@ -457,7 +457,7 @@ TEST_F(Lots, DrawnBoundariesAreNeverBakedAsLotAreaZerosOwn) {
     // The town build lists drawn boundaries' segments under -1, lot area 0's id.
     addArea(kSquare, kSquareEdges, 0);
     addBoundary({{100.0f, 40.0f}, {160.0f, 40.0f}});
-    game->lotBoundarySegments = {lotSegment(-1, 0, 1.2f, {40, 40}, {80, 40}),
+    game->townBuild.lotBoundarySegments = {lotSegment(-1, 0, 1.2f, {40, 40}, {80, 40}),
                                  lotSegment(-1, 0, 1.2f, {100, 40}, {130, 40})};
     EXPECT_EQ(game->countGeneratedBoundaries(-1), 1u);
     EXPECT_EQ(game->bakeBoundariesAround({120.0f, 40.0f}, 30.0f), 0u);
@@ -471,7 +471,7 @@ TEST_F(Lots, BakingRoundAPointTakesEveryLotWithAnEndInReach) {
     addBuilding({100.0f, 100.0f}, 10.0f, 8.0f, 0.0f);
     addBuilding({150.0f, 100.0f}, 10.0f, 8.0f, 0.0f);
     addArea(kSquare, kSquareEdges, 0);
-    game->lotBoundarySegments = {
+    game->townBuild.lotBoundarySegments = {
         lotSegment(1, 0, 1.2f, {140, 110}, {160, 110}),  // building 1, 30 m away
         lotSegment(-1, 2, 1.8f, {80, 80}, {80, 95}),     // area 0, an end 20 m away
         lotSegment(-1, 2, 1.8f, {80, 95}, {80, 60}),     // a turn back: a corner
@@ -508,7 +508,7 @@ TEST_F(Lots, BakingPropsPlacesThoseWithAModelAndSwitchesEveryKindOff) {
                            {.model = nullptr, .x = 96.0f, .z = 110.0f},
                            {.model = car, .x = 50.0f, .z = 50.0f, .yaw = 1.0f, .scale = 0.9f},
                            {.model = car, .x = 60.0f, .z = 50.0f}};
-        game->lotPropOwners = {0, 0, -1, -1};
+        game->townBuild.lotPropOwners = {0, 0, -1, -1};
     };
     craft();
     EXPECT_EQ(game->countGeneratedProps(0), 2u);
@@ -572,7 +572,7 @@ TEST_F(Lots, LotCornersRunFrontRightBackLeft) {
     addBuilding({100.0f, 100.0f}, 10.0f, 8.0f, 0.0f);
     std::array<glm::vec2, 4> corners{};
     EXPECT_FALSE(game->townBuildingLotCorners(0, corners)) << "no lot margins yet";
-    game->civicPlan.clearances = {{.side1 = 30.0f, .side2 = 2.0f, .front = 25.0f, .back = 30.0f}};
+    game->townBuild.civicPlan.clearances = {{.side1 = 30.0f, .side2 = 2.0f, .front = 25.0f, .back = 30.0f}};
     EXPECT_FALSE(game->townBuildingLotCorners(1, corners));
 
     struct Case {
