@@ -96,7 +96,7 @@ void Game::drawMatchStatus() {
                     "LMB a structure of yours: sell it  -  SHIFT keep selling  -  RMB/ESC cancel", kHintSize,
                     hudAmber());
     if (placing != nullptr) {
-        // Depots and shore buildings keep their own facing.
+        // Depots and shore buildings are not turned by hand.
         const char* hint = placing->SupplyDepot || placing->Shore
                                ? "LMB place  -  SHIFT keep placing  -  RMB/ESC cancel"
                                : "LMB place (hold and move left/right to turn)  -  SHIFT keep placing  -  RMB/ESC cancel";
