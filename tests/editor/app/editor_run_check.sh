@@ -4,7 +4,7 @@
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
 # shots-shipped, brushes, saves, errors, view, view-river, test-play, test-play-game, placing,
-# measure, land, land-ramp, land-zone, whole-map, check, mission, texcache; without one, all of them.
+# measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -465,6 +465,30 @@ if command -v python3 >/dev/null && [ -f "$work/check.png" ] && [ -f "$work/noch
   with="$(python3 "$here/png_colour_pixels.py" "$work/check.png" "${text_colours[@]}")"
   without="$(python3 "$here/png_colour_pixels.py" "$work/nocheck.png" "${text_colours[@]}")"
   [ "$with" -gt $((without + 100)) ] || fail "no Map check window: $with text pixels with --check, $without without"
+fi
+fi
+
+if runs status; then
+# A refused edit's status line in the default layout: a second building on the
+# first one's spot is refused, and the refusal's orange-red text stands once,
+# centred near the top of the picture, over the view with no panel on it; the
+# run without the second click shows none.
+for name in refused placed; do
+  clicks=(--click 640 300 0.2)
+  [ "$name" = refused ] && clicks+=(--click 640 300 0.8)
+  (cd "$work" && BKN_USERDIR="$work/$name-user" "$editor" new 512 --window 1280 720 --look 300 300 120 0 --tilt 60 \
+     --tool Building "${clicks[@]}" --screenshot "$name.png" --after 1.3 >"$name.out" 2>"$name.err")
+  code=$?
+  [ "$code" -eq 0 ] || fail "the $name run exited $code: $(tail -3 "$work/$name.err")"
+  [ -f "$work/$name.png" ] || fail "the $name run gave no screenshot"
+done
+if command -v python3 >/dev/null && [ -f "$work/refused.png" ] && [ -f "$work/placed.png" ]; then
+  # The status line's text is 17.5 px tall from y 50.
+  read -r band_in band_out <<<"$(python3 "$here/png_colour_pixels.py" "$work/refused.png" --rows 48 70 255,115,89)"
+  read -r placed_in _ <<<"$(python3 "$here/png_colour_pixels.py" "$work/placed.png" --rows 48 70 255,115,89)"
+  [ "$band_in" -gt $((placed_in + 150)) ] ||
+    fail "no refusal on the status line: $band_in text pixels at y 48..70, $placed_in without the refusal"
+  [ "$band_out" -lt 40 ] || fail "$band_out pixels of the refusal's colour outside the status line's rows"
 fi
 fi
 
