@@ -499,10 +499,11 @@ TEST(MissionPings, TheRingShrinksTo10MetresAndFadesOverThirtySeconds) {
         uint64_t age;  // ticks
         float    radius, alpha;
     };
-    const Case cases[] = {{0, 35.0f, 1.0f}, {30, 20.0f, 0.96666664f}, {60, 10.0f, 0.93333334f},
-                          {450, 10.0f, 0.5f}};
+    // A ping stamped 40 ticks ahead of the counter reads as new, not as one from the far past.
+    const Case cases[] = {{0, 35.0f, 1.0f},        {30, 20.0f, 0.96666664f}, {60, 10.0f, 0.93333334f},
+                          {450, 10.0f, 0.5f},     {uint64_t(-40), 35.0f, 1.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.age);
+        SCOPED_TRACE(static_cast<int64_t>(c.age));
         MarksWorld w;
         w.game.world->tickCount = 1000;
         w.game.world->pings.push_back(Ping{.seat = 0, .point = {64.0f, 90.0f}, .kind = 1, .tick = 1000 - c.age});
