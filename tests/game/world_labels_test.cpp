@@ -102,6 +102,12 @@ struct LabelsWorld {
         game.world->fogEnabled = true;
         game.world->fog.reset({128.0f, 128.0f}, true);
     }
+    void lookAt(glm::vec3 eye, glm::vec3 target) {
+        game.camera.eye = eye;
+        game.camera.viewProj = glm::perspective(glm::radians(50.0f), 16.0f / 9.0f, 1.0f, 2000.0f) *
+                               glm::lookAt(eye, target, glm::vec3(0.0f, 1.0f, 0.0f));
+        game.camera.invViewProj = glm::inverse(game.camera.viewProj);
+    }
     // Marks the point's fog cell explored by the local side, out of sight now.
     void explore(glm::vec2 at) {
         VisibilityGrids& fog = game.world->fog;
@@ -145,13 +151,6 @@ float zOnBar(const Game& game, float height) {
     return 0.0f;
 }
 
-// A coordinate d metres from g as near as floats allow without passing d.
-float exactlyOff(float g, float d) {
-    float c = g + d;
-    while (std::fabs(c - g) > std::fabs(d)) c = std::nextafter(c, g);
-    return c;
-}
-
 //-----------------------------------------------------------------------------
 // Supply cache tooltip
 //-----------------------------------------------------------------------------
@@ -185,9 +184,15 @@ TEST(SupplyCacheTooltip, APileWithinTheSquareOf4Point2MetresShowsOneFartherAlong
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto            w = std::make_unique<LabelsWorld>();
+        auto w = std::make_unique<LabelsWorld>();
+        // The pointer 2 m inside the south-west corner: the ground point is held 4 m inside, at
+        // (4, 4), where 4.2 m off is 4.2 m to the last bit.
+        w->lookAt({40.0f, 40.0f, 40.0f}, {2.0f, 1.0f, 2.0f});
         const glm::vec2 g = w->groundAt({800.0f, 450.0f});
-        const glm::vec2 at(exactlyOff(g.x, c.dx), exactlyOff(g.y, c.dz));
+        ASSERT_EQ(g, glm::vec2(4.0f, 4.0f));
+        const glm::vec2 at(g.x + c.dx, g.y + c.dz);
+        ASSERT_EQ(std::fabs(at.x - g.x), std::fabs(c.dx));
+        ASSERT_EQ(std::fabs(at.y - g.y), std::fabs(c.dz));
         w->cache(at, 300, 1200);
         w->game.drawSupplyCacheTooltip();
         if (c.shown)
