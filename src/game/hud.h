@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "ecs/registry.h"
@@ -27,6 +28,8 @@ inline constexpr glm::vec4 kGrey      = {0.50f, 0.50f, 0.46f, 1.0f};
 inline constexpr glm::vec4 kDim       = {0.40f, 0.40f, 0.37f, 1.0f};
 inline constexpr glm::vec4 kGreen     = {0.55f, 0.95f, 0.45f, 1.0f};
 inline constexpr glm::vec4 kRed       = {1.00f, 0.45f, 0.35f, 1.0f};
+// Pings by kind: attack, help, on my way.
+inline constexpr glm::vec3 kPings[3]  = {{1.00f, 0.38f, 0.28f}, {0.35f, 0.65f, 1.00f}, {0.50f, 0.95f, 0.45f}};
 }  // namespace hud_palette
 
 inline glm::vec4 hudAmber(float alpha = 1.0f) { return {0.95f, 0.70f, 0.25f, alpha}; }

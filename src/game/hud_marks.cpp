@@ -20,6 +20,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "base/numbers.h"
 #include "data/building_def.h"
 #include "data/faction_def.h"
 #include "data/unit_def.h"
@@ -30,17 +31,13 @@ namespace bkn {
 
 namespace {
 
-constexpr float     kTwoPi = 6.2831855f;
 constexpr glm::vec4 kMarkerColour{1.0f, 0.35f, 0.25f, 0.9f};
-// Ping labels and colours by kind: attack, help, on my way.
+// Ping labels by kind: attack, help, on my way.
 constexpr std::array<const char*, 3> kPingLabels = {"ATTACK", "HELP", "ON MY WAY"};
-constexpr std::array<glm::vec3, 3>   kPingColours = {glm::vec3(1.0f, 0.38f, 0.28f), glm::vec3(0.35f, 0.65f, 1.0f),
-                                                     glm::vec3(0.5f, 0.95f, 0.45f)};
 // Points of a mark's, a flare's and a ping's ring.
 constexpr int32_t kMarkSegments = 40;
 constexpr int32_t kFlareSegments = 48;
 constexpr int32_t kPingSegments = 24;
-constexpr float   kTicksPerSecond = 30.0f;
 
 // x clamped to lo..hi without assuming lo <= hi (a bad footprint must not trap).
 float clampedTo(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
@@ -76,13 +73,13 @@ void Game::drawPings() {
         if (!spectating && !revealAll && !world->sameSide(ping.seat, localSeat)) continue;
         // Signed, so that a ping stamped ahead of the counter reads as new rather than centuries old.
         const int64_t ticks = static_cast<int64_t>(world->tickCount) - static_cast<int64_t>(ping.tick);
-        const float   age = static_cast<float>(std::max<int64_t>(ticks, 0)) / kTicksPerSecond;
+        const float   age = static_cast<float>(std::max<int64_t>(ticks, 0)) * kTickSeconds;
         const float   alpha = std::clamp(1.0f - age / 30.0f, 0.0f, 1.0f);
         const float   radius = std::max(0.0f, 1.0f - 0.6f * age) * 25.0f + 10.0f;
         const float   h = terrain.heightAt(ping.point.x, ping.point.y) + 0.5f;
         // A kind out of range either way takes the nearest kind's label and colour.
         const size_t    kind = static_cast<size_t>(std::clamp(ping.kind, 0, 2));
-        const glm::vec4 colour(kPingColours[kind], alpha);
+        const glm::vec4 colour(hud_palette::kPings[kind], alpha);
 
         glm::vec2 previous(0.0f);
         bool      previousProjects = false;

@@ -40,7 +40,6 @@ constexpr glm::vec4 kRadarTownFree{0.8f, 0.8f, 0.75f, 0.8f};
 constexpr glm::vec4 kRadarTownBlink{1.0f, 0.75f, 0.2f, 1.0f};
 constexpr glm::vec4 kRadarMarker{1.0f, 0.3f, 0.2f, 1.0f};
 // Ping colours by kind: attack, help, on my way.
-constexpr glm::vec3 kRadarPingColours[3] = {{1.0f, 0.38f, 0.28f}, {0.35f, 0.65f, 1.0f}, {0.5f, 0.95f, 0.45f}};
 
 // The map's width and depth in metres.
 glm::vec2 radarMapSize(const MatchWorld& world) {
@@ -227,7 +226,7 @@ void Game::drawRadar() {
         const float     age = static_cast<float>(static_cast<int64_t>(world->tickCount) -
                                                  static_cast<int64_t>(ping.tick)) / 30.0f;
         const float     d = (age < 4.0f ? 4.0f * std::abs(std::sin(5.0f * age)) : 0.0f) + 5.0f;
-        const glm::vec3 rgb = kRadarPingColours[std::clamp(ping.kind, 0, 2)];
+        const glm::vec3 rgb = hud_palette::kPings[std::clamp(ping.kind, 0, 2)];
         const glm::vec4 colour(rgb, std::clamp(1.0f - age / 30.0f, 0.0f, 1.0f));
         const glm::vec2 c = at(ping.point.x, ping.point.y);
         const glm::vec2 corners[4] = {{c.x + d, c.y}, {c.x, c.y + d}, {c.x - d, c.y}, {c.x, c.y - d}};
