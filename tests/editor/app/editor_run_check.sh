@@ -461,34 +461,37 @@ for name in check nocheck; do
 done
 grep -q -- "--check: not available yet" "$work/check.out" "$work/check.err" && fail "--check is not available"
 if command -v python3 >/dev/null && [ -f "$work/check.png" ] && [ -f "$work/nocheck.png" ]; then
+  # Counted outside the status line's rows: the save's green line stands in both pictures.
   text_colours=(140,242,115 242,179,64)
-  with="$(python3 "$here/png_colour_pixels.py" "$work/check.png" "${text_colours[@]}")"
-  without="$(python3 "$here/png_colour_pixels.py" "$work/nocheck.png" "${text_colours[@]}")"
+  read -r _ with <<<"$(python3 "$here/png_colour_pixels.py" "$work/check.png" --rows 46 72 "${text_colours[@]}")"
+  read -r _ without <<<"$(python3 "$here/png_colour_pixels.py" "$work/nocheck.png" --rows 46 72 "${text_colours[@]}")"
   [ "$with" -gt $((without + 100)) ] || fail "no Map check window: $with text pixels with --check, $without without"
 fi
 fi
 
 if runs status; then
-# A refused edit's status line in the default layout: a second building on the
-# first one's spot is refused, and the refusal's orange-red text stands once,
-# centred near the top of the picture, over the view with no panel on it; the
-# run without the second click shows none.
-for name in refused placed; do
-  clicks=(--click 640 300 0.2)
-  [ "$name" = refused ] && clicks+=(--click 640 300 0.8)
-  (cd "$work" && BKN_USERDIR="$work/$name-user" "$editor" new 512 --window 1280 720 --look 300 300 120 0 --tilt 60 \
-     --tool Building "${clicks[@]}" --screenshot "$name.png" --after 1.3 >"$name.out" 2>"$name.err")
+# A refused edit's status line in the default layout: Kessel is not square, so
+# turning its quarters onto each other is refused; the refusal's orange-red
+# text stands once, centred near the top of the picture, over the view with no
+# panel on it. The same map without the edit shows none. The picture is taken
+# on the first frame, well within the line's two seconds however slow frames are.
+for name in refused plain; do
+  words=(kessel --window 1280 720)
+  [ "$name" = refused ] && words+=(--mirror 4)
+  (cd "$work" && BKN_USERDIR="$work/$name-user" "$editor" "${words[@]}" --screenshot "$name.png" --after 0 \
+     >"$name.out" 2>"$name.err")
   code=$?
   [ "$code" -eq 0 ] || fail "the $name run exited $code: $(tail -3 "$work/$name.err")"
   [ -f "$work/$name.png" ] || fail "the $name run gave no screenshot"
 done
-if command -v python3 >/dev/null && [ -f "$work/refused.png" ] && [ -f "$work/placed.png" ]; then
+if command -v python3 >/dev/null && [ -f "$work/refused.png" ] && [ -f "$work/plain.png" ]; then
   # The status line's text is 17.5 px tall from y 50.
-  read -r band_in band_out <<<"$(python3 "$here/png_colour_pixels.py" "$work/refused.png" --rows 48 70 255,115,89)"
-  read -r placed_in _ <<<"$(python3 "$here/png_colour_pixels.py" "$work/placed.png" --rows 48 70 255,115,89)"
-  [ "$band_in" -gt $((placed_in + 150)) ] ||
-    fail "no refusal on the status line: $band_in text pixels at y 48..70, $placed_in without the refusal"
-  [ "$band_out" -lt 40 ] || fail "$band_out pixels of the refusal's colour outside the status line's rows"
+  read -r refused_in refused_out <<<"$(python3 "$here/png_colour_pixels.py" "$work/refused.png" --rows 48 70 255,115,89)"
+  read -r plain_in plain_out <<<"$(python3 "$here/png_colour_pixels.py" "$work/plain.png" --rows 48 70 255,115,89)"
+  [ "$refused_in" -gt $((plain_in + 150)) ] ||
+    fail "no refusal on the status line: $refused_in text pixels at y 48..70, $plain_in without the refusal"
+  [ $((refused_out - plain_out)) -lt 40 ] ||
+    fail "the refusal's colour elsewhere too: $refused_out pixels outside the status line's rows, $plain_out without"
 fi
 fi
 
