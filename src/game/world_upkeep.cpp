@@ -11,6 +11,7 @@
 #include "game/world_upkeep.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -71,44 +72,117 @@ void clearAndMark(const GroundBytes& out, VertexSpan cols, VertexSpan rows) {
     }
 }
 
-// The occupied cells a to b of row r of the navigation grid: the grass of the vertices
-// up to two cells off goes, the corners of the cells are built over.
-void clearOccupiedRun(const GroundBytes& out, int32_t a, int32_t b, int32_t r, int32_t topCol, int32_t topRow) {
-    const int32_t c0 = std::max(a - 1, 0), c1 = std::min(b + 2, topCol);
-    if (c0 <= c1)
-        for (int32_t row = std::max(r - 1, 0), end = std::min(r + 2, topRow); row <= end; ++row)
-            std::memset(out.grass + size_t(row) * out.stride + size_t(c0), 0, size_t(c1 - c0 + 1));
-    const int32_t m1 = std::min(b + 1, topCol);
-    if (a <= m1)
-        for (int32_t row = r, end = std::min(r + 1, topRow); row <= end; ++row)
-            std::memset(out.built + size_t(row) * out.stride + size_t(a), 1, size_t(m1 - a + 1));
+// A stretch of occupied cells in one row of the navigation grid.
+struct CellRun {
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
+// Four counters read as one word.
+uint64_t counterWord(const int16_t* counters) {
+    uint64_t word = 0;
+    std::memcpy(&word, counters, sizeof(word));
+    return word;
 }
 
-// Walks the occupancy counters row by row; the free stretches, nearly all of a map,
-// are passed over four counters at a time.
-void clearOccupiedGround(const NavGrid& nav, const GroundBytes& out, int32_t topCol, int32_t topRow) {
-    const int32_t w = nav.width, h = nav.depth;
-    if (w <= 0 || h <= 0 || nav.occupancy.size() != size_t(w) * size_t(h)) return;
-    for (int32_t r = 0; r < h; ++r) {
-        const int16_t* counters = nav.occupancy.data() + size_t(r) * size_t(w);
-        int32_t        a = 0;
-        while (a < w) {
-            while (a + 4 <= w) {
-                uint64_t word = 0;
-                std::memcpy(&word, counters + a, sizeof(word));
-                if (word != 0) break;
-                a += 4;
-            }
-            if (a >= w) break;
-            if (counters[a] <= 0) {
-                ++a;
-                continue;
-            }
-            int32_t b = a;
-            while (b + 1 < w && counters[b + 1] > 0) ++b;
-            clearOccupiedRun(out, a, b, r, topCol, topRow);
-            a = b + 1;
+// Bit i set when counter i of the word is above 0: not zero, and no sign bit.
+uint32_t occupiedLanes(uint64_t word) {
+    constexpr uint64_t kLow = 0x7FFF7FFF7FFF7FFFull, kHigh = 0x8000800080008000ull;
+    const uint64_t nonZero = (((word & kLow) + kLow) | word) & kHigh;
+    const uint64_t above = nonZero & ~word;
+    // The four lane bits (15, 31, 47, 63) gathered into bits 45 to 48 of the product.
+    return uint32_t((((above >> 15) * 0x0000200040008001ull) >> 45) & 0xFu);
+}
+
+// The cells from `at` on, bit i of mask for cell at + i: the runs they open and close.
+// Only where a cell differs from the one before is there anything to do.
+void followCells(int32_t at, uint32_t mask, int32_t count, int32_t& open, std::vector<CellRun>& runs) {
+    const uint32_t all = (1u << count) - 1u;
+    const uint32_t before = (mask << 1) | (open >= 0 ? 1u : 0u);  // bit i: cell at + i - 1 occupied
+    uint32_t       changes = (mask ^ before) & all;
+    while (changes != 0) {
+        const int32_t i = std::countr_zero(changes);
+        if ((mask >> i) & 1u) {
+            open = at + i;
+        } else {
+            runs.push_back({open, at + i - 1});
+            open = -1;
         }
+        changes &= changes - 1u;
+    }
+}
+
+// The runs of cells whose counter is above 0 in one row, left to right. Free ground,
+// nearly all of a map, is passed over sixteen counters at a time.
+void findOccupiedRuns(const int16_t* counters, int32_t w, std::vector<CellRun>& runs) {
+    runs.clear();
+    int32_t open = -1;  // the first cell of the run under way
+    int32_t a = 0;
+    for (; a + 16 <= w; a += 16) {
+        const uint64_t w0 = counterWord(counters + a), w1 = counterWord(counters + a + 4);
+        const uint64_t w2 = counterWord(counters + a + 8), w3 = counterWord(counters + a + 12);
+        if ((w0 | w1 | w2 | w3) == 0 && open < 0) [[likely]]
+            continue;
+        const uint32_t mask = occupiedLanes(w0) | occupiedLanes(w1) << 4 | occupiedLanes(w2) << 8 |
+                              occupiedLanes(w3) << 12;
+        followCells(a, mask, 16, open, runs);
+    }
+    for (; a < w; ++a) followCells(a, counters[a] > 0 ? 1u : 0u, 1, open, runs);
+    if (open >= 0) runs.push_back({open, w - 1});
+}
+
+// The occupied run of row r: the grass of the vertices up to two cells off goes and
+// the corners of its cells are built over. A run the row before had the same did
+// all of that but the last row of each.
+void clearOccupiedRun(const GroundBytes& out, CellRun run, int32_t r, bool continued, int32_t topCol,
+                      int32_t topRow) {
+    const int32_t c0 = std::max(run.first - 1, 0), c1 = std::min(run.last + 2, topCol);
+    if (c0 <= c1)
+        for (int32_t row = std::max(continued ? r + 2 : r - 1, 0), end = std::min(r + 2, topRow); row <= end; ++row)
+            std::memset(out.grass + size_t(row) * out.stride + size_t(c0), 0, size_t(c1 - c0 + 1));
+    const int32_t m0 = run.first, m1 = std::min(run.last + 1, topCol);
+    if (m0 <= m1)
+        for (int32_t row = continued ? r + 1 : r, end = std::min(r + 1, topRow); row <= end; ++row)
+            std::memset(out.built + size_t(row) * out.stride + size_t(m0), 1, size_t(m1 - m0 + 1));
+}
+
+// What the rows of the masks are made from.
+struct GroundSources {
+    const uint8_t* base = nullptr;
+    const uint8_t* town = nullptr;  // null: no town mask of the map's size
+    const NavGrid& nav;
+};
+
+// One pass down the map: each vertex row copied from the base (less the town's) and
+// its built-over row cleared, then the occupied runs of the navigation row two above,
+// whose clearing reaches down to it, each beside the runs of the row before. The rows
+// written are those just made, still close at hand.
+void makeGroundRows(const GroundSources& from, const GroundBytes& out, int32_t topCol, int32_t topRow) {
+    const NavGrid& nav = from.nav;
+    const int32_t  w = nav.width;
+    const bool     runs = w > 0 && nav.depth > 0 && nav.occupancy.size() == size_t(w) * size_t(nav.depth);
+    const int32_t  h = runs ? nav.depth : 0;
+    std::vector<CellRun> before, now;
+    for (int32_t i = 0; i <= topRow || i - 2 < h; ++i) {
+        if (i <= topRow) {
+            const size_t at = size_t(i) * out.stride;
+            if (from.town != nullptr)
+                for (size_t v = at, end = at + out.stride; v < end; ++v)
+                    out.grass[v] = from.town[v] != 0 ? uint8_t{0} : from.base[v];
+            else
+                std::memcpy(out.grass + at, from.base + at, out.stride);
+            std::memset(out.built + at, 0, out.stride);
+        }
+        const int32_t r = i - 2;
+        if (r < 0 || r >= h) continue;
+        findOccupiedRuns(nav.occupancy.data() + size_t(r) * size_t(w), w, now);
+        size_t k = 0;
+        for (const CellRun& run : now) {
+            while (k < before.size() && before[k].first < run.first) ++k;
+            const bool continued = k < before.size() && before[k].first == run.first && before[k].last == run.last;
+            clearOccupiedRun(out, run, r, continued, topCol, topRow);
+        }
+        std::swap(before, now);
     }
 }
 
@@ -132,21 +206,13 @@ void Game::updateGrassMask() {
 
     std::vector<uint8_t>& made = renderer.grassMaskBytes;
     made.resize(vertices);
-    occupiedGroundMask.assign(vertices, 0);
-    // The copy of the base, less what the towns forbid when their mask fits.
-    const std::vector<uint8_t>& cover = townBuild.townCoverMask;
-    if (cover.size() == vertices) {
-        const uint8_t* base = grassMask.data();
-        const uint8_t* town = cover.data();
-        uint8_t*       out = made.data();
-        for (size_t v = 0; v < vertices; ++v) out[v] = town[v] != 0 ? uint8_t{0} : base[v];
-    } else {
-        std::memcpy(made.data(), grassMask.data(), vertices);
-    }
-
-    const GroundBytes out{.grass = made.data(), .built = occupiedGroundMask.data(), .stride = columns};
+    occupiedGroundMask.resize(vertices);
     const NavGrid&    nav = world->navGrid;
-    clearOccupiedGround(nav, out, c, d);
+    const GroundBytes out{.grass = made.data(), .built = occupiedGroundMask.data(), .stride = columns};
+    // What the towns forbid, when their mask fits.
+    const std::vector<uint8_t>& cover = townBuild.townCoverMask;
+    makeGroundRows({.base = grassMask.data(), .town = cover.size() == vertices ? cover.data() : nullptr, .nav = nav},
+                   out, c, d);
 
     const float g = nav.cellSize;
     if (g > 0.0f) {
