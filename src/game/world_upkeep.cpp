@@ -17,8 +17,6 @@
 #include <iterator>
 #include <tuple>
 
-#include <glm/geometric.hpp>
-
 #include "base/numbers.h"
 #include "data/building_def.h"
 #include "data/model_def.h"

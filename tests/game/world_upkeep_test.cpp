@@ -87,6 +87,13 @@ TEST(GrassMask, StructuresPilesClearingsAndTownsTakeTheGrass) {
             nav.occupancy[size_t(col) + size_t(row) * size_t(nav.width)] = 1;
         };
     };
+    const auto occupyCells = [](int32_t c0, int32_t c1, int32_t r0, int32_t r1, int16_t count) {
+        return [=](Game& game) {
+            NavGrid& nav = game.world->navGrid;
+            for (int32_t row = r0; row <= r1; ++row)
+                for (int32_t col = c0; col <= c1; ++col) nav.occupancy[size_t(col) + size_t(row) * size_t(nav.width)] = count;
+        };
+    };
     const auto townMask = [](size_t size, int32_t col, int32_t row) {
         return [size, col, row](Game& game) {
             game.townBuild.townCoverMask.assign(size, 0);
@@ -111,6 +118,24 @@ TEST(GrassMask, StructuresPilesClearingsAndTownsTakeTheGrass) {
          },
          {{4, 8, 4, 7}},
          {{5, 7, 5, 6}}},
+        {"a block of 3 x 3 cells", occupyCells(10, 12, 10, 12, 2), {{9, 14, 9, 14}}, {{10, 13, 10, 13}}},
+        {"an L of cells",
+         [&](Game& game) {
+             occupyCells(10, 12, 10, 10, 1)(game);
+             occupyCells(10, 11, 11, 11, 1)(game);
+         },
+         {{9, 14, 9, 12}, {9, 13, 10, 13}},
+         {{10, 13, 10, 11}, {10, 12, 11, 12}}},
+        {"a run longer than the one above it",
+         [&](Game& game) {
+             occupyCells(10, 12, 10, 10, 1)(game);
+             occupyCells(10, 14, 11, 11, 1)(game);
+         },
+         {{9, 14, 9, 12}, {9, 16, 10, 13}},
+         {{10, 13, 10, 11}, {10, 15, 11, 12}}},
+        {"a run across sixteen-cell blocks", occupyCells(14, 17, 5, 5, 1), {{13, 19, 4, 7}}, {{14, 18, 5, 6}}},
+        {"a run into the row's last cells", occupyCells(30, 39, 20, 21, 1), {{29, 40, 19, 23}}, {{30, 40, 20, 22}}},
+        {"a counter below 0 is no structure", occupyCells(5, 8, 5, 8, -1), {}, {}},
         {"a clearing at (20, 30), half 3 by 1",
          [](Game& game) { game.world->decorClearances.push_back({20.0f, 30.0f, 3.0f, 1.0f}); },
          {{8, 12, 14, 16}},
