@@ -1,6 +1,7 @@
 #include "data/model_def.h"
 
 #include "data/rules.h"
+#include "base/det_math.h"
 #include "base/numbers.h"
 #include "base/section_reader.h"
 #include "data/section_readers.h"
@@ -234,6 +235,19 @@ glm::mat4 partTransform(const glm::vec3& at, const glm::vec3& size, const glm::v
     m = glm::rotate(m, rotDegrees.z * kDegreesToRadians, glm::vec3(0.0f, 0.0f, 1.0f));
     return glm::scale(m, size);
 }
+
+glm::vec3 modelFramePoint(const ModelDef& model, const glm::vec3& point) {
+    const float cy = detCos(degreesToRadians(model.rotate.y)), sy = detSin(degreesToRadians(model.rotate.y));
+    const float cx = detCos(degreesToRadians(model.rotate.x)), sx = detSin(degreesToRadians(model.rotate.x));
+    const float cz = detCos(degreesToRadians(model.rotate.z)), sz = detSin(degreesToRadians(model.rotate.z));
+    glm::vec3 p = point;
+    p = {cz * p.x - sz * p.y, sz * p.x + cz * p.y, p.z};  // about z
+    p = {p.x, cx * p.y - sx * p.z, sx * p.y + cx * p.z};  // about x
+    p = {cy * p.x + sy * p.z, p.y, -sy * p.x + cy * p.z};  // about y
+    return model.offset + model.scale * p;
+}
+
+glm::vec3 ModelDef::lightPoint(const ModelLight& light) const { return modelFramePoint(*this, light.position); }
 
 // ---------------------------------------------------------------------------
 // [SECTION] The [Model] reader

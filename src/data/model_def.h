@@ -73,9 +73,15 @@ struct ModelDef {
     float                    teamTint   = 0.0f;   // 0..1
     std::vector<ModelAnim>   animations;
     std::vector<ModelLight>  lights;
+
+    // The light's point in the model's own frame: turned, scaled and offset as modelFramePoint.
+    glm::vec3 lightPoint(const ModelLight& light) const;
 };
 
 // Translation by at, then rotation about y, x, z (degrees), then scale by size.
 glm::mat4 partTransform(const glm::vec3& at, const glm::vec3& size, const glm::vec3& rotDegrees);
+// A point of the model's file in its own frame: turned by the Rotate angles as the model
+// draw turns it (y outermost, then x, then z), scaled, then offset.
+glm::vec3 modelFramePoint(const ModelDef& model, const glm::vec3& point);
 
 }  // namespace bkn

@@ -147,6 +147,7 @@ void Game::buildFarmland() {
     if (!grassMaskBase.empty()) grassMask = grassMaskBase;
     grassMaskVersion = -1;
     raiseGrassMask(farmland, t, grassMask);
+    grassMaskStructures = -1;  // the frame clears the structures' ground from the new fields' grass
     if (!minimapBase.empty()) {
         const MinimapTintSpec spec{.groundCover = groundCover, .landform = landformMap, .coverMap = coverMap,
                                    .landformLook = data.landform};

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include <SDL3/SDL_log.h>
 
@@ -49,7 +50,10 @@ std::vector<WorldRect> Game::buildingFootprints() const {
         const float hx = (d * s + w * c) / 2.0f, hz = (w * s + d * c) / 2.0f;
         boxes.push_back({.minX = t.x - hx, .minZ = t.z - hz, .maxX = t.x + hx, .maxZ = t.z + hz});
     });
-    std::stable_sort(boxes.begin(), boxes.end(), [](const WorldRect& a, const WorldRect& b) { return a.minX < b.minX; });
+    // Lexicographic, so that two lists of the same boxes compare equal whatever the registry's order.
+    std::stable_sort(boxes.begin(), boxes.end(), [](const WorldRect& a, const WorldRect& b) {
+        return std::tie(a.minX, a.minZ, a.maxX, a.maxZ) < std::tie(b.minX, b.minZ, b.maxX, b.maxZ);
+    });
     return boxes;
 }
 
@@ -194,6 +198,7 @@ void Game::buildTownMeshes(int32_t buildingIndex, int32_t tileIndex) {
         townBuild.townPropGrid.clear();
         townBuild.townPropGridSide = 0;
         townBuild.townCoverMask.clear();
+        grassMaskStructures = -1;  // the cover mask goes: the next frame makes the grass mask again
     }
     if (!world) return;
     const MatchWorld& w = *world;
@@ -219,7 +224,10 @@ void Game::buildTownMeshes(int32_t buildingIndex, int32_t tileIndex) {
         tile = -1;
     }
     const bool whole = tile < 0;
-    if (whole) townBuild.townFootprints = buildingFootprints();
+    if (whole) {
+        townBuild.townFootprints = buildingFootprints();
+        townBuild.lastFootprints = townBuild.townFootprints;
+    }
     if (window.glContext != nullptr) loadFacadeArrays(*this);
     if (whole || townBuild.civicPlan.kinds.size() != w.townBuildings.size()) {
         const Terrain&          terrain = w.terrain;

@@ -530,6 +530,7 @@ public:
     void updateFogOfWarRect(const std::vector<uint8_t>& bytes, int32_t width, int32_t height, int32_t x, int32_t y,
                             int32_t w, int32_t h);
     void setGrassMaskTexture(const std::vector<uint8_t>& bytes, int32_t width, int32_t height);
+    std::vector<uint8_t> grassMaskBytes;  // the Game's grass mask as last handed in; kept without a context too
     // The neutral stand-ins (all grass, no paving, no fields, no rivers) for maps not given yet.
     void ensureNeutralWorldData();
     // The ground's colour map for frames without detail (ground_bake.h).
@@ -669,6 +670,7 @@ public:
     void bindLights(const ShaderProgram& program);
     // Replaces the night-light map; an empty list leaves none.
     void setNightLights(const std::vector<NightLight>& lights);
+    std::vector<NightLight> nightLights;  // the Game's lights as last handed in; kept without a context too
 
     std::vector<EffectLight> pendingLights;  // this frame's effect lights
     ChosenLights chosenLights;

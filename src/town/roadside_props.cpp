@@ -179,20 +179,6 @@ glm::vec2 poleSegmentDirection(MapPoint a, MapPoint b) {
     return {(b.x - a.x) / length, (b.z - a.z) / length};
 }
 
-// A wire attachment point through the model's own placement: turned by its
-// Rotate angles as the model draw turns it (y outermost, then x, then z),
-// scaled, then offset.
-glm::vec3 attachmentInModel(const ModelDef& model, const glm::vec3& a) {
-    const float cy = detCos(degreesToRadians(model.rotate.y)), sy = detSin(degreesToRadians(model.rotate.y));
-    const float cx = detCos(degreesToRadians(model.rotate.x)), sx = detSin(degreesToRadians(model.rotate.x));
-    const float cz = detCos(degreesToRadians(model.rotate.z)), sz = detSin(degreesToRadians(model.rotate.z));
-    glm::vec3 p = a;
-    p = {cz * p.x - sz * p.y, sz * p.x + cz * p.y, p.z};  // about z
-    p = {p.x, cx * p.y - sx * p.z, sx * p.y + cx * p.z};  // about x
-    p = {cy * p.x + sy * p.z, p.y, -sy * p.x + cy * p.z};  // about y
-    return model.offset + model.scale * p;
-}
-
 void placePowerLines(const RoadsideSources& src, RoadsideProps& out) {
     for (const MapPowerLine& line : src.powerLines) {
         const PowerLineDef* def = src.powerLineDefs.find(line.kind);
@@ -224,7 +210,7 @@ void placePowerLines(const RoadsideSources& src, RoadsideProps& out) {
 
         std::vector<glm::vec3> attachments;
         attachments.reserve(def->wires.size());
-        for (const glm::vec3& a : def->wires) attachments.push_back(attachmentInModel(*def->model, a));
+        for (const glm::vec3& a : def->wires) attachments.push_back(modelFramePoint(*def->model, a));
         for (size_t j = 0; j + 1 < n; ++j) {
             const float sag = def->Sag * poleGap(p[j], p[j + 1]);
             for (const glm::vec3& a : attachments)
