@@ -42,6 +42,7 @@ constexpr int     kRuns = 15;      // the fastest run counts
 constexpr int     kTileBatches = 200;
 constexpr double  kGoalMaskRatio = 2.0;
 constexpr double  kGoalTileMs = 0.2;
+constexpr double  kGoalLabelsMs = 0.3;
 
 // A small deterministic generator: the same map every run.
 struct Draws {
@@ -192,6 +193,12 @@ void benchTownTiles() {
 int main() {
     benchGrassMask();
     benchTownTiles();
-    std::printf("town labels, 200 towns: %.3f ms a call\n", bkn::bench::townLabelsMilliseconds());
+    const double labelsMs = bkn::bench::townLabelsMilliseconds();
+    const double straightMs = bkn::bench::townLabelsStraightMilliseconds();
+    std::printf("town labels, 200 towns on screen\n");
+    std::printf("  %-34s %8.4f ms a call   goal < %.1f: %s\n", "Game::drawTownAndTrainLabels", labelsMs,
+                kGoalLabelsMs, bkn::bench::goalText(labelsMs < kGoalLabelsMs));
+    std::printf("  %-34s %8.4f ms   (labels %.2f x this)\n", "the same texts and boxes queued", straightMs,
+                labelsMs / straightMs);
     return 0;
 }

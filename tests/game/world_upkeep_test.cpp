@@ -527,7 +527,9 @@ TEST_F(AnimalUpkeep, UnitsUnderWayAtThreeTenthsOfAMetreASecond) {
         EXPECT_EQ(wild[0].air, c.air);
         EXPECT_EQ(wild[0].infantry, c.infantry);
         EXPECT_EQ(wild[0].speed, c.speed);
-        if (c.herd != 0) EXPECT_EQ(herd[0].onFoot, c.infantry);
+        if (c.herd != 0) {
+            EXPECT_EQ(herd[0].onFoot, c.infantry);
+        }
     }
 }
 
