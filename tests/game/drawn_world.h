@@ -2,6 +2,7 @@
 // A headless Game over a small flat world made with the test's own rules, for
 // the tests of what the world draw queues, and the pieces they place in it.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,21 @@ inline void layDrawnWorld(Game& game, const Rules& data, int32_t cells = 64) {
     game.camera.viewProj = glm::perspective(glm::radians(50.0f), 16.0f / 9.0f, 1.0f, 2000.0f) *
                            glm::lookAt(game.camera.eye, glm::vec3(side / 2.0f, 1.0f, side / 2.0f),
                                        glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+// Seats 0, 1, ... in play on the teams given, seat 0 the local player's, and
+// a width x height screen that the camera's picture fills.
+inline void seatDrawnWorld(Game& game, std::initializer_list<int32_t> teams, int32_t width = 1600,
+                           int32_t height = 900) {
+    MatchWorld& w = *game.world;
+    w.playerCount = static_cast<int32_t>(teams.size());
+    size_t seat = 0;
+    for (const int32_t team : teams) w.seats[seat++].team = team;
+    w.updateAlliances();
+    game.localSeat = 0;
+    game.input.pixelWidth = game.camera.viewportWidth = width;
+    game.input.pixelHeight = game.camera.viewportHeight = height;
+    game.camera.invViewProj = glm::inverse(game.camera.viewProj);
 }
 
 // A model of one unit box at its origin: once drawn, the box's instance

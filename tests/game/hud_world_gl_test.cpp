@@ -6,24 +6,20 @@
 #include "game/game.h"
 
 #include "data/rules.h"
-#include "frontend/pref_paths.h"
 #include "render/gl_api.h"
 #include "sim/components.h"
 #include "sim/mission_runtime.h"
-#include "test_support.h"
+#include "shipped_prefs_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace bkn::hud_world_gl_test {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
@@ -96,20 +92,9 @@ bool hasText(const Frame& frame, const std::function<bool(const std::string&)>& 
     return std::any_of(frame.texts.begin(), frame.texts.end(), [&](const OverlayText& t) { return wanted(t.text); });
 }
 
-class HudWorldGl : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(prefs.path() / "prefs");
-        setPrefFolder((prefs.path() / "prefs").string());
-    }
-    void TearDown() override { setPrefFolder(""); }
-
-    test::TempDir prefs;
-};
+class HudWorldGl : public test::ShippedPrefsTest {};
 
 TEST_F(HudWorldGl, MarkFlareArrowAllysPingAndTownLabelShowWhereTheyStand) {
-    std::string error;
-    ASSERT_TRUE(Rules::loadAll(rules(), test::shippedDataDir(), error)) << error;
     GameOptions options;
     options.mainMenuAtStart = false;
     options.mission = "RiverCrossing";

@@ -74,14 +74,7 @@ struct MarksWorld {
         tank.Radius = 2.0f;
         pact.Name = "Northern Pact";
         test::layDrawnWorld(game, data);
-        MatchWorld& w = *game.world;
-        w.playerCount = 3;
-        w.seats[0].team = 0;
-        w.seats[1].team = 1;
-        w.seats[2].team = 0;
-        w.updateAlliances();
-        game.localSeat = 0;
-        screen(1600, 900);
+        test::seatDrawnWorld(game, {0, 1, 0});
         game.elapsed = 0.0;
         game.renderer.textLog = &texts;
     }

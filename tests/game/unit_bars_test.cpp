@@ -74,15 +74,7 @@ struct BarsWorld {
         garage.Repairs = RepairsVehicles;
         airfield.Repairs = RepairsJets;
         test::layDrawnWorld(game, data);
-        MatchWorld& w = *game.world;
-        w.playerCount = 2;
-        w.seats[0].team = 0;
-        w.seats[1].team = 1;
-        w.updateAlliances();
-        game.localSeat = 0;
-        game.input.pixelWidth = game.camera.viewportWidth = 1600;
-        game.input.pixelHeight = game.camera.viewportHeight = 900;
-        game.camera.invViewProj = glm::inverse(game.camera.viewProj);
+        test::seatDrawnWorld(game, {0, 1});
     }
 
     Registry& registry() { return game.world->registry; }

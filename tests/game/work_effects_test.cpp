@@ -30,12 +30,7 @@ struct WorkWorld {
         tank.Radius = 2.0f;
         rifleman.Infantry = true;
         test::layDrawnWorld(game, data);
-        MatchWorld& w = *game.world;
-        w.playerCount = 2;
-        w.seats[0].team = 0;
-        w.seats[1].team = 1;
-        w.updateAlliances();
-        game.localSeat = 0;
+        test::seatDrawnWorld(game, {0, 1});
     }
     Registry& registry() { return game.world->registry; }
 };

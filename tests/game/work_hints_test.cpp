@@ -55,15 +55,7 @@ struct HintWorld {
         garage.Repairs = RepairsVehicles;
         hospital.Repairs = RepairsInfantry;
         test::layDrawnWorld(game, data);
-        MatchWorld& w = *game.world;
-        w.playerCount = 2;
-        w.seats[0].team = 0;
-        w.seats[1].team = 1;
-        w.updateAlliances();
-        game.localSeat = 0;
-        game.input.pixelWidth = game.camera.viewportWidth = 1600;
-        game.input.pixelHeight = game.camera.viewportHeight = 900;
-        game.camera.invViewProj = glm::inverse(game.camera.viewProj);
+        test::seatDrawnWorld(game, {0, 1});
         game.input.mouseX = 800.0f;
         game.input.mouseY = 450.0f;
         EXPECT_TRUE(game.groundUnderCursor(ground.x, ground.y));

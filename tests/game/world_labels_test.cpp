@@ -64,18 +64,9 @@ struct LabelsWorld {
         blue.Name = "Atlantic Compact";
         red.Name = "Red Directorate";
         test::layDrawnWorld(game, data);
-        MatchWorld& w = *game.world;
-        w.playerCount = 3;
-        w.seats[0].team = 0;
-        w.seats[1].team = 1;
-        w.seats[2].team = 0;
-        w.seats[0].faction = &blue;
-        w.seats[1].faction = &red;
-        w.updateAlliances();
-        game.localSeat = 0;
-        game.input.pixelWidth = game.camera.viewportWidth = 1600;
-        game.input.pixelHeight = game.camera.viewportHeight = 900;
-        game.camera.invViewProj = glm::inverse(game.camera.viewProj);
+        test::seatDrawnWorld(game, {0, 1, 0});
+        game.world->seats[0].faction = &blue;
+        game.world->seats[1].faction = &red;
         game.input.mouseX = game.input.mouseY = -100.0f;
     }
 
