@@ -34,7 +34,8 @@ std::string userFolder(const std::string& dataFolder) {
     std::error_code ec;
     fs::path data = fs::path(dataFolder);
     if (!data.has_filename()) data = data.parent_path();
-    if (fs::exists(data.parent_path() / ".git", ec)) return {};
+    // A link counts whatever it points at, a dangling one too: the link's own status, not its target's.
+    if (fs::exists(fs::symlink_status(data.parent_path() / ".git", ec))) return {};
     const fs::path documents = documentsFolder();
     if (documents.empty()) return {};
     return (documents / "Quillmoor").string();

@@ -127,6 +127,42 @@ TEST(UserFolder, DocumentsFolderOnLinux) {
         SDL_Quit();
     }
 }
+
+// Anything named ".git" beside the data folder makes it a checkout's: a folder,
+// a file, a link to either, or a link to nothing.
+TEST(UserFolder, AnythingNamedGitBesideTheDataFolderCounts) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path& git);  // null: no ".git"
+        bool        checkout;
+    };
+    namespace fs = std::filesystem;
+    const Case cases[] = {
+        {"nothing named .git", nullptr, false},
+        {"a folder", [](const fs::path& git) { fs::create_directories(git); }, true},
+        {"a file", [](const fs::path& git) { std::ofstream(git) << "gitdir: elsewhere\n"; }, true},
+        {"a link to a folder",
+         [](const fs::path& git) {
+             fs::create_directories(git.parent_path() / "real-git");
+             fs::create_directory_symlink(git.parent_path() / "real-git", git);
+         },
+         true},
+        {"a link to nothing", [](const fs::path& git) { fs::create_symlink(git.parent_path() / "gone", git); }, true},
+    };
+    for (const Case& c : cases) {
+        TempDir home;
+        home.write("repo/data/rules.ini", "");
+        home.write("Documents/keep", "");
+        if (c.make) c.make(home.path() / "repo" / ".git");
+        ScopedEnv user("BKN_USERDIR", nullptr);
+        ScopedEnv homeEnv("HOME", home.str().c_str());
+        ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+        SDL_Quit();
+        const std::string expected = c.checkout ? std::string() : (home.path() / "Documents/Quillmoor").string();
+        EXPECT_EQ(userFolder(home.str() + "/repo/data"), expected) << c.name;
+        SDL_Quit();
+    }
+}
 #endif
 
 TEST(UserFolder, SectionsReadFromTheUserFolderCarryIt) {
