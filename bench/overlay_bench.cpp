@@ -151,7 +151,7 @@ bool fogSection(int frames) {
     game.localSeat = 0;
     game.camera.focus = {0.5f * kFogMapSide, 0.5f * kFogMapSide};
     game.resetFogTexture();
-    const int32_t w = game.fogWidth, h = game.fogHeight;
+    const int32_t w = game.fogTexture.width, h = game.fogTexture.height;
     const int32_t band = std::max(1, h / 32);
     std::printf("fog grid %d x %d; eased per frame: a window of 320 x 320 cells and a band of %d rows "
                 "(%d cells)\n\n",
@@ -165,7 +165,7 @@ bool fogSection(int frames) {
     plain.levels.assign(size_t(w) * size_t(h), 0.0f);
     plain.bytes.assign(size_t(w) * size_t(h), 0);
     const FrameTimes loop = timeFrames(kWarmFrames, frames, [&] { plain.frame(game.world->fog, game.camera.focus, kFrameDt); });
-    const bool same = plain.bytes == game.fogBytes;
+    const bool same = plain.bytes == game.fogTexture.bytes;
 
     addRevealedEnemies(game, 2000);
     const FrameTimes marked = timeFrames(kWarmFrames, frames, [&] { game.updateFogTexture(kFrameDt); });

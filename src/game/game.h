@@ -29,6 +29,7 @@
 #include "game/debug_views.h"
 #include "game/editor_state.h"
 #include "game/faction_models.h"
+#include "game/fog_texture.h"
 #include "game/game_options.h"
 #include "game/game_records.h"
 #include "game/ground_bake_cache.h"
@@ -868,14 +869,7 @@ public:
     GameOptions options;
     bool        revealAll = false;
 
-    // The fog as drawn, one entry per fog cell (column + row x fogWidth)
-    std::vector<float>    fogLevels;    // 0..1
-    std::vector<uint8_t>  fogBytes;     // the levels as the texture's bytes
-    std::vector<uint8_t>  revealMarks;  // forced visible this frame round revealed enemies
-    std::vector<uint32_t> revealList;   // the cells marked, cleared next frame
-    int32_t               fogWidth = 0;
-    int32_t               fogHeight = 0;
-    int32_t               fogBandCursor = 0;  // first row of the rolling band of a large map
+    FogTexture  fogTexture;  // the fog as drawn
 
     // The software cursor: its textures are made on first draw and kept
     bool                                      softwareCursor = false;

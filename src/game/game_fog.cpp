@@ -64,29 +64,29 @@ bool Game::isEnemyRevealed(Entity entity) const {
 //-----------------------------------------------------------------------------
 
 void Game::resetFogTexture() {
-    fogWidth = world != nullptr ? std::max(0, world->fog.width) : 0;
-    fogHeight = world != nullptr ? std::max(0, world->fog.height) : 0;
-    if (fogWidth == 0 || fogHeight == 0) fogWidth = fogHeight = 0;
-    const size_t cells = static_cast<size_t>(fogWidth) * static_cast<size_t>(fogHeight);
+    fogTexture.width = world != nullptr ? std::max(0, world->fog.width) : 0;
+    fogTexture.height = world != nullptr ? std::max(0, world->fog.height) : 0;
+    if (fogTexture.width == 0 || fogTexture.height == 0) fogTexture.width = fogTexture.height = 0;
+    const size_t cells = static_cast<size_t>(fogTexture.width) * static_cast<size_t>(fogTexture.height);
     // Dark, to ease in from there; with everything revealed (the editor) there is nothing to ease.
-    fogLevels.assign(cells, revealAll ? 1.0f : 0.0f);
-    fogBytes.assign(cells, revealAll ? uint8_t{255} : uint8_t{0});
-    revealMarks.assign(cells, uint8_t{0});
-    revealList.clear();
-    fogBandCursor = 0;
+    fogTexture.levels.assign(cells, revealAll ? 1.0f : 0.0f);
+    fogTexture.bytes.assign(cells, revealAll ? uint8_t{255} : uint8_t{0});
+    fogTexture.revealMarks.assign(cells, uint8_t{0});
+    fogTexture.revealList.clear();
+    fogTexture.bandCursor = 0;
 }
 
 void Game::fadeFogTextureRect(int32_t column0, int32_t row0, int32_t columnEnd, int32_t rowEnd, float rate) {
     if (world == nullptr) return;
     const VisibilityGrids& grids = world->fog;
-    const size_t           cells = static_cast<size_t>(fogWidth) * static_cast<size_t>(fogHeight);
+    const size_t           cells = static_cast<size_t>(fogTexture.width) * static_cast<size_t>(fogTexture.height);
     // The arrays must be those of the world's grid; a stale size writes nothing.
-    if (grids.width != fogWidth || grids.height != fogHeight || fogLevels.size() != cells ||
-        fogBytes.size() != cells || revealMarks.size() != cells)
+    if (grids.width != fogTexture.width || grids.height != fogTexture.height || fogTexture.levels.size() != cells ||
+        fogTexture.bytes.size() != cells || fogTexture.revealMarks.size() != cells)
         return;
     // Only the part of the rectangle on the grid.
-    const int32_t c0 = std::clamp(column0, 0, fogWidth), c1 = std::clamp(columnEnd, 0, fogWidth);
-    const int32_t r0 = std::clamp(row0, 0, fogHeight), r1 = std::clamp(rowEnd, 0, fogHeight);
+    const int32_t c0 = std::clamp(column0, 0, fogTexture.width), c1 = std::clamp(columnEnd, 0, fogTexture.width);
+    const int32_t r0 = std::clamp(row0, 0, fogTexture.height), r1 = std::clamp(rowEnd, 0, fogTexture.height);
     if (c0 >= c1 || r0 >= r1) return;
     rate = clampUnit(rate);
 
@@ -100,11 +100,11 @@ void Game::fadeFogTextureRect(int32_t column0, int32_t row0, int32_t columnEnd, 
         ever = grids.explored[static_cast<size_t>(team)].data();
     }
     const bool     all = revealAll;
-    float*         levels = fogLevels.data();
-    uint8_t*       bytes = fogBytes.data();
-    const uint8_t* marks = revealMarks.data();
+    float*         levels = fogTexture.levels.data();
+    uint8_t*       bytes = fogTexture.bytes.data();
+    const uint8_t* marks = fogTexture.revealMarks.data();
     for (int32_t row = r0; row < r1; ++row) {
-        const size_t first = static_cast<size_t>(row) * static_cast<size_t>(fogWidth);
+        const size_t first = static_cast<size_t>(row) * static_cast<size_t>(fogTexture.width);
         for (size_t i = first + static_cast<size_t>(c0), end = first + static_cast<size_t>(c1); i < end; ++i) {
             float target = 0.0f;
             if (all || marks[i] != 0)
@@ -125,18 +125,18 @@ void Game::fadeFogTextureRect(int32_t column0, int32_t row0, int32_t columnEnd, 
 void Game::updateFogTexture(float frameDt) {
     if (world == nullptr) return;
     const VisibilityGrids& grids = world->fog;
-    const size_t cells = static_cast<size_t>(fogWidth) * static_cast<size_t>(fogHeight);
+    const size_t cells = static_cast<size_t>(fogTexture.width) * static_cast<size_t>(fogTexture.height);
     // A world replaced without a match start (the editor's) starts dark again.
-    if (grids.width != fogWidth || grids.height != fogHeight || fogLevels.size() != cells ||
-        fogBytes.size() != cells || revealMarks.size() != cells)
+    if (grids.width != fogTexture.width || grids.height != fogTexture.height || fogTexture.levels.size() != cells ||
+        fogTexture.bytes.size() != cells || fogTexture.revealMarks.size() != cells)
         resetFogTexture();
-    const int32_t w = fogWidth, h = fogHeight;
+    const int32_t w = fogTexture.width, h = fogTexture.height;
     if (w <= 0 || h <= 0) return;
     const float rate = clampUnit(kFogEaseSpeed * frameDt);
 
-    for (const uint32_t i : revealList)
-        if (i < revealMarks.size()) revealMarks[i] = 0;
-    revealList.clear();
+    for (const uint32_t i : fogTexture.revealList)
+        if (i < fogTexture.revealMarks.size()) fogTexture.revealMarks[i] = 0;
+    fogTexture.revealList.clear();
 
     if (!revealAll) {
         world->registry.view<Transform, Unit>().each([&](Entity e, const Transform& t, const Unit&) {
@@ -149,9 +149,9 @@ void Game::updateFogTexture(float frameDt) {
                     const int64_t c = col + dx;
                     if (c < 0 || c >= w || dx * dx + dz * dz > kFogRevealReachSquared) continue;
                     const uint32_t i = static_cast<uint32_t>(r * w + c);
-                    if (revealMarks[i] != 0) continue;
-                    revealMarks[i] = 1;
-                    revealList.push_back(i);
+                    if (fogTexture.revealMarks[i] != 0) continue;
+                    fogTexture.revealMarks[i] = 1;
+                    fogTexture.revealList.push_back(i);
                 }
             }
         });
@@ -160,7 +160,7 @@ void Game::updateFogTexture(float frameDt) {
     const bool uploads = window.glContext != nullptr;  // a headless Game keeps the bytes only
     if (std::max(w, h) <= kFogWholeGridSide) {
         fadeFogTextureRect(0, 0, w, h, rate);
-        if (uploads) renderer.setFogOfWarTexture(fogBytes, w, h);
+        if (uploads) renderer.setFogOfWarTexture(fogTexture.bytes, w, h);
         return;
     }
 
@@ -172,15 +172,15 @@ void Game::updateFogTexture(float frameDt) {
     const int32_t c0 = bound(cx - kFogWindowReach, w), c1 = bound(cx + kFogWindowReach, w);
     const int32_t r0 = bound(cz - kFogWindowReach, h), r1 = bound(cz + kFogWindowReach, h);
     fadeFogTextureRect(c0, r0, c1, r1, rate);
-    if (uploads && c0 < c1 && r0 < r1) renderer.updateFogOfWarRect(fogBytes, w, h, c0, r0, c1 - c0, r1 - r0);
+    if (uploads && c0 < c1 && r0 < r1) renderer.updateFogOfWarRect(fogTexture.bytes, w, h, c0, r0, c1 - c0, r1 - r0);
 
     // The rolling band of whole rows, set straight to its target.
     const int32_t band = std::max(1, h / kFogBandShare);
-    const int32_t first = ((fogBandCursor % h) + h) % h;
+    const int32_t first = ((fogTexture.bandCursor % h) + h) % h;
     const int32_t end = std::min(first + band, h);
     fadeFogTextureRect(0, first, w, end, 1.0f);
-    if (uploads) renderer.updateFogOfWarRect(fogBytes, w, h, 0, first, w, end - first);
-    fogBandCursor = (first + band) % h;
+    if (uploads) renderer.updateFogOfWarRect(fogTexture.bytes, w, h, 0, first, w, end - first);
+    fogTexture.bandCursor = (first + band) % h;
 }
 
 }  // namespace bkn

@@ -43,7 +43,7 @@ protected:
         game.revealAll = false;
         game.resetFogTexture();
     }
-    size_t at(int32_t col, int32_t row) const { return size_t(col) + size_t(row) * size_t(game.fogWidth); }
+    size_t at(int32_t col, int32_t row) const { return size_t(col) + size_t(row) * size_t(game.fogTexture.width); }
     void setCell(int32_t col, int32_t row, uint8_t state) {
         VisibilityGrids& fog = game.world->fog;
         const size_t     team = size_t(fog.teamOfSeat(game.localSeat));
@@ -62,7 +62,7 @@ protected:
     }
     // The centre of a fog cell, metres.
     static float centreOf(int32_t cell) { return 4.0f * float(cell) + 2.0f; }
-    size_t bytesAt(uint8_t value) const { return size_t(std::count(game.fogBytes.begin(), game.fogBytes.end(), value)); }
+    size_t bytesAt(uint8_t value) const { return size_t(std::count(game.fogTexture.bytes.begin(), game.fogTexture.bytes.end(), value)); }
 
     Game game;
 };
@@ -102,11 +102,11 @@ TEST_F(FogFadeWorld, ACellEasesTowardsWhatTheLocalSeatSees) {
         useGrid(16, 12);
         setCell(col, row, c.state);
         game.revealAll = c.revealAll;
-        game.revealMarks[at(col, row)] = c.marked ? 1 : 0;
-        game.fogLevels[at(col, row)] = c.startLevel;
+        game.fogTexture.revealMarks[at(col, row)] = c.marked ? 1 : 0;
+        game.fogTexture.levels[at(col, row)] = c.startLevel;
         for (int i = 0; i < c.calls; ++i) game.fadeFogTextureRect(col, row, col + 1, row + 1, c.rate);
-        EXPECT_EQ(game.fogBytes[at(col, row)], c.byte);
-        EXPECT_EQ(bytesAt(0), game.fogBytes.size() - (c.byte != 0 ? 1 : 0)) << "a cell outside the rectangle moved";
+        EXPECT_EQ(game.fogTexture.bytes[at(col, row)], c.byte);
+        EXPECT_EQ(bytesAt(0), game.fogTexture.bytes.size() - (c.byte != 0 ? 1 : 0)) << "a cell outside the rectangle moved";
     }
 }
 
@@ -116,9 +116,9 @@ TEST_F(FogFadeWorld, ArraysOfAWorldWithEverythingRevealedStartVisible) {
     game.revealAll = true;
     game.world->fog.reset({4.0f * 20.0f, 4.0f * 10.0f}, true);
     game.updateFogTexture(1.0f / 60.0f);
-    ASSERT_EQ(game.fogBytes.size(), 200u);
+    ASSERT_EQ(game.fogTexture.bytes.size(), 200u);
     EXPECT_EQ(bytesAt(255), 200u);
-    EXPECT_EQ(game.fogLevels.front(), 1.0f);
+    EXPECT_EQ(game.fogTexture.levels.front(), 1.0f);
 }
 
 // The level itself, not only its byte: a tenth of the way, and the explored level.
@@ -126,10 +126,10 @@ TEST_F(FogFadeWorld, LevelsAfterOneCall) {
     setCell(1, 1, kFogVisible);
     setCell(2, 1, kFogExplored);
     game.fadeFogTextureRect(0, 0, 16, 12, 0.1f);
-    EXPECT_FLOAT_EQ(game.fogLevels[at(1, 1)], 0.1f);
+    EXPECT_FLOAT_EQ(game.fogTexture.levels[at(1, 1)], 0.1f);
     game.fadeFogTextureRect(0, 0, 16, 12, 1.0f);
-    EXPECT_FLOAT_EQ(game.fogLevels[at(2, 1)], 0.2f);
-    EXPECT_EQ(game.fogLevels[at(3, 1)], 0.0f);
+    EXPECT_FLOAT_EQ(game.fogTexture.levels[at(2, 1)], 0.2f);
+    EXPECT_EQ(game.fogTexture.levels[at(3, 1)], 0.0f);
 }
 
 //-----------------------------------------------------------------------------
@@ -207,24 +207,24 @@ TEST_F(FogFadeWorld, CellsWithinFourOfARevealedEnemyShowForOneFrame) {
     };
     const Case cases[] = {{0, 0, 255},  {4, 0, 255},  {-4, 0, 255}, {0, 4, 255},  {0, -4, 255}, {2, 3, 255},
                           {-3, -2, 255}, {5, 0, 0},   {0, -5, 0},   {3, 3, 0},    {-3, 3, 0},   {4, 1, 0}};
-    for (const Case& c : cases) EXPECT_EQ(game.fogBytes[at(6 + c.dx, 5 + c.dz)], c.byte) << c.dx << ", " << c.dz;
+    for (const Case& c : cases) EXPECT_EQ(game.fogTexture.bytes[at(6 + c.dx, 5 + c.dz)], c.byte) << c.dx << ", " << c.dz;
     EXPECT_EQ(bytesAt(255), 49u) << "the disc of squared distance 16 holds 49 cells";
-    EXPECT_EQ(game.revealList.size(), 49u);
+    EXPECT_EQ(game.fogTexture.revealList.size(), 49u);
 
     // The next frame clears last frame's marks: the unit moved away, its old cells go dark.
     game.world->registry.get<Transform>(enemy).x = centreOf(2);
     game.world->registry.get<Transform>(enemy).z = centreOf(2);
     game.updateFogTexture(1.0f);
-    EXPECT_EQ(game.fogBytes[at(6, 5)], 0);
-    EXPECT_EQ(game.fogBytes[at(2, 2)], 255);
-    EXPECT_EQ(size_t(std::count(game.revealMarks.begin(), game.revealMarks.end(), uint8_t{1})), game.revealList.size());
+    EXPECT_EQ(game.fogTexture.bytes[at(6, 5)], 0);
+    EXPECT_EQ(game.fogTexture.bytes[at(2, 2)], 255);
+    EXPECT_EQ(size_t(std::count(game.fogTexture.revealMarks.begin(), game.fogTexture.revealMarks.end(), uint8_t{1})), game.fogTexture.revealList.size());
 
     // With everything revealed nothing is marked, and every cell shows.
     game.revealAll = true;
     game.updateFogTexture(1.0f);
-    EXPECT_TRUE(game.revealList.empty());
-    EXPECT_EQ(std::count(game.revealMarks.begin(), game.revealMarks.end(), uint8_t{1}), 0);
-    EXPECT_EQ(bytesAt(255), game.fogBytes.size());
+    EXPECT_TRUE(game.fogTexture.revealList.empty());
+    EXPECT_EQ(std::count(game.fogTexture.revealMarks.begin(), game.fogTexture.revealMarks.end(), uint8_t{1}), 0);
+    EXPECT_EQ(bytesAt(255), game.fogTexture.bytes.size());
 }
 
 //-----------------------------------------------------------------------------
@@ -257,9 +257,9 @@ TEST_F(FogFadeWorld, MarksNearTheEdgeAreClippedToTheGrid) {
         useGrid(16, 12);
         unit(1, c.x, c.z);
         game.updateFogTexture(1.0f);
-        EXPECT_EQ(game.revealList.size(), c.marked);
+        EXPECT_EQ(game.fogTexture.revealList.size(), c.marked);
         EXPECT_EQ(bytesAt(255), c.marked);
-        EXPECT_EQ(game.fogBytes.size(), 16u * 12u);
+        EXPECT_EQ(game.fogTexture.bytes.size(), 16u * 12u);
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(FogFadeWorld, RectanglesAreClippedToTheGrid) {
         for (int32_t row = 0; row < 12; ++row)
             for (int32_t col = 0; col < 16; ++col) {
                 const bool inside = col >= c.clippedC0 && col < c.clippedC1 && row >= c.clippedR0 && row < c.clippedR1;
-                ASSERT_EQ(game.fogBytes[at(col, row)], inside ? 255 : 0) << col << ", " << row;
+                ASSERT_EQ(game.fogTexture.bytes[at(col, row)], inside ? 255 : 0) << col << ", " << row;
             }
     }
 }
@@ -297,8 +297,8 @@ TEST_F(FogFadeWorld, ARectangleOverStaleArraysWritesNothing) {
     game.revealAll = true;
     game.world->fog.reset({400.0f, 400.0f}, true);  // 100 x 100 cells; the arrays still 16 x 12
     game.fadeFogTextureRect(0, 0, 100, 100, 1.0f);
-    EXPECT_EQ(game.fogBytes.size(), 16u * 12u);
-    EXPECT_EQ(bytesAt(0), game.fogBytes.size());
+    EXPECT_EQ(game.fogTexture.bytes.size(), 16u * 12u);
+    EXPECT_EQ(bytesAt(0), game.fogTexture.bytes.size());
 }
 
 //-----------------------------------------------------------------------------
@@ -336,11 +336,11 @@ TEST_F(FogFadeWorld, SmallGridsEaseWholeLargeOnesTheWindowAndTheBand) {
             for (int32_t col = 0; col < c.columns; ++col) {
                 const bool window = col >= c.windowC0 && col < c.windowC1 && row >= c.windowR0 && row < c.windowR1;
                 const uint8_t expected = row < c.bandRows ? 255 : window ? 26 : 0;
-                if (game.fogBytes[at(col, row)] != expected && wrong++ < 3)
-                    ADD_FAILURE() << col << ", " << row << " reads " << int(game.fogBytes[at(col, row)]);
+                if (game.fogTexture.bytes[at(col, row)] != expected && wrong++ < 3)
+                    ADD_FAILURE() << col << ", " << row << " reads " << int(game.fogTexture.bytes[at(col, row)]);
             }
         EXPECT_EQ(wrong, 0u);
-        EXPECT_EQ(game.fogBandCursor, c.bandRows % c.rows);
+        EXPECT_EQ(game.fogTexture.bandCursor, c.bandRows % c.rows);
     }
 }
 
@@ -381,9 +381,9 @@ TEST_F(FogFadeWorld, TheBandRollsDownAndWraps) {
             if (f + 1 == c.frames) game.revealAll = true;
             game.updateFogTexture(1.0f / 60.0f);
         }
-        EXPECT_EQ(game.fogBandCursor, c.cursor);
+        EXPECT_EQ(game.fogTexture.bandCursor, c.cursor);
         for (int32_t row = 0; row < c.rows; ++row)
-            EXPECT_EQ(game.fogBytes[at(0, row)], row >= c.lastBand0 && row < c.lastBandEnd ? 255 : 0) << row;
+            EXPECT_EQ(game.fogTexture.bytes[at(0, row)], row >= c.lastBand0 && row < c.lastBandEnd ? 255 : 0) << row;
     }
 }
 
@@ -396,7 +396,7 @@ TEST_F(FogFadeWorld, AFrameResizesTheArraysToANewGridDark) {
     game.options.showEnemies = true;
     unit(1, centreOf(14), centreOf(10));
     game.updateFogTexture(1.0f);
-    ASSERT_EQ(bytesAt(255), game.fogBytes.size());
+    ASSERT_EQ(bytesAt(255), game.fogTexture.bytes.size());
 
     struct Case {
         float   metresX, metresZ;
@@ -408,23 +408,23 @@ TEST_F(FogFadeWorld, AFrameResizesTheArraysToANewGridDark) {
         SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
         game.world->fog.reset({c.metresX, c.metresZ}, true);
         game.updateFogTexture(0.0f);  // rate 0: a resized grid stays dark
-        EXPECT_EQ(game.fogWidth, c.columns);
-        EXPECT_EQ(game.fogHeight, c.rows);
+        EXPECT_EQ(game.fogTexture.width, c.columns);
+        EXPECT_EQ(game.fogTexture.height, c.rows);
         const size_t cells = size_t(c.columns) * size_t(c.rows);
-        EXPECT_EQ(game.fogLevels.size(), cells);
-        EXPECT_EQ(game.fogBytes.size(), cells);
-        EXPECT_EQ(game.revealMarks.size(), cells);
+        EXPECT_EQ(game.fogTexture.levels.size(), cells);
+        EXPECT_EQ(game.fogTexture.bytes.size(), cells);
+        EXPECT_EQ(game.fogTexture.revealMarks.size(), cells);
         EXPECT_EQ(bytesAt(0), cells);
-        EXPECT_TRUE(std::all_of(game.fogLevels.begin(), game.fogLevels.end(), [](float v) { return v == 0.0f; }));
+        EXPECT_TRUE(std::all_of(game.fogTexture.levels.begin(), game.fogTexture.levels.end(), [](float v) { return v == 0.0f; }));
     }
 
     // Without a world nothing is touched.
     game.world->fog.reset({64.0f, 64.0f}, true);
     game.updateFogTexture(0.0f);
-    game.fogBytes.assign(game.fogBytes.size(), 77);
+    game.fogTexture.bytes.assign(game.fogTexture.bytes.size(), 77);
     game.world.reset();
     game.updateFogTexture(1.0f);
-    EXPECT_EQ(game.fogWidth, 16);
+    EXPECT_EQ(game.fogTexture.width, 16);
     EXPECT_EQ(bytesAt(77), 256u);
 }
 
@@ -433,12 +433,12 @@ TEST_F(FogFadeWorld, MarksOfALargerGridAreDroppedWithIt) {
     game.options.showEnemies = true;
     const Entity enemy = unit(1, centreOf(14), centreOf(10));
     game.updateFogTexture(1.0f);
-    ASSERT_EQ(game.revealList.size(), 26u);  // the disc clipped one cell short of the last corner
+    ASSERT_EQ(game.fogTexture.revealList.size(), 26u);  // the disc clipped one cell short of the last corner
     game.world->registry.destroy(enemy);
     game.world->fog.reset({8.0f, 8.0f}, true);
     game.updateFogTexture(1.0f);
-    EXPECT_TRUE(game.revealList.empty());
-    EXPECT_EQ(game.revealMarks, std::vector<uint8_t>(4, 0));
+    EXPECT_TRUE(game.fogTexture.revealList.empty());
+    EXPECT_EQ(game.fogTexture.revealMarks, std::vector<uint8_t>(4, 0));
 }
 
 }  // namespace

@@ -257,8 +257,8 @@ TEST_F(MatchStartSetUp, FogAndSuperweaponsByTheStart) {
         EXPECT_EQ(game->world->fogEnabled, c.fog);
         EXPECT_EQ(game->world->superweaponsAllowed, c.superweapons);
         // The drawn fog follows the new world's grid.
-        EXPECT_EQ(game->fogLevels.size(), size_t(game->fogWidth) * size_t(game->fogHeight));
-        EXPECT_GT(game->fogWidth, 0);
+        EXPECT_EQ(game->fogTexture.levels.size(), size_t(game->fogTexture.width) * size_t(game->fogTexture.height));
+        EXPECT_GT(game->fogTexture.width, 0);
     }
 }
 

@@ -16,8 +16,8 @@ TEST(FogDocumentLoad, TheFogArraysTakeTheNewGridDark) {
     test::EditorGame small(256);
     test::EditorGame large(512);
     Game& game = *small;
-    EXPECT_EQ(game.fogWidth, game.world->fog.width) << "the open sizes them too";
-    EXPECT_EQ(game.fogLevels.size(), size_t(game.world->fog.width) * size_t(game.world->fog.height));
+    EXPECT_EQ(game.fogTexture.width, game.world->fog.width) << "the open sizes them too";
+    EXPECT_EQ(game.fogTexture.levels.size(), size_t(game.world->fog.width) * size_t(game.world->fog.height));
 
     struct Case {
         const char* name;
@@ -31,24 +31,24 @@ TEST(FogDocumentLoad, TheFogArraysTakeTheNewGridDark) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // What the last map showed, a mark past the end of a smaller grid and a band half way down.
-        std::fill(game.fogLevels.begin(), game.fogLevels.end(), 1.0f);
-        std::fill(game.fogBytes.begin(), game.fogBytes.end(), uint8_t{255});
-        game.revealList.push_back(uint32_t(game.fogLevels.size()) - 1u);
-        game.fogBandCursor = 60;
+        std::fill(game.fogTexture.levels.begin(), game.fogTexture.levels.end(), 1.0f);
+        std::fill(game.fogTexture.bytes.begin(), game.fogTexture.bytes.end(), uint8_t{255});
+        game.fogTexture.revealList.push_back(uint32_t(game.fogTexture.levels.size()) - 1u);
+        game.fogTexture.bandCursor = 60;
 
         game.loadEditorDoc(c.map);
         const VisibilityGrids& fog = game.world->fog;
         ASSERT_GT(fog.width, 0);
-        EXPECT_EQ(game.fogWidth, fog.width);
-        EXPECT_EQ(game.fogHeight, fog.height);
+        EXPECT_EQ(game.fogTexture.width, fog.width);
+        EXPECT_EQ(game.fogTexture.height, fog.height);
         const size_t cells = size_t(fog.width) * size_t(fog.height);
-        EXPECT_EQ(game.fogLevels, std::vector<float>(cells, 0.0f));
-        EXPECT_EQ(game.fogBytes, std::vector<uint8_t>(cells, 0));
-        EXPECT_EQ(game.revealMarks, std::vector<uint8_t>(cells, 0));
-        EXPECT_TRUE(game.revealList.empty());
-        EXPECT_EQ(game.fogBandCursor, 0);
+        EXPECT_EQ(game.fogTexture.levels, std::vector<float>(cells, 0.0f));
+        EXPECT_EQ(game.fogTexture.bytes, std::vector<uint8_t>(cells, 0));
+        EXPECT_EQ(game.fogTexture.revealMarks, std::vector<uint8_t>(cells, 0));
+        EXPECT_TRUE(game.fogTexture.revealList.empty());
+        EXPECT_EQ(game.fogTexture.bandCursor, 0);
     }
-    EXPECT_EQ(game.fogWidth, 64) << "256 m of 4 m cells";
+    EXPECT_EQ(game.fogTexture.width, 64) << "256 m of 4 m cells";
 }
 
 }  // namespace
