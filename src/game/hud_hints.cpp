@@ -15,6 +15,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "base/numbers.h"
 #include "render/font.h"
 #include "sim/bridges.h"
 
@@ -47,7 +48,7 @@ void drawHint(Renderer& renderer, glm::vec2 pointer, const char* text, const Hin
 }
 
 // A share of 0..1 as a whole percentage, truncated; a NaN reads 0.
-int32_t hintPercent(float share) { return static_cast<int32_t>(std::min(std::max(0.0f, share), 1.0f) * 100.0f); }
+int32_t hintPercent(float share) { return static_cast<int32_t>(clampUnit(share) * 100.0f); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "base/numbers.h"
 #include "data/building_def.h"
 #include "data/faction_def.h"
 #include "data/rules.h"
@@ -90,7 +91,7 @@ void Game::drawSupplyCacheTooltip() {
 
     // Without a capacity there is nothing to be a share of.
     const float f = pile.initialAmount > 0
-                        ? labelClamp(static_cast<float>(pile.amount) / static_cast<float>(pile.initialAmount), 0.0f, 1.0f)
+                        ? clampUnit(static_cast<float>(pile.amount) / static_cast<float>(pile.initialAmount))
                         : 0.0f;
     renderer.fillRect({x0 + 8.0f, s.y - 7.0f}, {s.x + w / 2.0f - 8.0f, s.y - 4.0f}, glm::value_ptr(kLabelBarBack));
     renderer.fillRect({x0 + 8.0f, s.y - 7.0f}, {x0 + 8.0f + (w - 16.0f) * f, s.y - 4.0f},
@@ -156,7 +157,7 @@ void Game::drawHoverLabel() {
     const Health* health = registry.tryGet<Health>(e);
     if (health == nullptr) return;
     // No positive maximum: nothing to be a share of, an empty bar.
-    const float f = health->maxHp > 0.0f ? labelClamp(health->hp / health->maxHp, 0.0f, 1.0f) : 0.0f;
+    const float f = health->maxHp > 0.0f ? clampUnit(health->hp / health->maxHp) : 0.0f;
     renderer.fillRect({x0 + 8.0f, s.y - 17.0f}, {s.x + b / 2.0f - 8.0f, s.y - 14.0f}, glm::value_ptr(kLabelBarBack));
     renderer.fillRect({x0 + 8.0f, s.y - 17.0f}, {x0 + 8.0f + (b - 16.0f) * f, s.y - 14.0f},
                       glm::value_ptr(f > 0.5f ? kHoverHealthy : kHoverHurt));

@@ -74,7 +74,7 @@ void Game::drawPings() {
         // Signed, so that a ping stamped ahead of the counter reads as new rather than centuries old.
         const int64_t ticks = static_cast<int64_t>(world->tickCount) - static_cast<int64_t>(ping.tick);
         const float   age = static_cast<float>(std::max<int64_t>(ticks, 0)) * kTickSeconds;
-        const float   alpha = std::clamp(1.0f - age / 30.0f, 0.0f, 1.0f);
+        const float   alpha = clampUnit(1.0f - age / 30.0f);
         const float   radius = std::max(0.0f, 1.0f - 0.6f * age) * 25.0f + 10.0f;
         const float   h = terrain.heightAt(ping.point.x, ping.point.y) + 0.5f;
         // A kind out of range either way takes the nearest kind's label and colour.
