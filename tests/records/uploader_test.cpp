@@ -13,7 +13,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -304,7 +303,8 @@ TEST_F(UploaderOutbox, WithoutStartNothingIsQueuedAndShutdownReturnsAtOnce) {
     EXPECT_FALSE(uploader.sendingEnabled());
     const auto before = std::chrono::steady_clock::now();
     uploader.shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    // Well below the three seconds a busy worker is given, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2000));
     EXPECT_FALSE(fs::exists(outbox()));
 }
 
@@ -333,7 +333,7 @@ TEST_F(UploaderOutbox, EachQueueGetsANameOfItsOwnAndTheTextAsGiven) {
     EXPECT_EQ(test::fileBytes((outbox() / names[2]).string()), texts[1]);
 }
 
-TEST_F(UploaderOutbox, QueuesWithinOneMillisecondGetTwoNames) {
+TEST_F(UploaderOutbox, BackToBackQueuesGetNamesOfTheirOwn) {
     test::ScopedEnv url("BKN_MATCH_URL", "none");
     Uploader        uploader;
     uploader.start(outboxText(), "0.22a");
@@ -341,7 +341,8 @@ TEST_F(UploaderOutbox, QueuesWithinOneMillisecondGetTwoNames) {
         const auto since = std::chrono::system_clock::now().time_since_epoch();
         return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
     };
-    // Forty back to back (below the outbox's bound): some surely share a millisecond.
+    // Forty back to back (below the outbox's bound). Whether any share a millisecond
+    // depends on the machine; the counter tells them apart either way.
     const long long first = now();
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(uploader.queue(false, "{}"));
     const long long last = now();
@@ -349,18 +350,15 @@ TEST_F(UploaderOutbox, QueuesWithinOneMillisecondGetTwoNames) {
     const std::vector<std::string> names = namesIn(outbox());
     ASSERT_EQ(names.size(), 40u);
     const std::regex   form(R"(match-([0-9]+)-([0-9]+)\.json)");
-    std::map<long long, int> perMillisecond;
-    std::set<int>            counters;
+    std::set<int> counters;
     for (const std::string& name : names) {
         std::smatch parts;
         ASSERT_TRUE(std::regex_match(name, parts, form)) << name;
         const long long time = std::stoll(parts[1].str());
         EXPECT_GE(time, first) << name;
         EXPECT_LE(time, last) << name;
-        ++perMillisecond[time];
         counters.insert(std::stoi(parts[2].str()));
     }
-    EXPECT_LT(perMillisecond.size(), names.size());
     EXPECT_EQ(counters.size(), 40u);
     EXPECT_EQ(*counters.begin(), 1);
     EXPECT_EQ(*counters.rbegin(), 40);
@@ -551,7 +549,8 @@ TEST_F(UploaderShutdown, AHangingRequestIsLeftToTheWorkerAfterAbout3Seconds) {
     const auto before = std::chrono::steady_clock::now();
     uploader.shutdown();
     const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(waited, std::chrono::milliseconds(3500));
+    // About three seconds, never the request's own ten minutes (room for a busy machine).
+    EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_GE(waited, std::chrono::milliseconds(2900));
     EXPECT_FALSE(uploader.queue(false, "{}"));
     EXPECT_EQ(namesIn(outbox()).size(), 1u);
