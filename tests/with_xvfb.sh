@@ -16,4 +16,7 @@ read -r number <"$fifo_dir/display" || true
 # ctest runs as many programs as there are cores: llvmpipe's own threads, one per
 # core each, would only take turns with them.
 export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+# Sound goes to SDL's dummy device: it mixes as a real one would, and no test
+# reaches the machine's speakers or waits on a sound server.
+export SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"
 DISPLAY=":$number" "$@"

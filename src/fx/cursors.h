@@ -3,6 +3,7 @@
 // a 32 x 32 grid, rasterised once into an anti-aliased RGBA picture with a
 // dark halo.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,14 @@ enum CursorKind : int32_t {
     CursorFlag, CursorCoin, CursorPlusSight, CursorNoEntry, CursorShield, CursorTwoWayArrows,
 };
 inline constexpr int32_t kCursorKindCount = 18;
+
+// The software cursor of a window: its textures are made on first draw and kept.
+struct SoftwareCursor {
+    bool                                     on = false;
+    int32_t                                  kind = CursorArrow;
+    std::array<uint32_t, kCursorKindCount>   textures{};
+    std::array<glm::ivec2, kCursorKindCount> hotSpots{};
+};
 
 enum CursorStrokeKind : int32_t { StrokeSegment = 0, StrokeRing = 1, StrokeDisc = 2, StrokePolygon = 3 };
 

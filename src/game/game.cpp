@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <SDL3/SDL_log.h>
+
 #include "base/numbers.h"
 #include "data/rules.h"
 #include "render/texture_loading.h"
@@ -22,11 +24,14 @@ Game::~Game() {
 }
 
 void Game::endMatch(bool shutdown) {
+    stopVideoRecording();
     // The autosave, replay and summary are kept while the world is still alive.
     saveGame(true);
     saveLastReplay();
     if (!shutdown || ended_) return;
     ended_ = true;
+    audio.close();
+    terrainMesh.clear();
     if (window.glContext != nullptr) {
         dropMapPreviews();
         dropPictureCache();
@@ -47,7 +52,25 @@ void Game::endMatch(bool shutdown) {
     }
 }
 
-void Game::showToast(const std::string& text, glm::vec3 colour, float seconds) {
+void Game::showToast(const std::string& text) {
+    setStatusLine(text, {1.0f, 0.45f, 0.35f}, 2.0f);
+    audio.play((world != nullptr ? world->rules : rules()).audio.Error, 1.0f);
+}
+
+void Game::stopVideoRecording() {
+    if (videoRecorder.recording == nullptr) return;
+    audio.setCapture(false);
+    const double seconds =
+        videoRecorder.frameRate > 0 ? double(videoRecorder.framesWritten) / double(videoRecorder.frameRate) : 0.0;
+    std::string error;
+    const bool  finished = videoRecorder.stop(error);
+    SDL_Log("Recording stopped: %.1f s%s%s", seconds, finished ? "" : ", ", finished ? "" : error.c_str());
+    if (recordingVideo) return;
+    if (finished) setStatusLine("Video saved to Videos\\Quillmoor", {0.9f, 0.88f, 0.8f}, 2.5f);
+    else setStatusLine("Video not saved: " + error, {0.9f, 0.88f, 0.8f}, 2.5f);
+}
+
+void Game::setStatusLine(const std::string& text, glm::vec3 colour, float seconds) {
     toastText = text;
     toastColour = colour;
     toastSeconds = seconds;

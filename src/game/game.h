@@ -34,11 +34,14 @@
 #include "game/game_records.h"
 #include "game/ground_bake_cache.h"
 #include "game/hud.h"
+#include "game/audio.h"
 #include "game/bug_report.h"
 #include "game/later_parts.h"
 #include "game/saved_games.h"
 #include "game/town_build_state.h"
+#include "game/video_recorder.h"
 #include "game/window.h"
+#include "game/world_sound_state.h"
 #include "render/camera.h"
 #include "render/input_state.h"
 #include "records/match_stats.h"
@@ -113,7 +116,8 @@ public:
     void endMatch(bool shutdown);
     bool loadSettings(), saveSettings();
     void detectGpu();
-    void applyDisplaySettings(bool applyWindowMode);
+    // The settings' volume and fullscreen switch (kept at start-up when the options keep the window).
+    void applyVolumeAndWindow(bool atStartUp);
     void applyGraphicsSettings();
 
     //-----------------------------------------------------------------------------
@@ -126,7 +130,11 @@ public:
     void updatePlacementGhost();
     // Snapped point and rotation steps (-1: may not stand) of the structure being placed.
     int32_t resolvePlacement(glm::vec2& snapped, glm::vec2 point, std::string* message);
-    void showToast(const std::string& text, glm::vec3 colour, float seconds);
+    // The status line red for 2 s with the Error sound; setStatusLine sets it without one.
+    void showToast(const std::string& text);
+    void setStatusLine(const std::string& text, glm::vec3 colour, float seconds);
+    // Finishes a video recording in progress and reports it; nothing without one.
+    void stopVideoRecording();
     // Mist at the foot of every waterfall near the camera's focus.
     void emitWaterfallSpray();
 
@@ -139,6 +147,12 @@ public:
     void playEventSounds(const MatchEvent& event);
     // Asks the announcer for a cue (an Announcement); nothing when it may not be queued now.
     void queueVoiceCue(int32_t cue);
+    // The listener at the camera, the engine hum, ambience, waterfalls, music and the low-power warning.
+    void updateAmbientSound();
+    // The announcer speaks its queued cues; units answer when newly selected.
+    void updateVoiceCues(float frameDt), updateSelectionVoice(float frameDt);
+    // An answer of the row (0 Select, 1 Move, 2 Attack) by the commonest unit type among the entities.
+    void playUnitVoice(int32_t row, const std::vector<Entity>& entities);
 
     //-----------------------------------------------------------------------------
     // [SECTION] Fog of war
@@ -218,10 +232,8 @@ public:
     //-----------------------------------------------------------------------------
     // Some definition of the tab is offered to the local player.
     bool  tabHasOffer(const BuildTabDef& tab) const;
-    // The current build tab follows the selected production structure.
-    void  followFactoryTab();
-    // Keeps the current build tab in step with the selection and offering something.
-    void  keepBuildTab();
+    // The build tab follows the selected production structure; keepBuildTab also keeps it offering something.
+    void  followFactoryTab(), keepBuildTab();
     // This frame's palette: tab buttons, grid buttons, production rows.
     std::vector<PaletteEntry> layoutBuildPalette();
     // Draws the entries; the hovered grid button or production row, or null.
@@ -238,8 +250,7 @@ public:
     // [SECTION] HUD: radar, selection and orders
     //-----------------------------------------------------------------------------
     void  drawRadar();
-    void  radarMapMin(glm::vec2& point) const;
-    void  radarMapMax(glm::vec2& point) const;
+    void  radarMapMin(glm::vec2& point) const, radarMapMax(glm::vec2& point) const;
     void  radarPoint(glm::vec2& point, glm::vec2 world) const;
     // The blips of the living entities carrying the script tag, in registry order.
     std::vector<RadarBlip> taggedBlips(int32_t tag) const;
@@ -265,7 +276,7 @@ public:
     //-----------------------------------------------------------------------------
     // What the ground overlays read of this frame.
     OverlayView overlayView();
-    // The software cursor at the mouse, while softwareCursor is on.
+    // The software cursor at the mouse, while cursor.on.
     void        drawCursor();
     // GPU pass times and render feature switches while showRenderPanel is on.
     void        drawRenderDebug();
@@ -861,6 +872,7 @@ public:
     // The announcer: cues waiting, oldest first, and each cue's cool-down in seconds.
     std::deque<int32_t>                   voiceCues;
     std::array<float, kAnnouncementCount> cueCooldowns{};
+    WorldSoundState                       worldSound;
 
     int32_t winnerGroup = -1;
     bool    matchOver = false;
@@ -871,11 +883,7 @@ public:
 
     FogTexture  fogTexture;  // the fog as drawn
 
-    // The software cursor: its textures are made on first draw and kept
-    bool                                      softwareCursor = false;
-    int32_t                                   cursorKind = CursorArrow;
-    std::array<uint32_t, kCursorKindCount>    cursorTextures{};
-    std::array<glm::ivec2, kCursorKindCount>  cursorHotSpots{};
+    SoftwareCursor cursor;
 
     // Frame timing
     double elapsed = 0.0;  // seconds, advanced by the caller

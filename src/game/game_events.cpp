@@ -70,7 +70,7 @@ void showAllyPing(Game& game, const MatchEvent& event) {
     if (world.findAiState(seat) != nullptr) text += " (AI)";
     text += ": ";
     text += kPingLabels[std::clamp(event.value, 0, 2)];
-    game.showToast(text, kEventNoticeColour, 3.0f);
+    game.setStatusLine(text, kEventNoticeColour, 3.0f);
     game.audio.play(world.rules.audio.Click, 1.0f);
 }
 
@@ -99,7 +99,7 @@ void showMissionEvent(Game& game, const MatchEvent& event) {
             game.camera.focus = {event.position.x, event.position.z};
         return;
     case EventWave:
-        game.showToast("WAVE " + std::to_string(event.value), kEventWaveColour, 4.0f);
+        game.setStatusLine("WAVE " + std::to_string(event.value), kEventWaveColour, 4.0f);
         // The last stand's best wave is kept here once the front end's records exist.
         return;
     case EventMissionOver:
@@ -125,7 +125,7 @@ void showTownCapture(Game& game, const MatchEvent& event) {
     if (!ours && !lost) return;
     const std::string& name = world.towns[static_cast<size_t>(event.index)].name;
     game.queueVoiceCue(static_cast<int32_t>(ours ? Announcement::TownCaptured : Announcement::TownLost));
-    game.showToast(name + (ours ? " taken" : " lost"), ours ? kEventGainColour : kEventLossColour, 3.0f);
+    game.setStatusLine(name + (ours ? " taken" : " lost"), ours ? kEventGainColour : kEventLossColour, 3.0f);
 }
 
 // The effects of the event: a death is drawn with its seat's model, and a
@@ -184,7 +184,7 @@ void Game::handleWorldEvent(const MatchEvent& event) {
     if (kind == EventBridgeDown || kind == EventBridgeOpen) {
         buildRoadMeshes();
         if (kind == EventBridgeDown) shakeCameraFrom(camera, event.position, kBridgeShake);
-        showToast(kind == EventBridgeDown ? "A bridge is down" : "A bridge is open again", kEventNoticeColour, 2.5f);
+        setStatusLine(kind == EventBridgeDown ? "A bridge is down" : "A bridge is open again", kEventNoticeColour, 2.5f);
     }
 
     if (kind == EventFenceFlattened && eventIndexNames(event.index, world->boundaries)) {

@@ -62,7 +62,9 @@ void Game::updateAndDraw(float alpha, float frameDt) {
         world->events.clear();
     }
     refreshTownTiles();
-    // Ambience, voice cues and selection voices come with the sound engine.
+    updateAmbientSound();
+    updateVoiceCues(dt);
+    updateSelectionVoice(dt);
     effects.cameraPosition = camera.eye;
     emitWorkEffects(dt);
     updateFlareFires(dt);

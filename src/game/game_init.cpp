@@ -119,18 +119,21 @@ bool Game::init(const GameOptions& startOptions) {
 
     recordingVideo = !options.videoPath.empty();
     if (recordingVideo) {
-        // The audio engine's capture mode and its sound preload come here with the audio engine.
+        // A capture run mixes for the recorder, without a device.
+        audio.openOffline();
+        audio.preloadAll(rules());
         SDL_GL_SetSwapInterval(0);  // a recording never waits for the display
+    } else if (options.screenshotPath.empty() && std::getenv("BKN_MUTE") == nullptr) {
+        // A device that won't open leaves the game silent; it says so itself.
+        if (audio.open()) audio.preloadAll(rules());
     }
-    // Otherwise, outside a picture run and without BKN_MUTE, Audio::open and the sound
-    // preload come here with the audio engine; until then the game runs silent.
 
     loadSettings();
     detectGpu();
     if (options.screenshotPath.empty() && options.videoPath.empty()) uploader.start(outboxFolderPath(), kBuildLabel);
     if (!options.faction.empty()) settings.faction = options.faction;
     if (!options.map.empty()) settings.skirmishMap = options.map;
-    applyDisplaySettings(true);
+    applyVolumeAndWindow(true);
     markStage("Ground looks");
     renderer.uploadGroundLooks(groundLooks.get(), groundColours);
     applyTerrainLookValues(renderer, rules());
@@ -256,7 +259,7 @@ bool Game::saveSettings() {
     std::string error;
     if (saveSettingsFile(settingsPath(), settings, error)) return true;
     SDL_Log("Settings: %s", error.c_str());
-    showToast("Settings not saved: " + error, {1.0f, 0.45f, 0.35f}, 4.0f);
+    setStatusLine("Settings not saved: " + error, {1.0f, 0.45f, 0.35f}, 4.0f);
     return false;
 }
 
@@ -270,10 +273,9 @@ void Game::detectGpu() {
     gpuSoftware = facts.gpuSoftware;
 }
 
-void Game::applyDisplaySettings(bool applyWindowMode) {
-    // The audio engine takes the volume under its own lock once it comes.
-    audio.master = std::clamp(settings.volume, 0.0f, 1.0f);
-    if (applyWindowMode && options.keepWindowMode != 0) return;
+void Game::applyVolumeAndWindow(bool atStartUp) {
+    audio.setMasterVolume(settings.volume);
+    if (atStartUp && options.keepWindowMode != 0) return;
     if (window.sdlWindow != nullptr && window.isFullscreen() != settings.fullscreen) window.toggleFullscreen();
 }
 
@@ -294,7 +296,7 @@ void Game::applyGraphicsSettings() {
         const int32_t forced = presetIndexNamed(options.graphicsPreset);
         const std::string note = slowPresetNote(gpuSoftware, forced >= 0 ? forced : currentPresetIndex(settings));
         if (!note.empty()) {
-            showToast(note, {1.0f, 0.8f, 0.35f}, 6.0f);
+            setStatusLine(note, {1.0f, 0.8f, 0.35f}, 6.0f);
             SDL_Log("%s", note.c_str());
             slowPresetTold = true;
         }

@@ -24,7 +24,7 @@ const FactionDef* localSeatFaction(const Game& game) {
     return game.world->seats[static_cast<size_t>(game.localSeat)].faction;
 }
 
-bool audioRunning(const Audio& audio) { return audio.open || audio.capturing; }
+bool audioRunning(const Audio& audio) { return audio.running(); }
 
 // The sound of a death: the structure's or the unit's own, else the rules' by kind.
 const SoundDef* deathSound(const MatchEvent& event, const AudioSettings& audio) {

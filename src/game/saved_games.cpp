@@ -39,7 +39,6 @@ constexpr std::chrono::milliseconds kCatchUpReportEvery{100};
 
 constexpr glm::vec3 kSavedColour{0.55f, 0.95f, 0.45f};
 constexpr glm::vec3 kOtherVersionColour{0.95f, 0.8f, 0.4f};
-constexpr glm::vec3 kFailureColour{1.0f, 0.45f, 0.35f};
 
 // The save's title: the mission's name, else the map's (or "Skirmish" on
 // generated ground) with " skirmish" after it.
@@ -136,13 +135,13 @@ bool Game::saveGame(bool autosave) {
     std::string error;
     if (!copy.save(path, error)) {
         SDL_Log("Save failed: %s", error.c_str());
-        if (!autosave) showToast("Could not save the game", kFailureColour, 4.0f);
+        if (!autosave) showToast("Could not save the game");
         return false;
     }
     SDL_Log("%s: %s (%.1f min)", autosave ? "Autosaved" : "Saved", path.c_str(),
             double(world->tickCount) / kTicksPerMinute);
     lastSaveTick = world->tickCount;
-    if (!autosave) showToast("Game saved", kSavedColour, 2.5f);
+    if (!autosave) setStatusLine("Game saved", kSavedColour, 2.5f);
     return true;
 }
 
@@ -195,7 +194,7 @@ bool Game::loadSave(const std::string& path) {
         SDL_Log("Load failed: %s", error.c_str());
         // No match on screen to go back to: the main menu (its backdrop battle comes with the front end).
         if (!world || world->terrain.width <= 0 || world->terrain.depth <= 0) screen = 1;
-        showToast("Could not read that save", kFailureColour, 4.0f);
+        showToast("Could not read that save");
         return false;
     }
 
@@ -240,7 +239,7 @@ void Game::catchUpToSave() {
     SDL_Log("Loaded a save at %.1f min: %s", minutes,
             differs ? "DIFFERENT state from the save (another build)" : "same state as saved");
     if (differs)
-        showToast("This save is from another version: the game may have played out differently",
+        setStatusLine("This save is from another version: the game may have played out differently",
                   kOtherVersionColour, 6.0f);
     lastSaveTick = world->tickCount;
 }

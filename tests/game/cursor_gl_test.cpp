@@ -36,8 +36,8 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(ready);
-        game->softwareCursor = false;
-        game->cursorKind = CursorArrow;
+        game->cursor.on = false;
+        game->cursor.kind = CursorArrow;
         clearLayer();
     }
     static OverlayLayer& layer() { return game->renderer.overlayLayers[game->renderer.overlayLayer]; }
@@ -76,10 +76,10 @@ void expectCursorQuad(const OverlayLayer& l, glm::vec2 topLeft, const std::strin
 
 TEST_F(CursorGl, NothingIsDrawnWithTheSwitchOff) {
     for (const int32_t kind : {int32_t(CursorArrow), int32_t(CursorCoin)}) {
-        game->cursorKind = kind;
+        game->cursor.kind = kind;
         drawAt(40.0f, 30.0f);
         EXPECT_TRUE(layer().vertices.empty()) << kind;
-        EXPECT_EQ(game->cursorTextures[size_t(kind)], 0u) << kind;
+        EXPECT_EQ(game->cursor.textures[size_t(kind)], 0u) << kind;
     }
 }
 
@@ -96,15 +96,15 @@ TEST_F(CursorGl, HotSpotLiesOnTheMouseAndTheTextureIsMadeOnce) {
         {"coin", CursorCoin, {20.5f, 30.25f}, {16, 16}},
         {"sight at the window's corner", CursorSight, {0.0f, 0.0f}, {16, 16}},
     };
-    game->softwareCursor = true;
+    game->cursor.on = true;
     for (const Case& c : cases) {
-        game->cursorKind = c.kind;
+        game->cursor.kind = c.kind;
         const size_t k = size_t(c.kind);
         clearLayer();
         drawAt(c.mouse.x, c.mouse.y);
-        const uint32_t texture = game->cursorTextures[k];
+        const uint32_t texture = game->cursor.textures[k];
         EXPECT_NE(texture, 0u) << c.name;
-        EXPECT_EQ(game->cursorHotSpots[k], c.hot) << c.name;
+        EXPECT_EQ(game->cursor.hotSpots[k], c.hot) << c.name;
         expectCursorQuad(layer(), c.mouse - glm::vec2(c.hot), c.name);
         ASSERT_EQ(layer().runs.size(), 1u) << c.name;
         EXPECT_EQ(layer().runs[0].texture, texture) << c.name;
@@ -113,7 +113,7 @@ TEST_F(CursorGl, HotSpotLiesOnTheMouseAndTheTextureIsMadeOnce) {
         clearLayer();
         const glm::vec2 moved = c.mouse + glm::vec2(7.0f, 3.0f);
         drawAt(moved.x, moved.y);
-        EXPECT_EQ(game->cursorTextures[k], texture) << c.name;
+        EXPECT_EQ(game->cursor.textures[k], texture) << c.name;
         expectCursorQuad(layer(), moved - glm::vec2(c.hot), std::string(c.name) + ", moved");
         ASSERT_EQ(layer().runs.size(), 1u) << c.name;
         EXPECT_EQ(layer().runs[0].texture, texture) << c.name;
@@ -121,14 +121,14 @@ TEST_F(CursorGl, HotSpotLiesOnTheMouseAndTheTextureIsMadeOnce) {
     // Kinds drawn so far have textures of their own; the others none yet.
     for (int32_t kind = 0; kind < kCursorKindCount; ++kind) {
         const bool drawn = kind == CursorArrow || kind == CursorFlag || kind == CursorCoin || kind == CursorSight;
-        EXPECT_EQ(game->cursorTextures[size_t(kind)] != 0, drawn) << kind;
+        EXPECT_EQ(game->cursor.textures[size_t(kind)] != 0, drawn) << kind;
     }
 }
 
 TEST_F(CursorGl, KindOutsideTheTableDrawsNothing) {
-    game->softwareCursor = true;
+    game->cursor.on = true;
     for (const int32_t kind : {-1, kCursorKindCount, 1000}) {
-        game->cursorKind = kind;
+        game->cursor.kind = kind;
         drawAt(40.0f, 30.0f);
         EXPECT_TRUE(layer().vertices.empty()) << kind;
     }
@@ -139,8 +139,8 @@ TEST_F(CursorGl, KindOutsideTheTableDrawsNothing) {
 // colour times its alpha.
 TEST_F(CursorGl, PictureReachesTheWindowUnderTheMouse) {
     constexpr glm::ivec2 kMouse{41, 45};
-    game->softwareCursor = true;
-    game->cursorKind = CursorFlag;
+    game->cursor.on = true;
+    game->cursor.kind = CursorFlag;
     drawAt(float(kMouse.x), float(kMouse.y));
     ASSERT_EQ(layer().vertices.size(), 6u);
 

@@ -305,8 +305,8 @@ TEST_F(GameInit, SettingsGoThroughThePreferenceFolder) {
     EXPECT_EQ(again.settings.medals.at("Coast"), 3);
 
     // Volume follows into the audio engine; a window that is not open is left alone.
-    again.applyDisplaySettings(true);
-    EXPECT_EQ(again.audio.master, 0.5f);
+    again.applyVolumeAndWindow(true);
+    EXPECT_EQ(again.audio.masterVolume, 0.5f);
 
     // A folder that cannot take the file: false, and nothing written.
     setPrefFolder((prefs.path() / "missing" / "deeper").string());

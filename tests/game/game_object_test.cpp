@@ -20,7 +20,7 @@ TEST(GameObject, ConstructsAndDestroysWithoutSdlOrGl) {
     EXPECT_FALSE(game->world);
     EXPECT_FALSE(game->session);
     EXPECT_FALSE(game->lockstep);
-    EXPECT_FALSE(game->audio.open);
+    EXPECT_FALSE(game->audio.running());
     EXPECT_FALSE(game->uploader.sendingEnabled());
     EXPECT_FALSE(game->videoRecorder.recording);
     game.reset();
@@ -88,7 +88,7 @@ TEST(GameObject, MembersStartAtTheirDefaults) {
         {"toastColour.g", g.toastColour.g, 0.45f},
         {"toastColour.b", g.toastColour.b, 0.35f},
         {"winnerGroup", double(g.winnerGroup), -1},
-        {"audio.master", g.audio.master, 0.8f},
+        {"audio.masterVolume", g.audio.masterVolume, 0.8f},
         {"settings.volume", g.settings.volume, 0.8f},
         {"settings.music", g.settings.music, 0.7f},
         {"settings.renderScale", double(g.settings.renderScale), 100},

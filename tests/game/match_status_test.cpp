@@ -201,7 +201,7 @@ TEST(MatchStatusStrip, StatusLineFadesOverItsLastHalfSecond) {
         SCOPED_TRACE(c.name);
         HudBarWorld w;
         w.game.editor.active = c.editorDocument;
-        w.game.showToast("Can't build there", {1.0f, 0.45f, 0.35f}, c.seconds);
+        w.game.setStatusLine("Can't build there", {1.0f, 0.45f, 0.35f}, c.seconds);
         w.game.drawMatchStatus();
         if (c.alpha < 0.0f) {
             EXPECT_TRUE(test::hudQueued(w.game).empty());

@@ -94,7 +94,7 @@ struct EventWorld {
         w.fog.visibleNow[static_cast<size_t>(w.fog.teamOfSeat(0))][10 + 10 * static_cast<size_t>(w.fog.width)] = 1;
         game.localSeat = 0;
         game.camera.focus = {64.0f, 64.0f};
-        game.audio.open = true;
+        game.audio.openOffline();
         game.audio.requestProbe = [this](const SoundDef* sound, const glm::vec3* position, float volume) {
             requests.push_back({sound, position != nullptr, position != nullptr ? *position : glm::vec3(0.0f), volume});
         };
@@ -558,8 +558,8 @@ TEST(VoiceCues, NothingQueuedWhenTheCueMayNotPlay) {
     const int32_t ready = cueOf(Announcement::UnitReady);
     const Case    cases[] = {
         {"a match of our own", [](EventWorld&) {}, ready, true},
-        {"mixing for a video only", [](EventWorld& ew) { ew.game.audio.open = false; ew.game.audio.capturing = true; }, ready, true},
-        {"no sound at all", [](EventWorld& ew) { ew.game.audio.open = false; }, ready, false},
+        {"mixing for a video", [](EventWorld& ew) { ew.game.audio.setCapture(true); }, ready, true},
+        {"no sound at all", [](EventWorld& ew) { ew.game.audio.offline = false; }, ready, false},
         {"a replay plays", [](EventWorld& ew) { ew.game.replayPlayback = true; }, ready, false},
         {"an AI battle watched", [](EventWorld& ew) { ew.game.spectating = true; }, ready, false},
         {"the menu backdrop", [](EventWorld& ew) { ew.game.menuBackdrop = true; }, ready, false},
@@ -657,19 +657,19 @@ TEST(EventSounds, WhatIsHeardOfEachKindWhereTheLocalPlayerSees) {
 TEST(EventSounds, SilentWithoutSoundOrOnTheMenuBackdrop) {
     struct Case {
         const char* name;
-        bool        open, capturing, backdrop;
+        bool        running, capturing, backdrop;
         bool        heard;
     };
     const Case cases[] = {
-        {"stream open", true, false, false, true},
-        {"capturing a video", false, true, false, true},
-        {"neither", false, false, false, false},
+        {"mixing", true, false, false, true},
+        {"capturing a video", true, true, false, true},
+        {"neither stream nor offline mixing", false, false, false, false},
         {"menu backdrop", true, false, true, false},
     };
     for (const Case& c : cases) {
         EventWorld ew;
-        ew.game.audio.open = c.open;
-        ew.game.audio.capturing = c.capturing;
+        ew.game.audio.offline = c.running;
+        ew.game.audio.setCapture(c.capturing);
         ew.game.menuBackdrop = c.backdrop;
         MatchEvent death = eventOf(EventDeath, 0);
         death.unitDef = &ew.tank;

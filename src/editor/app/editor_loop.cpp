@@ -59,7 +59,7 @@ void mapSize(const Game& game, int32_t& widthCells, int32_t& depthCells, float& 
     cellSize = 2.0f;
 }
 
-void showStatus(Game& game, const std::string& text) { game.showToast(text, {0.9f, 0.88f, 0.8f}, 2.5f); }
+void showStatus(Game& game, const std::string& text) { game.setStatusLine(text, {0.9f, 0.88f, 0.8f}, 2.5f); }
 
 }  // namespace
 

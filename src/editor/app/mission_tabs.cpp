@@ -30,8 +30,6 @@ namespace bkn {
 namespace {
 
 const ImVec4    kTabsWarningColour{1.0f, 0.45f, 0.35f, 1.0f};
-const glm::vec3 kTabsRefusalColour{1.0f, 0.45f, 0.35f};
-constexpr float kTabsRefusalSeconds = 2.0f;
 
 // A one-line text field over a copy of text; true on the frame editing ends
 // with a change (the copy then holds what was typed).
@@ -266,7 +264,7 @@ void MapEditorApp::drawMissionTriggersTab() {
         const std::string newName = identifierFrom(typedName);
         // A change of letter case only is a rename of this trigger, not a clash.
         if (tabsOtherTriggerNamed(mission, index, newName)) {
-            game.showToast("Another trigger has that name", kTabsRefusalColour, kTabsRefusalSeconds);
+            game.showToast("Another trigger has that name");
         } else if (newName != mission.sections[index].id) {
             mission.renameReferences(std::string(mission.sections[index].id), newName, ReferenceKind::Trigger);
             changed = true;

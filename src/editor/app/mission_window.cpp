@@ -63,7 +63,7 @@ constexpr float kMissionWindowButtonWidth = 120.0f;
 
 
 // Notices that are neither a success nor a refusal, as the loop's own.
-void missionWindowNotice(Game& game, const std::string& text) { game.showToast(text, {0.9f, 0.88f, 0.8f}, 2.5f); }
+void missionWindowNotice(Game& game, const std::string& text) { game.setStatusLine(text, {0.9f, 0.88f, 0.8f}, 2.5f); }
 
 bool missionWindowHasMission(const MapEditorApp& app) { return !app.mission.sections.empty(); }
 

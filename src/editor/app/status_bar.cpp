@@ -81,7 +81,7 @@ void MapEditorApp::noteLeftOutUserFiles(const std::vector<std::string>& leftOut)
     if (leftOut == leftOutShown) return;
     leftOutShown = leftOut;
     // Long enough to read a few lines; any later message takes the line over as usual.
-    if (!leftOut.empty()) game.showToast(leftOutUserFilesText(leftOut), kLeftOutColour, kLeftOutSeconds);
+    if (!leftOut.empty()) game.setStatusLine(leftOutUserFilesText(leftOut), kLeftOutColour, kLeftOutSeconds);
 }
 
 void MapEditorApp::drawStatusBar() {

@@ -111,7 +111,7 @@ void MapEditorApp::testPlay(const std::string& extra) {
     if (process == nullptr) {
         const std::string reason = SDL_GetError();
         SDL_Log("Map editor: test play failed: %s", reason.c_str());
-        game.showToast("Can't start the game: " + reason, {1.0f, 0.45f, 0.35f}, 2.0f);
+        game.showToast("Can't start the game: " + reason);
         return;
     }
     // The game runs on by itself; the editor does not watch it.

@@ -27,8 +27,6 @@ namespace bkn {
 
 namespace {
 
-const glm::vec3 kTaggedColour = {0.9f, 0.88f, 0.8f};
-constexpr float kTaggedSeconds = 2.5f;
 
 // A tag is one word: these would split it in a script or end its map line.
 std::string cleanTagText(std::string text) {
@@ -102,7 +100,7 @@ bool tagPickedThings(MapEditorApp& app) {
         }
     }
     app.tagFieldEntity = kNullEntity;
-    game.showToast("Tagged " + std::to_string(count) + " as " + tag, kTaggedColour, kTaggedSeconds);
+    game.showToast("Tagged " + std::to_string(count) + " as " + tag);
     return count > 0;
 }
 

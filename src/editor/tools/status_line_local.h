@@ -7,9 +7,9 @@
 
 namespace bkn {
 
-// Refusals, warnings and failures: orange-red for 2 s.
+// Refusals, warnings and failures: orange-red for 2 s, with the Error sound.
 inline void showEditorToast(Game& game, const std::string& text) {
-    game.showToast(text, {1.0f, 0.45f, 0.35f}, 2.0f);
+    game.showToast(text);
 }
 
 // Successes such as opening and saving: green for 2.5 s, set directly.
