@@ -76,32 +76,41 @@ struct PlainVoice {
 void plainBlock(std::vector<PlainVoice>& voices, PlainVoice& loop, const std::vector<float>& music,
                 size_t& musicAt, float musicVolume, float master, float* out, int32_t frames) {
     std::fill(out, out + size_t(frames) * 2, 0.0f);
+    // Each voice's state in locals: out's floats could otherwise be its fields.
     for (PlainVoice& v : voices) {
-        const std::vector<float>& s = *v.samples;
+        const float* s = v.samples->data();
+        double       position = v.position;
+        float        state1 = v.state1, state2 = v.state2;
+        const float  c = v.lowPass, left = v.left, right = v.right, step = v.step;
         for (int32_t j = 0; j < frames; ++j) {
-            const size_t i = size_t(v.position);
-            const float  f = float(v.position - double(i));
+            const size_t i = size_t(position);
+            const float  f = float(position - double(i));
             float        x = s[i] + (s[i + 1] - s[i]) * f;
-            if (v.lowPass < 1.0f) {
-                v.state1 += v.lowPass * (x - v.state1);
-                v.state2 += v.lowPass * (v.state1 - v.state2);
-                x = v.state2;
+            if (c < 1.0f) {
+                state1 += c * (x - state1);
+                state2 += c * (state1 - state2);
+                x = state2;
             }
-            out[2 * j] += x * v.left;
-            out[2 * j + 1] += x * v.right;
-            v.position += v.step;
+            out[2 * j] += x * left;
+            out[2 * j + 1] += x * right;
+            position += step;
         }
+        v.position = position;
+        v.state1 = state1;
+        v.state2 = state2;
     }
-    const std::vector<float>& s = *loop.samples;
-    const double              last = double(s.size() - 1);
+    const float* s = loop.samples->data();
+    const double last = double(loop.samples->size() - 1);
+    double       position = loop.position;
     for (int32_t j = 0; j < frames; ++j) {
-        if (loop.position >= last) loop.position -= last;
-        const size_t i = size_t(loop.position);
-        const float  x = s[i] + (s[i + 1] - s[i]) * float(loop.position - double(i));
+        if (position >= last) position -= last;
+        const size_t i = size_t(position);
+        const float  x = s[i] + (s[i + 1] - s[i]) * float(position - double(i));
         out[2 * j] += x * loop.left;
         out[2 * j + 1] += x * loop.right;
-        loop.position += loop.step;
+        position += loop.step;
     }
+    loop.position = position;
     const size_t musicFrames = music.size() / 2;
     for (int32_t j = 0; j < frames; ++j) {
         if (musicAt >= musicFrames) musicAt = 0;
