@@ -20,7 +20,7 @@ struct SDL_AudioStream;
 
 namespace bkn {
 
-struct Rules;
+class Rules;
 struct SoundDef;
 
 inline constexpr int32_t kMixRate = 48000;       // frames per second of every clip and of the output
