@@ -5,6 +5,7 @@
 
 #include <SDL3/SDL_init.h>
 
+#include "base/numbers.h"
 #include "data/sound_def.h"
 #include "game/audio.h"
 #include "test_support.h"
@@ -12,8 +13,6 @@
 namespace bkn::audio_clips_test {
 
 namespace fs = std::filesystem;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A WAVE file: PCM of 8 or 16 bits, or 32-bit floats.
 struct Wave {
@@ -178,7 +177,7 @@ TEST(AudioClipDecoding, StereoAt44100AskedAsMonoIsTheMeanAt48000) {
     // Left a 300 Hz tone, right a constant: the mean is half of each.
     Wave wave{.rate = 44100, .channels = 2, .bits = 16};
     for (int32_t f = 0; f < 4410; ++f) {
-        wave.samples.push_back(0.5f * float(std::sin(2.0 * kPi * 300.0 * f / 44100.0)));
+        wave.samples.push_back(0.5f * float(std::sin(2.0 * kPiDouble * 300.0 * f / 44100.0)));
         wave.samples.push_back(0.25f);
     }
     test::TempDir  dir;
@@ -199,7 +198,7 @@ TEST(AudioClipDecoding, StereoAt44100AskedAsMonoIsTheMeanAt48000) {
         const int64_t frames = int64_t(loaded.clip->samples.size()) / c.wanted;
         EXPECT_NEAR(double(frames), 4800.0, 2.0);
         for (int64_t f = 100; f < frames - 400; ++f) {
-            const double tone = 0.5 * std::sin(2.0 * kPi * 300.0 * double(f) / 48000.0);
+            const double tone = 0.5 * std::sin(2.0 * kPiDouble * 300.0 * double(f) / 48000.0);
             const float* at = loaded.clip->samples.data() + f * c.wanted;
             if (c.wanted == 1) {
                 ASSERT_NEAR(at[0], c.toneShare * tone + c.constant, 0.01) << "frame " << f;
