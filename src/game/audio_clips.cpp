@@ -32,7 +32,7 @@ namespace clip_files {
 // a crafted header (1 Hz, hours of sound) would otherwise ask for memory without bound.
 constexpr int64_t kMinFileRate = 8000;
 constexpr int64_t kMaxFileRate = 192000;
-constexpr int64_t kMaxFileSeconds = 600;  // the longest music track with room to spare
+constexpr int64_t kMaxFileSeconds = 600;  // ten minutes: more than any sound or track needs
 // The fade every clip ends with (and a clip cut out of a longer file begins with): 5 ms.
 constexpr int64_t kEdgeFadeFrames = 240;
 
