@@ -12,7 +12,7 @@ build="${BKN_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DBKN_DEPS_CACHE="$cache" \
-  -DBKN_FUZZ=ON -DBKN_TESTS=OFF -DBKN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DBKN_FUZZ=ON -DBKN_TESTS=OFF -DBKN_BENCH=OFF -DCMAKE_BUILD_TYPE= >/dev/null
 # The build's output is kept and shown only when it fails.
 # Only the targets and what they link: the rest of the program has no fuzz target.
 if ! cmake --build "$build" -j "$(nproc)" --target fuzz_targets >"$build/build.log" 2>&1; then
