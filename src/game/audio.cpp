@@ -25,12 +25,12 @@ namespace bkn {
 
 namespace {
 
-constexpr uint64_t kRepeatFrames = 1200;         // the same sound again within 25 ms starts nothing
-constexpr float    kLoopSmoothFrames = 19200.0f;   // the loop follows its target over about 0.4 s
-constexpr float    kMusicSmoothFrames = 72000.0f;  // the music over about 1.5 s
+constexpr uint64_t kRepeatFrames = 1200;          // the same sound again within 25 ms starts nothing
+constexpr float    kLoopSmoothFrames = 19200.0f;  // the loop follows its target over about 0.4 s
+constexpr float    kMusicSmoothFrames = 72000.0f; // the music over about 1.5 s
 constexpr float    kSilentVolume = 0.001f;
-constexpr float    kLeastStep = 0.1f;               // a pitch at or below this would stall or run backwards
-constexpr float    kEqualPower = 1.4142f;           // sqrt 2: a centred sound keeps its gain on both sides
+constexpr float    kLeastStep = 0.1f;             // a pitch at or below this would stall or run backwards
+constexpr float    kEqualPower = 1.4142f;         // sqrt 2: a centred sound keeps its gain on both sides
 
 // Pitch steps below the floor (NaN too) take the floor.
 float flooredStep(const float step) { return step > kLeastStep ? step : kLeastStep; }
