@@ -158,6 +158,10 @@ public:
 private:
     // The next draw of the generator, uniform in [0, 1).
     double nextUniform();
+    // mix with the engine lock already held (the callback holds it for the capture too).
+    void        mixLocked(float* out, int32_t frames);
+    // Adds one voice to the block; false when it ended (the list drops it).
+    static bool mixVoice(Voice& voice, float* out, int32_t frames);
 };
 
 // Channel conversion (mean to one; first, second or first twice to two) and
