@@ -129,6 +129,17 @@ TEST_F(WorldSoundAmbience, LowPowerWarnsOnceAndAgainOnlyAfterRecovering) {
         EXPECT_EQ(heardOf(rules().audio.Error).size(), c.warned ? 1u : 0u);
         EXPECT_EQ(game->voiceCues, c.warned ? std::deque<int32_t>{kLowPowerCue} : std::deque<int32_t>{});
     }
+    // A local seat outside the records is never short of power.
+    seat.powerUsed = 3;
+    game->updateAmbientSound();
+    seat.powerUsed = 20;
+    for (const int32_t outside : {8, -1, 1000}) {
+        game->localSeat = outside;
+        game->toastText.clear();
+        game->updateAmbientSound();
+        EXPECT_EQ(game->toastText, "") << outside;
+        EXPECT_FALSE(game->worldSound.lowPower) << outside;
+    }
 }
 
 TEST_F(WorldSoundAmbience, WaterfallsPlayByTheirDropOnTheirTimers) {
@@ -144,7 +155,8 @@ TEST_F(WorldSoundAmbience, WaterfallsPlayByTheirDropOnTheirTimers) {
         {.upperX = 130.0f, .lowerX = 131.0f, .lowerZ = 128.0f, .upperLevel = 6.0f, .lowerLevel = 0.0f},
         {.lowerX = 128.0f + reach + 1.0f, .lowerZ = 128.0f, .upperLevel = 10.0f, .lowerLevel = 0.0f},
     };
-    game->waterfallTimers.assign(4, 0.0);
+    // Timers that no longer match the falls start afresh.
+    game->waterfallTimers = {500.0};
     game->elapsed = 100.0;
 
     struct Case {
@@ -703,6 +715,7 @@ TEST_F(WorldSoundSelection, OnlyMovesAndAttacksCutASelectAnswerShort) {
         {"move over select", 0, 1, true},  {"attack over select", 0, 2, true}, {"select over move", 1, 0, false},
         {"move over move", 1, 1, false},   {"attack over move", 1, 2, false},  {"move over attack", 2, 1, false},
         {"select over select", 0, 0, false},
+        {"a row past Attack", 0, 3, false},  {"a negative row", 0, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -724,6 +737,14 @@ TEST_F(WorldSoundSelection, OnlyMovesAndAttacksCutASelectAnswerShort) {
         ASSERT_NE(voice, nullptr);
         EXPECT_EQ(voice->fade, c.cuts ? kVoiceFadeFrames : -1);
         EXPECT_EQ(game->worldSound.responseRow, c.cuts ? c.row : c.playing);
+    }
+    // A row the voice sets don't have says nothing, with nothing playing either.
+    for (const int32_t row : {3, -1, 100}) {
+        game->worldSound = WorldSoundState{};
+        heard.clear();
+        game->playUnitVoice(row, units);
+        EXPECT_TRUE(heard.empty()) << row;
+        EXPECT_EQ(game->worldSound.responseTimer, 0.0f) << row;
     }
 }
 
