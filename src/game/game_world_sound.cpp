@@ -76,9 +76,10 @@ double soundPeriod(const SoundDef& sound) { return sound.length > 0.0f ? static_
 void Game::updateAmbientSound() {
     const Rules& data = gameData(*this);
 
-    // The warning comes once when power runs short, and again only after it recovered.
+    // The warning comes once when power runs short, and again only after it recovered;
+    // only to a player of the match, never over the menus' backdrop battle.
     bool shortOfPower = false;
-    if (world != nullptr && seatInRange(localSeat)) {
+    if (playingAtLocalSeat(*this) && !menuBackdrop && seatInRange(localSeat)) {
         const SeatState& seat = world->seats[static_cast<size_t>(localSeat)];
         shortOfPower = seat.powerUsed > seat.powerMade;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // What the Game keeps between frames for the match's sound: the low-power
-// warning, the ambience and waterfall timers, the announcer's timer and the
+// warning, the ambience timers (the waterfalls' are the Game's own), the announcer's timer and the
 // trackers of its own cues, and the units' answers to being selected.
 
 #include <cstdint>
@@ -17,7 +17,6 @@ struct VoiceSetDef;
 struct WorldSoundState {
     bool                lowPower = false;        // the local seat was short of power last frame
     std::vector<double> ambienceTimers;          // game clock before which each ambience area stays silent
-    std::vector<double> waterfallTimers;         // the same for each waterfall
     uint32_t            ambienceRandom = 12345;  // 1664525 x + 1013904223 mod 2^32
 
     float   cueTimer = 0.0f;           // s left of the announcer's cue now playing

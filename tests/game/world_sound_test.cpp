@@ -140,6 +140,26 @@ TEST_F(WorldSoundAmbience, LowPowerWarnsOnceAndAgainOnlyAfterRecovering) {
         EXPECT_EQ(game->toastText, "") << outside;
         EXPECT_FALSE(game->worldSound.lowPower) << outside;
     }
+    // Nobody plays the menus' backdrop battle, a watched one or a replay: no warning beeps over them.
+    game->localSeat = 0;
+    struct Watch {
+        const char* name;
+        bool Game::*flag;
+    };
+    for (const Watch& w : {Watch{"backdrop", &Game::menuBackdrop}, Watch{"watching", &Game::spectating},
+                           Watch{"replay", &Game::replayPlayback}}) {
+        SCOPED_TRACE(w.name);
+        seat.powerUsed = 3;
+        game->updateAmbientSound();
+        (*game).*w.flag = true;
+        seat.powerUsed = 20;
+        heard.clear();
+        game->toastText.clear();
+        game->updateAmbientSound();
+        EXPECT_EQ(game->toastText, "");
+        EXPECT_TRUE(heardOf(rules().audio.Error).empty());
+        (*game).*w.flag = false;
+    }
 }
 
 TEST_F(WorldSoundAmbience, WaterfallsPlayByTheirDropOnTheirTimers) {
