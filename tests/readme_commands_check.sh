@@ -54,6 +54,8 @@ bkn_records_bench	not run: a benchmark
 taskset -c 2 build/bench/bkn_records_bench	not run: a benchmark
 bkn_upkeep_bench	not run: a benchmark
 taskset -c 2 build/bench/bkn_upkeep_bench	not run: a benchmark
+bkn_audio_bench	not run: a benchmark
+taskset -c 2 build/bench/bkn_audio_bench	not run: a benchmark
 tests/include_chain_check.sh	not run: the test command's include_chain entry runs it
 tests/fixtures/models/make_gltf_fixtures.py	not run: writes the fixtures into the source folder
 bkn_terrain_bench	not run: a benchmark
