@@ -94,4 +94,16 @@ inline Entity placeStructure(MatchWorld& world, const BuildingDef& def, int32_t 
     return e;
 }
 
+// One frame of the world from the Game's camera on its window, as the editor's frame draws it.
+inline void drawWindowFrame(Game& game) {
+    game.window.pumpEvents(game.input);
+    int32_t w = 0, h = 0;
+    game.window.pixelSize(w, h);
+    game.camera.viewportWidth = w;
+    game.camera.viewportHeight = h;
+    game.camera.update(game.input, game.world->terrain, 1.0f / 60.0f, rules().game.RangeScale);
+    game.updateAndDraw(1.0f, 1.0f / 60.0f);
+    game.window.swapBuffers();
+}
+
 }  // namespace bkn::test

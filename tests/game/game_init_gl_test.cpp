@@ -5,6 +5,7 @@
 #include "game/game.h"
 
 #include "data/rules.h"
+#include "drawn_world.h"
 #include "frontend/graphics_presets.h"
 #include "frontend/pref_paths.h"
 #include "render/gl_fixture.h"
@@ -44,17 +45,7 @@ protected:
     test::TempDir prefs;
 };
 
-// One frame of the world from the Game's camera, as the editor's frame draws it.
-void drawFrame(Game& game) {
-    game.window.pumpEvents(game.input);
-    int32_t w = 0, h = 0;
-    game.window.pixelSize(w, h);
-    game.camera.viewportWidth = w;
-    game.camera.viewportHeight = h;
-    game.camera.update(game.input, game.world->terrain, 1.0f / 60.0f, rules().game.RangeScale);
-    game.updateAndDraw(1.0f, 1.0f / 60.0f);
-    game.window.swapBuffers();
-}
+void drawFrame(Game& game) { test::drawWindowFrame(game); }
 
 TEST_F(GameGl, TheEditorsStartUpOpensEverythingStartsNothingAndReleasesAll) {
     std::string error;

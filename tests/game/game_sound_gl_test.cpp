@@ -6,6 +6,7 @@
 
 #include "data/rules.h"
 #include "data/sound_def.h"
+#include "drawn_world.h"
 #include "frontend/pref_paths.h"
 #include "test_support.h"
 
@@ -40,16 +41,7 @@ protected:
     GameOptions     options;
 };
 
-void drawFrame(Game& game) {
-    game.window.pumpEvents(game.input);
-    int32_t w = 0, h = 0;
-    game.window.pixelSize(w, h);
-    game.camera.viewportWidth = w;
-    game.camera.viewportHeight = h;
-    game.camera.update(game.input, game.world->terrain, 1.0f / 60.0f, rules().game.RangeScale);
-    game.updateAndDraw(1.0f, 1.0f / 60.0f);
-    game.window.swapBuffers();
-}
+void drawFrame(Game& game) { test::drawWindowFrame(game); }
 
 TEST_F(GameSoundGl, EverySoundIsDecodedAtStartUpAndAMatchIsMixedOnTheDevice) {
     ::unsetenv("BKN_MUTE");
