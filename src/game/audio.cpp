@@ -53,9 +53,9 @@ bool Audio::open() {
         printOpenFailure();
         return false;
     }
-    const SDL_AudioSpec spec{SDL_AUDIO_F32, 2, kMixRate};
+    const SDL_AudioSpec output{SDL_AUDIO_F32, 2, kMixRate};
     SDL_AudioStream* const opened =
-        SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, &Audio::mixCallback, this);
+        SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &output, &Audio::mixCallback, this);
     if (opened == nullptr) {
         printOpenFailure();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -130,30 +130,30 @@ bool decodeOgg(const std::string& path, std::vector<float>& samples, int32_t& ch
 // Any other file as WAVE through SDL, converted to floats of the same channels and rate.
 bool decodeWave(const std::string& path, std::vector<float>& samples, int32_t& channels, int32_t& rate,
                 std::string& error) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8*        wave = nullptr;
     Uint32        bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &wave, &bytes)) {
+    if (!SDL_LoadWAV(path.c_str(), &format, &wave, &bytes)) {
         error = path + ": " + SDL_GetError();
         return false;
     }
-    const int64_t frameBytes = SDL_AUDIO_FRAMESIZE(spec);
+    const int64_t frameBytes = SDL_AUDIO_FRAMESIZE(format);
     const int64_t frames = frameBytes > 0 ? int64_t(bytes) / frameBytes : 0;
-    if (!checkRateAndLength(path, spec.freq, frames, error)) {
+    if (!checkRateAndLength(path, format.freq, frames, error)) {
         SDL_free(wave);
         return false;
     }
-    channels = spec.channels;
-    rate = spec.freq;
+    channels = format.channels;
+    rate = format.freq;
     samples.clear();
     if (frames == 0) {
         SDL_free(wave);
         return true;  // trimming reports that nothing is left
     }
-    const SDL_AudioSpec floats{SDL_AUDIO_F32, spec.channels, spec.freq};
+    const SDL_AudioSpec floats{SDL_AUDIO_F32, format.channels, format.freq};
     Uint8*              converted = nullptr;
     int                 convertedBytes = 0;
-    const bool ok = SDL_ConvertAudioSamples(&spec, wave, int(bytes), &floats, &converted, &convertedBytes);
+    const bool ok = SDL_ConvertAudioSamples(&format, wave, int(bytes), &floats, &converted, &convertedBytes);
     SDL_free(wave);
     if (!ok) {
         error = path + ": " + SDL_GetError();

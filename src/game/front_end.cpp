@@ -53,7 +53,7 @@ bool Game::takeClick(int32_t button) {
     if (button < 0 || button >= kMouseButtonCount) return false;
     if (input.mousePressed[button] == 0 || hud.clickTaken) return false;
     hud.clickTaken = true;
-    const Rules& data = world != nullptr ? world->rules : rules();
+    const Rules& data = currentRules();
     audio.play(data.audio.Click, 1.0f);
     return true;
 }

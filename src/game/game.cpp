@@ -52,9 +52,11 @@ void Game::endMatch(bool shutdown) {
     }
 }
 
+const Rules& Game::currentRules() const { return world != nullptr ? world->rules : rules(); }
+
 void Game::showToast(const std::string& text) {
     setStatusLine(text, {1.0f, 0.45f, 0.35f}, 2.0f);
-    audio.play((world != nullptr ? world->rules : rules()).audio.Error, 1.0f);
+    audio.play(currentRules().audio.Error, 1.0f);
 }
 
 void Game::stopVideoRecording() {

@@ -99,6 +99,7 @@ public:
     void layOutWorldAgain();
     // The settings' installation id, made and saved on first use.
     const std::string& installId();
+    const Rules& currentRules() const;  // the world's rules while there is a world, else the loaded data
     // One loading-screen frame, or nothing.
     void drawLoadingProgress(float fraction, const char* caption);
     // The start-up after the ground looks: the first run, the multiplayer start,

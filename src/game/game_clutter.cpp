@@ -204,7 +204,7 @@ void Game::drawTownProps() {
     const int32_t side = static_cast<int32_t>(std::lround(std::sqrt(static_cast<double>(townPropCells.size()))));
     if (side <= 0 || static_cast<size_t>(side) * static_cast<size_t>(side) > townPropCells.size()) return;
     const glm::vec2  target = camera.focus;
-    const float      reach = kPropRangeFactor * (world != nullptr ? world->rules : rules()).town.PropRange;
+    const float      reach = kPropRangeFactor * currentRules().town.PropRange;
     const CityState* city = world != nullptr ? world->registry.ctx().find<CityState>() : nullptr;
 
     const CellSpan cells = cellsWithin(target, reach, side);

@@ -44,7 +44,7 @@ void collectModelNames(std::set<std::string>& names, const ModelDef* model) {
 
 void Game::preloadModels() {
     const auto   started = std::chrono::steady_clock::now();
-    const Rules& data = world != nullptr ? world->rules : rules();
+    const Rules& data = currentRules();
     std::set<std::string> names;
 
     if (world != nullptr) {

@@ -39,8 +39,6 @@ constexpr float kHumVolume = 0.7f;
 // Repeats of a Select answer by the same voice set are held back this long.
 constexpr float kSelectRepeatSeconds = 3.0f;
 
-const Rules& gameData(const Game& game) { return game.world != nullptr ? game.world->rules : rules(); }
-
 // The match as the local player plays it: no menus over it, not watching, not a replay.
 bool playingAtLocalSeat(const Game& game) {
     return game.world != nullptr && game.screen == 0 && !game.spectating && !game.replayPlayback;
@@ -74,7 +72,7 @@ double soundPeriod(const SoundDef& sound) { return sound.length > 0.0f ? static_
 //-----------------------------------------------------------------------------
 
 void Game::updateAmbientSound() {
-    const Rules& data = gameData(*this);
+    const Rules& data = currentRules();
 
     // The warning comes once when power runs short, and again only after it recovered;
     // only to a player of the match, never over the menus' backdrop battle.

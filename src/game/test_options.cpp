@@ -51,7 +51,6 @@ bool testOptSeatInRange(int32_t seat) { return seat >= 0 && seat < kSeatCount; }
 float testOptDistance(glm::vec2 a, glm::vec2 b) { return glm::length(a - b); }
 
 // The rules the world was made with; the game data without a world.
-const Rules& testOptRules(const Game& game) { return game.world ? game.world->rules : rules(); }
 
 // The mathematical remainder: -1 mod 4 is 3.
 int32_t testOptWrap(int32_t value, int32_t modulus) {
@@ -338,7 +337,7 @@ void Game::issueTestCommand(const std::vector<Entity>& units, CommandKind kind, 
 
 void Game::applyTestOptions() {
     const GameOptions& o    = options;
-    const Rules&       data = testOptRules(*this);
+    const Rules&       data = currentRules();
 
     if (world) {
         MatchWorld& w = *world;

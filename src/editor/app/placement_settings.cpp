@@ -79,8 +79,6 @@ void drawFacingLine(const EditorState& editor) {
     ImGui::TextWrapped("Facing %.0f deg  (Space turns)", static_cast<double>(headingDegrees(editor)));
 }
 
-const Rules& gameData(const Game& game) { return game.world != nullptr ? game.world->rules : rules(); }
-
 int32_t worldStartCount(const Game& game) { return game.world != nullptr ? game.world->seatsInPlay() : 0; }
 
 // The prefabs the latest load named, in the data's order: the Prop list's tail.
@@ -149,7 +147,7 @@ void drawOwnerCombo(Game& game, const bool building) {
 
 void drawStartLooks(Game& game) {
     EditorState&                    editor   = game.editor;
-    const std::vector<FactionDef*>& factions = gameData(game).factionOrder;
+    const std::vector<FactionDef*>& factions = game.currentRules().factionOrder;
     const int32_t                   seat     = editor.chosenOwner;
     if (factions.empty() || seat >= kSeatCount) return;
     const int32_t count = static_cast<int32_t>(factions.size());
@@ -309,7 +307,7 @@ void drawPlacingList(MapEditorApp& app) {
     EditorState& editor   = game.editor;
     const bool   propTool = editor.tool == EditorTool::Prop;
     const std::vector<const PrefabDef*> prefabs =
-        propTool ? dataPrefabs(gameData(game)) : std::vector<const PrefabDef*>{};
+        propTool ? dataPrefabs(game.currentRules()) : std::vector<const PrefabDef*>{};
 
     if (propTool) {
         app.drawPropThemes("##themes", app.propThemeMask, propThemeCounts(editor.toolLists.props));

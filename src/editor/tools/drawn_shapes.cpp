@@ -368,7 +368,7 @@ void Game::removeWithTool(const glm::vec2 point) {
 //-----------------------------------------------------------------------------
 
 const PowerLineDef* Game::chosenPowerLineKind() const {
-    const Rules& data = world ? world->rules : rules();
+    const Rules& data = currentRules();
     if (const PowerLineDef* chosen = data.findPowerLine(editor.powerLineKind)) return chosen;
     return data.powerLineOrder.empty() ? nullptr : data.powerLineOrder.front();
 }

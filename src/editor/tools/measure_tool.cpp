@@ -116,7 +116,7 @@ void Game::setMeasurePoint(const glm::vec2 point, const bool clear) {
 }
 
 const UnitDef* Game::measureUnitDef() const {
-    return measureUnitIn(world != nullptr ? world->rules : rules(), editor.measureUnit);
+    return measureUnitIn(currentRules(), editor.measureUnit);
 }
 
 //-----------------------------------------------------------------------------
