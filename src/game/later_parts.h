@@ -1,5 +1,5 @@
 #pragma once
-// Parts of the Game whose systems come later: multiplayer. Each holds what the
+// Records of the Game whose systems come later: multiplayer. Each holds what the
 // Game's frame and start-up read of it now, and does nothing yet.
 
 namespace bkn {
