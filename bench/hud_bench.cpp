@@ -112,8 +112,8 @@ void stageHud(bkn::Game& game) {
                 world.createUnit(*soldier, 0, {100.0f + 3.0f * float(i % 20), 100.0f + 3.0f * float(i / 20)}, 0.0f);
             world.registry.emplace<bkn::Selected>(e);
         }
-    game.ordersPanelOpen = true;
-    game.ordersPanelSlide = 1.0f;
+    game.hud.ordersPanelOpen = true;
+    game.hud.ordersPanelSlide = 1.0f;
     game.hud.helpShown = true;
     game.hud.framesPerSecond = 60.0f;
 }

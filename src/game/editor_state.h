@@ -131,6 +131,15 @@ struct EditorState {
     MapDef     opened;          // the map as it was read when opened
     MapDef     openedCapture;   // the world's capture right after opening: what no edit has touched
     EditorTool tool = EditorTool::Select;
+    bool       showsProgress = false;  // a map being opened shows the loading screen
+    bool       uiHasMouse = false;     // the editor's panels hold the mouse this frame: no ground under it
+
+    // ---- the View menu's layers
+    bool showSceneryProps  = true;  // "Trees, props and road tiles"
+    bool showClutter       = true;  // "Woods and bushes painted"
+    bool showRoads         = true;  // "Roads and railways"
+    bool showTownBuildings = true;  // "Town buildings"
+    bool showUnits         = true;  // "Units and structures"
 
     // ---- brush and placing settings
     float                  brushRadius      = 12.0f;  // m, 2..120 by the keys

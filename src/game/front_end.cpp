@@ -244,8 +244,8 @@ void Game::drawFrontEnd() {
     }
     switch (screen) {
     case 0:
-        // A decided match (a winner, or the local side out) shows the match end screen here,
-        // except in the showcase and stress runs.
+        // A decided match (a winner, or the local side out), except in the showcase and stress runs.
+        if ((winnerGroup >= 0 || matchOver) && !options.showcase && options.stressCount == 0) drawMatchEndScreen();
         break;
     case 1: drawMainMenu(); break;
     case 2: drawSkirmishScreen(); break;
@@ -261,15 +261,8 @@ void Game::drawFrontEnd() {
     }
 }
 
-// The screens come with the menus; until then each draws nothing.
-void Game::drawMainMenu() {}
-void Game::drawSkirmishScreen() {}
-void Game::drawOptionsScreen() {}
-void Game::drawPauseScreen() {}
+// The multiplayer screens come with multiplayer; until then each draws nothing.
 void Game::drawMultiplayerMenu() {}
 void Game::drawLobbyScreen() {}
-void Game::drawCampaignsScreen() {}
-void Game::drawMissionsScreen() {}
-void Game::drawSavedGamesScreen() {}
 
 }  // namespace bkn

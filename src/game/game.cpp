@@ -35,9 +35,9 @@ void Game::endMatch(bool shutdown) {
     if (window.glContext != nullptr) {
         dropMapPreviews();
         dropPictureCache();
-        deleteTexture(loadingPicture);
-        loadingPicture = 0;
-        loadingPicturePath.clear();
+        deleteTexture(loadingPicture.texture);
+        loadingPicture.texture = 0;
+        loadingPicture.path.clear();
         terrainMesh.gpu.release();
         outerRingMesh.release();
         releaseRoadMeshes();

@@ -29,11 +29,13 @@
 #include "game/debug_views.h"
 #include "game/editor_state.h"
 #include "game/faction_models.h"
+#include "game/front_end_state.h"
 #include "game/fog_texture.h"
 #include "game/game_options.h"
 #include "game/game_records.h"
 #include "game/ground_bake_cache.h"
 #include "game/hud.h"
+#include "game/loading_screen.h"
 #include "game/audio.h"
 #include "game/bug_report.h"
 #include "game/later_parts.h"
@@ -66,6 +68,7 @@ namespace bkn {
 struct BuildingDef;
 struct BuildTabDef;
 struct MapDef;
+struct MissionDef;
 struct ModelDef;
 struct PowerLineDef;
 struct PrefabDef;
@@ -662,6 +665,24 @@ public:
     void    drawMainMenu(), drawSkirmishScreen(), drawOptionsScreen(), drawPauseScreen(), drawMultiplayerMenu();
     void    drawLobbyScreen(), drawCampaignsScreen(), drawMissionsScreen(), drawSavedGamesScreen();
     void    drawBugReportScreen();
+    // The main menu's match-data notice, its ticker at (x, y) and the missions' unlock key with its banner.
+    void    drawShareNotice(), drawSitrep(float x, float y), adminUnlock(float x, float y);
+    // Out of the menus into a match: the backdrop battle under the main menu, a watched battle, a mission.
+    void    goToMainMenu(), startAiBattle(), startMission(const MissionDef& mission);
+    // The skirmish set-up's panels (the lobby's too) and the seats' colours.
+    void    drawSeatTable(glm::vec2 minCorner, glm::vec2 maxCorner, int32_t count, bool lobby);
+    void    drawConditionsPanel(glm::vec2 minCorner, glm::vec2 maxCorner);
+    void    drawMapPicker(glm::vec2 minCorner, glm::vec2 maxCorner, bool lobby);
+    void    drawMapBriefing(glm::vec2 minCorner, glm::vec2 maxCorner, const MapDef* map, int32_t count);
+    glm::vec3 seatColour(int32_t seat, int32_t count) const;  // grey for no seat
+    // One colour per start of the map (two without a map); all zero for a closed seat.
+    std::vector<glm::vec4> seatColours(const MapDef* map) const;
+    // The match end banner, and the last stand's best kept at each wave and at the mission's end.
+    void        drawMatchEndScreen(), recordLastStandBest();
+    bool        localSideWon() const;
+    std::string groupLabel(int32_t group) const;  // an alliance group's name on the banner
+    // Starts a benchmark (from the options: back to the main menu after); its overlay or results.
+    void    runBenchmark(bool returnToMenu), drawBenchmarkScreen();
 
     //-----------------------------------------------------------------------------
     // [SECTION] Map previews and loading screen
@@ -678,8 +699,6 @@ public:
     //-----------------------------------------------------------------------------
     // Members, in construction order
     //-----------------------------------------------------------------------------
-    // Loading progress inside the editor
-    bool     editorShowsProgress = false;
     const MapDef* matchMap = nullptr;
 
     // Ground clutter: the drawn list (woods and fields) and the draw's working state
@@ -742,20 +761,15 @@ public:
 
     bool      ghostShown = false;
     glm::vec2 ghostPosition{0.0f};
-
     std::vector<Waterfall> waterfalls;
     std::vector<double>    waterfallTimers;
 
     // Loading screen
     std::string loadingCaption;
     std::function<void(float fraction, const std::string& caption)> loadingProbe;  // sees every step; for tests
-    uint32_t    loadingPicture = 0;  // texture of the map's loading picture, 0: none
-    std::string loadingPicturePath;
-    float       loadingPictureWidth = 0.0f;
-    float       loadingPictureHeight = 0.0f;
+    LoadingPicture loadingPicture;
 
-    // Map previews by the map record's identity
-    std::unordered_map<const MapDef*, uint32_t> mapPreviews;
+    std::unordered_map<const MapDef*, uint32_t> mapPreviews;  // by the map record's identity
 
     std::string selectedMission;
     bool        unlockAll = false;
@@ -767,9 +781,6 @@ public:
     uint64_t                    lastSaveTick = 0;  // the world's tick at the last save or catch-up
     const MapDef*               loadingMap = nullptr;
 
-    std::deque<ChatLine> chatLines;
-    std::string          chatTyped;
-
     std::unique_ptr<NetSession>    session;
     std::unique_ptr<LockstepState> lockstep;
     int64_t                        lockstepTurn = 0;
@@ -780,7 +791,7 @@ public:
 
     int32_t localSeat = 0;
     int32_t screen = 0;
-    int32_t optionsReturnScreen = 1;
+    FrontEndState frontEnd;
 
     UserSettings settings;
 
@@ -803,23 +814,11 @@ public:
     float       menuBattleRestage = -1.0f;  // s until it is staged again; below 0: not set
 
     EditorState editor;
-    bool        editorUiHasMouse = false;  // the editor's panels hold the mouse this frame: no ground under it
 
     std::function<void()> worldOverlayHook;
 
     VideoRecorder videoRecorder;
     bool          recordingVideo = false;
-
-    // Editor view layers
-    bool showSceneryProps = true;   // "Trees, props and road tiles"
-    bool showClutter = true;        // "Woods and bushes painted"
-    bool showRoads = true;          // "Roads and railways"
-    bool showTownBuildings = true;  // "Town buildings"
-    bool showUnits = true;          // "Units and structures"
-
-    int32_t ordersMode = 0;
-    bool    ordersPanelOpen = false;
-    float   ordersPanelSlide = 0.0f;
 
     Window     window;
     InputState input;
@@ -863,7 +862,8 @@ public:
     Entity             aimedSuperweapon = kNullEntity;  // whose target is being picked
     HudState           hud;
 
-    UserSettings benchmarkSettings;
+    BenchmarkState benchmark;
+    UserSettings   benchmarkSettings;  // the player's settings when the benchmark began
 
     std::string toastText;
     glm::vec3   toastColour{1.0f, 0.45f, 0.35f};

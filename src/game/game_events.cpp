@@ -100,10 +100,10 @@ void showMissionEvent(Game& game, const MatchEvent& event) {
         return;
     case EventWave:
         game.setStatusLine("WAVE " + std::to_string(event.value), kEventWaveColour, 4.0f);
-        // The last stand's best wave is kept here once the front end's records exist.
+        game.recordLastStandBest();
         return;
     case EventMissionOver:
-        // The last stand's best is kept here once the front end's records exist.
+        game.recordLastStandBest();
         game.awardMedal();
         return;
     default: return;

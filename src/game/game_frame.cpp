@@ -151,7 +151,7 @@ void Game::updateAndDraw(float alpha, float frameDt) {
             drawMatchStatus();
         }
         if (frontEndSuppressed == 0 && !reportPending) drawFrontEnd();
-        // The benchmark screen comes with the front end.
+        drawBenchmarkScreen();
         drawRenderDebug();
         drawCursor();
     }

@@ -149,9 +149,7 @@ void Game::applyGroundLooks() {
 }
 
 bool Game::startFromOptions() {
-    // What runs first. The others come with their own jobs: the benchmark
-    // (runBenchmark), the watched AI battle (startAiBattle) and the main menu
-    // (goToMainMenu). The editor's options run nothing.
+    // What runs first; the editor's options run nothing.
     switch (startRunFor(options)) {
         case StartRun::Match: startMatch(); break;
         case StartRun::Replay: {
@@ -168,9 +166,9 @@ bool Game::startFromOptions() {
             break;
         }
         case StartRun::SavedGame: loadSave(options.savePath); break;
-        case StartRun::Benchmark:
-        case StartRun::WatchAiBattle:
-        case StartRun::MainMenu:
+        case StartRun::Benchmark: runBenchmark(false); break;
+        case StartRun::WatchAiBattle: startAiBattle(); break;
+        case StartRun::MainMenu: goToMainMenu(); break;
         case StartRun::Nothing: break;
     }
 
@@ -197,6 +195,14 @@ bool Game::startFromOptions() {
     constexpr size_t kMissionsPrefix = 9;  // "missions:"
     if (name.rfind("missions", 0) == 0 && !rules().missionOrder.empty()) {
         selectedMission = name.size() > kMissionsPrefix ? name.substr(kMissionsPrefix) : rules().missionOrder[0]->id;
+        // The missions screen lists a campaign: the first that lists the mission, else the first.
+        frontEnd.selectedCampaign.clear();
+        for (const CampaignDef* campaign : rules().campaignOrder)
+            for (const MissionDef* mission : campaign->missions)
+                if (frontEnd.selectedCampaign.empty() && mission != nullptr && mission->id == selectedMission)
+                    frontEnd.selectedCampaign = campaign->id;
+        if (frontEnd.selectedCampaign.empty() && !rules().campaignOrder.empty())
+            frontEnd.selectedCampaign = rules().campaignOrder.front()->id;
         screen = 8;
     }
     if (name == "options") screen = 3;
@@ -463,7 +469,7 @@ void Game::drawLoadingProgress(float fraction, const char* caption) {
     if (loadingProbe) loadingProbe(fraction, loadingCaption);
     markStage(loadingCaption.c_str());
     frameHeartbeat();
-    if ((editor.active && !editorShowsProgress) || !options.screenshotPath.empty()) return;
+    if ((editor.active && !editor.showsProgress) || !options.screenshotPath.empty()) return;
     int32_t width = 0, height = 0;
     if (window.sdlWindow != nullptr) window.pixelSize(width, height);
     if (width <= 0 || height <= 0) return;

@@ -122,7 +122,7 @@ GroundBakeKey groundKeyOf(const Game& game, const std::vector<uint8_t>& blocked,
 // edit's ground is seldom seen twice, so only an open looks.
 bool groundBakesFromCache(Game& game, const std::vector<uint8_t>& blocked, const std::vector<uint8_t>& reachable,
                           bool keepWalks, GroundBakeKey& key, GroundBakes& bakes) {
-    if (!game.editorShowsProgress || game.groundCache.folder.empty()) return false;
+    if (!game.editor.showsProgress || game.groundCache.folder.empty()) return false;
     const Terrain& t = game.world->terrain;
     key = groundKeyOf(game, blocked, reachable);
     const GroundCacheRead outcome = readGroundBakes(game.groundCache, key, t.width, t.depth, bakes);
@@ -136,7 +136,7 @@ bool groundBakesFromCache(Game& game, const std::vector<uint8_t>& blocked, const
 
 // Keeps an open's fresh bakes for the next open of the same ground.
 void keepGroundBakes(const Game& game, const GroundBakeKey& key, const GroundBakes& bakes) {
-    if (!game.editorShowsProgress || game.groundCache.folder.empty()) return;
+    if (!game.editor.showsProgress || game.groundCache.folder.empty()) return;
     std::string error;
     if (writeGroundBakes(game.groundCache, key, bakes, error))
         SDL_Log("Ground: the ground bakes were kept in the cache");

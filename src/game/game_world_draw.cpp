@@ -325,7 +325,7 @@ void drawProjectiles(Game& game, float alpha) {
 //-----------------------------------------------------------------------------
 
 void Game::drawWorld(float alpha) {
-    if (showSceneryProps) {
+    if (editor.showSceneryProps) {
         for (const std::vector<SceneryProp>* props : {&sceneryProps, &roadsideProps})
             for (const SceneryProp& prop : *props) {
                 if (prop.model == nullptr) continue;
@@ -339,12 +339,12 @@ void Game::drawWorld(float alpha) {
 
     const Frustum frustum = Frustum::fromMatrix(camera.viewProj);
 
-    if (showRoads)
+    if (editor.showRoads)
         for (const RoadMesh& road : roadMeshes)
             if (road.mesh != nullptr && boxInFrustum(frustum, road.boxMin, road.boxMax))
                 renderer.queueInstanceWithParams(road.mesh, kCategoryOpaque, glm::mat4(1.0f), kWhite, glm::vec4(0.0f));
 
-    if (showTownBuildings) {
+    if (editor.showTownBuildings) {
         const float farDistance = renderer.detail ? 2.0f * kTownFarDistance : kTownFarDistance;
         for (const TownBuildingMesh& building : townBuildingMeshes) {
             if (building.mesh == nullptr || !boxInFrustum(frustum, building.boxMin, building.boxMax)) continue;
@@ -355,8 +355,8 @@ void Game::drawWorld(float alpha) {
         }
     }
 
-    if (showClutter) drawClutter();
-    if (showTownBuildings) drawTownProps();
+    if (editor.showClutter) drawClutter();
+    if (editor.showTownBuildings) drawTownProps();
 
     if (world == nullptr) return;
     const MatchWorld& w = *world;
@@ -375,7 +375,7 @@ void Game::drawWorld(float alpha) {
         renderer.drawModelAt(cacheModel, {t.x, t.y, t.z}, fill);
     });
 
-    if (showTownBuildings) {
+    if (editor.showTownBuildings) {
         registry.view<Transform, Building, Civilian>().each(
             [&](Entity e, const Transform& t, const Building& building, const Civilian&) {
                 if (building.def == nullptr || !isSeenByLocalPlayer(e)) return;
@@ -387,7 +387,7 @@ void Game::drawWorld(float alpha) {
             });
     }
 
-    if (showUnits) {
+    if (editor.showUnits) {
         registry.view<Transform, Building, Owner, Body>().each(
             [&](Entity e, const Transform& t, const Building& building, const Owner& owner, const Body& body) {
                 if (building.def == nullptr || !isSeenByLocalPlayer(e)) return;

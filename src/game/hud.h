@@ -91,6 +91,9 @@ struct HudState {
     std::vector<std::pair<const BuildingDef*, const UnitDef*>> pictureRequests;
 
     // Radar, selection and orders
+    int32_t ordersMode = 0;           // the standing order armed: 0 none, 1 guard, 2 patrol
+    bool    ordersPanelOpen = false;  // the orders panel is out (Z)
+    float   ordersPanelSlide = 0.0f;  // 0 in .. 1 out, as drawn
 
     // Status strip and hints
     float smoothedFrameTime = 1.0f / 60.0f;  // seconds; the stress battle's frames per second

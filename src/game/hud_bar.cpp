@@ -110,7 +110,7 @@ std::vector<SuperweaponRow> Game::superweaponRows() const {
 //-----------------------------------------------------------------------------
 
 bool Game::mouseOverHud(glm::vec2 point) const {
-    if (options.editorHost) return editorUiHasMouse;
+    if (options.editorHost) return editor.uiHasMouse;
     if (options.cinematic || menuBackdrop) return false;
     if (point.y >= hudBarTop()) return true;
     if (ordersPanelHit(point)) return true;

@@ -118,12 +118,12 @@ int32_t Game::selectionFormation() const {
 
 std::vector<OrderButton> Game::ordersPanelButtons() const {
     std::vector<OrderButton> buttons;
-    if (!(ordersPanelSlide > 0.0f)) return buttons;
+    if (!(hud.ordersPanelSlide > 0.0f)) return buttons;
     const float s = hudScale(), top = hudBarTop();
     glm::vec2   corner, screen;
     hudRightPanel(corner, screen);
     const float x0 = corner.x;
-    const float limit = x0 - 138.0f * s - 558.0f * s * ordersPanelSlide;
+    const float limit = x0 - 138.0f * s - 558.0f * s * hud.ordersPanelSlide;
     float       right = x0 - 144.0f * s;
     for (int32_t n = 7; n >= 0; --n) {
         if (n == 4) right -= 8.0f * s;  // the gap between the orders and the formations
@@ -179,7 +179,7 @@ void Game::drawOrdersPanel() {
     const OrderButton* tipButton = nullptr;
     for (const OrderButton& button : buttons) {
         const bool active = button.formation >= 0 ? button.formation == current
-                                                  : (button.hold ? anyHold : ordersMode == button.order);
+                                                  : (button.hold ? anyHold : hud.ordersMode == button.order);
         const bool hovered = mouseIn(button.minCorner, button.maxCorner);
         const bool lit = active || hovered;
         const glm::vec4 fill = active ? hudAmber(0.22f) : glm::make_vec4(hovered ? kOrdersHovered : kOrdersIdle);
@@ -204,8 +204,8 @@ void Game::drawOrdersPanel() {
     }
 
     const bool tabHovered = mouseIn(tabMin, tabMax);
-    const bool tabLit = ordersPanelOpen || tabHovered;
-    const glm::vec4 tabFill = ordersPanelOpen ? hudAmber(0.16f)
+    const bool tabLit = hud.ordersPanelOpen || tabHovered;
+    const glm::vec4 tabFill = hud.ordersPanelOpen ? hudAmber(0.16f)
                                               : glm::vec4(0.02f, 0.025f, 0.02f, tabHovered ? 0.95f : 0.85f);
     renderer.drawBox(tabMin, tabMax, glm::value_ptr(tabFill), glm::value_ptr(hudAmber(tabLit ? 1.0f : 0.55f)));
     drawCornerMarks(tabMin + glm::vec2(2.0f * s), tabMax - glm::vec2(2.0f * s), 7.0f * s, hudAmber(0.8f));
@@ -213,7 +213,7 @@ void Game::drawOrdersPanel() {
                       hudAmber());
     drawSpacedText(renderer, {tabMin.x + 54.0f * s, tabMin.y + 11.0f * s}, "ORDERS", 1.2f * s, 2.0f * s,
                    tabLit ? hudAmber() : hud_palette::kTextWhite);
-    renderer.drawText({tabMin.x + 54.0f * s, tabMin.y + 31.0f * s}, ordersPanelOpen ? "Z  >" : "Z  <", 1.15f * s,
+    renderer.drawText({tabMin.x + 54.0f * s, tabMin.y + 31.0f * s}, hud.ordersPanelOpen ? "Z  >" : "Z  <", 1.15f * s,
                       glm::value_ptr(hud_palette::kGrey));
 
     const char* tip = nullptr;
@@ -232,8 +232,8 @@ void Game::drawOrdersPanel() {
         renderer.drawText({x + 8.0f * s, y + 7.0f * s}, tip, 1.3f * s, glm::value_ptr(hud_palette::kTextWhite));
     }
 
-    if (ordersMode != 0) {
-        const bool      guard = ordersMode == 1;
+    if (hud.ordersMode != 0) {
+        const bool      guard = hud.ordersMode == 1;
         const char*     hint = guard
                                    ? "GUARD: LMB a unit or structure (or ground), RMB cancels"
                                    : "PATROL: LMB where to, SHIFT for more points (on the start: a loop), RMB cancels";
@@ -359,7 +359,7 @@ void Game::drawOrderLines(float alpha) {
         }
     }
 
-    if (ordersMode != 1 || mouseOverHud({input.mouseX, input.mouseY})) return;
+    if (hud.ordersMode != 1 || mouseOverHud({input.mouseX, input.mouseY})) return;
     const Entity picked = unitUnderCursor(input.mouseX, input.mouseY, false);
     if (picked == kNullEntity) return;
     const Transform* at = registry.tryGet<Transform>(picked);

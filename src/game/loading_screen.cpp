@@ -62,17 +62,17 @@ namespace {
 // The texture of the wanted picture, made when the wanted path changes; a file
 // that does not load is not tried again until the path changes.
 void updateLoadingPicture(Game& game, const std::string& wanted) {
-    if (wanted == game.loadingPicturePath) return;
-    deleteTexture(game.loadingPicture);
-    game.loadingPicture = 0;
-    game.loadingPicturePath = wanted;
+    if (wanted == game.loadingPicture.path) return;
+    deleteTexture(game.loadingPicture.texture);
+    game.loadingPicture.texture = 0;
+    game.loadingPicture.path = wanted;
     if (wanted.empty()) return;
     RgbaImage image;
     std::string error;
     if (!decodeImage(wanted, image, error)) return;
-    game.loadingPicture = game.renderer.createTexture(image.pixels.data(), image.width, image.height);
-    game.loadingPictureWidth = static_cast<float>(image.width);
-    game.loadingPictureHeight = static_cast<float>(image.height);
+    game.loadingPicture.texture = game.renderer.createTexture(image.pixels.data(), image.width, image.height);
+    game.loadingPicture.width = static_cast<float>(image.width);
+    game.loadingPicture.height = static_cast<float>(image.height);
 }
 
 }  // namespace
@@ -90,12 +90,12 @@ void Game::drawLoadingScreen(const MapDef* map, float progress, const std::strin
     renderer.fillRect({0.0f, 0.0f}, {W, H}, background);
 
     updateLoadingPicture(*this, map != nullptr ? map->picture : std::string());
-    if (loadingPicture != 0) {
-        const float pw = loadingPictureWidth, ph = loadingPictureHeight;
+    if (loadingPicture.texture != 0) {
+        const float pw = loadingPicture.width, ph = loadingPicture.height;
         const float s = std::max(W / pw, H / ph);  // the picture covers the window
         const glm::vec2 at((W - pw * s) / 2.0f, (H - ph * s) / 2.0f);
         const float tint[4] = {0.55f, 0.55f, 0.55f, 1.0f};
-        renderer.drawImage(loadingPicture, at, at + glm::vec2(pw * s, ph * s), tint, {0.0f, 0.0f}, {1.0f, 1.0f});
+        renderer.drawImage(loadingPicture.texture, at, at + glm::vec2(pw * s, ph * s), tint, {0.0f, 0.0f}, {1.0f, 1.0f});
         const float veil[4] = {0.02f, 0.025f, 0.02f, 0.55f};
         renderer.fillRect({0.0f, 0.0f}, {0.6f * W, H}, veil);
     }

@@ -8,6 +8,14 @@ namespace bkn {
 
 struct MapDef;
 
+// The map's loading picture as last made: remade only when the wanted path changes.
+struct LoadingPicture {
+    uint32_t    texture = 0;  // 0: none
+    std::string path;
+    float       width = 0.0f;
+    float       height = 0.0f;
+};
+
 // Where the loading screen's columns stand in a window, pixels.
 struct LoadingLayout {
     float margin = 0.0f;     // left margin X; the preview keeps the same margin on the right

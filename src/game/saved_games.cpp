@@ -192,8 +192,8 @@ bool Game::loadSave(const std::string& path) {
     std::string error;
     if (!record.load(rules(), path, error) || !saveEndIsSound(record, error)) {
         SDL_Log("Load failed: %s", error.c_str());
-        // No match on screen to go back to: the main menu (its backdrop battle comes with the front end).
-        if (!world || world->terrain.width <= 0 || world->terrain.depth <= 0) screen = 1;
+        // No match on screen to go back to: the main menu over its backdrop battle.
+        if (!world || world->terrain.width <= 0 || world->terrain.depth <= 0) goToMainMenu();
         showToast("Could not read that save");
         return false;
     }

@@ -441,9 +441,9 @@ void Game::applyTestOptions() {
         }
     }
 
-    ordersPanelOpen  = o.ordersPanelOpen;
-    ordersPanelSlide = ordersPanelOpen ? 1.0f : 0.0f;
-    ordersMode       = o.standingOrder == "guard" ? 1 : o.standingOrder == "patrol" ? 2 : 0;
+    hud.ordersPanelOpen  = o.ordersPanelOpen;
+    hud.ordersPanelSlide = hud.ordersPanelOpen ? 1.0f : 0.0f;
+    hud.ordersMode       = o.standingOrder == "guard" ? 1 : o.standingOrder == "patrol" ? 2 : 0;
 }
 
 //-----------------------------------------------------------------------------

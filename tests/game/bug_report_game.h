@@ -5,6 +5,7 @@
 // nothing.
 
 #include "frontend/pref_paths.h"
+#include "menu_frame.h"
 #include "game/game.h"
 #include "render/font.h"
 #include "test_support.h"
@@ -27,57 +28,6 @@ namespace bkn::test {
 namespace fs = std::filesystem;
 // Keys kept in the order the text has them.
 using ReportJson = nlohmann::ordered_json;
-
-// The texts one frame drew: whole drawText calls, and letter-spaced texts
-// joined back from their one-code-point calls.
-struct DrawnFrame {
-    std::vector<OverlayText>   calls;
-    std::vector<OverlayVertex> vertices;
-
-    bool hasColour(const glm::vec4& colour) const {
-        for (const OverlayVertex& v : vertices)
-            if (v.r == colour.r && v.g == colour.g && v.b == colour.b && v.a == colour.a) return true;
-        return false;
-    }
-
-    // Runs of calls on one line at one size, each starting where the last one's
-    // spacing ends.
-    std::vector<OverlayText> runs() const {
-        std::vector<OverlayText> joined;
-        float                    end = 0.0f;
-        for (const OverlayText& call : calls) {
-            const bool continues = !joined.empty() && joined.back().position.y == call.position.y &&
-                                   joined.back().size == call.size && call.position.x >= end &&
-                                   call.position.x <= end + 6.0f;
-            if (continues)
-                joined.back().text += call.text;
-            else
-                joined.push_back(call);
-            end = call.position.x + textWidth(call.text.c_str(), call.size);
-        }
-        return joined;
-    }
-    std::optional<OverlayText> run(const std::string& text) const {
-        for (const OverlayText& r : runs())
-            if (r.text == text) return r;
-        return std::nullopt;
-    }
-    bool has(const std::string& text) const { return run(text).has_value(); }
-    // The values of the toggle rows, in order (the steppers' size-2 texts but their arrows).
-    std::vector<std::string> rowValues() const {
-        std::vector<std::string> values;
-        for (const OverlayText& call : calls)
-            if (call.size == 2.0f && call.text != "<" && call.text != ">") values.push_back(call.text);
-        return values;
-    }
-    // The toggle rows' labels, in order.
-    std::vector<std::string> rowLabels() const {
-        std::vector<std::string> labels;
-        for (const OverlayText& r : runs())
-            if (r.size == 1.6f && r.text != "FIELD REPORT") labels.push_back(r.text);
-        return labels;
-    }
-};
 
 class BugReportGame : public ::testing::Test {
 protected:

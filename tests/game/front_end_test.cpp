@@ -81,10 +81,10 @@ TEST(FrontEnd, LoadingStartScreenShowsTheLoadingScreenAtRest) {
             // Pictures already made, so that nothing here needs a GL context.
             for (const MapDef* map : data.mapOrder) game->mapPreviews[map] = 11u;
             if (c.shown != nullptr) {
-                game->loadingPicturePath = c.shown->picture;
-                game->loadingPicture = c.shown->picture.empty() ? 0u : 12u;
-                game->loadingPictureWidth = 64.0f;
-                game->loadingPictureHeight = 48.0f;
+                game->loadingPicture.path = c.shown->picture;
+                game->loadingPicture.texture = c.shown->picture.empty() ? 0u : 12u;
+                game->loadingPicture.width = 64.0f;
+                game->loadingPicture.height = 48.0f;
             }
         }
         shown.options.startScreen = c.startScreen;
@@ -105,10 +105,10 @@ TEST(FrontEnd, LoadingStartScreenShowsTheLoadingScreenAtRest) {
         Game other;
         other.input = expected.input;
         for (const MapDef* map : data.mapOrder) other.mapPreviews[map] = 11u;
-        other.loadingPicturePath = expected.loadingPicturePath;
-        other.loadingPicture = expected.loadingPicture;
-        other.loadingPictureWidth = 64.0f;
-        other.loadingPictureHeight = 48.0f;
+        other.loadingPicture.path = expected.loadingPicture.path;
+        other.loadingPicture.texture = expected.loadingPicture.texture;
+        other.loadingPicture.width = 64.0f;
+        other.loadingPicture.height = 48.0f;
         other.drawLoadingScreen(c.shown, 0.62f, "Ground");
         EXPECT_FALSE(frontSameVertices(frontQueued(shown), frontQueued(other))) << c.skirmishMap;
     }

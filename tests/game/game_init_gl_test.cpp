@@ -107,7 +107,7 @@ TEST_F(GameGl, TheEditorsStartUpOpensEverythingStartsNothingAndReleasesAll) {
     for (const Case& c : cases) {
         game->options.screenshotPath = c.picture ? "shot.png" : "";
         game->editor.active = c.editorActive;
-        game->editorShowsProgress = c.editorShows;
+        game->editor.showsProgress = c.editorShows;
         game->input.pixelWidth = -1;
         game->drawLoadingProgress(0.5f, "Ground");
         EXPECT_EQ(game->input.pixelWidth != -1, c.drawn) << c.name;
@@ -333,7 +333,7 @@ TEST_F(GameGl, AGameOutsideTheEditorStartsItsMatchAtInit) {
         SCOPED_TRACE(seat);
         game.camera.focus = at[size_t(seat)];
         game.camera.distance = game.camera.distanceTarget = 80.0f;
-        game.showUnits = true;
+        game.editor.showUnits = true;
         // The other seat's structure stands in the fog of the local player: shown revealed.
         game.revealAll = seat != 0;
         for (int i = 0; i < 6; ++i) drawFrame(game);  // the camera settles on the ground first
@@ -347,7 +347,7 @@ TEST_F(GameGl, AGameOutsideTheEditorStartsItsMatchAtInit) {
         ASSERT_LT(pixel.x, float(kMatchWidth));
         ASSERT_GE(pixel.y, 0.0f);
         ASSERT_LT(pixel.y, float(kMatchHeight));
-        game.showUnits = false;
+        game.editor.showUnits = false;
         drawFrame(game);
         const std::vector<uint8_t> hidden = readFrame(kMatchWidth, kMatchHeight);
         // Two frames drawn alike differ a little from one to the next: without the
@@ -358,7 +358,7 @@ TEST_F(GameGl, AGameOutsideTheEditorStartsItsMatchAtInit) {
         const int32_t near = changedAround(shown, hidden, kMatchWidth, kMatchHeight, pixel, kRadius);
         EXPECT_GT(near, kBox * 6 / 10) << "from frame to frame " << alike;
         EXPECT_GT(near, 2 * alike);
-        game.showUnits = true;
+        game.editor.showUnits = true;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "frontend/pref_paths.h"
 #include "sim/components.h"
 #include "log_lines.h"
+#include "match_start.h"
 #include "test_support.h"
 #include "world/world_build.h"
 
@@ -92,6 +93,18 @@ protected:
 TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
     const std::string playable = "Map = Sandbox\nPlayer = AtlanticCompact Human\nPlayer = RedDirectorate AI\n";
     loadCopiedData("[Mission Alpha]\n" + playable + "[Mission Beta]\n" + playable);
+    // The unreadable save falls back to the main menu's backdrop battle: on a small map here.
+    {
+        std::ofstream(fs::path(dataFolder) / "maps.ini", std::ios::app) << test::kSmallMaps;
+        const fs::path rulesFile = fs::path(dataFolder) / "rules.ini";
+        std::string    rulesText = test::fileBytes(rulesFile.string());
+        const size_t   at = rulesText.find("Map       = Proving");
+        ASSERT_NE(at, std::string::npos);
+        rulesText.replace(at, std::string("Map       = Proving").size(), "Map       = Duo");
+        std::ofstream(rulesFile, std::ios::binary | std::ios::trunc) << rulesText;
+        std::string error;
+        ASSERT_TRUE(Rules::loadAll(rules(), dataFolder, error)) << error;
+    }
     // The shipped missions come first: their files sort before test.ini.
     ASSERT_GE(rules().missionOrder.size(), 3u);
     EXPECT_EQ(rules().missionOrder.back()->id, "Beta");
@@ -104,7 +117,7 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
     const Case cases[] = {
         {"setup", 2, ""},           {"campaign", 7, ""},   {"options", 3, ""},
         {"multiplayer", 5, ""},     {"load", 9, ""},       {"pause", 4, ""},
-        {"bug", 10, ""},            {"victory", 0, ""},    {"missions", 8, first},
+        {"bug", 4, ""},             {"victory", 0, ""},    {"missions", 8, first},
         {"missions:", 8, first},    {"missions:Coast", 8, "Coast"},
         // Names compare exactly: only the unreadable save's fall-back to the main menu.
         {"Setup", 1, ""},           {"nothing known", 1, ""},
@@ -119,6 +132,15 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
         game.startFromOptions();
         EXPECT_EQ(game.screen, c.screen) << c.name;
         EXPECT_EQ(game.selectedMission, c.mission) << c.name;
+        // The missions screen lists the first campaign with the mission, else the first campaign.
+        const CampaignDef* listing = nullptr;
+        for (const CampaignDef* campaign : rules().campaignOrder)
+            for (const MissionDef* mission : campaign->missions)
+                if (!listing && mission && mission->id == c.mission) listing = campaign;
+        if (!listing && !rules().campaignOrder.empty()) listing = rules().campaignOrder.front();
+        EXPECT_EQ(game.frontEnd.selectedCampaign, c.screen == 8 && listing ? listing->id : "") << c.name;
+        // Over the backdrop battle the report waits a frame for the screen; it is pending here.
+        EXPECT_EQ(game.reportPending, std::string(c.name) == "bug") << c.name;
         const bool pauses = c.screen == 4 || std::string(c.name) == "victory" || std::string(c.name) == "bug";
         EXPECT_EQ(game.menuBackdrop, !pauses) << c.name;
     }
@@ -186,6 +208,8 @@ TEST_F(GameInit, MissionsScreenWithoutMissionsStaysPut) {
     ASSERT_TRUE(Rules::loadAll(rules(), data, error)) << error;
     ASSERT_TRUE(rules().missionOrder.empty());
     Game game;
+    game.options.mainMenuAtStart = false;  // nothing runs first
+    game.options.editorHost = true;
     game.options.startScreen = "missions:Coast";
     game.startFromOptions();
     EXPECT_EQ(game.screen, 0);
@@ -202,6 +226,7 @@ TEST_F(GameInit, VictoryAndDefeatNameTheWinningGroup) {
         Game game;
         game.world = std::make_unique<MatchWorld>(rules());
         game.world->playerCount = 3;  // no teams: groups 0, 1 and 2
+        game.world->terrain.width = game.world->terrain.depth = 1;  // a match on screen: the failed load keeps it
         game.localSeat = c.localSeat;
         game.options.startScreen = c.name;
         game.options.savePath = "kept.save";
@@ -262,6 +287,8 @@ TEST_F(GameInit, RevealAllForShowcasesStressBattlesBackdropsAndSpectators) {
 
 TEST_F(GameInit, TheCameraTakesTheLookAndTheTilt) {
     Game game;
+    game.options.mainMenuAtStart = false;  // nothing runs first
+    game.options.editorHost = true;
     game.options.lookSet = true;
     game.options.lookX = 300.0f;
     game.options.lookZ = 120.0f;
@@ -279,6 +306,8 @@ TEST_F(GameInit, TheCameraTakesTheLookAndTheTilt) {
     // A staged backdrop battle keeps its tilt while none is asked for.
     Game staged;
     staged.menuBackdrop = staged.menuBattleStaged = true;
+    staged.options.mainMenuAtStart = false;
+    staged.options.editorHost = true;
     staged.camera.tilt = 0.3f;
     staged.options.cinematic = true;
     staged.startFromOptions();

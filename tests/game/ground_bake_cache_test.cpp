@@ -50,14 +50,14 @@ Open openGround(const std::string& folder, uint64_t byteLimit = GroundCacheSetti
     Game& game = *open.game;
     game.world = std::move(world);
     game.editor.active = true;
-    game.editorShowsProgress = true;
+    game.editor.showsProgress = true;
     game.groundCache = {.folder = folder, .byteLimit = byteLimit};
     test::LogLines log("Ground:");
     gLieSteps = 0;
     setStageObserver(countLieSteps);
     game.buildScenery();
     setStageObserver(nullptr);
-    game.editorShowsProgress = false;
+    game.editor.showsProgress = false;
     open.log = log.lines;
     open.lieSteps = gLieSteps;
     return open;

@@ -70,7 +70,7 @@ TEST(HudBarLayout, ScaleBarTopRowsAndWhatIsHud) {
         w.game.options.cinematic = c.flag == Shots;
         w.game.options.editorHost = c.flag == Editor || c.flag == EditorPanels;
         w.game.editor.active = w.game.options.editorHost;
-        w.game.editorUiHasMouse = c.flag == EditorPanels;
+        w.game.editor.uiHasMouse = c.flag == EditorPanels;
         w.game.menuBackdrop = c.flag == Backdrop;
 
         EXPECT_NEAR(w.game.hudScale(), c.scale, 1e-6f);

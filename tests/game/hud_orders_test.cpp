@@ -152,7 +152,7 @@ TEST(HudOrdersPanel, RowSlidesOpenFromTheRightToItsLeftEdgeAtX0Minus692s) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.open);
         OrdersWorld w;
-        w.game.ordersPanelSlide = c.open;
+        w.game.hud.ordersPanelSlide = c.open;
         const float                    s = w.game.hudScale(), top = w.game.hudBarTop(), x0 = w.x0();
         const std::vector<OrderButton> buttons = w.game.ordersPanelButtons();
         ASSERT_EQ(buttons.size(), c.rows.size());
@@ -200,7 +200,7 @@ TEST(HudOrdersPanel, HitOnTheTabAndButtonsOnlyWithOwnUnitsSelected) {
         if (c.own) w.unit({64.0f, 64.0f});
         if (c.enemy) w.unit({64.0f, 64.0f}, 1);
         w.game.options.cinematic = c.shots;
-        w.game.ordersPanelSlide = 1.0f;
+        w.game.hud.ordersPanelSlide = 1.0f;
         const float s = w.game.hudScale();
         EXPECT_EQ(w.game.ordersPanelHit(glm::vec2(w.x0(), w.game.hudBarTop()) + c.point * s), c.hit);
     }
@@ -226,8 +226,8 @@ TEST(HudOrdersPanel, DrawsTheCurrentFormationLitAndTheBackgroundFromTheLeftmostB
             if (!c.own) break;
             w.registry().emplace<FormationPick>(w.unit({64.0f, 64.0f}), FormationPick{1});
         }
-        w.game.ordersPanelSlide = c.open;
-        w.game.ordersPanelOpen = c.open > 0.0f;
+        w.game.hud.ordersPanelSlide = c.open;
+        w.game.hud.ordersPanelOpen = c.open > 0.0f;
         w.clear();
         w.game.drawOrdersPanel();
         const float                   s = w.game.hudScale(), top = w.game.hudBarTop(), x0 = w.x0();
@@ -280,9 +280,9 @@ TEST(HudOrdersPanel, TooltipOverTheHoveredButtonAndTheHintOfAPendingOrder) {
         SCOPED_TRACE(c.name);
         OrdersWorld w;
         w.unit({64.0f, 64.0f});
-        w.game.ordersPanelSlide = 1.0f;
-        w.game.ordersPanelOpen = true;
-        w.game.ordersMode = c.pending;
+        w.game.hud.ordersPanelSlide = 1.0f;
+        w.game.hud.ordersPanelOpen = true;
+        w.game.hud.ordersMode = c.pending;
         const float s = w.game.hudScale(), top = w.game.hudBarTop(), x0 = w.x0(), width = 1600.0f;
         const std::vector<OrderButton> buttons = w.game.ordersPanelButtons();
         ASSERT_EQ(buttons.size(), 8u);

@@ -84,29 +84,29 @@ TEST_F(MapPreviewGl, LoadingPictureIsLoadedOncePerPathAndDeletedOnASwitch) {
 
     beginFrame();
     game.drawLoadingScreen(&map, 0.3f, "Ground");
-    const uint32_t first = game.loadingPicture;
+    const uint32_t first = game.loadingPicture.texture;
     ASSERT_NE(first, 0u);
-    EXPECT_EQ(game.loadingPictureWidth, 8.0f);
-    EXPECT_EQ(game.loadingPictureHeight, 4.0f);
+    EXPECT_EQ(game.loadingPicture.width, 8.0f);
+    EXPECT_EQ(game.loadingPicture.height, 4.0f);
     // Gone from the disk: the same path is not read again.
     std::filesystem::remove(firstPath);
     game.drawLoadingScreen(&map, 0.4f, "Ground");
-    EXPECT_EQ(game.loadingPicture, first);
+    EXPECT_EQ(game.loadingPicture.texture, first);
     EXPECT_TRUE(isTexture(first));
 
     game.drawLoadingScreen(&other, 0.5f, "Towns");
     EXPECT_FALSE(isTexture(first));
-    EXPECT_NE(game.loadingPicture, 0u);
-    EXPECT_EQ(game.loadingPictureWidth, 6.0f);
+    EXPECT_NE(game.loadingPicture.texture, 0u);
+    EXPECT_EQ(game.loadingPicture.width, 6.0f);
 
     // A picture that does not load leaves none; no map wants none.
     MapDef broken = map;
     broken.picture = firstPath;
     game.drawLoadingScreen(&broken, 0.6f, "Towns");
-    EXPECT_EQ(game.loadingPicture, 0u);
+    EXPECT_EQ(game.loadingPicture.texture, 0u);
     game.drawLoadingScreen(nullptr, 0.7f, "Towns");
-    EXPECT_EQ(game.loadingPicture, 0u);
-    EXPECT_EQ(game.loadingPicturePath, "");
+    EXPECT_EQ(game.loadingPicture.texture, 0u);
+    EXPECT_EQ(game.loadingPicture.path, "");
     game.renderer.endFrame();
 }
 

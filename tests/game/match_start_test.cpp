@@ -430,7 +430,8 @@ TEST_F(MatchStartSetUp, TheStartUpStartsAMatchOutsideTheEditor) {
     const Case cases[] = {
         {"a match at start", [](Game&) {}, true, 0},
         {"the editor's options", [](Game& g) { g.options = editorGameOptions(1600, 900, ""); }, false, 0},
-        {"the main menu", [](Game& g) { g.options.mainMenuAtStart = true; }, false, 0},
+        // The main menu over its backdrop battle.
+        {"the main menu", [](Game& g) { g.options.mainMenuAtStart = true; }, true, 1},
         {"a pause screen over a new match",
          [](Game& g) {
              g.options = editorGameOptions(1600, 900, "");
@@ -443,7 +444,7 @@ TEST_F(MatchStartSetUp, TheStartUpStartsAMatchOutsideTheEditor) {
              g.options.startScreen = "pause";
              g.options.savePath = "kept.save";
          },
-         false, 4},
+         true, 4},  // the save can't be read: the backdrop battle under the pause menu
         {"the defeat screen over a new match",
          [](Game& g) {
              g.options = editorGameOptions(1600, 900, "");
@@ -459,6 +460,7 @@ TEST_F(MatchStartSetUp, TheStartUpStartsAMatchOutsideTheEditor) {
         game->startFromOptions();
         EXPECT_EQ(game->world != nullptr, c.match);
         EXPECT_EQ(game->screen, c.screen);
+        EXPECT_EQ(game->menuBackdrop, std::string(c.name) == "the main menu");
         if (game->world && c.screen == 0 && !game->options.startScreen.empty()) {
             // The other seat's group wins a defeat.
             EXPECT_EQ(game->winnerGroup, game->world->alliances()[1]);

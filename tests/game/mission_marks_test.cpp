@@ -260,7 +260,7 @@ TEST(MissionMarks, TheLabelStandsOverEveryTaggedThingUnlessOverTheHud) {
     // With the editor's panels holding the pointer everything counts as over the HUD.
     w.clear();
     w.game.options.editorHost = true;
-    w.game.editorUiHasMouse = true;
+    w.game.editor.uiHasMouse = true;
     w.game.drawMissionMarks();
     EXPECT_TRUE(w.nothingQueued());
 }
@@ -477,7 +477,7 @@ TEST(MissionEdgeArrow, NothingNearTheFocusOrWithTheTipOverTheHud) {
         SCOPED_TRACE(c.name);
         MarksWorld w;
         w.game.options.editorHost = c.editorHoldsPointer;
-        w.game.editorUiHasMouse = c.editorHoldsPointer;
+        w.game.editor.uiHasMouse = c.editorHoldsPointer;
         w.game.drawEdgePointer(c.target.x, c.target.y, "X", kMarker);
         EXPECT_EQ(!w.nothingQueued(), c.drawn);
     }

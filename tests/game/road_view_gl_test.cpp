@@ -46,9 +46,9 @@ protected:
 
     // One frame with the roads layer on or off.
     static Frame frame(bool roads) {
-        game->showRoads = roads;
+        game->editor.showRoads = roads;
         Frame pixels = test::worldPicture(*game, kWidth, kHeight);
-        game->showRoads = true;
+        game->editor.showRoads = true;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return pixels;
     }

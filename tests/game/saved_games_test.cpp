@@ -430,7 +430,7 @@ TEST_F(SavedGames, AFileOf300MiBIsNotListed) {
 // Loading
 // ---------------------------------------------------------------------------
 
-TEST_F(SavedGames, ASaveThatCannotBeCaughtUpToIsRefusedAndStartsNothing) {
+TEST_F(SavedGames, ASaveThatCannotBeCaughtUpToIsRefusedAndLoadsNothing) {
     struct Case {
         const char* name;
         std::string text;
@@ -448,7 +448,9 @@ TEST_F(SavedGames, ASaveThatCannotBeCaughtUpToIsRefusedAndStartsNothing) {
         {"broken text", "Quillmoor-Replay 1\nnonsense here\n", ""},
     };
     for (const Case& c : cases) {
-        for (const bool matchOnScreen : {false, true}) {
+        // Without a match on screen the refusal goes to the main menu and its backdrop battle: once.
+        for (const bool matchOnScreen : {true, false}) {
+            if (!matchOnScreen && &c != &cases[0]) continue;
             const std::string path = write("refused.save", c.text);
             Game game;
             MatchWorld* before = nullptr;
@@ -467,7 +469,11 @@ TEST_F(SavedGames, ASaveThatCannotBeCaughtUpToIsRefusedAndStartsNothing) {
             EXPECT_EQ(game.toastText, "Could not read that save") << c.name;
             EXPECT_EQ(game.toastColour, kFailRed) << c.name;
             EXPECT_EQ(game.screen, matchOnScreen ? 4 : 1) << c.name;
-            EXPECT_EQ(game.world.get(), before) << c.name;
+            if (matchOnScreen) {
+                EXPECT_EQ(game.world.get(), before) << c.name;
+            } else {
+                EXPECT_TRUE(game.menuBackdrop && game.world != nullptr) << c.name;
+            }
             EXPECT_FALSE(game.loadingSave) << c.name;
             EXPECT_EQ(game.saveRecord.endTick, 0u) << c.name;
             EXPECT_TRUE(game.saveRecord.meta.empty()) << c.name;

@@ -649,9 +649,9 @@ TEST(TestOptions, BuildTabAndOrdersPanel) {
         options.standingOrder = c.standing;
         f.apply(options);
         EXPECT_EQ(f.game.currentBuildTab, tab);
-        EXPECT_EQ(f.game.ordersPanelOpen, c.open);
-        EXPECT_EQ(f.game.ordersPanelSlide, c.open ? 1.0f : 0.0f);
-        EXPECT_EQ(f.game.ordersMode, c.mode) << c.standing;
+        EXPECT_EQ(f.game.hud.ordersPanelOpen, c.open);
+        EXPECT_EQ(f.game.hud.ordersPanelSlide, c.open ? 1.0f : 0.0f);
+        EXPECT_EQ(f.game.hud.ordersMode, c.mode) << c.standing;
 
         options.buildTab = "Navy";
         f.apply(options);
@@ -675,9 +675,9 @@ TEST(TestOptions, WithoutAWorldOnlyTheShellsModesAreSet) {
     game.applyTestOptions();
     game.issueTestCommand({}, CommandKind::Hold, glm::vec2(0.0f), kNullEntity, false);
     EXPECT_EQ(game.world, nullptr);
-    EXPECT_TRUE(game.ordersPanelOpen);
-    EXPECT_EQ(game.ordersPanelSlide, 1.0f);
-    EXPECT_EQ(game.ordersMode, 2);
+    EXPECT_TRUE(game.hud.ordersPanelOpen);
+    EXPECT_EQ(game.hud.ordersPanelSlide, 1.0f);
+    EXPECT_EQ(game.hud.ordersMode, 2);
     EXPECT_TRUE(game.sellMode);
     EXPECT_TRUE(log.lines.empty());
 }

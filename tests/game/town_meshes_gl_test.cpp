@@ -49,9 +49,9 @@ protected:
 
     // One frame with the town buildings layer on or off.
     static Frame frame(bool buildings = true) {
-        game->showTownBuildings = buildings;
+        game->editor.showTownBuildings = buildings;
         Frame pixels = test::worldPicture(*game, kWidth, kHeight);
-        game->showTownBuildings = true;
+        game->editor.showTownBuildings = true;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return pixels;
     }

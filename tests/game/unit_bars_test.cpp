@@ -155,7 +155,7 @@ TEST(UnitBarsSelection, HiddenHudLeavesTheWholeScreenAndOnlyTheEditorsPanelsTake
     for (const Case& c : cases) {
         w.game.options.editorHost = c.editor;
         w.game.editor.active = c.editor;
-        w.game.editorUiHasMouse = c.panelsHaveMouse;
+        w.game.editor.uiHasMouse = c.panelsHaveMouse;
         EXPECT_EQ(w.game.mouseOverHud({800.0f, 890.0f}), c.over) << c.editor << c.panelsHaveMouse;
     }
 }
@@ -256,7 +256,7 @@ TEST(UnitBarsHealth, NoneOffTheScreenUnderTheEditorsPanelsOrHiddenFromTheLocalPl
         w.unitWithHealth(w.tank, c.seat, c.at, 40.0f, 100.0f);
         w.game.options.editorHost = c.panelsHaveMouse;
         w.game.editor.active = c.panelsHaveMouse;
-        w.game.editorUiHasMouse = c.panelsHaveMouse;
+        w.game.editor.uiHasMouse = c.panelsHaveMouse;
         if (c.fog) w.fogAll();
         w.game.revealAll = c.revealAll;
         w.game.drawUnitBars();

@@ -227,7 +227,7 @@ TEST(WorkHintService, NothingWhileAnotherModeHoldsThePointerOrNothingIsSelected)
         {"the editor's panels hold the mouse",
          [](HintWorld& w) {
              w.game.options.editorHost = true;
-             w.game.editorUiHasMouse = true;
+             w.game.editor.uiHasMouse = true;
          }},
         {"nothing selected", [](HintWorld& w) { w.registry().clearComponents<Selected>(); }},
         {"a seen enemy under the pointer",
@@ -288,7 +288,7 @@ TEST(SellHint, NothingOutsideSellModeWhileWatchingOrWhereNothingOwnIsSellable) {
         {"the editor's panels hold the mouse",
          [](HintWorld& w) {
              w.game.options.editorHost = true;
-             w.game.editorUiHasMouse = true;
+             w.game.editor.uiHasMouse = true;
          }},
         {"the enemy's structure",
          [](HintWorld& w) { w.registry().get<Owner>(w.registry().view<Building>().entities()[0]).seat = 1; }},

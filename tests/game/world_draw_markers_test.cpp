@@ -95,7 +95,7 @@ TEST(WorldDrawMarkers, EveryLayerOffLeavesOnlyWhatAlwaysShows) {
     MarkedWorld world;
     Game&       game = world.game;
     game.focusEntity = world.structure;
-    game.showSceneryProps = game.showClutter = game.showRoads = game.showTownBuildings = game.showUnits = false;
+    game.editor.showSceneryProps = game.editor.showClutter = game.editor.showRoads = game.editor.showTownBuildings = game.editor.showUnits = false;
     game.drawWorld(1.0f);
     EXPECT_TRUE(game.renderer.ringInstances.empty());
     EXPECT_TRUE(game.renderer.decals.empty());
@@ -361,7 +361,7 @@ TEST(WorldDrawMarkers, ProjectilesByKind) {
         Rules data;
         Game  game;
         test::layDrawnWorld(game, data);
-        game.showUnits = false;
+        game.editor.showUnits = false;
         WeaponDef weapon;
         weapon.Projectile = c.kind;
         // Flying along +z, drawn halfway between ticks: the frame's axes are x, y and z.

@@ -71,7 +71,7 @@ TEST(WorldDrawModels, EveryLayerOffStillShowsTrainsCachesAndProjectiles) {
     const Entity shot = w.registry.create();
     w.registry.emplace<Projectile>(shot, Projectile{.pos = {1, 5, 2}, .prevPos = {1, 5, 1}, .weapon = &gun});
 
-    game.showSceneryProps = game.showClutter = game.showRoads = game.showTownBuildings = game.showUnits = false;
+    game.editor.showSceneryProps = game.editor.showClutter = game.editor.showRoads = game.editor.showTownBuildings = game.editor.showUnits = false;
     game.drawWorld(1.0f);
     // The car, then the procedural cache: its pad and nine crates.
     ASSERT_EQ(solidBoxes(game).size(), 11u);
@@ -116,7 +116,7 @@ TEST(WorldDrawModels, SceneryPropsInWhiteWhileTheirLayerIsOn) {
         const glm::mat4 b = glm::translate(glm::mat4(1.0f), glm::vec3(7.0f, 1.0f, 8.0f));
         game.sceneryProps = {{&tree, a}, {nullptr, a}};
         game.roadsideProps = {{&tree, b}};
-        game.showSceneryProps = layer;
+        game.editor.showSceneryProps = layer;
         game.drawWorld(1.0f);
         ASSERT_EQ(solidBoxes(game).size(), layer ? 2u : 0u);
         if (!layer) continue;
@@ -183,7 +183,7 @@ TEST(WorldDrawModels, CivilianBuildingsAndStructures) {
 
     // Without its layer the church is not drawn; the structures are.
     game.renderer.primitiveInstances[kPrimitiveBox][kCategoryOpaque].clear();
-    game.showTownBuildings = false;
+    game.editor.showTownBuildings = false;
     game.drawWorld(1.0f);
     EXPECT_EQ(solidBoxes(game).size(), 11u);
 }
@@ -295,7 +295,7 @@ TEST(WorldDrawModels, TownPropsByDrawDistanceAndStandingBuildings) {
     for (const MeshInstance& box : solidBoxes(game)) EXPECT_NE(placeOf(box), glm::vec3(21.0f, 1.0f, 21.0f));
 
     game.renderer.primitiveInstances[kPrimitiveBox][kCategoryOpaque].clear();
-    game.showTownBuildings = false;
+    game.editor.showTownBuildings = false;
     game.drawWorld(1.0f);
     EXPECT_TRUE(solidBoxes(game).empty());
 }

@@ -54,7 +54,7 @@ TEST(WorldDraw, RoadsAndTownBuildingsCulledByTheView) {
         Game game;
         giveFlatWorld(game);
         game.renderer.detail = c.detail;
-        game.showSceneryProps = game.showClutter = game.showRoads = game.showTownBuildings = game.showUnits =
+        game.editor.showSceneryProps = game.editor.showClutter = game.editor.showRoads = game.editor.showTownBuildings = game.editor.showUnits =
             c.layersOn;
         game.roadMeshes = {{&roadInView, -half, half}, {&roadBehind, glm::vec3(-5, -5, -400), glm::vec3(5, 5, -390)}};
         const glm::mat4 placed = glm::translate(glm::mat4(1.0f), glm::vec3(1.0f, 2.0f, 3.0f));

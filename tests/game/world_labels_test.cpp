@@ -276,7 +276,7 @@ TEST(SupplyCacheTooltip, NoneWhilePlacingDraggingOverTheHudOrOffTheGround) {
         {"the editor's panels hold the mouse",
          [](LabelsWorld& w) {
              w.game.options.editorHost = true;
-             w.game.editorUiHasMouse = true;
+             w.game.editor.uiHasMouse = true;
          }},
         {"no world", [](LabelsWorld& w) { w.game.world.reset(); }},
     };

@@ -118,8 +118,8 @@ void MapEditorApp::run() {
         ImGui::NewFrame();
         drawUi(uiFrame);
 
-        game.editorUiHasMouse = io.WantCaptureMouse && !options.mouseSet;
-        if (game.editorUiHasMouse) clearMouse(input);
+        game.editor.uiHasMouse = io.WantCaptureMouse && !options.mouseSet;
+        if (game.editor.uiHasMouse) clearMouse(input);
         if (io.WantTextInput) {
             std::memset(input.keysPressed, 0, sizeof(input.keysPressed));
         } else {

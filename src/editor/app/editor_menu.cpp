@@ -383,9 +383,9 @@ void drawLayersMenu(Game& game) {
         bool*       shown;
     };
     const Layer layers[] = {
-        {"Trees, props and road tiles", &game.showSceneryProps}, {"Woods and bushes painted", &game.showClutter},
-        {"Roads and railways", &game.showRoads},                  {"Town buildings", &game.showTownBuildings},
-        {"Units and structures", &game.showUnits},                {"Grass blades", &game.settings.grassOn},
+        {"Trees, props and road tiles", &game.editor.showSceneryProps}, {"Woods and bushes painted", &game.editor.showClutter},
+        {"Roads and railways", &game.editor.showRoads},                  {"Town buildings", &game.editor.showTownBuildings},
+        {"Units and structures", &game.editor.showUnits},                {"Grass blades", &game.settings.grassOn},
     };
     for (const Layer& layer : layers) ImGui::MenuItem(layer.label, nullptr, layer.shown);
     ImGui::Separator();

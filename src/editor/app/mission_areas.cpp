@@ -363,7 +363,7 @@ bool MapEditorApp::editAreasInView() {
     }
 
     glm::vec2  ground(0.0f);
-    const bool onGround = !game.editorUiHasMouse && game.groundUnderCursor(ground.x, ground.y);
+    const bool onGround = !game.editor.uiHasMouse && game.groundUnderCursor(ground.x, ground.y);
     const bool held = input.mouseHeld[SDL_BUTTON_LEFT] != 0;
     std::vector<MissionLine>& lines = mission.sections[0].lines;
 

@@ -577,7 +577,7 @@ void updateEditorWithGround(Game& game, const float frameSeconds, const GroundPr
     if (!in.ctrl) game.camera.update(game.input, game.world->terrain, frameSeconds, game.world->rules.game.RangeScale);
 
     glm::vec2 point(0.0f);
-    bool      onGround = !game.editorUiHasMouse && probe && probe(point);
+    bool      onGround = !game.editor.uiHasMouse && probe && probe(point);
     if (!onGround) point = glm::vec2(0.0f);
     snapKey(game, in);
     const int32_t toolId = static_cast<int32_t>(st.tool);

@@ -584,7 +584,7 @@ void Game::drawEditorOverlay() {
     const EditorState& st = editor;
     const EditorTool tool = st.tool;
     // Until the HUD answers for itself, the editor's panels say whether they hold the mouse.
-    const bool cursorFree = st.cursorOnGround && !editorUiHasMouse;
+    const bool cursorFree = st.cursorOnGround && !editor.uiHasMouse;
 
     overlay::drawStarts(*this);
     overlay::drawTownZones(*this);
@@ -680,7 +680,7 @@ void Game::drawLandUseOverlay() {
         drawFootprintOutline({b.x, b.z}, {b.width, b.depth}, b.yaw, overlay::kPickColour);
     }
     const RecordList<PlotDef>& plots = world->rules.town.plots;
-    if (tool == EditorTool::TownBuilding && st.cursorOnGround && !editorUiHasMouse && plots.size() > 0) {
+    if (tool == EditorTool::TownBuilding && st.cursorOnGround && !editor.uiHasMouse && plots.size() > 0) {
         const PlotDef& plot = plots[chosenListIndex(st.chosenPlot, plots.size())];
         const glm::vec2 size(0.5f * (plot.Width.min + plot.Width.max), 0.5f * (plot.Depth.min + plot.Depth.max));
         drawFootprintOutline(st.cursorGround, size, overlay::headingToNearestRoad(*this, st.cursorGround),

@@ -170,7 +170,7 @@ std::function<void(const char*)> stageProgress(Game& game, float& progress, floa
 // ---------------------------------------------------------------------------
 
 void Game::openEditor(const MapDef* map, int32_t newMapMetres) {
-    editorShowsProgress = true;
+    editor.showsProgress = true;
     loadingMap          = map;  // the loading screen names and pictures the map being opened
     float progress      = kProgressReading;
     drawLoadingProgress(progress, "Reading the map");
@@ -226,7 +226,7 @@ void Game::openEditor(const MapDef* map, int32_t newMapMetres) {
 
     editor.openedCapture = map ? captureEditorDoc() : MapDef{};
     showEditorSuccess(*this, "Map editor: " + editor.doc.name);
-    editorShowsProgress = false;
+    editor.showsProgress = false;
     loadingMap          = nullptr;
 }
 

@@ -139,11 +139,11 @@ TEST_F(MenuClicks, EveryLayerRowSwitchesItsLayer) {
         bool& (*layer)(Game&);
     };
     const Case cases[] = {
-        {"Trees, props and road tiles", [](Game& g) -> bool& { return g.showSceneryProps; }},
-        {"Woods and bushes painted", [](Game& g) -> bool& { return g.showClutter; }},
-        {"Roads and railways", [](Game& g) -> bool& { return g.showRoads; }},
-        {"Town buildings", [](Game& g) -> bool& { return g.showTownBuildings; }},
-        {"Units and structures", [](Game& g) -> bool& { return g.showUnits; }},
+        {"Trees, props and road tiles", [](Game& g) -> bool& { return g.editor.showSceneryProps; }},
+        {"Woods and bushes painted", [](Game& g) -> bool& { return g.editor.showClutter; }},
+        {"Roads and railways", [](Game& g) -> bool& { return g.editor.showRoads; }},
+        {"Town buildings", [](Game& g) -> bool& { return g.editor.showTownBuildings; }},
+        {"Units and structures", [](Game& g) -> bool& { return g.editor.showUnits; }},
         {"Grass blades", [](Game& g) -> bool& { return g.settings.grassOn; }},
     };
     for (const Case& c : cases) {
@@ -161,11 +161,11 @@ TEST_F(MenuClicks, EveryLayerRowSwitchesItsLayer) {
 TEST_F(MenuClicks, BareGroundAndEverythingSwitchEveryLayer) {
     Game& game = app->game;
     ASSERT_TRUE(choose({"View", "Layers", "Bare ground (all off)"}));
-    EXPECT_FALSE(game.showRoads || game.showTownBuildings || game.settings.grassOn || game.showSceneryProps ||
-                 game.showClutter || game.showUnits);
+    EXPECT_FALSE(game.editor.showRoads || game.editor.showTownBuildings || game.settings.grassOn || game.editor.showSceneryProps ||
+                 game.editor.showClutter || game.editor.showUnits);
     ASSERT_TRUE(choose({"View", "Layers", "Everything"}));
-    EXPECT_TRUE(game.showRoads && game.showTownBuildings && game.settings.grassOn && game.showSceneryProps &&
-                game.showClutter && game.showUnits);
+    EXPECT_TRUE(game.editor.showRoads && game.editor.showTownBuildings && game.settings.grassOn && game.editor.showSceneryProps &&
+                game.editor.showClutter && game.editor.showUnits);
 }
 
 TEST_F(MenuClicks, PassabilityOverlayToggles) {

@@ -133,13 +133,13 @@ TEST_F(ModelsGl, KesselsTanksShowInTheirSeatsColoursRoundWhereTheyStand) {
         const Entity e = findThing(*game->world, c.unit);
         ASSERT_NE(e, kNullEntity) << c.unit;
         const Transform& t = game->world->registry.get<Transform>(e);
-        game->showUnits = true;
+        game->editor.showUnits = true;
         const Pixels with = frameAt({t.x, t.z}, 30.0f);
         glm::vec2 where(0.0f);
         ASSERT_TRUE(game->camera.worldToScreen({t.x, t.y + 1.0f, t.z}, where)) << c.unit;
-        game->showUnits = false;
+        game->editor.showUnits = false;
         const Pixels without = frameAt({t.x, t.z}, 30.0f);
-        game->showUnits = true;
+        game->editor.showUnits = true;
         const Added added = addedPixels(with, without, where);
         EXPECT_GT(added.count, 40) << c.unit;
         EXPECT_LT(glm::length(added.centre - where), 40.0f) << c.unit;
@@ -159,18 +159,18 @@ TEST_F(ModelsGl, ProvingsDepotAndChurchGoWithTheirLayersAndTheModelSwitchTakesCa
     open("Proving");
     struct Case {
         const char* thing;
-        bool Game::*layer;
+        bool EditorState::*layer;
     };
-    for (const Case c : {Case{"SupplyDepot", &Game::showUnits}, Case{"CivChurch", &Game::showTownBuildings}}) {
+    for (const Case c : {Case{"SupplyDepot", &EditorState::showUnits}, Case{"CivChurch", &EditorState::showTownBuildings}}) {
         const Entity e = findThing(*game->world, c.thing);
         ASSERT_NE(e, kNullEntity) << c.thing;
         const Transform& t = game->world->registry.get<Transform>(e);
         const Pixels with = frameAt({t.x, t.z}, 45.0f);
         glm::vec2 where(0.0f);
         ASSERT_TRUE(game->camera.worldToScreen({t.x, t.y + 2.0f, t.z}, where));
-        game->*c.layer = false;
+        game->editor.*c.layer = false;
         const Pixels without = frameAt({t.x, t.z}, 45.0f);
-        game->*c.layer = true;
+        game->editor.*c.layer = true;
         const Added added = addedPixels(with, without, where);
         EXPECT_GT(added.count, 100) << c.thing;
         EXPECT_LT(glm::length(added.centre - where), 50.0f) << c.thing;

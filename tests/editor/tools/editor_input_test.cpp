@@ -291,7 +291,7 @@ TEST_F(EditorInput, SnappingOnlyForPlacingTools) {
     drive.frame();
     EXPECT_FALSE(st.cursorOnGround);
     drive.ground = glm::vec2(10.3f, 10.6f);
-    game.editorUiHasMouse = true;  // over a panel
+    game.editor.uiHasMouse = true;  // over a panel
     drive.frame();
     EXPECT_FALSE(st.cursorOnGround);
 }

@@ -565,12 +565,12 @@ TEST_F(EditorOverlay, CursorOverThePanelsAddsNoPreviewAndNoPoint) {
         const auto near = [&](const std::vector<OverlayMark>& marks) {
             return overlayMarksWhere(marks, [&](const OverlayMark& m) { return glm::length(m.at - cursor) < 1.0f; });
         };
-        game.editorUiHasMouse = false;
+        game.editor.uiHasMouse = false;
         auto marks = overlayMarks(game);
         EXPECT_EQ(overlayMarksWhere(near(marks), [&](const OverlayMark& m) { return m.size == c.previewSize; }).size(),
                   1u);
 
-        game.editorUiHasMouse = true;
+        game.editor.uiHasMouse = true;
         marks = overlayMarks(game);
         EXPECT_TRUE(near(marks).empty());
         if (c.tool == EditorTool::Farm) {
@@ -579,7 +579,7 @@ TEST_F(EditorOverlay, CursorOverThePanelsAddsNoPreviewAndNoPoint) {
             EXPECT_TRUE(overlayMarksIn(marks, kOverlayClosingColour).empty());
         }
     }
-    game.editorUiHasMouse = false;
+    game.editor.uiHasMouse = false;
 }
 
 TEST_F(EditorOverlay, CursorPreviewByTool) {

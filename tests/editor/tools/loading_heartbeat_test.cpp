@@ -28,7 +28,7 @@ TEST(LoadingHeartbeat, AStepThatDrawsNothingStillBeats) {
         Game game;
         if (c.screenshot) game.options.screenshotPath = "shot.png";
         game.editor.active       = c.editorActive;
-        game.editorShowsProgress = false;
+        game.editor.showsProgress = false;
         const uint64_t before    = heartbeatCount();
         game.drawLoadingProgress(0.5f, "A step");
         EXPECT_EQ(heartbeatCount(), before + 1) << c.name;

@@ -105,7 +105,7 @@ TEST_F(OpenEditor, NewMapIsAFlatCustomMapWithAFreshHistory) {
     EXPECT_EQ(game.toastText, "Map editor: Custom");
     EXPECT_EQ(game.toastColour, glm::vec3(0.55f, 0.95f, 0.45f));
     EXPECT_FLOAT_EQ(game.toastSeconds, 2.5f);
-    EXPECT_FALSE(game.editorShowsProgress);
+    EXPECT_FALSE(game.editor.showsProgress);
 }
 
 TEST_F(OpenEditor, ViewDistanceStopsAt300Metres) {

@@ -119,12 +119,12 @@ TEST_F(ViewLayersGl, EachRowTakesItsThingsOutWhereTheyStandAndNothingFarOff) {
         int32_t     atLeast;   // changed pixels within 20 pixels of the thing's point
     };
     const Case cases[] = {
-        {"Trees, props and road tiles", &g.showSceneryProps, {200.0f, 300.0f}, 3.0f, 35.0f, 0.0f, {20.0f, 0.0f}, 200},
-        {"Woods and bushes painted", &g.showClutter, dab, 3.0f, 80.0f, 0.0f, {50.0f, 0.0f}, 200},
-        {"Roads and railways", &g.showRoads, {300.0f, 256.0f}, 0.0f, 60.0f, 0.0f, {30.0f, 0.0f}, 300},
-        {"Town buildings", &g.showTownBuildings, {180.0f, 330.0f}, 4.0f, 45.0f, 0.0f, {25.0f, 0.0f}, 400},
-        {"Units and structures (a tank)", &g.showUnits, {330.0f, 200.0f}, 1.0f, 40.0f, 0.0f, {20.0f, 0.0f}, 200},
-        {"Units and structures (a depot)", &g.showUnits, {330.0f, 330.0f}, 2.0f, 45.0f, 0.0f, {25.0f, 0.0f}, 400},
+        {"Trees, props and road tiles", &g.editor.showSceneryProps, {200.0f, 300.0f}, 3.0f, 35.0f, 0.0f, {20.0f, 0.0f}, 200},
+        {"Woods and bushes painted", &g.editor.showClutter, dab, 3.0f, 80.0f, 0.0f, {50.0f, 0.0f}, 200},
+        {"Roads and railways", &g.editor.showRoads, {300.0f, 256.0f}, 0.0f, 60.0f, 0.0f, {30.0f, 0.0f}, 300},
+        {"Town buildings", &g.editor.showTownBuildings, {180.0f, 330.0f}, 4.0f, 45.0f, 0.0f, {25.0f, 0.0f}, 400},
+        {"Units and structures (a tank)", &g.editor.showUnits, {330.0f, 200.0f}, 1.0f, 40.0f, 0.0f, {20.0f, 0.0f}, 200},
+        {"Units and structures (a depot)", &g.editor.showUnits, {330.0f, 330.0f}, 2.0f, 45.0f, 0.0f, {25.0f, 0.0f}, 400},
         // Blades grow within 60 m of the focus: looked at low, the ground 105 m ahead shows beyond them.
         {"Grass blades", &g.settings.grassOn, {250.0f, 150.0f}, 0.0f, 40.0f, -0.35f, {0.0f, 105.0f}, 100},
     };
