@@ -304,6 +304,11 @@ TEST(MainMenu, TitleBlockByWindowHeight) {
         const float      W = static_cast<float>(c.width), H = static_cast<float>(c.height);
         const float      m = menuMarginFor(W);
 
+        // Over the backdrop's light form: the whole screen dimmed at 0.18.
+        EXPECT_TRUE(hasVertexAt(frame, {0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.18f}));
+        EXPECT_TRUE(hasVertexAt(frame, {W, H}, {0.0f, 0.0f, 0.0f, 0.18f}));
+        EXPECT_FALSE(frame.hasColour({0.0f, 0.0f, 0.0f, 0.52f}));
+
         const std::optional<OverlayText> header = frame.run("ROROZEV IZUDE  //  OPERATIONS");
         ASSERT_TRUE(header.has_value());
         EXPECT_FLOAT_EQ(header->position.x, m);
@@ -508,6 +513,7 @@ TEST(ShareNotice, LayoutFollowsTheParagraphs) {
         EXPECT_NEAR(off->position.y, top + 25.0f - 6.3f, 1e-3f);
         EXPECT_NEAR(off->position.x + spacedTextWidth("TURN IT OFF", 1.8f, 2.6f) / 2.0f, m + 434.0f, 1e-3f);
         EXPECT_TRUE(frame.has("ROROZEV IZUDE  //  OPERATIONS"));
+        EXPECT_TRUE(hasVertexAt(frame, {W, H}, {0.0f, 0.0f, 0.0f, 0.18f}));  // the light backdrop
     }
 }
 
@@ -703,6 +709,30 @@ TEST_F(LeavingMenus, GoToMainMenuStagesTheBackdropBattle) {
     EXPECT_TRUE(menu.frame().has(toUpperUtf8("LIVE  .  " + game.matchMap->name + "  .  AI VS AI")));
 }
 
+// Leaving a running skirmish for the main menu keeps it as the autosave, which
+// the menu then lists.
+TEST_F(LeavingMenus, GoToMainMenuAutosavesTheRunningMatch) {
+    MenuGame menu(1280, 720, 4);
+    Game&    game = *menu.game;
+    game.options.seed = 5;
+    game.options.mainMenuAtStart = false;
+    game.settings.shareNoticeSeen = true;
+    game.settings.skirmishMap = "Trio";
+    game.startMatch();
+    ASSERT_NE(game.world, nullptr);
+    for (int32_t i = 0; i < 3; ++i) game.world->tick(kTickSeconds);
+    ASSERT_TRUE(game.canSave());
+    game.frontEnd.savesListed = true;
+    game.goToMainMenu();
+    EXPECT_TRUE(std::filesystem::exists(menu.prefPath("saves/autosave.save")));
+    EXPECT_EQ(game.screen, 1);
+    ASSERT_NE(game.matchMap, nullptr);
+    EXPECT_EQ(game.matchMap->id, "Duo");
+    const DrawnFrame frame = menu.frame();
+    EXPECT_TRUE(frame.has("CONTINUE"));
+    EXPECT_TRUE(frame.has("LOAD GAME"));
+}
+
 TEST_F(LeavingMenus, WatchAiBattleGivesEverySeatTheComputer) {
     MenuGame menu(1280, 720);
     Game&    game = *menu.game;
@@ -710,7 +740,9 @@ TEST_F(LeavingMenus, WatchAiBattleGivesEverySeatTheComputer) {
     game.settings.shareNoticeSeen = true;
     game.settings.skirmishMap = "Trio";
     game.settings.slots[2] = SettingsSlot{.seatKind = kSlotAI};
-    game.replayPlayback = false;
+    game.replayPlayback = true;
+    game.options.showcase = true;
+    game.options.stressCount = 2;
     game.options.mission = "TrioStand";
     game.menuBackdrop = true;
     const DrawnFrame frame = menu.frame();
@@ -720,6 +752,8 @@ TEST_F(LeavingMenus, WatchAiBattleGivesEverySeatTheComputer) {
     EXPECT_TRUE(game.spectating);
     EXPECT_TRUE(game.options.mission.empty());
     EXPECT_FALSE(game.options.showcase);
+    EXPECT_FALSE(game.replayPlayback);
+    EXPECT_EQ(game.options.stressCount, 0);
     ASSERT_NE(game.matchMap, nullptr);
     EXPECT_EQ(game.matchMap->id, "Trio");
     EXPECT_EQ(game.recording.spec.players, 3);
@@ -738,7 +772,8 @@ TEST_F(LeavingMenus, LastStandStartsTheWaveMissionOnItsMap) {
     game.menuBackdrop = true;
     game.options.menuBattle = true;
     game.options.stressCount = 3;
-    game.replayPlayback = false;
+    game.options.showcase = true;
+    game.replayPlayback = true;
     const DrawnFrame frame = menu.frame();
     EXPECT_TRUE(frame.has("BEST  WAVE 4"));
     const DrawnFrame after = menu.clickOn(frame, "LAST STAND");
@@ -748,6 +783,7 @@ TEST_F(LeavingMenus, LastStandStartsTheWaveMissionOnItsMap) {
     EXPECT_FALSE(game.spectating);
     EXPECT_FALSE(game.options.menuBattle);
     EXPECT_FALSE(game.options.showcase);
+    EXPECT_FALSE(game.replayPlayback);
     EXPECT_EQ(game.options.stressCount, 0);
     ASSERT_NE(game.matchMap, nullptr);
     EXPECT_EQ(game.matchMap->id, "Trio");
