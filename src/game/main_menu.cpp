@@ -10,6 +10,7 @@
 
 #include "data/rules.h"
 #include "frontend/widget_kit.h"
+#include "records/uploader.h"
 #include "render/font.h"
 
 #include <algorithm>
@@ -45,14 +46,12 @@ const MissionDef* lastStandMission(const Rules& data) {
 std::string matchDataHost() {
     const char* address = std::getenv("BKN_MATCH_URL");
     if (address == nullptr || *address == '\0' || std::string_view(address) == "none") return {};
-    const std::string_view url(address);
-    const size_t           schemeEnd = url.find("://");
-    size_t                 start = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
-    const size_t           end = std::min(url.find_first_of("/?#", start), url.size());
-    // A user and password end at the authority's last '@'.
-    const size_t at = url.substr(start, end - start).rfind('@');
-    if (at != std::string_view::npos) start += at + 1;
-    std::string host(url.substr(start, end - start));
+    // The logged form has no user or password left before the host.
+    const std::string shown = addressForLog(address);
+    const size_t      schemeEnd = shown.find("://");
+    const size_t      start = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const size_t      end = std::min(shown.find('/', start), shown.size());
+    std::string       host = shown.substr(start, end - start);
     // A port goes too; the colons inside an [IPv6] address stay.
     const size_t colon = host.rfind(':');
     if (colon != std::string::npos && host.find(']', colon) == std::string::npos) host.resize(colon);

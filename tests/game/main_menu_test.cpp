@@ -529,6 +529,7 @@ TEST(ShareNotice, NamesTheMatchDataHost) {
         {"https://matches.example.org/api/matches", "match-data service at matches.example.org."},
         {"https://user:secret@stats.example.net:8443/matches?key=1", "match-data service at stats.example.net."},
         {"http://[::1]:9000/matches", "match-data service at [::1]."},
+        {"https://bare.example.org", "match-data service at bare.example.org."},
         {"none", "this copy names none, so they wait on this computer"},
         {nullptr, "this copy names none, so they wait on this computer"},
     };
