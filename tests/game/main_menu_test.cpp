@@ -9,7 +9,6 @@
 #include "defs/mission_def.h"
 #include "document_load.h"
 #include "frontend/widget_kit.h"
-#include "sim/match_record.h"
 #include "sim/match_world.h"
 
 #include <SDL3/SDL_scancode.h>
@@ -659,12 +658,13 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(loaded_) << loadError_; }
 
-    // Every seat of the started match is run by the computer.
+    // Every seat in play of the started match has a computer player.
     static bool allComputer(const Game& game) {
-        const MatchSpec& spec = game.recording.spec;
-        if (spec.players < 2 || spec.players > 8) return false;
-        return std::all_of(spec.seats.begin(), spec.seats.begin() + spec.players,
-                           [](const SeatSpec& s) { return s.ai; });
+        if (game.world == nullptr) return false;
+        MatchWorld& world = *game.world;
+        for (int32_t seat = 0; seat < world.seatsInPlay(); ++seat)
+            if (world.findAiState(seat) == nullptr) return false;
+        return world.seatsInPlay() >= 2;
     }
 
     static inline test::TempDir* folder_ = nullptr;
@@ -757,7 +757,7 @@ TEST_F(LeavingMenus, WatchAiBattleGivesEverySeatTheComputer) {
     EXPECT_EQ(game.options.stressCount, 0);
     ASSERT_NE(game.matchMap, nullptr);
     EXPECT_EQ(game.matchMap->id, "Trio");
-    EXPECT_EQ(game.recording.spec.players, 3);
+    EXPECT_EQ(game.world->seatsInPlay(), 3);
     EXPECT_TRUE(allComputer(game));
     // The settings went to disk before the start.
     EXPECT_NE(test::fileBytes(menu.prefPath("settings.ini")).find("Map = Trio\n"), std::string::npos);
@@ -788,8 +788,9 @@ TEST_F(LeavingMenus, LastStandStartsTheWaveMissionOnItsMap) {
     EXPECT_EQ(game.options.stressCount, 0);
     ASSERT_NE(game.matchMap, nullptr);
     EXPECT_EQ(game.matchMap->id, "Trio");
-    EXPECT_EQ(game.recording.spec.mission, "TrioStand");
-    EXPECT_FALSE(game.recording.spec.seats.front().ai);  // the player's own seat
+    ASSERT_NE(game.world->missionRuntime.mission, nullptr);
+    EXPECT_EQ(game.world->missionRuntime.mission->id, "TrioStand");
+    EXPECT_EQ(game.world->findAiState(0), nullptr);  // the player's own seat
     // The frame's menu ended at the click.
     EXPECT_FALSE(after.has("SHOWCASE"));
 }
