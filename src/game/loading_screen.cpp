@@ -129,9 +129,10 @@ void Game::drawLoadingScreen(const MapDef* map, float progress, const std::strin
         for (size_t i = 0; i < std::min(lines.size(), kDescriptionLines); ++i)
             renderer.drawText({X, ruleY + 64.0f + 23.3f * static_cast<float>(i)}, lines[i].c_str(), 1.9f,
                               &palette::kMutedText.r);
-        // Seat colours come with the skirmish set-up; until then, and always in the
-        // editor, in a multiplayer game and behind the menu, the markers are uncoloured.
-        const std::vector<glm::vec4> startColours;
+        // The seats' colours for a match of this machine's set-up; in the editor, in a
+        // multiplayer game and behind the menu the markers are uncoloured.
+        const bool ownSetUp = session == nullptr && !menuBackdrop && !inEditor;
+        const std::vector<glm::vec4> startColours = ownSetUp ? seatColours(map) : std::vector<glm::vec4>();
         drawMapPreviewPanel(map, {layout.panelX, layout.panelY},
                             {layout.panelX + layout.panel, layout.panelY + layout.panel}, startColours, true);
     }
@@ -152,7 +153,7 @@ void Game::drawLoadingScreen(const MapDef* map, float progress, const std::strin
         const float x = X + static_cast<float>(i) * barWidth / 10.0f;
         renderer.fillRect({x, barY + 8.0f}, {x + 1.0f, barY + 14.0f}, &tick.r);
     }
-    // The SITREP ticker below the bar is the front end's; it draws it with its screens.
+    drawSitrep(X, H - 54.0f);
 }
 
 }  // namespace bkn

@@ -1,11 +1,21 @@
 #include "game/loading_screen.h"
 
+#include "data/faction_def.h"
+#include "data/rules.h"
 #include "defs/map_def.h"
+#include "document_load.h"
 #include "frontend/widget_kit.h"
+#include "game/game.h"
+#include "render/font.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace bkn {
 namespace {
@@ -74,3 +84,109 @@ TEST(LoadingScreen, FactsLineNamesSizeShapeAndStarts) {
 
 }  // namespace
 }  // namespace bkn
+
+// ---------------------------------------------------------------------------
+// Drawn on a windowless game: the start markers' colours and the ticker
+// ---------------------------------------------------------------------------
+
+namespace bkn::loading_screen_test {
+namespace {
+
+// A windowless game of the window size whose map pictures are made already.
+std::unique_ptr<Game> loadingGame(int32_t width, int32_t height) {
+    auto game = std::make_unique<Game>();
+    game->input.pixelWidth = width;
+    game->input.pixelHeight = height;
+    for (const MapDef* map : rules().mapOrder) game->mapPreviews[map] = 11u;
+    return game;
+}
+
+// Every vertex one loading-screen frame queued, with its texts.
+std::vector<OverlayVertex> drawLoading(Game& game, const MapDef* map, std::vector<OverlayText>& texts) {
+    for (OverlayLayer& layer : game.renderer.overlayLayers) layer.vertices.clear();
+    game.renderer.textLog = &texts;
+    game.drawLoadingScreen(map, 0.5f, "Ground");
+    game.renderer.textLog = nullptr;
+    std::vector<OverlayVertex> vertices;
+    for (const OverlayLayer& layer : game.renderer.overlayLayers)
+        vertices.insert(vertices.end(), layer.vertices.begin(), layer.vertices.end());
+    return vertices;
+}
+
+bool hasColour(const std::vector<OverlayVertex>& vertices, const glm::vec4& colour) {
+    for (const OverlayVertex& v : vertices)
+        if (v.r == colour.r && v.g == colour.g && v.b == colour.b && v.a == colour.a) return true;
+    return false;
+}
+
+TEST(LoadingScreen, StartColoursOnlyForThisMachinesSetUp) {
+    ASSERT_TRUE(test::loadShippedRules());
+    const MapDef* kessel = rules().findMap("Kessel");
+    ASSERT_NE(kessel, nullptr);
+    ASSERT_TRUE(kessel->picture.empty());
+    const glm::vec3 red = rules().findFaction("RedDirectorate")->Color;
+    const glm::vec3 atlantic = rules().findFaction("AtlanticCompact")->Color;
+    const glm::vec4 uncoloured = {0.1f, 0.1f, 0.1f, 0.6f};
+    struct Case {
+        const char*                name;
+        std::function<void(Game&)> set;
+        bool                       coloured;
+    };
+    const Case cases[] = {
+        {"a game", [](Game&) {}, true},
+        {"the editor", [](Game& g) { g.options.editorHost = true; }, false},
+        {"the backdrop battle", [](Game& g) { g.menuBackdrop = true; }, false},
+        {"a multiplayer game", [](Game& g) { g.session = std::make_unique<NetSession>(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto game = loadingGame(1280, 720);
+        game->settings.slots[0] = {.seatKind = kSlotHuman, .faction = "RedDirectorate"};
+        game->settings.slots[1] = {.seatKind = kSlotAI, .faction = "AtlanticCompact"};
+        ASSERT_EQ(game->seatColours(kessel),
+                  (std::vector<glm::vec4>{glm::vec4(red, 1.0f), glm::vec4(atlantic, 1.0f)}));
+        c.set(*game);
+        std::vector<OverlayText>         texts;
+        const std::vector<OverlayVertex> vertices = drawLoading(*game, kessel, texts);
+        EXPECT_EQ(hasColour(vertices, glm::vec4(red, 1.0f)), c.coloured);
+        EXPECT_EQ(hasColour(vertices, glm::vec4(atlantic, 1.0f)), c.coloured);
+        EXPECT_EQ(hasColour(vertices, uncoloured), !c.coloured);
+    }
+}
+
+TEST(LoadingScreen, SitrepTickerUnderTheBar) {
+    ASSERT_TRUE(test::loadShippedRules());
+    const std::vector<std::string>& lines = rules().menu.Sitrep;
+    ASSERT_GE(lines.size(), 2u);
+    struct Case {
+        int32_t width, height;
+        float   x, y;
+        double  clock;
+        size_t  line;
+    };
+    const Case cases[] = {{1280, 720, 90.0f, 666.0f, 3.0, 0}, {1920, 1080, 134.4f, 1026.0f, 10.0, 1}};
+    for (const Case& c : cases) {
+        for (const MapDef* map : {static_cast<const MapDef*>(rules().findMap("Kessel")), static_cast<const MapDef*>(nullptr)}) {
+            auto game = loadingGame(c.width, c.height);
+            game->elapsed = c.clock;
+            std::vector<OverlayText> texts;
+            drawLoading(*game, map, texts);
+            // "SITREP" letter by letter from (X, H - 54), then the line 16 px on and 2 px up.
+            const auto first = std::find_if(texts.begin(), texts.end(), [&](const OverlayText& t) {
+                return t.text == "S" && t.size == 1.5f && std::abs(t.position.y - c.y) < 1e-3f;
+            });
+            ASSERT_NE(first, texts.end()) << c.width;
+            EXPECT_NEAR(first->position.x, c.x, 1e-3f) << c.width;
+            const float label = spacedTextWidth("SITREP", 1.5f, 2.5f);
+            const auto  line = std::find_if(texts.begin(), texts.end(),
+                                            [&](const OverlayText& t) { return t.text == lines[c.line]; });
+            ASSERT_NE(line, texts.end()) << c.width;
+            EXPECT_NEAR(line->position.x, c.x + label + 16.0f, 1e-3f);
+            EXPECT_NEAR(line->position.y, c.y - 2.0f, 1e-3f);
+            EXPECT_EQ(line->size, 1.7f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bkn::loading_screen_test
