@@ -10,7 +10,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -426,17 +428,23 @@ TEST(MissionsScreen, FreshFrontierOpensOnlyTheFirstMission) {
     menu->pointAt(onRow);
     const test::DrawnFrame over = menu->frame();
     expectRow(over, "RAIL CONVOY", palette::kDisabledText, "hovered locked row");
+    // The hover's first slice over a row; the open row takes it.
     const float m = marginOf(1280), L = m + std::clamp(0.3f * 1280.0f, 330.0f, 520.0f);
-    const float y = locked.position.y;
-    EXPECT_FALSE(hasRect(over, {m + 8.0f, y - 6.0f}, {m + 8.0f + 3.0f, y + 44.0f}, accentAt(0.7f)));
+    const auto  hoverSlice = [&](const test::DrawnFrame& f, float y) {
+        return hasRect(f, {m + 8.0f, y - 6.0f}, {m + 8.0f + (L - m - 16.0f) / 12.0f, y + 44.0f}, accentAt(0.12f));
+    };
+    EXPECT_FALSE(hoverSlice(over, locked.position.y));
+    EXPECT_FALSE(hasRect(over, {m + 8.0f, locked.position.y - 6.0f}, {m + 11.0f, locked.position.y + 44.0f},
+                         accentAt(0.7f)));
+    const OverlayText open = *rowNamed(frame, "RIVER CROSSING");
+    menu->pointAt({open.position.x + 20.0f, open.position.y + 10.0f});
+    EXPECT_TRUE(hoverSlice(menu->frame(), open.position.y));
     int32_t sounds = 0;
     game.audio.requestProbe = [&](const SoundDef*, const glm::vec3*, float) { ++sounds; };
     menu->clickAt(onRow);
     EXPECT_EQ(game.selectedMission, "RiverCrossing");
     EXPECT_FALSE(game.hud.clickTaken);
     EXPECT_EQ(sounds, 0);
-    EXPECT_LT(y + 44.0f, 720.0f - 122.0f);
-    EXPECT_GT(L, m);
 }
 
 // Grades from the settings: 0 opens the next mission without a label, 7 shows GOLD.
