@@ -222,11 +222,11 @@ void Game::drawMissionsScreen() {
     const std::vector<MissionDef*>& missions = campaign->missions;
     const auto unlocked = [&](size_t index) { return missionUnlocked(*campaign, index, settings, unlockAll); };
     // A chosen id this campaign does not list is no choice: choose afresh.
-    const auto listed = [&](const std::string& id) {
+    const auto inCampaign = [&](const std::string& id) {
         return std::any_of(missions.begin(), missions.end(),
                            [&](const MissionDef* mission) { return mission != nullptr && mission->id == id; });
     };
-    if (!listed(selectedMission)) selectedMission.clear();
+    if (!inCampaign(selectedMission)) selectedMission.clear();
     if (selectedMission.empty()) {
         // The first mission not won, or the last open one when every one is won.
         for (size_t i = 0; i < missions.size(); ++i) {
