@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -572,6 +573,7 @@ TEST(LastStandBest, KeptWhenTheRunGoesFurtherOrHoldsLonger) {
         {"the same wave, shorter", true, {3, 100}, 3, 50.0f, {3, 100}, false},
         {"a lower wave, held longer", true, {5, 10}, 4, 999.0f, {5, 10}, false},
         {"a higher wave, held shorter", true, {2, 500}, 3, 10.0f, {3, 10}, true},
+        {"a higher wave on a clock that is no number", true, {2, 500}, 3, std::nanf(""), {3, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
