@@ -38,7 +38,7 @@ constexpr glm::vec4 kDefeatRed{1.0f, 0.32f, 0.26f, 1.0f};
 // an overflowing conversion.
 int32_t wholeSecondsHeld(float seconds) {
     if (!(seconds > 0.0f)) return 0;
-    if (seconds >= 2147483520.0f) return INT32_MAX;  // the largest float below 2^31
+    if (seconds >= 2147483648.0f) return INT32_MAX;  // 2^31: every float below it fits
     return static_cast<int32_t>(seconds);
 }
 
