@@ -27,9 +27,9 @@ namespace bkn {
 
 namespace {
 
-constexpr int32_t kPresetCount = static_cast<int32_t>(graphicsPresets.size());
+constexpr int32_t kBenchmarkPresetCount = static_cast<int32_t>(graphicsPresets.size());
 
-bool isPresetIndex(int32_t index) { return index >= 0 && index < kPresetCount; }
+bool isBenchmarkPresetIndex(int32_t index) { return index >= 0 && index < kBenchmarkPresetCount; }
 
 }  // namespace
 
@@ -43,12 +43,12 @@ int32_t benchmarkPercent(float elapsed, float secondsPerPreset) {
 
 std::string benchmarkLabel(float elapsed, int32_t currentPreset) {
     // The driver names a preset once warmed up; anything else is still warming up, not a row past the four.
-    if (!(elapsed >= kBenchmarkWarmUp) || !isPresetIndex(currentPreset)) return "WARMING UP";
+    if (!(elapsed >= kBenchmarkWarmUp) || !isBenchmarkPresetIndex(currentPreset)) return "WARMING UP";
     return toUpperUtf8(graphicsPresets[size_t(currentPreset)].name);
 }
 
 int32_t recommendedPresetIndex(int32_t recommendedPreset) {
-    return isPresetIndex(recommendedPreset) ? recommendedPreset : -1;
+    return isBenchmarkPresetIndex(recommendedPreset) ? recommendedPreset : -1;
 }
 
 //-----------------------------------------------------------------------------
@@ -80,7 +80,7 @@ void Game::runBenchmark(bool returnToMenu) {
 
 namespace {
 
-constexpr glm::vec4 kRecommendedGreen = {0.55f, 0.95f, 0.45f, 1.0f};
+constexpr glm::vec4 kBenchmarkRecommendedGreen = {0.55f, 0.95f, 0.45f, 1.0f};
 
 void drawBenchmarkOverlay(Game& game) {
     char text[128];
@@ -96,11 +96,12 @@ void drawBenchmarkOverlay(Game& game) {
 }
 
 // One row of the result table at y: the preset's name, then its figures in 16 columns.
-void drawTableRow(Game& game, const std::vector<std::string>& cells, bool header, const std::string& recommended,
-                  float x0, float y, float S, float column) {
-    const glm::vec4& colour = header                                                          ? menu_palette::kMutedText
-                              : !recommended.empty() && !cells.empty() && cells[0] == recommended ? kRecommendedGreen
-                                                                                              : menu_palette::kText;
+void drawBenchmarkTableRow(Game& game, const std::vector<std::string>& cells, bool header,
+                           const std::string& recommended, float x0, float y, float S, float column) {
+    const bool       isRecommended = !recommended.empty() && !cells.empty() && cells[0] == recommended;
+    const glm::vec4& colour = header          ? menu_palette::kMutedText
+                              : isRecommended ? kBenchmarkRecommendedGreen
+                                              : menu_palette::kText;
     for (size_t j = 0; j < cells.size(); ++j) {
         const float size = header && j > 0 ? 0.8f * S : S;
         const float x = j == 0 ? x0 + 24.0f : x0 + 24.0f + 110.0f + static_cast<float>(j - 1) * column;
@@ -134,7 +135,7 @@ void drawBenchmarkResults(Game& game) {
         const int64_t line = static_cast<int64_t>(i);
         if (line >= tableFirst && line < tableEnd) {
             const size_t k = static_cast<size_t>(line - tableFirst);
-            drawTableRow(game, bench.resultTable[k], k == 0, recommendedName, X0, y, S, column);
+            drawBenchmarkTableRow(game, bench.resultTable[k], k == 0, recommendedName, X0, y, S, column);
             continue;
         }
         const std::string& text = bench.resultLines[i];

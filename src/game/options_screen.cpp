@@ -28,10 +28,10 @@ namespace bkn {
 
 namespace {
 
-constexpr std::array<int32_t, 5> kRenderScales = {50, 67, 75, 85, 100};
+constexpr std::array<int32_t, 5> kOptionsRenderScales = {50, 67, 75, 85, 100};
 
 // Round the count in either direction, whatever the step's size.
-int32_t wrapIndex(int64_t index, int32_t count) { return static_cast<int32_t>((index % count + count) % count); }
+int32_t wrapOptionStep(int64_t index, int32_t count) { return static_cast<int32_t>((index % count + count) % count); }
 
 }  // namespace
 
@@ -42,21 +42,23 @@ float steppedVolume(float volume, int32_t step) {
 }
 
 int32_t steppedRenderScale(int32_t renderScale, int32_t step) {
-    const int32_t last = static_cast<int32_t>(kRenderScales.size()) - 1;
+    const int32_t last = static_cast<int32_t>(kOptionsRenderScales.size()) - 1;
     int32_t       at = last;
     for (int32_t i = last; i >= 0; --i)
-        if (kRenderScales[size_t(i)] >= renderScale) at = i;
+        if (kOptionsRenderScales[size_t(i)] >= renderScale) at = i;
     const int64_t moved = std::clamp<int64_t>(int64_t(at) + step, 0, last);
-    return kRenderScales[size_t(moved)];
+    return kOptionsRenderScales[size_t(moved)];
 }
 
 int32_t steppedPreset(int32_t presetIndex, int32_t step) {
     const int32_t count = static_cast<int32_t>(graphicsPresets.size());
     if (presetIndex < 0 || presetIndex >= count) return step > 0 ? kPresetHigh : kPresetLowest;
-    return wrapIndex(int64_t(presetIndex) + step, count);
+    return wrapOptionStep(int64_t(presetIndex) + step, count);
 }
 
-int32_t steppedShadows(int32_t level, int32_t step) { return wrapIndex(int64_t(std::clamp(level, 0, 3)) + step, 4); }
+int32_t steppedShadows(int32_t level, int32_t step) {
+    return wrapOptionStep(int64_t(std::clamp(level, 0, 3)) + step, 4);
+}
 
 AntialiasingState antialiasingStateOf(int32_t samples, bool temporalAA) {
     if (samples == 0) return kAntialiasingOff;
@@ -76,7 +78,7 @@ const char* antialiasingLabel(AntialiasingState state) {
 void stepAntialiasing(UserSettings& settings, int32_t step) {
     constexpr std::array<int32_t, kAntialiasingStates> kSamples = {0, 2, 4, 4};
     const AntialiasingState now = antialiasingStateOf(settings.antialiasing, settings.temporalAA);
-    const int32_t           next = wrapIndex(int64_t(now) + step, kAntialiasingStates);
+    const int32_t           next = wrapOptionStep(int64_t(now) + step, kAntialiasingStates);
     settings.antialiasing = kSamples[size_t(next)];
     settings.temporalAA = next == kAntialiasing4xTaa;
 }
@@ -124,57 +126,59 @@ std::string shareTooltipText(const std::string& host, const std::string& install
 
 namespace {
 
-constexpr float kFootSize = 1.3f;
-constexpr float kFootSpacing = 2.4f;
+constexpr float kOptionsFootSize = 1.3f;
+constexpr float kOptionsFootSpacing = 2.4f;
 
-const char* onOff(bool on) { return on ? "On" : "Off"; }
+const char* optionsOnOff(bool on) { return on ? "On" : "Off"; }
 
-std::string percentText(float fraction) {
+std::string optionsPercentText(float fraction) {
     char text[16];
     std::snprintf(text, sizeof text, "%d%%", static_cast<int32_t>(std::lround(fraction * 100.0f)));
     return text;
 }
 
 // The panels' rows: row i of the panel at x, each `pitch` lower than the last.
-struct PanelRows {
+struct OptionsPanelRows {
     float x = 0.0f, width = 0.0f, top = 0.0f, pitch = 0.0f;
 
     glm::vec2 min(int32_t i) const { return {x + 8.0f, top + pitch * static_cast<float>(i)}; }
     glm::vec2 max(int32_t i) const { return {x + width - 8.0f, top + pitch * static_cast<float>(i) + pitch - 8.0f}; }
 };
 
-void drawSettingsRows(Game& game, const PanelRows& rows) {
+void drawOptionsSettingsRows(Game& game, const OptionsPanelRows& rows) {
     UserSettings& s = game.settings;
-    if (const int32_t step = game.drawStepper(rows.min(0), rows.max(0), "Sound volume", percentText(s.volume), s.volume)) {
+    const std::string volume = optionsPercentText(s.volume), music = optionsPercentText(s.music);
+    if (const int32_t step = game.drawStepper(rows.min(0), rows.max(0), "Sound volume", volume, s.volume)) {
         s.volume = steppedVolume(s.volume, step);
         game.applyVolumeAndWindow(false);
     }
-    if (const int32_t step = game.drawStepper(rows.min(1), rows.max(1), "Music volume", percentText(s.music), s.music))
+    if (const int32_t step = game.drawStepper(rows.min(1), rows.max(1), "Music volume", music, s.music))
         s.music = steppedVolume(s.music, step);
-    if (game.drawStepper(rows.min(2), rows.max(2), "Fullscreen", onOff(s.fullscreen), -1.0f) != 0) {
+    if (game.drawStepper(rows.min(2), rows.max(2), "Fullscreen", optionsOnOff(s.fullscreen), -1.0f) != 0) {
         s.fullscreen = !s.fullscreen;
         game.applyVolumeAndWindow(false);
     }
-    if (game.drawStepper(rows.min(3), rows.max(3), "Multiplayer chat", onOff(s.chat), -1.0f) != 0) s.chat = !s.chat;
+    if (game.drawStepper(rows.min(3), rows.max(3), "Multiplayer chat", optionsOnOff(s.chat), -1.0f) != 0)
+        s.chat = !s.chat;
 
     // The info button goes first: a click on it explains and must not flip the row under it.
     const char* address = std::getenv("BKN_MATCH_URL");
     const float infoX = rows.x + 36.0f + spacedTextWidth("SHARE MATCH DATA", 1.6f, 2.6f);
     game.drawInfoButton({infoX, rows.min(4).y + (rows.pitch - 8.0f) / 2.0f - 11.0f},
                         shareTooltipText(matchDataHost(address != nullptr ? address : ""), s.installationId));
-    if (game.drawStepper(rows.min(4), rows.max(4), "Share match data", onOff(s.shareMatches), -1.0f) != 0)
+    if (game.drawStepper(rows.min(4), rows.max(4), "Share match data", optionsOnOff(s.shareMatches), -1.0f) != 0)
         s.shareMatches = !s.shareMatches;
 
     const float y = rows.min(5).y;
     if (!s.installationId.empty())
-        drawSpacedText(game.renderer, {rows.x + 24.0f, y + 4.0f}, "THIS COPY'S NUMBER  " + s.installationId, kFootSize,
-                       kFootSpacing, menu_palette::kMutedText);
+        drawSpacedText(game.renderer, {rows.x + 24.0f, y + 4.0f}, "THIS COPY'S NUMBER  " + s.installationId,
+                       kOptionsFootSize, kOptionsFootSpacing, menu_palette::kMutedText);
     drawSpacedText(game.renderer, {rows.x + 24.0f, y + 40.0f},
-                   "F8 MUTE  .  F11 FULLSCREEN  .  ESC PAUSE  .  ENTER CHAT", kFootSize, kFootSpacing,
+                   "F8 MUTE  .  F11 FULLSCREEN  .  ESC PAUSE  .  ENTER CHAT", kOptionsFootSize, kOptionsFootSpacing,
                    menu_palette::kDisabledText);
 }
 
-void drawGraphicsRows(Game& game, const PanelRows& rows) {
+void drawOptionsGraphicsRows(Game& game, const OptionsPanelRows& rows) {
     UserSettings& s = game.settings;
     const int32_t preset = currentPresetIndex(s);
     const char*   presetName = preset >= 0 ? graphicsPresets[size_t(preset)].name : "Custom";
@@ -190,16 +194,17 @@ void drawGraphicsRows(Game& game, const PanelRows& rows) {
         stepAntialiasing(s, step);
     if (const int32_t step = game.drawStepper(rows.min(4), rows.max(4), "Shadows", shadowsLabel(s.shadows), -1.0f))
         s.shadows = steppedShadows(s.shadows, step);
-    if (game.drawStepper(rows.min(5), rows.max(5), "Grass", onOff(s.grassOn), -1.0f) != 0) s.grassOn = !s.grassOn;
+    if (game.drawStepper(rows.min(5), rows.max(5), "Grass", optionsOnOff(s.grassOn), -1.0f) != 0)
+        s.grassOn = !s.grassOn;
 
     const float       y = rows.min(6).y;
     const std::string card = toUpperUtf8(game.gpuRenderer.empty() ? "Graphics card unknown" : game.gpuRenderer);
-    drawSpacedText(game.renderer, {rows.x + 24.0f, y + 4.0f},
-                   fitTextWithEllipsis(card, kFootSize, (rows.width - 60.0f) / 1.2f), kFootSize, kFootSpacing,
+    const std::string shown = fitTextWithEllipsis(card, kOptionsFootSize, (rows.width - 60.0f) / 1.2f);
+    drawSpacedText(game.renderer, {rows.x + 24.0f, y + 4.0f}, shown, kOptionsFootSize, kOptionsFootSpacing,
                    menu_palette::kMutedText);
     char fps[48];
     std::snprintf(fps, sizeof fps, "%.0f FPS NOW", static_cast<double>(game.hud.framesPerSecond));
-    drawSpacedText(game.renderer, {rows.x + 24.0f, y + 40.0f}, fps, kFootSize, kFootSpacing,
+    drawSpacedText(game.renderer, {rows.x + 24.0f, y + 40.0f}, fps, kOptionsFootSize, kOptionsFootSpacing,
                    menu_palette::kDisabledText);
 }
 
@@ -219,19 +224,21 @@ void Game::drawOptionsScreen() {
     const bool  low = H < 800.0f;
     const float titleTop = low ? 78.0f : std::min(std::max(H - 750.0f, 80.0f), 0.17f * H);
     const float P = low ? 44.0f : 54.0f;
-    const float T = drawScreenTitle(M, titleTop, "SETTINGS  //  06", "OPTIONS", low ? 4.5f : 6.5f, 2.0f * C + L + 24.0f);
+    const float T =
+        drawScreenTitle(M, titleTop, "SETTINGS  //  06", "OPTIONS", low ? 4.5f : 6.5f, 2.0f * C + L + 24.0f);
 
     const float E = T + 46.0f + 6.0f * P + 62.0f;
     const float leftTop = drawLabelledRow({L, T}, {L + C, E}, "SETTINGS", "");
     const float rightTop = drawLabelledRow({Q, T}, {Q + C, E}, "GRAPHICS", "");
-    drawSettingsRows(*this, {.x = L, .width = C, .top = leftTop, .pitch = P});
-    drawGraphicsRows(*this, {.x = Q, .width = C, .top = rightTop, .pitch = P});
+    drawOptionsSettingsRows(*this, {.x = L, .width = C, .top = leftTop, .pitch = P});
+    drawOptionsGraphicsRows(*this, {.x = Q, .width = C, .top = rightTop, .pitch = P});
 
     if (drawButton({L, E + 24.0f}, {L + 200.0f, E + 74.0f}, "Back", true, false)) {
         saveSettings();
         screen = frontEnd.optionsReturnScreen;
     }
-    if (frontEnd.optionsReturnScreen == 1 && drawButton({Q, E + 24.0f}, {Q + 300.0f, E + 74.0f}, "Run benchmark", true, false)) {
+    const bool fromMenu = frontEnd.optionsReturnScreen == 1;
+    if (fromMenu && drawButton({Q, E + 24.0f}, {Q + 300.0f, E + 74.0f}, "Run benchmark", true, false)) {
         saveSettings();
         runBenchmark(true);
         hud.tooltipText.clear();
@@ -247,7 +254,7 @@ void Game::drawOptionsScreen() {
 
 namespace {
 
-constexpr uint64_t kTicksPerSecond = 30;  // the simulation's rate: kTickSeconds is its step
+constexpr uint64_t kMissionClockTicksPerSecond = 30;  // the simulation's rate: kTickSeconds is its step
 
 enum class PauseAction { Resume, Leave, Restart, Save, Load, Report, Options, MainMenu, Quit };
 
@@ -337,7 +344,7 @@ void Game::drawPauseScreen() {
     }
 
     if (editorHost) return;
-    const uint64_t seconds = world != nullptr ? world->tickCount / kTicksPerSecond : 0;
+    const uint64_t seconds = world != nullptr ? world->tickCount / kMissionClockTicksPerSecond : 0;
     char           time[48];
     std::snprintf(time, sizeof time, "MISSION TIME  %02llu:%02llu", static_cast<unsigned long long>(seconds / 60),
                   static_cast<unsigned long long>(seconds % 60));

@@ -97,8 +97,9 @@ TEST(OptionsSteps, PresetRoundTheFourAndFromCustom) {
     struct Case {
         int32_t preset, step, expected;
     };
-    const Case cases[] = {{-1, 1, kPresetHigh},           {-1, -1, kPresetLowest},       {kPresetHigh, 1, kPresetLowest},
-                          {kPresetLowest, -1, kPresetHigh}, {kPresetLow, 1, kPresetMedium}, {7, -1, kPresetLowest}};
+    const Case cases[] = {{-1, 1, kPresetHigh},          {-1, -1, kPresetLowest},
+                          {kPresetHigh, 1, kPresetLowest}, {kPresetLowest, -1, kPresetHigh},
+                          {kPresetLow, 1, kPresetMedium},  {7, -1, kPresetLowest}};
     for (const Case& c : cases) EXPECT_EQ(steppedPreset(c.preset, c.step), c.expected) << c.preset << " " << c.step;
 }
 
@@ -349,7 +350,8 @@ protected:
                 numbers.push_back(call.text);
         for (const OverlayText& run : frame.runs())
             if (run.size == 2.6f) labels.push_back(run.text);
-        for (size_t i = 0; i < std::min(numbers.size(), labels.size()); ++i) joined.push_back(numbers[i] + " " + labels[i]);
+        for (size_t i = 0; i < std::min(numbers.size(), labels.size()); ++i)
+            joined.push_back(numbers[i] + " " + labels[i]);
         if (numbers.size() != labels.size()) joined.push_back("numbers and labels differ");
         return joined;
     }
