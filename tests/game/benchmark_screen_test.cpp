@@ -302,8 +302,9 @@ TEST(BenchmarkResults, PassTimingOnWhileRunning) {
 
 class BenchmarkMatch : public test::MatchStartData {};
 
+// The options screen's "Run benchmark": saved settings, a fresh record and a watched battle.
 TEST_F(BenchmarkMatch, RunBenchmarkResetsTheRecordAndStartsAWatchedBattle) {
-    test::MenuGame menu(1280, 720, 1);
+    test::MenuGame menu(1280, 720, 3);
     Game& game = *menu.game;
     game.options.mainMenuAtStart = false;
     game.options.seed = 5;
@@ -315,8 +316,16 @@ TEST_F(BenchmarkMatch, RunBenchmarkResetsTheRecordAndStartsAWatchedBattle) {
     game.benchmark.presetSamples[1].frameMs = {1.0f};
     game.menuBackdrop = true;
 
+    ASSERT_FALSE(rules().menu.Sitrep.empty());
+    const test::DrawnFrame options = menu.frame();
+    EXPECT_TRUE(options.has("SITREP"));
+    game.hud.tooltipText = "left over";
+
     test::LogLines log("Benchmark:");
-    game.runBenchmark(true);
+    const test::DrawnFrame clicked = menu.clickOn(options, "RUN BENCHMARK");
+    // Nothing more of the screen that frame: no ticker, no tooltip.
+    EXPECT_FALSE(clicked.has("SITREP"));
+    EXPECT_TRUE(game.hud.tooltipText.empty());
 
     const BenchmarkState& b = game.benchmark;
     EXPECT_TRUE(b.running);
