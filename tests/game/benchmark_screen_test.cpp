@@ -354,9 +354,9 @@ TEST_F(BenchmarkMatch, RunBenchmarkResetsTheRecordAndStartsAWatchedBattle) {
     ASSERT_NE(game.world, nullptr);
     ASSERT_NE(game.matchMap, nullptr);
     EXPECT_EQ(game.matchMap->id, "Duo");
-    const MatchSpec& spec = game.recording.spec;
-    EXPECT_EQ(spec.players, 2);
-    for (int32_t seat = 0; seat < spec.players; ++seat) EXPECT_TRUE(spec.seats[size_t(seat)].ai) << seat;
+    const MatchSpec& setUp = game.recording.spec;
+    EXPECT_EQ(setUp.players, 2);
+    for (int32_t seat = 0; seat < setUp.players; ++seat) EXPECT_TRUE(setUp.seats[size_t(seat)].ai) << seat;
     EXPECT_TRUE(std::filesystem::exists(menu.prefPath("settings.ini")));
     EXPECT_EQ(log.lines, std::vector<std::string>{"Benchmark: 6 s per preset at 1280x720"});
 

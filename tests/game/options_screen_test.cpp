@@ -329,12 +329,12 @@ class PauseMenu : public test::ShippedPrefsTest {
 protected:
     // A small two-seat match recorded into the game's own record, `ticks` ticks in.
     static void stageMatch(Game& game, uint64_t ticks) {
-        MatchSpec spec;
-        spec.terrainCells = 128;
-        spec.players = 2;
+        MatchSpec setUp;
+        setUp.terrainCells = 128;
+        setUp.players = 2;
         game.world = std::make_unique<MatchWorld>(rules());
-        ASSERT_TRUE(stageMatchWorld(*game.world, spec));
-        game.recording.spec = spec;
+        ASSERT_TRUE(stageMatchWorld(*game.world, setUp));
+        game.recording.spec = setUp;
         game.recording.version = kBuildLabel;
         game.recording.dataHash = rules().dataFingerprint;
         game.world->recorder = &game.recording;
