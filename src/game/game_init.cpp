@@ -295,8 +295,8 @@ void Game::applyGraphicsSettings() {
     renderer.msaaSamples = values.samples;
     renderer.setShadowMapSize(values.shadowMapSize);
     grassSwitch = values.grassOn;
-    // The benchmark's run keeps the pass timing on too, once it comes.
-    renderer.timers.enabled = showRenderPanel;
+    // The pass times are for the render debug panel and the benchmark's run.
+    renderer.timers.enabled = showRenderPanel || benchmark.running;
     if (!slowPresetTold) {
         // The preset this frame draws: the one asked for by name, else the settings' own.
         const int32_t forced = presetIndexNamed(options.graphicsPreset);
