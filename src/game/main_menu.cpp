@@ -41,26 +41,10 @@ const MissionDef* lastStandMission(const Rules& data) {
     return nullptr;
 }
 
-// The host of the summaries' address, read as the uploader reads it; empty while
-// no address is set (nothing is sent then).
-std::string matchDataHost() {
-    const char* address = std::getenv("BKN_MATCH_URL");
-    if (address == nullptr || *address == '\0' || std::string_view(address) == "none") return {};
-    // The logged form has no user or password left before the host.
-    const std::string shown = addressForLog(address);
-    const size_t      schemeEnd = shown.find("://");
-    const size_t      start = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
-    const size_t      end = std::min(shown.find('/', start), shown.size());
-    std::string       host = shown.substr(start, end - start);
-    // A port goes too; the colons inside an [IPv6] address stay.
-    const size_t colon = host.rfind(':');
-    if (colon != std::string::npos && host.find(']', colon) == std::string::npos) host.resize(colon);
-    return host;
-}
-
 // The notice's four paragraphs; the last is drawn muted.
 std::vector<std::string> shareNoticeParagraphs() {
-    const std::string host = matchDataHost();
+    const char*       address = std::getenv("BKN_MATCH_URL");  // the address the uploader sends to
+    const std::string host = matchDataHost(address != nullptr ? address : "");
     const std::string where = host.empty()
                                   ? "the match-data service named by BKN_MATCH_URL (this copy names none, so they "
                                     "wait on this computer)"

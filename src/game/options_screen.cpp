@@ -7,6 +7,7 @@
 // [SECTION] Pause menu
 
 #include "game/options_screen.h"
+#include "records/uploader.h"
 
 #include "defs/map_def.h"
 #include "frontend/graphics_presets.h"
@@ -92,20 +93,6 @@ const char* shadowsLabel(int32_t level) {
 // [SECTION] Sharing tooltip
 //-----------------------------------------------------------------------------
 
-std::string matchDataHost(const std::string& address) {
-    if (address.empty() || address == "none") return {};
-    const size_t scheme = address.find("//");
-    const size_t start = scheme == std::string::npos ? 0 : scheme + 2;
-    const size_t end = std::min(address.find_first_of("/?#", start), address.size());
-    std::string  host = address.substr(start, end - start);
-    const size_t user = host.rfind('@');
-    if (user != std::string::npos) host.erase(0, user + 1);
-    // A port follows the last colon, unless that colon is inside a bracketed IPv6 address.
-    const size_t colon = host.rfind(':');
-    if (colon != std::string::npos && host.find(']', colon) == std::string::npos) host.erase(colon);
-    return host;
-}
-
 std::string shareTooltipText(const std::string& host, const std::string& installationId) {
     // The uploader sends nothing until an address is set, so without one the text says where they wait.
     std::string text = host.empty()
@@ -162,7 +149,7 @@ void drawOptionsSettingsRows(Game& game, const OptionsPanelRows& rows) {
         s.chat = !s.chat;
 
     // The info button goes first: a click on it explains and must not flip the row under it.
-    const char* address = std::getenv("BKN_MATCH_URL");
+    const char* address = std::getenv("BKN_MATCH_URL");  // the address the uploader sends to
     const float infoX = rows.x + 36.0f + spacedTextWidth("SHARE MATCH DATA", 1.6f, 2.6f);
     game.drawInfoButton({infoX, rows.min(4).y + (rows.pitch - 8.0f) / 2.0f - 11.0f},
                         shareTooltipText(matchDataHost(address != nullptr ? address : ""), s.installationId));

@@ -32,9 +32,6 @@ const char*       antialiasingLabel(AntialiasingState state);  // "Off", "2x", "
 void              stepAntialiasing(UserSettings& settings, int32_t step);
 const char*       shadowsLabel(int32_t level);  // "Off", "Low", "Medium", "High" for the level held to 0..3
 
-// The host of a match-data address ("" for none or "none"): what lies between
-// "//" and the path, without a user or a port.
-std::string matchDataHost(const std::string& address);
 // The sharing row's tooltip; the copy's number and how to use it follow when the id is known.
 std::string shareTooltipText(const std::string& host, const std::string& installationId);
 

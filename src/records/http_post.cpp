@@ -115,6 +115,20 @@ HttpReply httpPostJson(const std::string& address, const std::string& version, c
     return answer;
 }
 
+std::string matchDataHost(const std::string& address) {
+    if (address.empty() || address == "none") return {};
+    const size_t scheme = address.find("//");
+    const size_t start = scheme == std::string::npos ? 0 : scheme + 2;
+    const size_t end = std::min(address.find_first_of("/?#", start), address.size());
+    std::string  host = address.substr(start, end - start);
+    const size_t user = host.rfind('@');
+    if (user != std::string::npos) host.erase(0, user + 1);
+    // A port follows the last colon, unless that colon is inside a bracketed IPv6 address.
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(']', colon) == std::string::npos) host.erase(colon);
+    return host;
+}
+
 std::string addressForLog(const std::string& address) {
     // The authority starts after the scheme; user and password end at its last '@'.
     const size_t schemeEnd = address.find("://");

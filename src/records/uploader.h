@@ -33,6 +33,9 @@ HttpReply httpPostJson(const std::string& address, const std::string& version, c
 
 // The address without its user, password, query and fragment, for the log.
 std::string addressForLog(const std::string& address);
+// The host the address names, without user, password or port; empty for no
+// address or "none", where nothing is sent.
+std::string matchDataHost(const std::string& address);
 
 class Uploader {
 public:

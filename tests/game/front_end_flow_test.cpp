@@ -44,6 +44,9 @@ TEST(FrontEndFlow, SkirmishFromTheMainMenuToVictoryAndBack) {
     test::MenuGame menu(1280, 720, 1);
     Game&          game = *menu.game;
     game.settings.shareNoticeSeen = true;
+    // No window: the previews are numbers standing for textures.
+    uint32_t texture = 1;
+    for (const MapDef* map : data.mapOrder) game.mapPreviews[map] = texture++;
 
     // Main menu: SKIRMISH opens the set-up.
     test::DrawnFrame frame = menu.frame();
@@ -88,7 +91,11 @@ TEST(FrontEndFlow, SkirmishFromTheMainMenuToVictoryAndBack) {
     // The local seat's group wins: the banner says so.
     game.winnerGroup = game.world->alliances()[static_cast<size_t>(game.localSeat)];
     frame = menu.frame();
-    EXPECT_TRUE(frame.has("VICTORY"));
+    // The headline's letters stand wide apart: joined here by their size.
+    std::string headline;
+    for (const OverlayText& call : frame.calls)
+        if (call.size == 8.0f) headline += call.text;
+    EXPECT_EQ(headline, "VICTORY");
     ASSERT_TRUE(frame.has("MAIN MENU"));
 
     // Main menu: back over a fresh backdrop battle.

@@ -325,9 +325,10 @@ TEST_F(FrontEndGl, MenusOverTheBackdropBattleAtTwoSizes) {
         const glm::vec3 disabled = lone.at(inside.x, inside.y);
         const glm::vec3 fill(0.3f, 0.26f, 0.16f);
         for (int32_t k = 0; k < 3; ++k) {
-            // 0.7 of the fill, and at most 0.3 of a backdrop no brighter than 0.25 beneath.
+            // 0.7 of the fill over 0.3 of what lies beneath: the dark form leaves at most 0.48
+            // of the world there (its dimming; its band has faded out that far right).
             EXPECT_GE(disabled[k], 0.7f * fill[k] - 3.0f / 255.0f) << k;
-            EXPECT_LE(disabled[k], 0.7f * fill[k] + 0.3f * 0.25f + 3.0f / 255.0f) << k;
+            EXPECT_LE(disabled[k], 0.7f * fill[k] + 0.3f * 0.48f + 3.0f / 255.0f) << k;
         }
         EXPECT_GT(disabled.r, disabled.b);
     }

@@ -2,6 +2,7 @@
 // drawn on a Game without a window.
 
 #include "game/options_screen.h"
+#include "records/uploader.h"
 
 #include "data/rules.h"
 #include "defs/map_def.h"
