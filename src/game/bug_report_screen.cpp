@@ -35,7 +35,6 @@ constexpr glm::vec4 kSentGreen  = {0.55f, 0.95f, 0.45f, 1.0f};
 constexpr glm::vec4 kBoxFill    = {0.0f, 0.0f, 0.0f, 0.5f};
 constexpr glm::vec4 kErrorFrame = {1.0f, 0.32f, 0.26f, 0.9f};
 
-constexpr int32_t kLeftButton = 1;
 constexpr float   kLinePitch  = 21.3f;  // one line of the fields' text at scale 1.9
 constexpr float   kFieldScale = 1.9f;
 constexpr float   kRowPitch   = 38.0f;  // toggle rows

@@ -27,7 +27,6 @@ namespace bkn {
 // Unity builds join files: this file's helpers keep a namespace of their own.
 namespace campaign_screens {
 
-constexpr int32_t kLeftButton = 1;
 constexpr float   kTitleSize = 5.6f;
 constexpr float   kTitleTop = 78.0f;
 constexpr float   kRowPitch = 58.0f;  // one mission row of the list, and one wheel notch

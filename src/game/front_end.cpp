@@ -19,9 +19,6 @@ namespace bkn {
 
 namespace {
 
-constexpr int32_t kLeftButton = 1;
-constexpr int32_t kRightButton = 3;
-
 // Twelve slices across the rectangle fading from the left: the kit's hover look.
 void drawHoverSlices(Renderer& renderer, glm::vec2 minCorner, glm::vec2 maxCorner, float alpha) {
     constexpr int32_t kSlices = 12;

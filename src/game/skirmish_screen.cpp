@@ -28,8 +28,6 @@ namespace bkn {
 
 namespace {
 
-constexpr int32_t kLeftButton = 1;
-
 constexpr glm::vec4 kNearBlack = {0.07f, 0.06f, 0.04f, 1.0f};
 constexpr glm::vec4 kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
 

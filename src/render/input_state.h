@@ -10,6 +10,8 @@ namespace bkn {
 
 inline constexpr int32_t kKeyCount = 512;
 inline constexpr int32_t kMouseButtonCount = 6;  // SDL button numbers 1..5; entry 0 unused
+inline constexpr int32_t kLeftButton = 1;        // SDL's numbers of the two buttons the menus take
+inline constexpr int32_t kRightButton = 3;
 
 struct InputState {
     const bool* keysHeld = nullptr;          // SDL's array of kKeyCount, by scancode
