@@ -8,6 +8,7 @@
 // [SECTION] Last stand's best
 
 #include "game/game.h"
+#include "game/skirmish_screen.h"
 
 #include "data/ai_settings.h"
 #include "data/faction_def.h"
@@ -237,15 +238,7 @@ void Game::drawMatchEndScreen() {
             break;
         case Action::WatchAnother: startAiBattle(); break;
         case Action::RestartMission: startMission(*mission); break;
-        case Action::PlayAgain:
-            replayPlayback = menuBackdrop = spectating = false;
-            options.showcase = options.menuBattle = false;
-            options.stressCount = 0;
-            options.mission.clear();
-            screen = 0;
-            saveSettings();
-            startMatch();
-            break;
+        case Action::PlayAgain: startSkirmish(*this); break;
         case Action::MainMenu: goToMainMenu(); break;
         case Action::KeepWatching:
             matchOver = false;

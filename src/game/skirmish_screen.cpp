@@ -42,6 +42,16 @@ int32_t slotCount(int32_t count) { return std::clamp(count, 0, static_cast<int32
 // [SECTION] Seats and conditions
 //-----------------------------------------------------------------------------
 
+void startSkirmish(Game& game) {
+    game.replayPlayback = game.menuBackdrop = game.spectating = false;
+    game.options.showcase = game.options.menuBattle = false;
+    game.options.stressCount = 0;
+    game.options.mission.clear();
+    game.screen = 0;
+    game.saveSettings();
+    game.startMatch();
+}
+
 int32_t skirmishSeatCount(const MapDef* map) { return map != nullptr ? slotCount(map->players) : 2; }
 
 std::string skirmishSetupProblem(const SeatSlots& slots, int32_t count) {
@@ -238,16 +248,7 @@ void Game::drawSkirmishScreen() {
                           problem.c_str(), kSize, red);
     }
     if (drawButton(startMin, startMax, "Start skirmish", problem.empty(), true)) {
-        replayPlayback = false;
-        menuBackdrop = false;
-        spectating = false;
-        options.showcase = false;
-        options.stressCount = 0;
-        options.menuBattle = false;
-        options.mission.clear();
-        screen = 0;
-        saveSettings();
-        startMatch();
+        startSkirmish(*this);
         return;
     }
     if (drawButton({m, B}, {m + 200.0f, B + 50.0f}, "Back", true, false)) {

@@ -15,6 +15,7 @@
 
 namespace bkn {
 
+class Game;
 struct DifficultyDef;
 struct MapDef;
 
@@ -23,6 +24,8 @@ using SeatSlots = std::array<SettingsSlot, kSettingsSlots>;
 // The start money a stepper offers, in its order.
 inline constexpr std::array<int32_t, 4> kStartMoneyChoices = {2000, 3000, 5000, 10000};
 
+// A new skirmish from the settings, which are saved first: the flags of other kinds of match cleared.
+void                 startSkirmish(Game& game);
 // Seats of the set-up for a map: its player count held to 0..8; 2 without a map.
 int32_t              skirmishSeatCount(const MapDef* map);
 // The colour index of a seat: -1 outside 0..count-1 or Closed, 0 for the Human seat,
