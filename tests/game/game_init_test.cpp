@@ -128,7 +128,10 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
         game.menuBackdrop = true;
         game.options = editorGameOptions(1600, 900, "");
         game.options.startScreen = c.name;
-        game.options.savePath = "kept.save";  // a pause screen starts no match over a save
+        const bool pauses = c.screen == 4 || std::string(c.name) == "victory" || std::string(c.name) == "bug";
+        // A pause screen starts no match over a save; one that can't be read leads to the main menu.
+        // The other screens start nothing either way.
+        if (pauses || c.screen == 1) game.options.savePath = "kept.save";
         game.startFromOptions();
         EXPECT_EQ(game.screen, c.screen) << c.name;
         EXPECT_EQ(game.selectedMission, c.mission) << c.name;
@@ -141,7 +144,6 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
         EXPECT_EQ(game.frontEnd.selectedCampaign, c.screen == 8 && listing ? listing->id : "") << c.name;
         // Over the backdrop battle the report waits a frame for the screen; it is pending here.
         EXPECT_EQ(game.reportPending, std::string(c.name) == "bug") << c.name;
-        const bool pauses = c.screen == 4 || std::string(c.name) == "victory" || std::string(c.name) == "bug";
         EXPECT_EQ(game.menuBackdrop, !pauses) << c.name;
     }
 }
