@@ -802,8 +802,7 @@ protected:
     static void SetUpTestSuite() {
         namespace fs = std::filesystem;
         folder_ = new test::TempDir;
-        const std::string data = test::copyShippedData(*folder_);
-        std::ofstream(fs::path(data) / "maps.ini", std::ios::app) << test::kSmallMaps;
+        const std::string data = test::copyDataWithSmallMaps(*folder_);
         std::ofstream(fs::path(data) / "missions" / "drill.ini") << kDrillMissions;
         std::string error;
         loaded_ = Rules::loadAll(rules(), data, error);

@@ -96,12 +96,7 @@ TEST_F(GameInit, StartScreensPickTheirScreenAndMission) {
     // The unreadable save falls back to the main menu's backdrop battle: on a small map here.
     {
         std::ofstream(fs::path(dataFolder) / "maps.ini", std::ios::app) << test::kSmallMaps;
-        const fs::path rulesFile = fs::path(dataFolder) / "rules.ini";
-        std::string    rulesText = test::fileBytes(rulesFile.string());
-        const size_t   at = rulesText.find("Map       = Proving");
-        ASSERT_NE(at, std::string::npos);
-        rulesText.replace(at, std::string("Map       = Proving").size(), "Map       = Duo");
-        std::ofstream(rulesFile, std::ios::binary | std::ios::trunc) << rulesText;
+        test::menuBattleOnDuo(dataFolder);
         std::string error;
         ASSERT_TRUE(Rules::loadAll(rules(), dataFolder, error)) << error;
     }

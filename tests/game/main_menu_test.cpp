@@ -634,18 +634,10 @@ protected:
     static void SetUpTestSuite() {
         namespace fs = std::filesystem;
         folder_ = new test::TempDir;
-        const std::string data = test::copyShippedData(*folder_);
-        std::ofstream(fs::path(data) / "maps.ini", std::ios::app) << test::kSmallMaps;
+        const std::string data = test::copyDataWithSmallMaps(*folder_);
         fs::remove(fs::path(data) / "missions" / "laststand.ini");
         std::ofstream(fs::path(data) / "missions" / "smallstand.ini") << kSmallStand;
-        const fs::path     rulesFile = fs::path(data) / "rules.ini";
-        std::ostringstream text;
-        text << std::ifstream(rulesFile, std::ios::binary).rdbuf();
-        std::string rulesText = text.str();
-        const std::string from = "Map       = Proving";
-        const size_t      at = rulesText.find(from);
-        if (at != std::string::npos) rulesText.replace(at, from.size(), "Map       = Duo");
-        std::ofstream(rulesFile, std::ios::binary | std::ios::trunc) << rulesText;
+        test::menuBattleOnDuo(data);
         std::string error;
         loaded_ = Rules::loadAll(rules(), data, error);
         loadError_ = error;

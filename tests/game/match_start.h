@@ -31,22 +31,34 @@ inline constexpr const char* kSmallMaps =
 // The menu battle's Income as the small data sets it.
 inline constexpr float kSmallBattleIncome = 2.5f;
 
+// A copy of the shipped data in the folder with the small maps added; its data folder.
+inline std::string copyDataWithSmallMaps(const TempDir& folder) {
+    const std::string data = copyShippedData(folder);
+    std::ofstream(std::filesystem::path(data) / "maps.ini", std::ios::app) << kSmallMaps;
+    return data;
+}
+
+// The first `from` of the data folder's rules.ini made `to`.
+inline void replaceInRules(const std::string& data, const std::string& from, const std::string& to) {
+    const std::filesystem::path rulesFile = std::filesystem::path(data) / "rules.ini";
+    std::ostringstream          text;
+    text << std::ifstream(rulesFile, std::ios::binary).rdbuf();
+    std::string  rulesText = text.str();
+    const size_t at = rulesText.find(from);
+    if (at != std::string::npos) rulesText.replace(at, from.size(), to);
+    std::ofstream(rulesFile, std::ios::binary | std::ios::trunc) << rulesText;
+}
+
+// The menu battle moved onto the small map Duo.
+inline void menuBattleOnDuo(const std::string& data) { replaceInRules(data, "Map       = Proving", "Map       = Duo"); }
+
 class MatchStartData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        namespace fs = std::filesystem;
         folder_ = new TempDir;
-        const std::string data = copyShippedData(*folder_);
-        std::ofstream(fs::path(data) / "maps.ini", std::ios::app) << kSmallMaps;
-        const fs::path rulesFile = fs::path(data) / "rules.ini";
-        std::ifstream in(rulesFile, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        in.close();
-        std::string rulesText = text.str();
-        replaceOnce(rulesText, "Map       = Proving", "Map       = Duo");
-        replaceOnce(rulesText, "Income    = 1\n", "Income    = 2.5\n");
-        std::ofstream(rulesFile, std::ios::binary | std::ios::trunc) << rulesText;
+        const std::string data = copyDataWithSmallMaps(*folder_);
+        menuBattleOnDuo(data);
+        replaceInRules(data, "Income    = 1\n", "Income    = 2.5\n");
         std::string error;
         loaded_ = Rules::loadAll(rules(), data, error);
         loadError_ = error;
@@ -75,10 +87,6 @@ protected:
     }
 
 private:
-    static void replaceOnce(std::string& text, const std::string& from, const std::string& to) {
-        const size_t at = text.find(from);
-        if (at != std::string::npos) text.replace(at, from.size(), to);
-    }
 
     static inline TempDir*    folder_ = nullptr;
     static inline bool        loaded_ = false;
