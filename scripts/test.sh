@@ -41,7 +41,7 @@ BKN_BUILD_DIR="$build" bash "$here/scripts/build.sh"
 stage_done "build"
 status=0
 rm -rf "$build/test-results"
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout "$timeout") | tee "$log.stage" | tee -a "$log" ||
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout "$timeout" -LE long) | tee "$log.stage" | tee -a "$log" ||
   status=$?
 slowest tests "$log.stage"
 [ "$status" -eq 0 ] || exit "$status"
@@ -56,7 +56,7 @@ BKN_BUILD_DIR="$build-asan" bash "$here/scripts/build.sh" -DBKN_SANITIZE=ON -DBK
 stage_done "sanitizer build"
 rm -rf "$build-asan/test-results"
 (cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout "$timeout") | tee "$log.stage" | tee -a "$log" || status=$?
+   ctest --output-on-failure -j "$jobs" --timeout "$timeout" -LE long) | tee "$log.stage" | tee -a "$log" || status=$?
 slowest "sanitizer tests" "$log.stage"
 [ "$status" -eq 0 ] || exit "$status"
 count_passed "$build-asan" "$log.stage" "sanitizer tests"

@@ -428,6 +428,27 @@ bool NavGrid::blockedAt(glm::vec2 point, MoveClass moveClass) const {
     return classGrid(moveClass).blocked[static_cast<size_t>(cell.row) * width + cell.col] != 0;
 }
 
+bool NavGrid::cellBlocked(NavCell cell, MoveClass moveClass) const {
+    if (!inGrid(cell.col, cell.row)) return true;
+    const std::vector<uint8_t>& grid = classGrid(moveClass).blocked;
+    const size_t index = static_cast<size_t>(cell.row) * width + cell.col;
+    return index < grid.size() && grid[index] != 0;
+}
+
+bool NavGrid::isFordCellAt(glm::vec2 point) const {
+    if (width <= 0 || depth <= 0 || !(point.x >= 0.0f) || !(point.y >= 0.0f)) return false;
+    const float col = std::floor(point.x / cellSize), row = std::floor(point.y / cellSize);
+    if (!(col < static_cast<float>(width)) || !(row < static_cast<float>(depth))) return false;
+    const size_t index = static_cast<size_t>(row) * width + static_cast<size_t>(col);
+    return index < ford.size() && ford[index] != 0;
+}
+
+bool NavGrid::maskBlocks(NavCell cell) const {
+    if (!class4Enabled || !inGrid(cell.col, cell.row)) return false;
+    const size_t index = static_cast<size_t>(cell.row) * width + cell.col;
+    return index < dynamicMask.size() && dynamicMask[index] != 0;
+}
+
 NavCell NavGrid::cellOf(glm::vec2 point) const {
     return {floorToIndex(point.x / cellSize, width - 1), floorToIndex(point.y / cellSize, depth - 1)};
 }

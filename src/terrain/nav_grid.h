@@ -113,6 +113,12 @@ struct NavGrid {
     const NavClassGrid& classGrid(MoveClass moveClass) const { return classes[resolveClass(moveClass)]; }
     bool                inGrid(int32_t col, int32_t row) const { return col >= 0 && row >= 0 && col < width && row < depth; }
     bool                passable(const NavClassGrid& g, int32_t col, int32_t row) const;
+    // Outside the grid, or blocked in the class's grid without the clearance margin.
+    bool                cellBlocked(NavCell cell, MoveClass moveClass) const;
+    // The cell under the point lies in the grid and is a ford cell.
+    bool                isFordCellAt(glm::vec2 point) const;
+    // Class 4 is enabled and its dynamic block mask marks the cell.
+    bool                maskBlocks(NavCell cell) const;
 
     // ---- sector regions and components (nav_regions.cpp)
     void rebuildSectors(NavCell minCell, NavCell maxCell, bool class4Only);

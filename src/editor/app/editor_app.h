@@ -121,6 +121,9 @@ public:
     void shutdown();
     // The interactive loop; returns when the user quits or the screenshot is written.
     void run();
+    // The stacked-roads batch mode: takes off roads lying on others, saves the
+    // map when it changed, and shuts the application down; true on success.
+    bool dedupeRoads();
     // The UI's windows of one frame, in their order; uiFrame counts the frames drawn before it.
     void drawUi(int32_t uiFrame);
     // After a dialog or a whole-map window closed, no window keeps the keyboard: it goes to the 3-D view.

@@ -5,6 +5,8 @@
 #include "data/rules.h"
 #include "editor/app/editor_app.h"
 #include "editor/app/editor_options.h"
+#include "editor/app/selftest.h"
+#include "editor/app/showcase.h"
 #include "frontend/pref_paths.h"
 #include "game/crash_report.h"
 #include "game/user_folder.h"
@@ -81,21 +83,20 @@ int editorMain(int argc, char** argv) {
     const Rules& r = rules();
     settleMapName(options, r.maps.size() > 0 ? r.maps.begin()->id : std::string());
 
-    // A batch mode that cannot run fails at once, before any window opens.
-    const char* batch = options.dedupeRoads ? "--dedupe-roads"
-                        : options.buildShowcase ? "--build-showcase"
-                        : options.selftest ? "--selftest"
-                        : nullptr;
-    if (batch != nullptr) {
-        std::fprintf(stderr, "%s: not available yet\n", batch);
-        return 1;
-    }
-
     // The application holds the whole Game: too large for the stack.
     auto app = std::make_unique<MapEditorApp>();
     if (!app->init(options)) return 1;
-    app->run();
-    const int exitCode = app->scriptFailed ? 1 : 0;
+    // The first batch mode named wins; the stacked-roads mode shuts down itself.
+    if (options.dedupeRoads) return app->dedupeRoads() ? 0 : 1;
+    int exitCode = 0;
+    if (options.buildShowcase)
+        exitCode = buildShowcaseMap(*app) ? 0 : 1;
+    else if (options.selftest)
+        exitCode = runEditorSelftest(*app) ? 0 : 1;
+    else {
+        app->run();
+        exitCode = app->scriptFailed ? 1 : 0;
+    }
     app->shutdown();
     return exitCode;
 }
