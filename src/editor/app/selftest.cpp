@@ -206,7 +206,7 @@ std::vector<uint8_t> navBlockSnapshot(const MatchWorld& world) {
 }
 
 std::vector<int32_t> townBuildingCells(const MatchWorld& world, size_t index) {
-    const CityState* city = const_cast<MatchWorld&>(world).registry.ctx().find<CityState>();
+    const CityState* city = world.registry.ctx().find<CityState>();
     if (city == nullptr || index + 1 >= city->cellStart.size()) return {};
     const uint32_t first = city->cellStart[index], last = city->cellStart[index + 1];
     if (first > last || last > city->cells.size()) return {};
@@ -239,7 +239,7 @@ uint8_t tarmacAt(const MatchWorld& world, glm::vec2 point) {
 
 size_t fromMapCount(const MatchWorld& world) {
     size_t count = 0;
-    const_cast<MatchWorld&>(world).registry.view<FromMap>().each([&](const Entity) { ++count; });
+    world.registry.view<FromMap>().each([&](const Entity) { ++count; });
     return count;
 }
 
