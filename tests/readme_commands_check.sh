@@ -43,6 +43,7 @@ bash scripts/run-editor.sh new 512 --window 1280 720 --screenshot s.png --after 
 --dedupe-roads	run batch_modes
 --build-showcase	run batch_modes
 bash scripts/test.sh	not run: the whole test command, which runs this check
+cd build-asan && ctest -L long	not run: the self-test's minutes under the sanitizers
 .ci/run	not run: runs the test command
 tests/readme_commands_check.sh	not run: this check
 bash scripts/fuzz.sh 600	not run: ten minutes of fuzzing
@@ -242,11 +243,17 @@ check_mission() {
 # "The batch modes `--selftest`, `--dedupe-roads` and `--build-showcase` are not
 # available yet and exit 1."
 check_batch_modes() {
+  # The stacked-roads mode on a map that is not there: nothing saved, exit 1.
+  editor_run batch-dedupe Nosuchmap --dedupe-roads --window 640 480
+  [ "$code" -eq 1 ] || fail "--dedupe-roads Nosuchmap exited $code"
+  said batch-dedupe "Remove stacked roads: 0 of 0 taken off, NOT saved" ||
+    fail "--dedupe-roads Nosuchmap said: $(tail -3 "$work/batch-dedupe.err")"
+  # Every mode runs now; without a display none gets as far as its work.
   local mode
   for mode in --selftest --dedupe-roads --build-showcase; do
     headless_run "batch$mode" "$mode"
-    [ "$code" -eq 1 ] || fail "$mode exited $code"
-    said "batch$mode" "$mode: not available yet" || fail "$mode said: $(tail -3 "$work/batch$mode.err")"
+    [ "$code" -eq 1 ] || fail "$mode without a display exited $code"
+    said "batch$mode" "not available yet" && fail "$mode said: $(tail -3 "$work/batch$mode.err")"
   done
 }
 

@@ -86,8 +86,13 @@ void saveStep(SelftestRun& run) {
     MapDef doc = run.game.captureEditorDoc();
     doc.id = "EditorSelfTest";
     std::string error;
-    const bool written = !run.scratchRoot.empty() && writeMapFolder(doc, folder.string(), error);
-    if (!written && error.empty()) error = "no scratch folder";
+    bool written = false;
+    if (run.scratchRoot.empty())
+        error = "no scratch folder";
+    else
+        written = writeMapFolder(doc, folder.string(), error);
+    // A refusal without a reason still must not read as "save ok".
+    if (!written && error.empty()) error = "failed";
     selftestResultLine(run, "save " + (error.empty() ? std::string("ok") : error), written);
     removeScratch(folder);
 }

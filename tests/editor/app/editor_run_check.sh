@@ -4,7 +4,7 @@
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
 # shots-shipped, brushes, saves, errors, view, view-river, test-play, test-play-game, placing,
-# measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache; without one, all of them.
+# measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache, dedupe; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -164,14 +164,6 @@ code=$?
 [ "$code" -eq 1 ] || fail "a broken mission exited $code"
 grep -qxF "$expected" "$work/err8.txt" || fail "a broken mission said: $(cat "$work/err8.txt")"
 [ -e "$work/s8.png" ] && fail "a screenshot was written with a broken mission"
-
-# Batch modes that cannot run yet fail at once.
-for mode in --selftest --dedupe-roads --build-showcase; do
-  (cd "$work" && "$editor" "$mode" >out4.txt 2>err4.txt)
-  code=$?
-  [ "$code" -eq 1 ] || fail "$mode exited $code"
-  grep -q "^$mode: not available yet$" "$work/err4.txt" || fail "$mode said: $(cat "$work/err4.txt")"
-done
 
 fi
 
@@ -538,6 +530,74 @@ grep -q "compressed in" "$work/tc2.out" "$work/tc2.err" && fail "the second run 
 after="$(cd "$texcache" 2>/dev/null && find . -type f -exec md5sum {} + | sort)"
 [ "$before" = "$after" ] || fail "the second run changed the texture cache"
 [ -z "$(find "$texcache" -name '*.tmp')" ] || fail "temporary files left in the texture cache"
+fi
+
+if runs dedupe; then
+# Stacked roads taken off a user map. Roads are stacked when one lies along a
+# wider or longer one (or an equal one listed before it); a railway never is.
+stacked_map() {  # user folder, folder name, then the RoadPath values
+  local user="$1" name="$2"; shift 2
+  mkdir -p "$user/maps/$name"
+  {
+    printf '[Map %s]\nName        = %s\nSize        = 256\nStart       = 40 40\nStart       = 216 216\n' "$name" "$name"
+    for road in "$@"; do printf 'RoadPath    = %s\n' "$road"; done
+  } >"$user/maps/$name/map.ini"
+}
+# Every file and folder below a folder, with its size, mode, time and checksum.
+snapshot() {
+  (cd "$1" && find . -printf '%p %y %s %m %T@\n' | sort && find . -type f -exec md5sum {} + | sort)
+}
+dedupe_run() {  # name of the run, user folder, then the editor's words
+  local name="$1" user="$2"; shift 2
+  (cd "$work" && BKN_USERDIR="$user" "$editor" "$@" --dedupe-roads --window 640 480 >"$name.out" 2>"$name.err")
+}
+said() { grep -qxF "$2" "$work/$1.out" "$work/$1.err"; }
+# SDL's log lines carry no prefix here; the line is compared whole.
+road_line() { grep -h "Remove stacked roads: " "$work/$1.out" "$work/$1.err" | head -1; }
+
+# Two equal roads and a railway along them: the second road goes, the railway stays.
+stacked_map "$work/dd-user" stacked "Country Stone 20 128 236 128" "Country Stone 20 128 236 128" \
+  "Rail Steel 20 128 236 128"
+dedupe_run dd1 "$work/dd-user" stacked
+code=$?
+[ "$code" -eq 0 ] || fail "dedupe of a stacked map exited $code: $(tail -3 "$work/dd1.err")"
+said dd1 "Remove stacked roads: 1 of 3 taken off, saved" || fail "dedupe of a stacked map said: $(road_line dd1)"
+roads="$(grep -c '^RoadPath' "$work/dd-user/maps/stacked/map.ini")"
+[ "$roads" -eq 2 ] || fail "$roads roads in the saved map.ini, expected 2"
+grep -q '^RoadPath *= *Rail' "$work/dd-user/maps/stacked/map.ini" || fail "the railway left the saved map"
+[ -z "$(find "$work/dd-user/maps" -mindepth 1 -maxdepth 1 -name '.*')" ] || fail "working folders left in maps/"
+
+# Nothing stacked: nothing to save and nothing written, not even a time.
+stacked_map "$work/dd-plain" plain "Country Stone 20 128 236 128" "Track Stone 128 20 128 236"
+before="$(snapshot "$work/dd-plain")"
+dedupe_run dd2 "$work/dd-plain" plain
+code=$?
+[ "$code" -eq 0 ] || fail "dedupe of a map without stacked roads exited $code"
+said dd2 "Remove stacked roads: 0 of 2 taken off, saved" || fail "dedupe without stacked roads said: $(road_line dd2)"
+[ "$(snapshot "$work/dd-plain")" = "$before" ] || fail "dedupe without stacked roads wrote into the user folder"
+
+# A map that is not there: nothing cleaned, nothing written, a failure.
+dedupe_run dd3 "$work/dd-plain" Nosuchmap
+code=$?
+[ "$code" -eq 1 ] || fail "dedupe of a missing map exited $code"
+said dd3 "Remove stacked roads: 0 of 0 taken off, NOT saved" || fail "dedupe of a missing map said: $(road_line dd3)"
+[ "$(snapshot "$work/dd-plain")" = "$before" ] || fail "dedupe of a missing map wrote into the user folder"
+[ -z "$(find "$work/dd-plain" -iname 'nosuchmap*')" ] || fail "dedupe of a missing map made a folder for it"
+
+# A save whose reload fails: the data lives inside the map's own folder, so the
+# saved folder, which the writer swaps in whole, has no data to reload. The
+# previous folder comes back byte for byte.
+stacked_map "$work/dd-reload" stacked "Country Stone 20 128 236 128" "Country Stone 20 128 236 128" \
+  "Rail Steel 20 128 236 128"
+cp -r "$here/../../../data" "$work/dd-reload/maps/stacked/data"
+before="$(snapshot "$work/dd-reload/maps/stacked")"
+(cd "$work" && BKN_DATA="$work/dd-reload/maps/stacked/data" BKN_USERDIR="$work/dd-reload" "$editor" stacked \
+   --dedupe-roads --window 640 480 >dd4.out 2>dd4.err)
+code=$?
+[ "$code" -eq 1 ] || fail "dedupe whose reload fails exited $code"
+said dd4 "Remove stacked roads: 1 of 3 taken off, NOT saved" || fail "dedupe whose reload fails said: $(road_line dd4)"
+[ "$(snapshot "$work/dd-reload/maps/stacked")" = "$before" ] || fail "dedupe whose reload fails changed the map's folder"
+[ "$(ls -A "$work/dd-reload/maps")" = stacked ] || fail "dedupe whose reload fails left $(ls -A "$work/dd-reload/maps")"
 fi
 
 [ "$failures" -eq 0 ] && echo "editor runs ($group): all passed"
