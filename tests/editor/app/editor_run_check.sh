@@ -4,7 +4,7 @@
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
 # shots-shipped, brushes, saves, errors, view, view-river, test-play, test-play-game, placing,
-# measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache, dedupe; without one, all of them.
+# measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache, dedupe, dedupe-fail; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -532,7 +532,6 @@ after="$(cd "$texcache" 2>/dev/null && find . -type f -exec md5sum {} + | sort)"
 [ -z "$(find "$texcache" -name '*.tmp')" ] || fail "temporary files left in the texture cache"
 fi
 
-if runs dedupe; then
 # Stacked roads taken off a user map. Roads are stacked when one lies along a
 # wider or longer one (or an equal one listed before it); a railway never is.
 stacked_map() {  # user folder, folder name, then the RoadPath values
@@ -555,6 +554,7 @@ said() { grep -qxF "$2" "$work/$1.out" "$work/$1.err"; }
 # SDL's log lines carry no prefix here; the line is compared whole.
 road_line() { grep -h "Remove stacked roads: " "$work/$1.out" "$work/$1.err" | head -1; }
 
+if runs dedupe; then
 # Two equal roads and a railway along them: the second road goes, the railway stays.
 stacked_map "$work/dd-user" stacked "Country Stone 20 128 236 128" "Country Stone 20 128 236 128" \
   "Rail Steel 20 128 236 128"
@@ -576,7 +576,12 @@ code=$?
 said dd2 "Remove stacked roads: 0 of 2 taken off, saved" || fail "dedupe without stacked roads said: $(road_line dd2)"
 [ "$(snapshot "$work/dd-plain")" = "$before" ] || fail "dedupe without stacked roads wrote into the user folder"
 
+fi
+
+if runs dedupe-fail; then
 # A map that is not there: nothing cleaned, nothing written, a failure.
+stacked_map "$work/dd-plain" plain "Country Stone 20 128 236 128" "Track Stone 128 20 128 236"
+before="$(snapshot "$work/dd-plain")"
 dedupe_run dd3 "$work/dd-plain" Nosuchmap
 code=$?
 [ "$code" -eq 1 ] || fail "dedupe of a missing map exited $code"
@@ -584,20 +589,20 @@ said dd3 "Remove stacked roads: 0 of 0 taken off, NOT saved" || fail "dedupe of 
 [ "$(snapshot "$work/dd-plain")" = "$before" ] || fail "dedupe of a missing map wrote into the user folder"
 [ -z "$(find "$work/dd-plain" -iname 'nosuchmap*')" ] || fail "dedupe of a missing map made a folder for it"
 
-# A save whose reload fails: the data lives inside the map's own folder, so the
-# saved folder, which the writer swaps in whole, has no data to reload. The
-# previous folder comes back byte for byte.
-stacked_map "$work/dd-reload" stacked "Country Stone 20 128 236 128" "Country Stone 20 128 236 128" \
+# A save that cannot be written (a file-size limit of 0: root ignores file
+# modes): the map's folder stays byte for byte, "NOT saved", exit 1. The log goes
+# through a pipe, which the limit does not reach.
+stacked_map "$work/dd-full" stacked "Country Stone 20 128 236 128" "Country Stone 20 128 236 128" \
   "Rail Steel 20 128 236 128"
-cp -r "$here/../../../data" "$work/dd-reload/maps/stacked/data"
-before="$(snapshot "$work/dd-reload/maps/stacked")"
-(cd "$work" && BKN_DATA="$work/dd-reload/maps/stacked/data" BKN_USERDIR="$work/dd-reload" "$editor" stacked \
-   --dedupe-roads --window 640 480 >dd4.out 2>dd4.err)
+before="$(snapshot "$work/dd-full/maps/stacked")"
+(cd "$work" && BKN_USERDIR="$work/dd-full" bash -c 'trap "" XFSZ; ulimit -f 0; exec "$0" "$@"' "$editor" stacked \
+   --dedupe-roads --window 640 480 2>&1 | cat >dd4.out; exit "${PIPESTATUS[0]}")
 code=$?
-[ "$code" -eq 1 ] || fail "dedupe whose reload fails exited $code"
-said dd4 "Remove stacked roads: 1 of 3 taken off, NOT saved" || fail "dedupe whose reload fails said: $(road_line dd4)"
-[ "$(snapshot "$work/dd-reload/maps/stacked")" = "$before" ] || fail "dedupe whose reload fails changed the map's folder"
-[ "$(ls -A "$work/dd-reload/maps")" = stacked ] || fail "dedupe whose reload fails left $(ls -A "$work/dd-reload/maps")"
+touch "$work/dd4.err"
+[ "$code" -eq 1 ] || fail "dedupe whose save fails exited $code"
+said dd4 "Remove stacked roads: 1 of 3 taken off, NOT saved" || fail "dedupe whose save fails said: $(road_line dd4)"
+[ "$(snapshot "$work/dd-full/maps/stacked")" = "$before" ] || fail "dedupe whose save fails changed the map's folder"
+[ "$(ls -A "$work/dd-full/maps")" = stacked ] || fail "dedupe whose save fails left $(ls -A "$work/dd-full/maps")"
 fi
 
 [ "$failures" -eq 0 ] && echo "editor runs ($group): all passed"

@@ -4,7 +4,7 @@
 # user and the temporary folder as it found them.
 # Usage: selftest_run_check.sh <quillmoor-editor> [map words ...]
 set -uo pipefail
-editor="$1"
+editor="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 shift
 here="$(cd "$(dirname "$0")" && pwd)"
 data="$(cd "$here/../../../data" && pwd)"
