@@ -43,7 +43,6 @@ bash scripts/run-editor.sh new 512 --window 1280 720 --screenshot s.png --after 
 --dedupe-roads	run batch_modes
 --build-showcase	run batch_modes
 bash scripts/test.sh	not run: the whole test command, which runs this check
-cd build-asan && ctest -L long	not run: the self-test's minutes under the sanitizers
 .ci/run	not run: runs the test command
 tests/readme_commands_check.sh	not run: this check
 bash scripts/fuzz.sh 600	not run: ten minutes of fuzzing
