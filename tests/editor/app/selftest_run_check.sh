@@ -56,6 +56,8 @@ grep -qE 'ERROR: (Address|Undefined|Leak)Sanitizer|runtime error: ' "$log" && fa
 [ "$(listing "$work/tmp")" = "$before_tmp" ] ||
   fail "the temporary folder changed: $(diff <(echo "$before_tmp") <(listing "$work/tmp") | head -5)"
 
+# The steps with their seconds: the run is the editor's benchmark too.
+grep -E '^\[(PASS|FAIL)\] editor selftest: ' "$log"
 if [ "$failures" -ne 0 ]; then
   echo "---- the run's last lines"
   tail -20 "$log"
