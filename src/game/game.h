@@ -476,7 +476,7 @@ public:
     std::vector<UnitGroupSlot> unitGroupLayout(glm::vec2 a, glm::vec2 b) const;
     size_t                     placeUnitGroup(glm::vec2 a, glm::vec2 b);
     void                       pickUnitsInBox(glm::vec2 a, glm::vec2 b, bool add);
-    void                       removeUnitsInBox(glm::vec2 a, glm::vec2 b);
+    size_t                     removeUnitsInBox(glm::vec2 a, glm::vec2 b);
     // owner applied when a seat of the world; immobile 1 / 0 / other unchanged.
     void                       changePickedUnits(int32_t owner, int32_t immobile, const std::optional<std::string>& tag,
                                                  std::optional<float> facing);

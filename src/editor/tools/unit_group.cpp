@@ -307,8 +307,8 @@ size_t Game::placeUnitGroup(const glm::vec2 a, const glm::vec2 b) {
     return placed;
 }
 
-void Game::removeUnitsInBox(const glm::vec2 a, const glm::vec2 b) {
-    if (world == nullptr) return;
+size_t Game::removeUnitsInBox(const glm::vec2 a, const glm::vec2 b) {
+    if (world == nullptr) return 0;
     MatchWorld& w = *world;
 
     std::vector<Entity> units;
@@ -325,7 +325,7 @@ void Game::removeUnitsInBox(const glm::vec2 a, const glm::vec2 b) {
     const size_t props = static_cast<size_t>(std::count_if(w.decorProps.begin(), w.decorProps.end(), unitProp));
     if (units.empty() && props == 0) {
         showEditorToast(*this, "No placed units there");
-        return;
+        return 0;
     }
 
     pushUndo();
@@ -337,6 +337,7 @@ void Game::removeUnitsInBox(const glm::vec2 a, const glm::vec2 b) {
     editor.pick = Pick{};
     groupDropGone(w.registry, editor.groupPicked);
     showEditorToast(*this, "Removed " + std::to_string(units.size() + props));
+    return units.size() + props;
 }
 
 //-----------------------------------------------------------------------------
