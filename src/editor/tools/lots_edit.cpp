@@ -121,6 +121,10 @@ MapArea* areaOfLot(MatchWorld& w, const int32_t lot) {
 
 }  // namespace
 
+bool segmentBelongsToLot(const Game& game, const BarrierSegment& segment) {
+    return game.world != nullptr && segmentOfLot(game, segment, segment.building);
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Lot areas and boundaries
 //-----------------------------------------------------------------------------
