@@ -317,6 +317,7 @@ void dragTownBuildingStep(SelftestRun& run, TownStepState& state) {
     if (!run.world->townBuildings.empty()) {
         const size_t              i = run.world->townBuildings.size() - 1;
         const std::vector<MapDef> undoKept = game.editor.undoList;
+        const uint64_t            droppedKept = game.editor.droppedUndoCount;
         const std::vector<uint8_t> s0 = navBlockSnapshot(*run.world);
         const std::vector<int32_t> c0 = townBuildingCells(*run.world, i);
         const glm::vec2            p{run.world->townBuildings[i].x, run.world->townBuildings[i].z};
@@ -328,7 +329,13 @@ void dragTownBuildingStep(SelftestRun& run, TownStepState& state) {
         follow = cellsFollow(run.world->navGrid, c0, townBuildingCells(*run.world, i));
 
         dragTownBuildingTo(run, i, p);
+        // The list as it was, with the count of snapshots it let go; what the two
+        // drags' pushes could give back is gone with them.
         game.editor.undoList = undoKept;
+        game.editor.droppedUndoCount = droppedKept;
+        game.editor.undoDroppedByPush.clear();
+        game.editor.redoClearedByPush.clear();
+        game.editor.pushMayBeGivenBack = false;
         same = navBlockSnapshot(*run.world) == s0;
     }
     selftestResultLine(run, "drag a town building there and back: its nav cells follow it", follow && same);
