@@ -87,9 +87,9 @@ size_t townBuildingsInBox(const MatchWorld& world, const glm::vec2 centre, const
 }
 
 uint32_t positionStyleHash(const glm::vec2 p) {
-    const uint32_t zPart = static_cast<uint32_t>(truncateToInt(p.y * 4.0f)) * 19349663u;
-    const uint32_t xPart = static_cast<uint32_t>(truncateToInt(p.x * 4.0f)) * 73856093u;
-    return zPart == xPart ? 1u : (zPart ^ xPart);
+    const uint32_t zTerm = static_cast<uint32_t>(truncateToInt(p.y * 4.0f)) * 19349663u;
+    const uint32_t xTerm = static_cast<uint32_t>(truncateToInt(p.x * 4.0f)) * 73856093u;
+    return zTerm == xTerm ? 1u : (zTerm ^ xTerm);
 }
 
 bool cellsFollow(const NavGrid& nav, const std::vector<int32_t>& was, const std::vector<int32_t>& now) {
