@@ -5,7 +5,7 @@
 # Groups (each its own ctest entry, so that they run side by side): shots,
 # shots-shipped, brushes, saves, errors, view, view-river, test-play, test-play-game, placing,
 # measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache, startup,
-# startup-layout; without one, all of them.
+# startup-layout, startup-full-disk; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -542,7 +542,8 @@ after="$(cd "$texcache" 2>/dev/null && find . -type f -exec md5sum {} + | sort)"
 fi
 
 # The layout file: a run that ends from the File menu's Exit writes it; one that
-# cannot leaves it byte for byte, with one line saying why and nothing beside it.
+# cannot leaves it byte for byte, with one line saying why and nothing beside it
+# (a read-only folder is tried by the writer's own test, which can give up root).
 # Clicks: File, then Exit. The old layout names a window the editor doesn't have,
 # which the UI keeps: a layout written after reading the old one names it too.
 exit_clicks=(--click 18 10 0.2 --click 40 160 0.4)
@@ -593,7 +594,9 @@ if command -v python3 >/dev/null && [ -f "$work/leftout.png" ]; then
   [ "${note_in:-0}" -gt 300 ] && [ "${note_out:-0}" -lt 50 ] ||
     fail "no left-out note on the status line: ${note_in:-0} text pixels at y 40..80, ${note_out:-0} elsewhere"
 fi
+fi
 
+if runs startup-layout; then
 # The layout read at start and written at the end, whole; no user file left out.
 old_layout
 (cd "$work" && "$editor" new 256 --window 640 480 "${exit_clicks[@]}" >lay1.out 2>lay1.err)
@@ -606,7 +609,7 @@ grep -q "Left out of your maps and missions" "$work/lay1.out" "$work/lay1.err" &
 nothing_beside "a written layout"
 fi
 
-if runs startup-layout; then
+if runs startup-full-disk; then
 # SIGXFSZ ignored, a write past the limit fails with EFBIG; the log goes through a
 # pipe, which the limit doesn't reach.
 old_layout
@@ -619,30 +622,6 @@ said="$(grep -c "^Map editor: editor_layout.ini not saved: can't write $layout\.
 [ "$said" -eq 1 ] || fail "a full disk was said $said times: $(grep 'editor_layout' "$work/full.out")"
 cmp -s "$layout" "$work/layout-old" || fail "a full disk changed the layout file"
 nothing_beside "a full disk"
-
-# A read-only folder. Root writes into one anyway: the run gives root up first
-# when it can, with a copy of the libraries it can't reach in root's home.
-as_user=()
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  mkdir -p "$work/lib"
-  ldd "$editor" | awk '$3 ~ "^/root/" { print $3 }' | xargs -r cp -t "$work/lib"
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups
-           env LD_LIBRARY_PATH="$work/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
-fi
-if [ "$(id -u)" -ne 0 ] || [ "${#as_user[@]}" -gt 0 ]; then
-  old_layout
-  chmod 755 "$work" "$XDG_DATA_HOME/Brackenfell"  # SDL makes its folders for the owner alone
-  chmod 555 "$prefs"
-  (cd "$work" && "${as_user[@]}" "$editor" new 256 --window 640 480 "${exit_clicks[@]}" 2>&1 | cat >"$work/ro.out")
-  code=$?
-  chmod 755 "$prefs"
-  [ "$code" -eq 0 ] || fail "the run with a read-only folder exited $code: $(tail -3 "$work/ro.out")"
-  said="$(grep -c "^Map editor: editor_layout.ini not saved: can't create $layout\.[0-9]*\.tmp: Permission denied$" \
-    "$work/ro.out")"
-  [ "$said" -eq 1 ] || fail "a read-only folder was said $said times: $(grep 'editor_layout' "$work/ro.out")"
-  cmp -s "$layout" "$work/layout-old" || fail "a read-only folder changed the layout file"
-  nothing_beside "a read-only folder"
-fi
 fi
 
 [ "$failures" -eq 0 ] && echo "editor runs ($group): all passed"
