@@ -38,6 +38,7 @@ bash scripts/run-editor.sh new 512 --window 1280 720 --screenshot s.png --after 
 --save	run failed_save
 "Data error: ..."	run data_error
 --nav	run nav_overlay
+--help	not run: the editor_runs startup entry runs it
 --mission <id>	run mission
 --selftest	run batch_modes
 --dedupe-roads	run batch_modes

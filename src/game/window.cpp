@@ -22,12 +22,19 @@ void requestContext(int major, int minor) {
 
 }  // namespace
 
-bool Window::open(const char* title, int32_t width, int32_t height) {
+bool Window::startVideo(std::string& error) {
     // The icons come from the executable's icon resource 1.
     SDL_SetHint("SDL_WINDOWS_INTRESOURCE_ICON", "1");
     SDL_SetHint("SDL_WINDOWS_INTRESOURCE_ICON_SMALL", "1");
-    if (!SDL_Init(SDL_INIT_VIDEO)) {
-        SDL_Log("SDL_Init failed: %s", SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO)) return true;
+    error = SDL_GetError();
+    return false;
+}
+
+bool Window::open(const char* title, int32_t width, int32_t height) {
+    std::string error;
+    if (!startVideo(error)) {
+        SDL_Log("SDL_Init failed: %s", error.c_str());
         return false;
     }
     requestContext(4, 6);

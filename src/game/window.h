@@ -18,6 +18,10 @@ struct Window {
     SDL_Window*   sdlWindow = nullptr;
     SDL_GLContext glContext = nullptr;
 
+    // SDL's video, with the window hints it reads at its start; false with SDL's reason.
+    // open() starts it too (a second start only counts up); a program that words
+    // the failure itself starts it first.
+    static bool startVideo(std::string& error);
     // Window, context (4.6 core, else 3.3 core) and the OpenGL entry points.
     bool open(const char* title, int32_t width, int32_t height);
     // Context, window, then SDL itself.

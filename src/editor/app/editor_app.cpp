@@ -46,6 +46,15 @@ bool MapEditorApp::init(const Options& startOptions) {
     options = startOptions;
     const bool screenshotMode = !options.screenshotPath.empty();
 
+    // Without a display SDL only says it found no video device: the editor says what to do.
+    std::string videoError;
+    if (!Window::startVideo(videoError)) {
+        if (videoError == "No available video device")
+            SDL_Log("Map editor: no display to open a window on (set DISPLAY, or run it under a virtual display)");
+        else
+            SDL_Log("Map editor: the video did not start: %s", videoError.c_str());
+        return false;
+    }
     GameOptions gameOptions = editorGameOptions(options.windowWidth, options.windowHeight, options.mapName);
     gameOptions.mainMenuAtStart = false;
     gameOptions.revealAll = true;
@@ -65,9 +74,10 @@ bool MapEditorApp::init(const Options& startOptions) {
     layoutIniPath = prefs + "editor_layout.ini";
     autosaveRoot = prefs.empty() ? std::filesystem::path("editor-autosave")
                                  : std::filesystem::path(prefs) / "editor-autosave";
-    // A scripted picture must not depend on, or change, how the user left the panels.
-    iniPathStorage_ = layoutIniPath;
-    io.IniFilename = screenshotMode ? nullptr : iniPathStorage_.c_str();
+    // The editor reads and writes the layout itself, so that a failed write keeps the
+    // old file; a scripted picture must not depend on, or change, how the user left the panels.
+    io.IniFilename = nullptr;
+    if (!screenshotMode) loadLayoutFile();
 
     // The first font that loads at 17 px; without one the UI's own font stays.
     for (const char* font : {"C:/Windows/Fonts/segoeui.ttf", "C:/Windows/Fonts/bahnschrift.ttf"}) {
@@ -312,6 +322,7 @@ void applyEditorStyle() {
 
 void MapEditorApp::shutdown() {
     if (uiStarted_) {
+        if (options.screenshotPath.empty()) saveLayoutFile();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL3_Shutdown();
         ImGui::DestroyContext();

@@ -140,9 +140,17 @@ public:
     // The command line's scripted steps on the opened map, in their order; init runs them once.
     void applyScriptedOptions();
     void drawStatusBar();
-    // Shows in the status line which user maps and missions the data load left
-    // out and why: at start-up, and again only when a reload changes the set.
+    // Shows in the status line and the log which user maps and missions the data
+    // load left out and why: at start-up, and again only when a reload changes the set.
     void noteLeftOutUserFiles(const std::vector<std::string>& leftOut);
+
+    // ---- the layout file (none in screenshot mode)
+    // The panels as the user left them, read before the first frame.
+    void loadLayoutFile();
+    // The UI's layout written over the file whole; a failure is logged once, until a write succeeds.
+    void saveLayoutFile();
+    // saveLayoutFile when the UI asks for it; once a frame.
+    void saveLayoutWhenAsked();
 
     // ---- menu and dialogs
     void drawMainMenu();
@@ -369,7 +377,7 @@ private:
     PanelRect   lastDockArea_;
     uint32_t    openDialogs_ = 0;   // openDialogs() when the last frame ended
     int32_t     tabToSelect_ = -1;  // Outliner or Map: its tab is brought forward next frame
-    std::string iniPathStorage_;  // the UI keeps a pointer to it
+    bool        layoutSaveFailing_ = false;  // the last write of the layout file failed; said once
 };
 
 // The editor's colours and sizes over the UI library's dark scheme.

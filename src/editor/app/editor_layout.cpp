@@ -1,8 +1,37 @@
+// The editor's panel places, its layout file and the frame loop's small sums.
+//
+// Index
+// [SECTION] Panel places
+// [SECTION] Layout file
+// [SECTION] The application's layout file
+// [SECTION] Frame sums
+
 #include "editor/app/editor_layout.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <SDL3/SDL_log.h>
+#include <imgui.h>
+
+#include "editor/app/editor_app.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace bkn {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Panel places
+//-----------------------------------------------------------------------------
 
 const std::array<const char*, kEditorPanelCount> kEditorPanelNames = {
     "Tools", "Tool settings", "Inspector", "Outliner", "Map", "Minimap", "Mission"};
@@ -55,6 +84,99 @@ EditorDockLayout editorDockLayout(PanelRect area) {
     p[static_cast<int>(EditorPanel::Map)] = p[static_cast<int>(EditorPanel::Outliner)];
     return layout;
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Layout file
+//-----------------------------------------------------------------------------
+
+namespace layout_file {
+
+// Two editors writing at once each write a temporary file of their own.
+long processId() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+}  // namespace layout_file
+
+bool readLayoutFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    if (in.bad()) return false;
+    text = std::move(whole).str();
+    return true;
+}
+
+bool writeLayoutFile(const std::string& path, std::string_view text, std::string& error) {
+    const std::string temporary = path + "." + std::to_string(layout_file::processId()) + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        error = "can't create " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    // The first failing call's reason: a full disk may show only at the flush or the close.
+    int failure = 0;
+    bool failed = false;
+    const auto note = [&](bool ok) {
+        if (ok || failed) return;
+        failed = true;
+        failure = errno != 0 ? errno : EIO;  // a stream that failed without a word
+    };
+    errno = 0;
+    note(std::fwrite(text.data(), 1, text.size(), file) == text.size());
+    note(std::fflush(file) == 0);
+    note(std::ferror(file) == 0);
+    note(std::fclose(file) == 0);
+    std::error_code ec;
+    if (failed) {
+        std::filesystem::remove(temporary, ec);
+        error = "can't write " + temporary + ": " + std::strerror(failure);
+        return false;
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        error = "can't put " + temporary + " in place of " + path + ": " + ec.message();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The application's layout file
+//-----------------------------------------------------------------------------
+
+void MapEditorApp::loadLayoutFile() {
+    std::string text;
+    if (readLayoutFile(layoutIniPath, text)) ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+}
+
+void MapEditorApp::saveLayoutFile() {
+    size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    ImGui::GetIO().WantSaveIniSettings = false;
+    std::string error;
+    if (writeLayoutFile(layoutIniPath, std::string_view(text, size), error)) {
+        layoutSaveFailing_ = false;
+        return;
+    }
+    // Said once: the UI asks again after every change while the disk stays full.
+    if (!layoutSaveFailing_) SDL_Log("Map editor: editor_layout.ini not saved: %s", error.c_str());
+    layoutSaveFailing_ = true;
+}
+
+void MapEditorApp::saveLayoutWhenAsked() {
+    if (options.screenshotPath.empty() && ImGui::GetIO().WantSaveIniSettings) saveLayoutFile();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame sums
+//-----------------------------------------------------------------------------
 
 float clampedFrameSeconds(uint64_t previousNs, uint64_t nowNs) {
     // A long load or a stop in the debugger must not arrive as one huge step.

@@ -1,11 +1,13 @@
 #pragma once
 // The editor's panel arrangement: plain windows laid over the main viewport in
-// fixed shares, worked out again whenever the viewport changes size, and the
-// small sums of the frame loop (frame time, window title).
+// fixed shares, worked out again whenever the viewport changes size; the file
+// that keeps the panels between runs; and the small sums of the frame loop
+// (frame time, window title).
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bkn {
 
@@ -33,6 +35,14 @@ struct EditorDockLayout {
 
 // The layout of a dock area of the given place and size.
 EditorDockLayout editorDockLayout(PanelRect area);
+
+// The file "editor_layout.ini", text the UI library reads and writes. The whole
+// file's text; false when it cannot be read (no layout saved yet).
+bool readLayoutFile(const std::string& path, std::string& text);
+// Writes text to a temporary file beside path, flushed and checked, then renamed
+// over path. False with the reason: path then holds what it held, byte for byte,
+// and no temporary file is left.
+bool writeLayoutFile(const std::string& path, std::string_view text, std::string& error);
 
 // The loop's step: seconds between two time stamps, at most 0.25 s.
 float clampedFrameSeconds(uint64_t previousNs, uint64_t nowNs);

@@ -146,6 +146,7 @@ void MapEditorApp::run() {
 
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        saveLayoutWhenAsked();
         ++uiFrame;
 
         if (screenshotMode && elapsed >= static_cast<double>(options.screenshotAfter) && clicksDone()) {

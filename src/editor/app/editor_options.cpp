@@ -12,6 +12,7 @@
 // Index of this file:
 // [SECTION] Option table
 // [SECTION] Parsing
+// [SECTION] Help
 // [SECTION] Brush line
 
 namespace bkn {
@@ -45,98 +46,137 @@ struct OptionValues {
 struct OptionRule {
     std::string_view word;
     std::string_view values;  // one letter per following word: t text, f number, i whole number
-    void (*apply)(Options&, const OptionValues&);
+    void (*apply)(Options&, const OptionValues&);  // none: a list of points, read by the parse itself
+    std::string_view words;   // the following words as --help names them
+    std::string_view does;    // what --help says the option does
 };
 
 constexpr OptionRule kOptionRules[] = {
-    {"--screenshot", "t", [](Options& o, const OptionValues& v) { o.screenshotPath = v.text[0]; }},
-    {"--after", "f", [](Options& o, const OptionValues& v) { o.screenshotAfter = v.number[0]; }},
+    {"--screenshot", "t", [](Options& o, const OptionValues& v) { o.screenshotPath = v.text[0]; },
+     "file", "take a picture of the window into this PNG file, then exit"},
+    {"--after", "f", [](Options& o, const OptionValues& v) { o.screenshotAfter = v.number[0]; },
+     "seconds", "when the picture is taken (default 2)"},
     {"--look", "ffff",
      [](Options& o, const OptionValues& v) {
          o.lookSet = true;
          o.lookTarget = v.point(0);
          o.lookDistance = v.number[2];
          o.lookYaw = v.number[3];
-     }},
-    {"--tilt", "f", [](Options& o, const OptionValues& v) { o.tilt = v.number[0]; }},
+     },
+     "x z distance heading", "camera on the point (x, z) from that distance and heading"},
+    {"--tilt", "f", [](Options& o, const OptionValues& v) { o.tilt = v.number[0]; },
+     "degrees", "camera tilt"},
     {"--window", "ii",
      [](Options& o, const OptionValues& v) {
          o.windowWidth = std::clamp(v.whole[0], kMinWindowWidth, kMaxWindowWidth);
          o.windowHeight = std::clamp(v.whole[1], kMinWindowHeight, kMaxWindowHeight);
-     }},
-    {"--tool", "t", [](Options& o, const OptionValues& v) { o.toolName = v.text[0]; }},
-    {"--select", "ff", [](Options& o, const OptionValues& v) { o.selectPoint = v.point(0); }},
-    {"--bake-farmland", "", [](Options& o, const OptionValues&) { o.bakeFarmland = true; }},
+     },
+     "width height", "window size in pixels (640..7680 by 480..4320)"},
+    {"--tool", "t", [](Options& o, const OptionValues& v) { o.toolName = v.text[0]; },
+     "name", "the tool chosen at start"},
+    {"--select", "ff", [](Options& o, const OptionValues& v) { o.selectPoint = v.point(0); },
+     "x z", "pick what lies at this point"},
+    {"--bake-farmland", "", [](Options& o, const OptionValues&) { o.bakeFarmland = true; },
+     "", "bake the generated farmland into fields you can edit"},
     {"--raise", "fff",
      [](Options& o, const OptionValues& v) {
          o.raisePoint = v.point(0);
          o.raiseRadius = v.number[2];
-     }},
-    {"--no-streets", "", [](Options& o, const OptionValues&) { o.zoneStreets = false; }},
-    {"--block", "f", [](Options& o, const OptionValues& v) { o.zoneBlock = v.number[0]; }},
+     },
+     "x z radius", "raise the ground there; a negative radius lowers it"},
+    {"--river", "", nullptr, "x z x z ...", "lay a river through these points (two or more)"},
+    {"--zone", "", nullptr, "x z x z ...", "paint land use inside these corners (three or more)"},
+    {"--no-streets", "", [](Options& o, const OptionValues&) { o.zoneStreets = false; },
+     "", "the painted land use gets no streets"},
+    {"--block", "f", [](Options& o, const OptionValues& v) { o.zoneBlock = v.number[0]; },
+     "metres", "block size of the painted land use"},
     {"--ford", "fff",
      [](Options& o, const OptionValues& v) {
          o.fordPoint = v.point(0);
          o.fordRadius = v.number[2];
-     }},
-    {"--save", "", [](Options& o, const OptionValues&) { o.saveAfter = true; }},
-    {"--check", "", [](Options& o, const OptionValues&) { o.openMapCheck = true; }},
-    {"--nav", "", [](Options& o, const OptionValues&) { o.navOverlay = true; }},
+     },
+     "x z radius", "make a ford there"},
+    {"--save", "", [](Options& o, const OptionValues&) { o.saveAfter = true; },
+     "", "save the map after the edits of the command line"},
+    {"--check", "", [](Options& o, const OptionValues&) { o.openMapCheck = true; },
+     "", "open the Map check window"},
+    {"--nav", "", [](Options& o, const OptionValues&) { o.navOverlay = true; },
+     "", "show the passability overlay"},
     {"--brush", "tfff",
      [](Options& o, const OptionValues& v) {
          o.brushTool = v.text[0];
          o.brushPoint = v.point(1);
          o.brushRadius = v.number[3];
-     }},
+     },
+     "tool x z radius", "apply a tool's brush at one point"},
     {"--brush-line", "tfffff",
      [](Options& o, const OptionValues& v) {
          o.brushLineTool = v.text[0];
          o.brushLineFrom = v.point(1);
          o.brushLineTo = v.point(3);
          o.brushLineRadius = v.number[5];
-     }},
-    {"--hard", "", [](Options& o, const OptionValues&) { o.brushHard = true; }},
-    {"--square", "", [](Options& o, const OptionValues&) { o.brushSquare = true; }},
-    {"--lake", "ff", [](Options& o, const OptionValues& v) { o.lakePoint = v.point(0); }},
+     },
+     "tool x1 z1 x2 z2 radius", "draw a tool's brush along a line"},
+    {"--hard", "", [](Options& o, const OptionValues&) { o.brushHard = true; },
+     "", "hard-edged brush"},
+    {"--square", "", [](Options& o, const OptionValues&) { o.brushSquare = true; },
+     "", "square brush"},
+    {"--lake", "ff", [](Options& o, const OptionValues& v) { o.lakePoint = v.point(0); },
+     "x z", "fill the hollow at this point with a lake"},
     {"--ramp", "ffff",
      [](Options& o, const OptionValues& v) {
          o.rampFoot = v.point(0);
          o.rampTop = v.point(2);
-     }},
+     },
+     "x1 z1 x2 z2", "build a ramp from its foot to its top"},
     {"--measure", "ffff",
      [](Options& o, const OptionValues& v) {
          o.measureFrom = v.point(0);
          o.measureTo = v.point(2);
-     }},
-    {"--mirror", "i", [](Options& o, const OptionValues& v) { o.mirrorMode = v.whole[0]; }},
-    {"--grid", "f", [](Options& o, const OptionValues& v) { o.gridSpacing = v.number[0]; }},
-    {"--selftest", "", [](Options& o, const OptionValues&) { o.selftest = true; }},
-    {"--dedupe-roads", "", [](Options& o, const OptionValues&) { o.dedupeRoads = true; }},
+     },
+     "x1 z1 x2 z2", "measure from the first point to the second"},
+    {"--mirror", "i", [](Options& o, const OptionValues& v) { o.mirrorMode = v.whole[0]; },
+     "mode", "mirror the map (modes 0 to 4)"},
+    {"--grid", "f", [](Options& o, const OptionValues& v) { o.gridSpacing = v.number[0]; },
+     "metres", "snap to a grid of this spacing"},
+    {"--selftest", "", [](Options& o, const OptionValues&) { o.selftest = true; },
+     "", "run the editor self-test, then exit (0 when every step passes)"},
+    {"--dedupe-roads", "", [](Options& o, const OptionValues&) { o.dedupeRoads = true; },
+     "", "take stacked roads off the map and save it, then exit"},
     {"--build-showcase", "",
      [](Options& o, const OptionValues&) {
          o.buildShowcase = true;
          o.mapName = "new";
          o.newMapSize = 1024;  // the showcase needs room for every kind of scenery
-     }},
+     },
+     "", "build the showcase map on a new 1024 m map and save it, then exit"},
     {"--farm", "fff",
      [](Options& o, const OptionValues& v) {
          o.farmCentre = v.point(0);
          o.farmRadius = v.number[2];
-     }},
-    {"--select-city", "i", [](Options& o, const OptionValues& v) { o.selectCity = v.whole[0]; }},
-    {"--focus", "t", [](Options& o, const OptionValues& v) { o.focusWindow = v.text[0]; }},
-    {"--mission", "t", [](Options& o, const OptionValues& v) { o.missionId = v.text[0]; }},
-    {"--mission-tab", "i", [](Options& o, const OptionValues& v) { o.missionTab = v.whole[0]; }},
-    {"--trigger", "t", [](Options& o, const OptionValues& v) { o.triggerName = v.text[0]; }},
+     },
+     "x z size", "draw a farm about this point"},
+    {"--select-city", "i", [](Options& o, const OptionValues& v) { o.selectCity = v.whole[0]; },
+     "index", "pick the town building with this index"},
+    {"--focus", "t", [](Options& o, const OptionValues& v) { o.focusWindow = v.text[0]; },
+     "window", "give the keyboard to the editor window of this name"},
+    {"--mission", "t", [](Options& o, const OptionValues& v) { o.missionId = v.text[0]; },
+     "id", "open this mission in the Mission window"},
+    {"--mission-tab", "i", [](Options& o, const OptionValues& v) { o.missionTab = v.whole[0]; },
+     "index", "show this tab of the Mission window"},
+    {"--trigger", "t", [](Options& o, const OptionValues& v) { o.triggerName = v.text[0]; },
+     "name", "select this trigger of the mission"},
     {"--mouse", "ff",
      [](Options& o, const OptionValues& v) {
          o.mouseSet = true;
          o.mousePos = {v.number[0], v.number[1]};
-     }},
+     },
+     "x y", "hold the mouse at this window point"},
     {"--click", "fff",
      [](Options& o, const OptionValues& v) {
          o.clicks.push_back({.x = v.number[0], .y = v.number[1], .seconds = v.number[2]});
-     }},
+     },
+     "x y seconds", "click at this window point at that time; repeatable"},
 };
 
 const OptionRule* findOptionRule(std::string_view word) {
@@ -219,7 +259,7 @@ std::vector<std::string> parseEditorOptions(int argc, const char* const* argv, O
         const std::string_view word = argv[i];
         const OptionRule* rule = findOptionRule(word);
         const int following = argc - 1 - i;
-        if (rule && following >= int(rule->values.size())) {
+        if (rule && rule->apply && following >= int(rule->values.size())) {
             OptionValues values;
             if (readValues(*rule, argv + i + 1, values, lines)) rule->apply(options, values);
             i += 1 + int(rule->values.size());
@@ -249,6 +289,28 @@ std::vector<std::string> parseEditorOptions(int argc, const char* const* argv, O
 void settleMapName(Options& options, const std::string& firstMapId) {
     if (options.mapName.empty() && (options.selftest || options.dedupeRoads)) options.mapName = firstMapId;
     options.noMapNamed = options.mapName.empty();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Help
+// ---------------------------------------------------------------------------
+
+bool isHelpWord(std::string_view word) { return word == "--help" || word == "-h"; }
+
+std::vector<std::string> editorHelpLines() {
+    // Wide enough for the longest option with its words (--brush-line's).
+    constexpr size_t kUsageWidth = 38;
+    std::vector<std::string> lines;
+    const auto add = [&](std::string usage, std::string_view does) {
+        usage.resize(std::max(usage.size() + 1, kUsageWidth), ' ');
+        lines.push_back(usage + std::string(does));
+    };
+    for (const OptionRule& rule : kOptionRules)
+        add(rule.words.empty() ? std::string(rule.word) : std::string(rule.word) + " " + std::string(rule.words),
+            rule.does);
+    add("new [size]", "open a new map, size metres a side (default 512)");
+    add("map id", "open the map of this id");
+    return lines;
 }
 
 // ---------------------------------------------------------------------------

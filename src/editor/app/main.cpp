@@ -40,6 +40,11 @@ bool interactiveRun(const MapEditorApp::Options& options) {
 int editorMain(int argc, char** argv) {
     // Floating-point contraction is switched off at build time; there is no run-time switch here.
     attachParentConsole();
+    // Help needs neither the data nor a window: it answers on a machine without either.
+    if (argc > 1 && isHelpWord(argv[1])) {
+        for (const std::string& line : editorHelpLines()) std::printf("%s\n", line.c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     std::string error;
     CrashHandlerSettings crashSettings;
     crashSettings.appName = "QuillmoorEditor";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include <SDL3/SDL_log.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -67,21 +68,23 @@ std::string statusRightText(size_t undoCount, float framesPerSecond) {
 
 std::string leftOutUserFilesText(const std::vector<std::string>& leftOut) {
     if (leftOut.empty()) return {};
-    std::string text = leftOut.size() == 1 ? "Left out of your maps and missions:"
-                                            : "Left out of your maps and missions (" + std::to_string(leftOut.size()) +
-                                                  "):";
-    const size_t shown = std::min(leftOut.size(), kLeftOutLinesShown);
-    for (size_t i = 0; i < shown; ++i) text += "\n" + leftOut[i];
-    if (shown < leftOut.size())
-        text += "\n... and " + std::to_string(leftOut.size() - shown) + " more, each in the log";
+    std::string text = "Left out of your maps and missions: " + leftOut.front();
+    if (leftOut.size() > 1) {
+        char more[48];
+        std::snprintf(more, sizeof(more), " (and %zu more)", leftOut.size() - 1);
+        text += more;
+    }
     return text;
 }
 
 void MapEditorApp::noteLeftOutUserFiles(const std::vector<std::string>& leftOut) {
     if (leftOut == leftOutShown) return;
     leftOutShown = leftOut;
-    // Long enough to read a few lines; any later message takes the line over as usual.
-    if (!leftOut.empty()) game.setStatusLine(leftOutUserFilesText(leftOut), kLeftOutColour, kLeftOutSeconds);
+    if (leftOut.empty()) return;
+    // Long enough to read a long path; any later message takes the line over as usual.
+    const std::string text = leftOutUserFilesText(leftOut);
+    game.setStatusLine(text, kLeftOutColour, kLeftOutSeconds);
+    SDL_Log("Map editor: %s", text.c_str());
 }
 
 void MapEditorApp::drawStatusBar() {

@@ -18,9 +18,8 @@ std::string statusSummaryText(const Terrain& terrain, float x, float z);
 std::string statusRightText(size_t undoCount, float framesPerSecond);
 
 // The status line's note of the user maps and missions the data load left out:
-// a heading, then each message on a line of its own up to kLeftOutLinesShown,
-// then how many more the log holds; empty when none was left out.
-inline constexpr size_t kLeftOutLinesShown = 5;
+// "Left out of your maps and missions: " with the first message, and how many
+// more there are (each is in the log); empty when none was left out.
 std::string leftOutUserFilesText(const std::vector<std::string>& leftOut);
 
 }  // namespace bkn

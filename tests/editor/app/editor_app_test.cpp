@@ -8,6 +8,7 @@
 
 #include <SDL3/SDL_scancode.h>
 
+#include "game/log_lines.h"
 #include "terrain/terrain.h"
 
 namespace bkn {
@@ -219,11 +220,10 @@ TEST(StatusBar, LeftOutUserFilesText) {
     const Case cases[] = {
         {{}, ""},
         {{"/u/missions/a.ini: cannot open /u/missions/a.ini"},
-         "Left out of your maps and missions:\n/u/missions/a.ini: cannot open /u/missions/a.ini"},
-        {{"a", "b"}, "Left out of your maps and missions (2):\na\nb"},
-        {{"a", "b", "c", "d", "e"}, "Left out of your maps and missions (5):\na\nb\nc\nd\ne"},
-        {{"a", "b", "c", "d", "e", "f", "g"},
-         "Left out of your maps and missions (7):\na\nb\nc\nd\ne\n... and 2 more, each in the log"},
+         "Left out of your maps and missions: /u/missions/a.ini: cannot open /u/missions/a.ini"},
+        {{"a", "b"}, "Left out of your maps and missions: a (and 1 more)"},
+        {{"a", "b", "c", "d", "e", "f", "g"}, "Left out of your maps and missions: a (and 6 more)"},
+        {{""}, "Left out of your maps and missions: "},
     };
     for (const Case& c : cases) EXPECT_EQ(leftOutUserFilesText(c.leftOut), c.text);
 }
@@ -237,21 +237,26 @@ TEST(MapEditorApp, SaysOnceWhichUserFilesWereLeftOut) {
     };
     const Step steps[] = {
         {{"/u/maps/a/map.ini: cannot open /u/maps/a/map.ini"},
-         "Left out of your maps and missions:\n/u/maps/a/map.ini: cannot open /u/maps/a/map.ini"},
+         "Left out of your maps and missions: /u/maps/a/map.ini: cannot open /u/maps/a/map.ini"},
         {{"/u/maps/a/map.ini: cannot open /u/maps/a/map.ini"}, ""},
         {{"/u/maps/a/map.ini: cannot open /u/maps/a/map.ini"}, ""},
-        {{"x", "y"}, "Left out of your maps and missions (2):\nx\ny"},
+        {{"x", "y"}, "Left out of your maps and missions: x (and 1 more)"},
         {{}, ""},
         {{}, ""},
-        {{"x", "y"}, "Left out of your maps and missions (2):\nx\ny"},
+        {{"x", "y"}, "Left out of your maps and missions: x (and 1 more)"},
     };
     auto app = std::make_unique<MapEditorApp>();
+    test::LogLines log("Map editor: Left out of your maps and missions: ");
     for (const Step& step : steps) {
         app->game.toastText.clear();
         app->game.toastSeconds = 0.0f;
+        log.lines.clear();
         app->noteLeftOutUserFiles(step.leftOut);
         EXPECT_EQ(app->game.toastText, step.shown);
         EXPECT_EQ(app->game.toastSeconds > 0.0f, *step.shown != '\0');
+        // The log has what the status line shows.
+        EXPECT_EQ(log.lines, *step.shown != '\0' ? std::vector<std::string>{"Map editor: " + std::string(step.shown)}
+                                                  : std::vector<std::string>{});
     }
 }
 

@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "test_support.h"
 
 namespace bkn {
 namespace {
@@ -115,3 +123,133 @@ TEST(EditorFrame, WindowTitle) {
 
 }  // namespace
 }  // namespace bkn
+
+namespace bkn::editor_layout_test {
+
+namespace fs = std::filesystem;
+
+// How the write is kept from succeeding.
+enum class Hindrance { None, MissingFolder, PathIsFolder, FileSizeLimit, ReadOnlyFolder };
+
+// The tests run as root, for whom file modes don't stop a write: a read-only
+// folder is tried by a child that gives up root first.
+constexpr uid_t kNobody = 65534;
+
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(LayoutFile, WrittenWholeOrNotAtAll) {
+    // Longer than any buffer a stream fills before its first write.
+    const std::string layout = "[Window][Tools]\nPos=0,19\nSize=217,325\n" + std::string(9000, 'x') + "\n";
+    struct Case {
+        const char*              name;
+        const char*              old;        // the file's text before; null: no file
+        std::string              text;
+        Hindrance                hindrance;
+        uint64_t                 limit;      // bytes, for FileSizeLimit
+        bool                     written;
+        const char*              errorStart; // after the folder; "" when written
+        const char*              errorEnd;
+    };
+    const Case cases[] = {
+        {"a first layout", nullptr, layout, Hindrance::None, 0, true, "", ""},
+        {"over the old one", "[Window][Old]\nPos=1,1\n", layout, Hindrance::None, 0, true, "", ""},
+        {"an empty layout", "[Window][Old]\n", "", Hindrance::None, 0, true, "", ""},
+        {"into a folder that is not there", nullptr, layout, Hindrance::MissingFolder, 0, false,
+         "can't create ", ": No such file or directory"},
+        {"over a folder", nullptr, layout, Hindrance::PathIsFolder, 0, false, "can't put ", ""},
+        {"a full disk at the first byte", "[Window][Old]\nPos=1,1\n", layout, Hindrance::FileSizeLimit, 0, false,
+         "can't write ", ": File too large"},
+        {"a full disk part way", "[Window][Old]\nPos=1,1\n", layout, Hindrance::FileSizeLimit, 4096, false,
+         "can't write ", ": File too large"},
+        {"a small layout on a full disk", "[Window][Old]\nPos=1,1\n", "[Window][A]\n", Hindrance::FileSizeLimit, 4,
+         false, "can't write ", ": File too large"},
+        {"a read-only folder", "[Window][Old]\nPos=1,1\n", layout, Hindrance::ReadOnlyFolder, 0, false,
+         "can't create ", ": Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir dir;
+        fs::path folder = dir.path() / "prefs";
+        fs::create_directories(folder);
+        if (c.hindrance == Hindrance::MissingFolder) folder = dir.path() / "gone";
+        const std::string path = (folder / "editor_layout.ini").string();
+        if (c.old != nullptr) dir.write("prefs/editor_layout.ini", c.old);
+        if (c.hindrance == Hindrance::PathIsFolder) dir.write("prefs/editor_layout.ini/kept.txt", "kept");
+        const std::set<std::string> before = entries(folder);
+
+        bool        written = false;
+        std::string error;
+        const auto write = [&] {
+            std::string reason;
+            const bool ok = writeLayoutFile(path, c.text, reason);
+            return std::pair<bool, std::string>(ok, reason);
+        };
+        if (c.hindrance == Hindrance::FileSizeLimit) {
+            std::tie(written, error) = test::runWithFileSizeLimit(c.limit, write);
+        } else if (c.hindrance == Hindrance::ReadOnlyFolder) {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+            std::tie(written, error) = test::runWithFileSizeLimit(RLIM_INFINITY, [&] {
+                if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                    return std::pair<bool, std::string>(false, "could not give up root");
+                return write();
+            });
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        } else {
+            std::tie(written, error) = write();
+        }
+
+        EXPECT_EQ(written, c.written) << error;
+        if (c.written) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(test::fileBytes(path), c.text);
+            EXPECT_EQ(entries(folder), std::set<std::string>{"editor_layout.ini"});
+            continue;
+        }
+        const std::string start = c.errorStart + (folder / "editor_layout.ini.").string();
+        EXPECT_EQ(error.substr(0, start.size()), start);
+        EXPECT_TRUE(error.size() >= std::string(c.errorEnd).size() &&
+                    error.compare(error.size() - std::string(c.errorEnd).size(), std::string::npos, c.errorEnd) == 0)
+            << error;
+        // What was there stays as it was, with nothing beside it.
+        EXPECT_EQ(entries(folder), before);
+        if (c.old != nullptr) {
+            EXPECT_EQ(test::fileBytes(path), c.old);
+        }
+        if (c.hindrance == Hindrance::PathIsFolder) {
+            EXPECT_EQ(test::fileBytes(path + "/kept.txt"), "kept");
+        }
+        if (c.hindrance == Hindrance::MissingFolder) {
+            EXPECT_FALSE(fs::exists(folder));
+        }
+    }
+}
+
+TEST(LayoutFile, ReadWhole) {
+    const test::TempDir dir;
+    struct Case {
+        const char* name;
+        const char* text;  // null: no file
+        bool        read;
+    };
+    const Case cases[] = {
+        {"none saved yet", nullptr, false},
+        {"empty", "", true},
+        {"a layout", "[Window][Tools]\r\nPos=0,19\n\n[Docking][Data]\n", true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir.path() / c.name).string();
+        if (c.text != nullptr) dir.write(c.name, c.text);
+        std::string text = "before";
+        EXPECT_EQ(readLayoutFile(path, text), c.read) << c.name;
+        EXPECT_EQ(text, c.text != nullptr ? c.text : "before") << c.name;
+    }
+}
+
+}  // namespace bkn::editor_layout_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -253,6 +254,66 @@ TEST(EditorOptions, BatchModesTakeTheFirstMap) {
         settleMapName(options, c.firstMapId);
         EXPECT_EQ(changedFields(options), c.changed);
     }
+}
+
+// Each help line names an option the command line takes, with as many words as it
+// reads: the line's words, numbers standing for its values, parse without a complaint.
+TEST(EditorOptions, HelpNamesEveryOptionWithItsWords) {
+    const std::vector<std::string> lines = editorHelpLines();
+    ASSERT_EQ(lines.size(), 39u);  // 37 options, "new [size]" and "map id"
+    struct Case {
+        size_t      line;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, "--screenshot file                     take a picture of the window into this PNG file, then exit"},
+        {2, "--look x z distance heading           camera on the point (x, z) from that distance and heading"},
+        {9, "--river x z x z ...                   lay a river through these points (two or more)"},
+        {18, "--brush-line tool x1 z1 x2 z2 radius  draw a tool's brush along a line"},
+        {36, "--click x y seconds                   click at this window point at that time; repeatable"},
+        {37, "new [size]                            open a new map, size metres a side (default 512)"},
+        {38, "map id                                open the map of this id"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lines[c.line], c.text);
+
+    std::vector<std::string> seen;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        const size_t gap = line.find("  ");
+        ASSERT_NE(gap, std::string::npos);
+        EXPECT_NE(line.find_first_not_of(' ', gap), std::string::npos);  // it says what the option does
+        std::vector<std::string> usage;
+        for (size_t at = 0; at < gap;) {
+            const size_t end = std::min(line.find(' ', at), gap);
+            usage.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        std::vector<std::string> words;
+        if (usage[0] == "map") {
+            words = {"Kessel"};
+        } else {
+            words = {usage[0]};
+            for (size_t k = 1; k < usage.size(); ++k) {
+                if (usage[k] == "...") words.insert(words.end(), {"5", "6"});  // a third point
+                else words.push_back(usage[k] == "[size]" ? "600" : std::to_string(k + 6));  // no default value
+            }
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), usage[0]), 0) << "named twice";
+        seen.push_back(usage[0]);
+        Options options;
+        EXPECT_EQ(joined(parse(words, options)), "");
+        EXPECT_NE(changedFields(options), "");
+    }
+}
+
+TEST(EditorOptions, HelpWords) {
+    struct Case {
+        const char* word;
+        bool        help;
+    };
+    const Case cases[] = {{"--help", true}, {"-h", true}, {"help", false}, {"--Help", false},
+                          {"-help", false}, {"--h", false}, {"", false},     {"--help ", false}};
+    for (const Case& c : cases) EXPECT_EQ(isHelpWord(c.word), c.help) << c.word;
 }
 
 TEST(EditorOptions, BrushLineDabs) {

@@ -4,7 +4,8 @@
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
 # shots-shipped, brushes, saves, errors, view, view-river, test-play, test-play-game, placing,
-# measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache, dedupe, dedupe-fail; without one, all of them.
+# measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache, dedupe,
+# dedupe-fail, startup, startup-layout, startup-full-disk; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -603,6 +604,89 @@ touch "$work/dd4.err"
 said dd4 "Remove stacked roads: 1 of 3 taken off, NOT saved" || fail "dedupe whose save fails said: $(road_line dd4)"
 [ "$(snapshot "$work/dd-full/maps/stacked")" = "$before" ] || fail "dedupe whose save fails changed the map's folder"
 [ "$(ls -A "$work/dd-full/maps")" = stacked ] || fail "dedupe whose save fails left $(ls -A "$work/dd-full/maps")"
+fi
+
+# The layout file: a run that ends from the File menu's Exit writes it; one that
+# cannot leaves it byte for byte, with one line saying why and nothing beside it
+# (a read-only folder is tried by the writer's own test, which can give up root).
+# Clicks: File, then Exit. The old layout names a window the editor doesn't have,
+# which the UI keeps: a layout written after reading the old one names it too.
+exit_clicks=(--click 18 10 0.2 --click 40 160 0.4)
+prefs="$XDG_DATA_HOME/Brackenfell/Brackenfell"
+layout="$prefs/editor_layout.ini"
+old_layout() { mkdir -p "$prefs"; printf '[Window][Old layout]\nPos=1,1\nSize=10,10\n' >"$layout"; cp "$layout" "$work/layout-old"; }
+nothing_beside() { [ "$(find "$prefs" -name 'editor_layout.ini?*' | wc -l)" -eq 0 ] || fail "$1 left files beside the layout file"; }
+
+if runs startup; then
+# --help answers on a machine with neither data nor a display: the lines on
+# standard output, exit 0, and nothing read or opened.
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/no-runtime")
+mkdir -p "$work/no-runtime"
+for word in --help -h; do
+  (cd "$work" && "${nodisplay[@]}" BKN_DATA="$work/empty-data" "$editor" "$word" >help.out 2>help.err)
+  code=$?
+  [ "$code" -eq 0 ] || fail "$word exited $code: $(tail -3 "$work/help.err")"
+  [ "$(wc -l <"$work/help.out")" -eq 39 ] || fail "$word printed $(wc -l <"$work/help.out") lines, not 39"
+  for line in "--screenshot file " "--river x z x z ... " "--build-showcase " "--click x y seconds " \
+              "new [size] " "map id "; do
+    grep -qF -- "$line" "$work/help.out" || fail "$word: no '$line' line"
+  done
+  grep -qE "Data error|OpenGL|SDL_Init|Map editor" "$work/help.out" "$work/help.err" &&
+    fail "$word read the data or opened a window: $(cat "$work/help.err")"
+done
+
+# No display: the editor says what to do, exit 1, and not SDL's own words.
+(cd "$work" && "${nodisplay[@]}" "$editor" new 256 --window 640 480 --screenshot nd.png --after 0 >nd.out 2>nd.err)
+code=$?
+[ "$code" -eq 1 ] || fail "a run without a display exited $code"
+grep -qxF "Map editor: no display to open a window on (set DISPLAY, or run it under a virtual display)" \
+  "$work/nd.err" || fail "no display said: $(cat "$work/nd.out" "$work/nd.err" | tail -5)"
+grep -q "SDL_Init failed" "$work/nd.out" "$work/nd.err" && fail "no display still said 'SDL_Init failed'"
+
+# A user map with a line that is no line of a map is left out: the log says so,
+# and the status line, in the refusals' colour near the top and nowhere else.
+mkdir -p "$work/leftout-user/maps/broken"
+printf '[Map Broken]\nName = Broken\n@@@ not a line of a map\n' >"$work/leftout-user/maps/broken/map.ini"
+(cd "$work" && BKN_USERDIR="$work/leftout-user" "$editor" new 256 --window 640 480 --screenshot leftout.png \
+   --after 0 >leftout.out 2>leftout.err)
+code=$?
+[ "$code" -eq 0 ] || fail "the run with a broken user map exited $code: $(tail -3 "$work/leftout.err")"
+grep -qF "Map editor: Left out of your maps and missions: $work/leftout-user/maps/broken/map.ini: map.ini:3: " \
+  "$work/leftout.err" || fail "no left-out line in the log: $(grep -h 'eft out' "$work"/leftout.*)"
+if command -v python3 >/dev/null && [ -f "$work/leftout.png" ]; then
+  # The status line's text stands from y 50; a plain new map has none of its colour.
+  read -r note_in note_out <<<"$(python3 "$here/png_colour_pixels.py" "$work/leftout.png" --rows 40 80 255,115,89)"
+  [ "${note_in:-0}" -gt 300 ] && [ "${note_out:-0}" -lt 50 ] ||
+    fail "no left-out note on the status line: ${note_in:-0} text pixels at y 40..80, ${note_out:-0} elsewhere"
+fi
+fi
+
+if runs startup-layout; then
+# The layout read at start and written at the end, whole; no user file left out.
+old_layout
+(cd "$work" && "$editor" new 256 --window 640 480 "${exit_clicks[@]}" >lay1.out 2>lay1.err)
+code=$?
+[ "$code" -eq 0 ] || fail "the run that ends from Exit exited $code: $(tail -3 "$work/lay1.err")"
+grep -q "^\[Window\]\[Tools\]" "$layout" || fail "no Tools window in the written layout: $(head -3 "$layout")"
+grep -q "^\[Window\]\[Old layout\]" "$layout" || fail "the written layout was not read at the start"
+grep -q "editor_layout.ini not saved" "$work/lay1.out" "$work/lay1.err" && fail "the layout was not saved"
+grep -q "Left out of your maps and missions" "$work/lay1.out" "$work/lay1.err" && fail "a left-out line without a bad map"
+nothing_beside "a written layout"
+fi
+
+if runs startup-full-disk; then
+# SIGXFSZ ignored, a write past the limit fails with EFBIG; the log goes through a
+# pipe, which the limit doesn't reach.
+old_layout
+(cd "$work" && (trap '' XFSZ; ulimit -f 0; exec "$editor" new 256 --window 640 480 "${exit_clicks[@]}") 2>&1 |
+   cat >full.out)
+code=$?
+[ "$code" -eq 0 ] || fail "the run with a full disk exited $code: $(tail -3 "$work/full.out")"
+said="$(grep -c "^Map editor: editor_layout.ini not saved: can't write $layout\.[0-9]*\.tmp: File too large$" \
+  "$work/full.out")"
+[ "$said" -eq 1 ] || fail "a full disk was said $said times: $(grep 'editor_layout' "$work/full.out")"
+cmp -s "$layout" "$work/layout-old" || fail "a full disk changed the layout file"
+nothing_beside "a full disk"
 fi
 
 [ "$failures" -eq 0 ] && echo "editor runs ($group): all passed"
