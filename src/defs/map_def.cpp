@@ -76,12 +76,22 @@ bool MapLot::equals(const MapLot& o) const {
            left == o.left && parking == o.parking && props == o.props && without == o.without;
 }
 
+namespace {
+
+// Equal as the map file keeps them: to the centimetre.
+bool sameToTheCentimetre(float a, float b) {
+    return a == b || std::nearbyint(double(a) * 100.0) == std::nearbyint(double(b) * 100.0);
+}
+
+}  // namespace
+
 bool MapArea::equals(const MapArea& o) const {
     if (kind != o.kind || points.size() != o.points.size() || edges != o.edges || gate != o.gate ||
         gateWidth != o.gateWidth || props != o.props || without != o.without)
         return false;
     for (size_t i = 0; i < points.size(); ++i)
-        if (points[i].x != o.points[i].x || points[i].z != o.points[i].z) return false;
+        if (!sameToTheCentimetre(points[i].x, o.points[i].x) || !sameToTheCentimetre(points[i].z, o.points[i].z))
+            return false;
     return true;
 }
 

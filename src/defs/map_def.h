@@ -301,6 +301,7 @@ struct MapArea {
     int8_t                props = 1;
     uint32_t              without = 0;
 
+    // The same area as the map file keeps it: corners to the centimetre.
     bool equals(const MapArea& other) const;
 
     bool operator==(const MapArea&) const = default;

@@ -101,6 +101,16 @@ TEST(AreaOptions, AreaParsesMixedAndFormats) {
     ASSERT_TRUE(parseAreaLine(splitValueWords(formatAreaOptions(area)), again, error)) << error;
     EXPECT_TRUE(again.equals(area));
 
+    // Corners off the centimetre grid come back from their own line as the same area;
+    // a centimetre apart they are another.
+    MapArea drawn = area;
+    drawn.points = {{257.3612f, 263.8847f}, {279.3612f, 264.8847f}, {273.3612f, 285.8847f}};
+    MapArea reread;
+    ASSERT_TRUE(parseAreaLine(splitValueWords(formatAreaOptions(drawn)), reread, error)) << error;
+    EXPECT_TRUE(reread.equals(drawn));
+    reread.points[1].x += 0.01f;
+    EXPECT_FALSE(reread.equals(drawn));
+
     struct GateCase {
         const char* word;
         int32_t     gate;
