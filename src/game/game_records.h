@@ -102,7 +102,7 @@ struct KeptErosion {
 struct SceneryBakeCache {
     std::vector<float>   erosion;    // (w * factor + 1) x (h * factor + 1)
     int32_t              erosionFactor = 1;
-    // The last two walks of a small map, the newest first: an edit that leaves the
+    // The last two walks of a small map, the last used first: an edit that leaves the
     // relief as it was, and an undo or redo back to it, take the walk from here.
     std::array<KeptErosion, 2> keptErosion;
     std::vector<float>   bandMask;   // per vertex, 0..1

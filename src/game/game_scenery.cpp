@@ -82,6 +82,10 @@ void bakeGround(Game& game, const std::vector<uint8_t>& blocked, const std::vect
                   : nullptr;
     if (kept != nullptr) {
         out.erosion = kept->erosion;
+        // The walk just used goes first, so that the next new walk pushes out the other one:
+        // an edit undone again and again keeps the relief it goes back to.
+        std::array<KeptErosion, 2>& list = game.bakeCache.keptErosion;
+        if (kept == &list[1]) std::swap(list[0], list[1]);
     } else {
         out.erosion = computeErosionMap(out.baseRelief, t.width, t.depth, t.cellSize, out.erosionFactor,
                                         kNoWaterLevel, erosionSeedFor(t));
