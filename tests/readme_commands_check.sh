@@ -41,7 +41,7 @@ bash scripts/run-editor.sh new 512 --window 1280 720 --screenshot s.png --after 
 --mission <id>	run mission
 --selftest	run batch_modes
 --dedupe-roads	run batch_modes
---build-showcase	run batch_modes
+--build-showcase	not run: gl.editor_runs.showcase runs it
 bash scripts/test.sh	not run: the whole test command, which runs this check
 .ci/run	not run: runs the test command
 tests/readme_commands_check.sh	not run: this check
@@ -243,7 +243,7 @@ check_mission() {
 # available yet and exit 1."
 check_batch_modes() {
   local mode
-  for mode in --selftest --dedupe-roads --build-showcase; do
+  for mode in --selftest --dedupe-roads; do
     headless_run "batch$mode" "$mode"
     [ "$code" -eq 1 ] || fail "$mode exited $code"
     said "batch$mode" "$mode: not available yet" || fail "$mode said: $(tail -3 "$work/batch$mode.err")"
