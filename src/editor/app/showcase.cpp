@@ -59,7 +59,16 @@ void strokes(Game& game, const EditorTool tool, const float radius, const glm::v
     chooseTool(ed, tool);
     ed.brushRadius = radius;
     for (int32_t i = 0; i < count; ++i) game.applyTerrainBrush(at, seconds, invert);
+    // Held: on a map rebuilt whole at every edit, the groups of one step share one
+    // rebuild, made before anything reads what it builds.
+    ed.holdRebuilds = true;
     game.rebuildAfterEdit(true, &ed.strokeBox[0]);
+    ed.holdRebuilds = false;
+}
+
+// What the strokes held back, built now.
+void letGo(Game& game) {
+    if (game.world && game.editor.rebuildHeld) game.rebuildAfterEdit(true, nullptr);
 }
 
 // The tool chosen, its shape's points set and the shape finished, as a user's clicks would.
@@ -101,7 +110,10 @@ struct Script {
     float       flatGround = 0.0f;  // the bare ground's height on the new map
     glm::vec2   ford{332.0f, 512.0f};
 
-    void line(const std::string& text) { showcaseStepLine(run, text); }
+    void line(const std::string& text) {
+        letGo(game);
+        showcaseStepLine(run, text);
+    }
 };
 
 void groundSteps(Script& s) {
@@ -297,6 +309,7 @@ void townSteps(Script& s) {
     ed.landUseKind = 1;
     strokes(game, EditorTool::LandUse, 30.0f, {420.0f, 515.0f}, 4, 1.0f);
     strokes(game, EditorTool::LandUse, 24.0f, {475.0f, 540.0f}, 4, 1.0f);
+    letGo(game);  // the layout reads the land use and the passability
     game.relayTownBuildings();
     s.line("Land use: houses round the streets");
 

@@ -4,7 +4,8 @@
 # Usage: editor_run_check.sh <quillmoor-editor> [group]
 # Groups (each its own ctest entry, so that they run side by side): shots,
 # shots-shipped, brushes, saves, errors, view, view-river, test-play, test-play-game, placing,
-# measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache, showcase; without one, all of them.
+# measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache, showcase,
+# showcase-no-pillbox; without one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -540,15 +541,17 @@ after="$(cd "$texcache" 2>/dev/null && find . -type f -exec md5sum {} + | sort)"
 [ -z "$(find "$texcache" -name '*.tmp')" ] || fail "temporary files left in the texture cache"
 fi
 
-if runs showcase; then
-# The showcase map built from nothing: its 51 step lines in order, saved as Vedudive
-# into the user folder with the things the script made.
+# The showcase batch mode on a data folder, into a user folder of its own; its exit code.
 showcase_run() {  # name, data folder
   mkdir -p "$work/$1-user"
   (cd "$work" && BKN_DATA="$2" BKN_USERDIR="$work/$1-user" "$editor" --build-showcase --window 640 480 \
      >"$1.out" 2>"$1.err")
   echo $?
 }
+
+if runs showcase; then
+# The showcase map built from nothing: its 51 step lines in order, saved as Vedudive
+# into the user folder with the things the script made.
 code="$(showcase_run showcase "$here/../../../data")"
 [ "$code" -eq 0 ] || fail "--build-showcase exited $code: $(tail -3 "$work/showcase.err")"
 cat "$work/showcase.out" "$work/showcase.err" >"$work/showcase.log"
@@ -580,7 +583,9 @@ fi
 code=$?
 [ "$code" -eq 0 ] || fail "opening Vedudive exited $code: $(tail -3 "$work/ved.err")"
 [ -f "$work/ved.png" ] || fail "opening Vedudive gave no screenshot"
+fi
 
+if runs showcase-no-pillbox; then
 # Data without a Pillbox: the lookup says so and the first owned structure stands at both bridges.
 cp -r "$here/../../../data" "$work/no-pillbox-data"
 sed -i 's/^\[Building Pillbox\]$/[Building Blockhouse]\nModel = Pillbox/' "$work/no-pillbox-data/buildings.ini"
