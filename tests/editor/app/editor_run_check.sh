@@ -555,15 +555,16 @@ if runs showcase; then
 code="$(showcase_run showcase "$here/../../../data")"
 [ "$code" -eq 0 ] || fail "--build-showcase exited $code: $(tail -3 "$work/showcase.err")"
 cat "$work/showcase.out" "$work/showcase.err" >"$work/showcase.log"
-numbers="$(grep -o '^.*\[showcase\] [ 0-9][0-9] ' "$work/showcase.log" | sed 's/.*\[showcase\] *//' | tr -d ' ' | tr '\n' ' ')"
+# Anchored: a hang report (a step of 20 s without a frame) repeats the last log lines indented.
+numbers="$(grep -o '^\[showcase\] [ 0-9][0-9] ' "$work/showcase.log" | sed 's/\[showcase\] *//' | tr -d ' ' | tr '\n' ' ')"
 [ "$numbers" = "$(seq -s ' ' 1 51) " ] || fail "showcase step numbers: $numbers"
-grep -q '\[showcase\]  1 a new 1024 m map$' "$work/showcase.log" || fail "no '[showcase]  1 a new 1024 m map'"
-grep -q '\[showcase\] 51 saved' "$work/showcase.log" || fail "no '[showcase] 51 saved': $(grep '\[showcase\] 51' "$work/showcase.log")"
-grep -q '\[showcase\] the flat ground stands -\?[0-9]*\.[0-9] m above the sea$' "$work/showcase.log" ||
+grep -q '^\[showcase\]  1 a new 1024 m map' "$work/showcase.log" || fail "no '[showcase]  1 a new 1024 m map'"
+grep -q '^\[showcase\] 51 saved' "$work/showcase.log" || fail "no '[showcase] 51 saved': $(grep '\[showcase\] 51' "$work/showcase.log")"
+grep -q '^\[showcase\] the flat ground stands -\?[0-9]*\.[0-9] m above the sea$' "$work/showcase.log" ||
   fail "no line on the flat ground's height"
-grep -q '\[showcase\] Measure: 894 m between the first base and its opposite$' "$work/showcase.log" ||
+grep -q '^\[showcase\] Measure: 894 m between the first base and its opposite$' "$work/showcase.log" ||
   fail "no Measure line of 894 m"
-grep -q "in the palette" "$work/showcase.log" && fail "a palette entry missing: $(grep -m1 'in the palette' "$work/showcase.log")"
+grep -q "^\[showcase\] no .* in the palette" "$work/showcase.log" && fail "a palette entry missing: $(grep -m1 'in the palette' "$work/showcase.log")"
 ini="$work/showcase-user/maps/vedudive/map.ini"
 if [ -f "$ini" ]; then
   grep -q '^Name *= Vedudive$' "$ini" || fail "the saved map is not named Vedudive"
@@ -595,7 +596,7 @@ first="$(awk '/^\[Building /{ if (id != "" && !civ) { print id; exit } id = subs
 code="$(showcase_run no-pillbox "$work/no-pillbox-data")"
 cat "$work/no-pillbox.out" "$work/no-pillbox.err" >"$work/no-pillbox.log"
 [ "$code" -eq 0 ] || fail "--build-showcase without a Pillbox exited $code: $(tail -3 "$work/no-pillbox.err")"
-[ "$(grep -c "\[showcase\] no 'Pillbox' in the palette$" "$work/no-pillbox.log")" -eq 1 ] ||
+[ "$(grep -c "^\[showcase\] no 'Pillbox' in the palette$" "$work/no-pillbox.log")" -eq 1 ] ||
   fail "no single line \"[showcase] no 'Pillbox' in the palette\""
 ini="$work/no-pillbox-user/maps/vedudive/map.ini"
 for owner in 0 1; do
