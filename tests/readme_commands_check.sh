@@ -42,7 +42,7 @@ bash scripts/run-editor.sh new 512 --window 1280 720 --screenshot s.png --after 
 --mission <id>	run mission
 --selftest	run batch_modes
 --dedupe-roads	run batch_modes
---build-showcase	run batch_modes
+--build-showcase	not run: gl.editor_runs.showcase runs it
 bash scripts/test.sh	not run: the whole test command, which runs this check
 .ci/run	not run: runs the test command
 tests/readme_commands_check.sh	not run: this check
@@ -250,7 +250,7 @@ check_batch_modes() {
     fail "--dedupe-roads Nosuchmap said: $(tail -3 "$work/batch-dedupe.err")"
   # Every mode runs now; without a display none gets as far as its work.
   local mode
-  for mode in --selftest --dedupe-roads --build-showcase; do
+  for mode in --selftest --dedupe-roads; do
     headless_run "batch$mode" "$mode"
     [ "$code" -eq 1 ] || fail "$mode without a display exited $code"
     said "batch$mode" "not available yet" && fail "$mode said: $(tail -3 "$work/batch$mode.err")"

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
 
 namespace bkn {
 
 class MapEditorApp;
+struct RiverDef;
 
 // The script's step counter and the application it drives.
 struct ShowcaseRun {
@@ -20,5 +24,9 @@ bool buildShowcaseMap(MapEditorApp& app);
 // One frame shown, then "[showcase] %2d <text>" with the status line's message
 // in parentheses when it holds one; the status line is emptied after.
 void showcaseStepLine(ShowcaseRun& run, const std::string& text);
+
+// Where the ford goes: the last river's point nearest z 512 (the first of equals),
+// else (332, 512).
+glm::vec2 showcaseFordPoint(const std::vector<RiverDef>& rivers);
 
 }  // namespace bkn

@@ -5,7 +5,8 @@
 # Groups (each its own ctest entry, so that they run side by side): shots,
 # shots-shipped, brushes, saves, errors, view, view-river, test-play, test-play-game, placing,
 # measure, land, land-ramp, land-zone, whole-map, check, status, mission, texcache, dedupe,
-# dedupe-fail, startup, startup-layout, startup-full-disk; without one, all of them.
+# dedupe-fail, startup, startup-layout, startup-full-disk, showcase, showcase-no-pillbox; without
+# one, all of them.
 set -uo pipefail
 editor="$1"
 group="${2:-all}"
@@ -687,6 +688,69 @@ said="$(grep -c "^Map editor: editor_layout.ini not saved: can't write $layout\.
 [ "$said" -eq 1 ] || fail "a full disk was said $said times: $(grep 'editor_layout' "$work/full.out")"
 cmp -s "$layout" "$work/layout-old" || fail "a full disk changed the layout file"
 nothing_beside "a full disk"
+fi
+
+# The showcase batch mode on a data folder, into a user folder of its own; its exit code.
+showcase_run() {  # name, data folder
+  mkdir -p "$work/$1-user"
+  (cd "$work" && BKN_DATA="$2" BKN_USERDIR="$work/$1-user" "$editor" --build-showcase --window 640 480 \
+     >"$1.out" 2>"$1.err")
+  echo $?
+}
+
+if runs showcase; then
+# The showcase map built from nothing: its 51 step lines in order, saved as Vedudive
+# into the user folder with the things the script made.
+code="$(showcase_run showcase "$here/../../../data")"
+[ "$code" -eq 0 ] || fail "--build-showcase exited $code: $(tail -3 "$work/showcase.err")"
+cat "$work/showcase.out" "$work/showcase.err" >"$work/showcase.log"
+# Anchored: a hang report (a step of 20 s without a frame) repeats the last log lines indented.
+numbers="$(grep -o '^\[showcase\] [ 0-9][0-9] ' "$work/showcase.log" | sed 's/\[showcase\] *//' | tr -d ' ' | tr '\n' ' ')"
+[ "$numbers" = "$(seq -s ' ' 1 51) " ] || fail "showcase step numbers: $numbers"
+grep -q '^\[showcase\]  1 a new 1024 m map' "$work/showcase.log" || fail "no '[showcase]  1 a new 1024 m map'"
+grep -q '^\[showcase\] 51 saved' "$work/showcase.log" || fail "no '[showcase] 51 saved': $(grep '\[showcase\] 51' "$work/showcase.log")"
+grep -q '^\[showcase\] the flat ground stands -\?[0-9]*\.[0-9] m above the sea$' "$work/showcase.log" ||
+  fail "no line on the flat ground's height"
+grep -q '^\[showcase\] Measure: 894 m between the first base and its opposite$' "$work/showcase.log" ||
+  fail "no Measure line of 894 m"
+grep -q "^\[showcase\] no .* in the palette" "$work/showcase.log" && fail "a palette entry missing: $(grep -m1 'in the palette' "$work/showcase.log")"
+ini="$work/showcase-user/maps/vedudive/map.ini"
+if [ -f "$ini" ]; then
+  grep -q '^Name *= Vedudive$' "$ini" || fail "the saved map is not named Vedudive"
+  [ "$(grep -c '^Start *=' "$ini")" -eq 4 ] || fail "$(grep -c '^Start *=' "$ini") starts on Vedudive, not 4"
+  for line in River Lake City Structure Cache Ambience PowerLine Boundary Field Farm; do
+    grep -q "^$line *=" "$ini" || fail "no $line line on Vedudive"
+  done
+  grep -q '^RoadPath *= RailDouble' "$ini" || fail "no railway on Vedudive"
+  [ "$(grep '^RoadPath *=' "$ini" | grep -vc 'RailDouble')" -ge 8 ] || fail "fewer than 8 roads on Vedudive"
+  grep -q '^RoadPath *=.*Peitsche' "$ini" || fail "no lit dual carriageway on Vedudive"
+else
+  fail "no map.ini of Vedudive in the user folder"
+fi
+# Another run opens the saved map.
+(cd "$work" && BKN_USERDIR="$work/showcase-user" "$editor" Vedudive --window 640 480 --screenshot ved.png --after 0 \
+   >ved.out 2>ved.err)
+code=$?
+[ "$code" -eq 0 ] || fail "opening Vedudive exited $code: $(tail -3 "$work/ved.err")"
+[ -f "$work/ved.png" ] || fail "opening Vedudive gave no screenshot"
+fi
+
+if runs showcase-no-pillbox; then
+# Data without a Pillbox: the lookup says so and the first owned structure stands at both bridges.
+cp -r "$here/../../../data" "$work/no-pillbox-data"
+sed -i 's/^\[Building Pillbox\]$/[Building Blockhouse]\nModel = Pillbox/' "$work/no-pillbox-data/buildings.ini"
+sed -i 's/ Pillbox / Blockhouse /' "$work/no-pillbox-data/maps.ini" "$work/no-pillbox-data"/missions/*.ini
+first="$(awk '/^\[Building /{ if (id != "" && !civ) { print id; exit } id = substr($2, 1, length($2) - 1); civ = 0 }
+               /^Civilian *= *yes/{ civ = 1 }' "$work/no-pillbox-data/buildings.ini")"
+code="$(showcase_run no-pillbox "$work/no-pillbox-data")"
+cat "$work/no-pillbox.out" "$work/no-pillbox.err" >"$work/no-pillbox.log"
+[ "$code" -eq 0 ] || fail "--build-showcase without a Pillbox exited $code: $(tail -3 "$work/no-pillbox.err")"
+[ "$(grep -c "^\[showcase\] no 'Pillbox' in the palette$" "$work/no-pillbox.log")" -eq 1 ] ||
+  fail "no single line \"[showcase] no 'Pillbox' in the palette\""
+ini="$work/no-pillbox-user/maps/vedudive/map.ini"
+for owner in 0 1; do
+  grep -q "^Structure *= $owner $first " "$ini" 2>/dev/null || fail "no $first of start $owner without a Pillbox"
+done
 fi
 
 [ "$failures" -eq 0 ] && echo "editor runs ($group): all passed"
