@@ -171,6 +171,9 @@ void powerLineStep(SelftestRun& run, TownStepState& state) {
     const bool pickedLine = picked.kind == PickKind::PowerLine && picked.index == n;
     const bool kept = !run.world->powerLines.empty() && run.world->powerLines.back().points.size() == 3 &&
                       game.roadsideProps.size() == q0 + 3;
+    if (!(laid && pickedLine && kept))
+        SDL_Log("       laid %d; the span's pick: kind %d index %llu, the line is %zu; kept %d", laid ? 1 : 0,
+                static_cast<int>(picked.kind), static_cast<unsigned long long>(picked.index), n, kept ? 1 : 0);
     selftestResultLine(run, "lay a power line pole by pole, pick it by its line, turn it", laid && pickedLine && kept);
 }
 
