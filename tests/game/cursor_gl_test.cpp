@@ -15,8 +15,7 @@
 #include "game/game.h"
 #include "render/gl_api.h"
 
-namespace bkn {
-namespace {
+namespace bkn::cursor_gl_test {
 
 constexpr int32_t kCursorWindowWidth = 96;
 constexpr int32_t kCursorWindowHeight = 80;
@@ -185,5 +184,4 @@ TEST_F(CursorGl, PictureReachesTheWindowUnderTheMouse) {
     }
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::cursor_gl_test

@@ -20,8 +20,7 @@
 #include "render/pixel_colours.h"
 #include "world_picture.h"
 
-namespace bkn {
-namespace {
+namespace bkn::effects_frame_gl_test {
 
 constexpr int32_t kFrameWidth = 192;
 constexpr int32_t kFrameHeight = 108;
@@ -331,5 +330,4 @@ TEST_F(EffectsFrameGl, After200SecondsOnlyTheTrackMarksAndTheRutsAreLeft) {
     world.registry.destroy(tank);
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::effects_frame_gl_test

@@ -16,8 +16,7 @@
 #include "document_load.h"
 #include "world_picture.h"
 
-namespace bkn {
-namespace {
+namespace bkn::farmland_gl_test {
 
 constexpr int32_t kFieldsWidth = 320;
 constexpr int32_t kFieldsHeight = 180;
@@ -105,5 +104,4 @@ TEST(FarmlandGl, KesselsFieldsShowWhereTheViewWithoutFarmsDoesNot) {
     EXPECT_LT(double(outsideChanged) / double(outsideSeen), 0.05) << outsideChanged << " of " << outsideSeen;
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::farmland_gl_test

@@ -24,8 +24,7 @@
 #include "render/gl_api.h"
 #include "terrain/terrain_mesh.h"
 
-namespace bkn {
-namespace {
+namespace bkn::frame_gl_test {
 
 constexpr int32_t kCells = 32;  // a 64 m square map
 constexpr int32_t kVertices = kCells + 1;
@@ -399,5 +398,4 @@ TEST(PortraitsGl, FactionChangeAndMatchEndDeleteEveryPicture) {
     }
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::frame_gl_test

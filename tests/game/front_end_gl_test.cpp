@@ -25,8 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::front_end_gl_test {
 
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 200;
@@ -193,11 +192,6 @@ TEST_F(MapPreviewGl, AnOverlayFrameShowsTheLoadingScreenOfAWorldFrameExactly) {
         EXPECT_FALSE(r.historyValid) << c.name << ": a loading screen is no history for the world";
     }
 }
-
-}  // namespace
-}  // namespace bkn
-
-namespace bkn::front_end_gl_test {
 
 struct Frame {
     int32_t                  width = 0, height = 0;

@@ -26,8 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::game_init_gl_test {
 
 namespace fs = std::filesystem;
 
@@ -424,5 +423,4 @@ TEST_F(GameGl, AMatchDrawsItsCommandBarAndTheEditorsViewOfItNone) {
     }
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::game_init_gl_test

@@ -22,8 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::graphics_presets_gl_test {
 
 namespace fs = std::filesystem;
 
@@ -135,5 +134,4 @@ TEST_F(GraphicsPresetsGl, ProgramBuildsAndTheFirstFrameFeedTheHeartbeat) {
     EXPECT_GT(heartbeatCount(), before);
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::graphics_presets_gl_test

@@ -21,8 +21,7 @@
 #include "test_support.h"
 #include "world_picture.h"
 
-namespace bkn {
-namespace {
+namespace bkn::lowest_ground_gl_test {
 
 // Small enough that the three references stay a few hundred kilobytes.
 constexpr int32_t kWidth = 320;
@@ -215,5 +214,4 @@ TEST_F(LowestGroundGl, AnEditShowsAtOnceInTheLowestPreset) {
     }
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::lowest_ground_gl_test

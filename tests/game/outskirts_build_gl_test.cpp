@@ -12,8 +12,7 @@
 #include "render/pixel_colours.h"
 #include "world_picture.h"
 
-namespace bkn {
-namespace {
+namespace bkn::outskirts_build_gl_test {
 
 constexpr int32_t kRingWidth = 320;
 constexpr int32_t kRingHeight = 180;
@@ -82,5 +81,4 @@ TEST_F(OutskirtsGl, TheRingShowsBeyondTheEdge) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::outskirts_build_gl_test

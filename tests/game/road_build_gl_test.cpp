@@ -20,8 +20,7 @@
 #include "road_map.h"
 #include "world_picture.h"
 
-namespace bkn {
-namespace {
+namespace bkn::road_build_gl_test {
 
 class RoadBuildGl : public ::testing::Test {
 protected:
@@ -182,5 +181,4 @@ TEST_F(RoadBuildGl, TwoBuildsWithFramesThenAReleaseLeakNothing) {
 #endif
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::road_build_gl_test

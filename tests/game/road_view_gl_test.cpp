@@ -17,8 +17,7 @@
 #include "town/road_mesh_set.h"
 #include "world_picture.h"
 
-namespace bkn {
-namespace {
+namespace bkn::road_view_gl_test {
 
 constexpr int32_t kWidth = 480;
 constexpr int32_t kHeight = 270;
@@ -180,5 +179,4 @@ TEST_F(RoadViewGl, RoadsLayerChangesTheRoadsAndNothingElse) {
     }
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::road_view_gl_test

@@ -15,8 +15,7 @@
 #include "render/pixel_colours.h"
 #include "world/lake_surfaces.h"
 
-namespace bkn {
-namespace {
+namespace bkn::scenery_gl_test {
 
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 180;
@@ -156,5 +155,4 @@ TEST_F(SceneryGl, RiverWaterfallsAndTimers) {
     EXPECT_EQ(game->renderer.lakeMesh.indexCount, int32_t(indices.size()));
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::scenery_gl_test

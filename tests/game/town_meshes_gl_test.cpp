@@ -24,8 +24,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace bkn {
-namespace {
+namespace bkn::town_meshes_gl_test {
 
 constexpr int32_t kWidth = 480;
 constexpr int32_t kHeight = 270;
@@ -251,5 +250,4 @@ TEST_F(TownMeshesGl, TwoBuildsWithFramesThenAReleaseLeakNothing) {
 #endif
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::town_meshes_gl_test

@@ -19,8 +19,7 @@
 #include "render/gl_api.h"
 #include "world_picture.h"
 
-namespace bkn {
-namespace {
+namespace bkn::town_surfaces_gl_test {
 
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 240;
@@ -149,5 +148,4 @@ TEST_F(TownSurfacesGl, ACarParksBaysAndAFlatRoofShowTheirOwnSurfacesFromAbove) {
     }
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::town_surfaces_gl_test

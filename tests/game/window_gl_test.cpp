@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::window_gl_test {
 
 class WindowPump : public ::testing::Test {
 protected:
@@ -159,5 +158,4 @@ TEST_F(WindowPump, MotionWheelTextAndWindowState) {
     EXPECT_GT(w, 0);
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::window_gl_test

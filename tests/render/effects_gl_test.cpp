@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::effects_gl_test {
 
 using test::GlTest;
 using test::kGlHeight;
@@ -149,5 +148,4 @@ TEST_F(EffectFrame, SpritesDecalsAndShockwavesChangeThePicture) {
     EXPECT_TRUE(renderer.shockwaves.empty());
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::effects_gl_test

@@ -11,8 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::frame_gl_test {
 
 using test::GlTest;
 
@@ -227,5 +226,4 @@ TEST_F(Frame, MinimapQuadLandsInItsRectangle) {
     EXPECT_TRUE(near(pixel(35, 90), clearPixel()));
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::frame_gl_test

@@ -10,8 +10,7 @@
 
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::gpu_mesh_gl_test {
 
 using test::GlTest;
 using GpuMeshGl = GlTest;
@@ -139,5 +138,4 @@ TEST_F(GpuTimersGl, OffMakesNoQueriesAndOnMakesFiftyFive) {
     EXPECT_TRUE(timers.enabled);
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::gpu_mesh_gl_test

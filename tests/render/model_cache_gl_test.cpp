@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::model_cache_gl_test {
 
 using test::GlTest;
 
@@ -136,5 +135,4 @@ TEST_F(ModelCache, EmbeddedTexturesAreMadeOncePerKindAndGoWithTheWorld) {
     EXPECT_EQ(loggedCount("Model " + cacheFolder() + "embedded.glb: "), 1);
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::model_cache_gl_test

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::offscreen_gl_test {
 
 using test::GlTest;
 
@@ -494,5 +493,4 @@ TEST_F(Offscreen, AReadWithoutABeginHasNoPicture) {
     EXPECT_FALSE(renderer.offscreen);
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::offscreen_gl_test

@@ -10,8 +10,7 @@
 #include <array>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::overlay_gl_test {
 
 using test::GlTest;
 using test::kGlHeight;
@@ -153,5 +152,4 @@ TEST_F(OverlayFrame, AFrameThatQueuesNothingUploadsNothing) {
     EXPECT_EQ(renderer.overlayCapacity, 12u);  // twice the need
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::overlay_gl_test

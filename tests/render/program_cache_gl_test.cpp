@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::program_cache_gl_test {
 
 namespace fs = std::filesystem;
 
@@ -243,5 +242,4 @@ TEST_F(ProgramCacheGl, NoFolderNoCache) {
     EXPECT_EQ(activeProgramCache(), nullptr);
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::program_cache_gl_test

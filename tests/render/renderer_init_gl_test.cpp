@@ -8,8 +8,7 @@
 
 #include <string>
 
-namespace bkn {
-namespace {
+namespace bkn::renderer_init_gl_test {
 
 using test::GlTest;
 
@@ -169,5 +168,4 @@ TEST_F(RendererInit, ReleaseLeavesNoLiveGlObject) {
     EXPECT_FALSE(renderer.timers.created);
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::renderer_init_gl_test

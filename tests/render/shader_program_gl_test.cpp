@@ -8,8 +8,7 @@
 
 #include <string>
 
-namespace bkn {
-namespace {
+namespace bkn::shader_program_gl_test {
 
 using test::GlTest;
 using ShaderPrograms = GlTest;
@@ -100,5 +99,4 @@ TEST_F(ShaderPrograms, CompileStageGivesZeroForABrokenText) {
     EXPECT_TRUE(test::liveObjects().empty());
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::shader_program_gl_test

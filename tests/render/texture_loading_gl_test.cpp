@@ -16,8 +16,7 @@
 #include <cstring>
 #include <string>
 
-namespace bkn {
-namespace {
+namespace bkn::texture_loading_gl_test {
 
 using test::GlTest;
 
@@ -395,5 +394,4 @@ TEST(ImageDecoding, ChannelsExpandToRgbaAndFailuresKeepTheImage) {
     EXPECT_TRUE(kept.path.empty());
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::texture_loading_gl_test

@@ -14,8 +14,7 @@
 #include "render/renderer.h"
 #include "test_support.h"
 
-namespace bkn {
-namespace {
+namespace bkn::world_data_gl_test {
 
 std::vector<std::string> gLog;
 
@@ -159,5 +158,4 @@ TEST_F(WorldDataGl, AerialPictures) {
     EXPECT_EQ(gLog[0].rfind("Aerial ", 0), 0u);
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::world_data_gl_test

@@ -30,8 +30,7 @@
 #include "render/flat_looks.h"
 #include "test_support.h"
 
-namespace bkn {
-namespace {
+namespace bkn::world_gl_test {
 
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 180;
@@ -311,5 +310,4 @@ TEST_F(WorldGl, AVariantThatDoesNotBuildFallsBackToTheFullProgram) {
     broken.release();
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::world_gl_test

@@ -24,8 +24,7 @@
 #include "sim/match_world.h"
 #include "ui_test_frame.h"
 
-namespace bkn {
-namespace {
+namespace bkn::panel_fit_gl_test {
 
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
@@ -262,5 +261,4 @@ TEST_F(PanelFit, TheMissionTabsFitTheirPanel) {
     }
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::panel_fit_gl_test

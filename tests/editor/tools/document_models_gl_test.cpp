@@ -24,8 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::document_models_gl_test {
 
 namespace fs = std::filesystem;
 
@@ -197,5 +196,4 @@ TEST_F(ModelsGl, ProvingsDepotAndChurchGoWithTheirLayersAndTheModelSwitchTakesCa
     }
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::document_models_gl_test

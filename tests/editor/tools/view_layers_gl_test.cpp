@@ -20,8 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace {
+namespace bkn::view_layers_gl_test {
 
 namespace fs = std::filesystem;
 
@@ -157,5 +156,4 @@ TEST_F(ViewLayersGl, EachRowTakesItsThingsOutWhereTheyStandAndNothingFarOff) {
     g.camera.tilt = 0.0f;
 }
 
-}  // namespace
-}  // namespace bkn
+}  // namespace bkn::view_layers_gl_test
