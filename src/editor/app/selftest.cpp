@@ -218,12 +218,9 @@ std::vector<int32_t> townBuildingCells(const MatchWorld& world, size_t index) {
     return std::vector<int32_t>(city->cells.begin() + first, city->cells.begin() + last);
 }
 
-void dragTownBuildingTo(SelftestRun& run, size_t index, glm::vec2 point) {
+void dragPickTo(SelftestRun& run, const Pick& pick, glm::vec2 origin, glm::vec2 point) {
     Game& game = run.game;
-    if (index >= run.world->townBuildings.size()) return;
-    const TownBuilding& building = run.world->townBuildings[index];
-    const glm::vec2 origin{building.x, building.z};
-    game.editor.pick = Pick{PickKind::TownBuilding, index, kNullEntity};
+    game.editor.pick = pick;
     game.editor.picks.clear();
     game.editor.pickOrigin = origin;
     game.editor.pressPoint = origin;
@@ -232,6 +229,12 @@ void dragTownBuildingTo(SelftestRun& run, size_t index, glm::vec2 point) {
     game.dragPick(point);
     game.dropPick();
     run.refreshWorld();
+}
+
+void dragTownBuildingTo(SelftestRun& run, size_t index, glm::vec2 point) {
+    if (index >= run.world->townBuildings.size()) return;
+    const TownBuilding& building = run.world->townBuildings[index];
+    dragPickTo(run, Pick{PickKind::TownBuilding, index, kNullEntity}, {building.x, building.z}, point);
 }
 
 uint8_t tarmacAt(const MatchWorld& world, glm::vec2 point) {

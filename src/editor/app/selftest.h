@@ -20,6 +20,7 @@ namespace bkn {
 class Game;
 class MapEditorApp;
 class MatchWorld;
+struct Pick;
 enum class EditorTool : int32_t;
 
 // What every step shares: the step clock, the failures, the game and its current world.
@@ -89,6 +90,8 @@ float selftestBrushEffect(SelftestRun& run, EditorTool tool, glm::vec2 p);
 std::vector<uint8_t> navBlockSnapshot(const MatchWorld& world);
 // The navigation cells the town building covers; empty beyond the table.
 std::vector<int32_t> townBuildingCells(const MatchWorld& world, size_t index);
+// Makes pick the current pick and drags it from origin to point, as a user's drag would.
+void dragPickTo(SelftestRun& run, const Pick& pick, glm::vec2 origin, glm::vec2 point);
 // Picks the town building and drags it to point, as a user's drag would.
 void dragTownBuildingTo(SelftestRun& run, size_t index, glm::vec2 point);
 // The tarmac paint byte at the vertex nearest the point.

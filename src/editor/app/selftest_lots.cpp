@@ -189,16 +189,7 @@ void bakePropsAndMoveOne(SelftestRun& run) {
         const size_t    last = run.world->decorProps.size() - 1;
         const glm::vec2 origin{run.world->decorProps[last].x, run.world->decorProps[last].z};
         const glm::vec2 target = origin + glm::vec2(3.0f, 0.0f);
-        EditorState&    st = game.editor;
-        st.pick = Pick{PickKind::Prop, last, kNullEntity};
-        st.picks.clear();
-        st.pickOrigin = origin;
-        st.pressPoint = origin;
-        st.draggingPick = true;
-        st.undoTakenThisDrag = false;
-        game.dragPick(target);
-        game.dropPick();
-        run.refreshWorld();
+        dragPickTo(run, Pick{PickKind::Prop, last, kNullEntity}, origin, target);
         const std::vector<MapObject>& props = run.world->decorProps;
         moved = !props.empty() && std::hypot(props.back().x - target.x, props.back().z - target.y) <= 0.01f;
     }

@@ -17,6 +17,7 @@
 #include "data/folders.h"
 #include "editor/app/editor_app.h"
 #include "editor/app/selftest.h"
+#include "game/log_lines.h"
 #include "editor/tools/editor_fixture.h"
 #include "frontend/pref_paths.h"
 #include "game/game.h"
@@ -27,18 +28,10 @@ namespace bkn::selftest_runner_test {
 
 namespace fs = std::filesystem;
 
-// Every line SDL logs while the object lives.
-class LogCapture {
+// Every line SDL logs while the object lives, with the run's result lines.
+class LogCapture : public test::LogLines {
 public:
-    LogCapture() {
-        SDL_GetLogOutputFunction(&oldFunction_, &oldData_);
-        SDL_SetLogOutputFunction(&LogCapture::keep, this);
-    }
-    ~LogCapture() { SDL_SetLogOutputFunction(oldFunction_, oldData_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines;
+    LogCapture() : test::LogLines("") {}
 
     bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
     // The lines of the run's steps and summary, without their seconds.
@@ -54,13 +47,6 @@ public:
         }
         return out;
     }
-
-private:
-    static void keep(void* self, int, SDL_LogPriority, const char* message) {
-        static_cast<LogCapture*>(self)->lines.emplace_back(message);
-    }
-    SDL_LogOutputFunction oldFunction_ = nullptr;
-    void*                 oldData_ = nullptr;
 };
 
 // One started editor for the whole suite: its window and data take most of a case's time.
