@@ -19,7 +19,7 @@
 // active one's lives in steamServicesState(), the others' in the endpoint.
 // hub.makeLobby makes a lobby without calls, for instance one owned by the
 // player's own account. The hub puts the stand-in Steam and a fresh state back
-// when it goes.
+// when it goes: declare it before the links and sessions that call its endpoints.
 //
 // Sessions: unless the test scripts one (endpoint.script), the state an
 // endpoint sees of another is 0 until a message has passed between them, then
