@@ -1,7 +1,7 @@
 #include "base/file_write.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,9 @@ namespace bkn {
 
 namespace file_write {
 
-// The system's words on an error number; a call that failed without one is taken as an I/O error.
-std::string systemText(const int code) { return std::strerror(code != 0 ? code : EIO); }
+// The system's words on an error number, safe on any thread (caches are written from workers); a call
+// that failed without one is taken as an I/O error.
+std::string systemText(const int code) { return std::generic_category().message(code != 0 ? code : EIO); }
 
 // All of bytes, after short writes and interruptions; false with errno set.
 bool writeAll(const int fd, std::string_view bytes) {
