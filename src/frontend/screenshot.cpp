@@ -1,13 +1,12 @@
 #include "frontend/screenshot.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 #include <SDL3/SDL_log.h>
 
+#include "base/file_write.h"
 #include "base/stage_marks.h"
 #include "render/gl_api.h"
 
@@ -29,29 +28,18 @@ bool writePngFile(const std::string& path, int32_t width, int32_t height, const 
         return false;
     }
     const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        STBIW_FREE(encoded);
-        error = "cannot create " + temporary;
-        return false;
-    }
-    const size_t written = std::fwrite(encoded, 1, static_cast<size_t>(encodedSize), file);
+    std::string reason;
+    FileWriteStep step = FileWriteStep::Create;
+    const std::string_view bytes(reinterpret_cast<const char*>(encoded), static_cast<size_t>(encodedSize));
+    const bool written = replaceFileBytes(path, bytes, {.suffix = ".tmp"}, reason, &step);
     STBIW_FREE(encoded);
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (written != static_cast<size_t>(encodedSize) || !flushed || !closed) {
-        std::remove(temporary.c_str());
-        error = "cannot write " + temporary;
-        return false;
+    if (written) return true;
+    switch (step) {
+    case FileWriteStep::Create: error = "cannot create " + temporary; break;
+    case FileWriteStep::Write: error = "cannot write " + temporary; break;
+    case FileWriteStep::Replace: error = "cannot rename " + temporary + " to " + path + ": " + reason; break;
     }
-    std::error_code renameError;
-    std::filesystem::rename(temporary, path, renameError);
-    if (renameError) {
-        std::remove(temporary.c_str());
-        error = "cannot rename " + temporary + " to " + path + ": " + renameError.message();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool saveScreenshotPng(int32_t width, int32_t height, const std::string& path) {

@@ -8,15 +8,13 @@
 #include "frontend/user_settings.h"
 
 #include "base/file_read.h"
+#include "base/file_write.h"
 #include "base/ini.h"
 #include "base/numbers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -254,35 +252,13 @@ std::string settingsText(const UserSettings& s) {
 }
 
 bool saveSettingsFile(const std::string& path, const UserSettings& settings, std::string& error) {
-    namespace fs = std::filesystem;
-    const std::string text = settingsText(settings);
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    // A short write or a failed flush at the close leaves the old file in place;
-    // the reason is the first failing call's.
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    int failure = written ? 0 : errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!closed && failure == 0) failure = errno;
-    if (failure == 0) failure = EIO;  // a stream that failed without a word
-    std::error_code ec;
-    if (!written || !closed) {
-        fs::remove(temporary, ec);
-        error = "cannot write " + temporary + ": " + std::strerror(failure);
-        return false;
-    }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(temporary, ec);
-        error = "cannot replace " + path + ": " + reason;
-        return false;
-    }
-    return true;
+    std::string reason;
+    FileWriteStep step = FileWriteStep::Create;
+    // A failed write leaves the old file in place.
+    if (replaceFileBytes(path, settingsText(settings), {.suffix = ".tmp"}, reason, &step)) return true;
+    error = step == FileWriteStep::Replace ? "cannot replace " + path + ": " + reason
+                                           : "cannot write " + path + ".tmp: " + reason;
+    return false;
 }
 
 }  // namespace bkn

@@ -9,10 +9,13 @@
 
 #include "game/ground_bake_cache.h"
 
+#include "base/file_write.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 
@@ -291,22 +294,6 @@ GroundCacheRead readGroundBakes(const GroundCacheSettings& settings, const Groun
 // [SECTION] Writing
 //-----------------------------------------------------------------------------
 
-namespace {
-
-// Writes the whole file; false on any short write or a failed close.
-bool writeFile(const std::string& path, const GroundFileHeader& header, const SectionView* views) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
-    bool ok = std::fwrite(&header, sizeof header, 1, out) == 1;
-    for (uint32_t s = 0; ok && s < kGroundSectionCount; ++s)
-        ok = views[s].bytes == 0 || std::fwrite(views[s].data, 1, views[s].bytes, out) == views[s].bytes;
-    ok = std::fflush(out) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
-    return ok;
-}
-
-}  // namespace
-
 bool writeGroundBakes(const GroundCacheSettings& settings, const GroundBakeKey& key, const GroundBakes& bakes,
                       std::string& error) {
     if (settings.folder.empty()) {
@@ -359,17 +346,17 @@ bool writeGroundBakes(const GroundCacheSettings& settings, const GroundBakeKey& 
     fs::create_directories(settings.folder, ec);
     const std::string path = groundCacheFilePath(settings.folder, key);
     const std::string temporary = path + ".tmp";
-    if (!writeFile(temporary, header, views)) {
-        fs::remove(temporary, ec);
-        error = "could not write " + temporary + " (a full disk, or no permission)";
-        return false;
-    }
-    // The rename replaces any older file whole: a reader sees the old file or the new one.
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(temporary, ec);
-        error = "could not rename " + temporary + " to " + path + ": " + reason;
+    std::string_view pieces[1 + kGroundSectionCount];
+    pieces[0] = {reinterpret_cast<const char*>(&header), sizeof header};
+    for (uint32_t s = 0; s < kGroundSectionCount; ++s)
+        pieces[1 + s] = {static_cast<const char*>(views[s].data), views[s].bytes};
+    // The rename replaces any older file whole: a reader sees the old file or the new one. Not synced: a
+    // file a crash left short fails its checksum and is baked again.
+    std::string reason;
+    FileWriteStep step = FileWriteStep::Create;
+    if (!replaceFileBytes(path, pieces, {.suffix = ".tmp", .sync = false}, reason, &step)) {
+        error = step == FileWriteStep::Replace ? "could not rename " + temporary + " to " + path + ": " + reason
+                                               : "could not write " + temporary + " (a full disk, or no permission)";
         return false;
     }
     trimGroundCache(settings.folder, settings.byteLimit, path);

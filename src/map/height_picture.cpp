@@ -100,8 +100,11 @@ bool writeGrey16Png(const std::string& path, int width, int height, const std::v
     return !out.fail() && !out.bad();
 }
 
-bool writeHeightPng(const std::string& path, const std::vector<float>& heights, int width, int height, float& low,
-                    float& high) {
+namespace height_picture {
+
+// The grid quantised between its own lowest and highest value.
+bool quantiseHeights(const std::vector<float>& heights, int width, int height, float& low, float& high,
+                     std::vector<uint16_t>& samples) {
     if (heights.empty() || width <= 0 || height <= 0 || heights.size() != size_t(width) * size_t(height))
         return false;
     // A height that is no finite number has no sample: it is taken as the lowest,
@@ -112,12 +115,28 @@ bool writeHeightPng(const std::string& path, const std::vector<float>& heights, 
     if (lo > hi) lo = hi = 0.0f;
     low = lo;
     high = std::max(low + 0.01f, hi);
-    std::vector<uint16_t> samples(heights.size());
+    samples.resize(heights.size());
     for (size_t i = 0; i < heights.size(); ++i) {
         const float t = std::isfinite(heights[i]) ? (heights[i] - low) / (high - low) * 65535.0f : 0.0f;
         samples[i] = uint16_t(std::clamp(std::nearbyint(t), 0.0f, 65535.0f));
     }
+    return true;
+}
+
+}  // namespace height_picture
+
+bool writeHeightPng(const std::string& path, const std::vector<float>& heights, int width, int height, float& low,
+                    float& high) {
+    std::vector<uint16_t> samples;
+    if (!height_picture::quantiseHeights(heights, width, height, low, high, samples)) return false;
     return writeGrey16Png(path, width, height, samples);
+}
+
+bool encodeHeightPng(const std::vector<float>& heights, int width, int height, float& low, float& high,
+                     std::vector<uint8_t>& file) {
+    std::vector<uint16_t> samples;
+    if (!height_picture::quantiseHeights(heights, width, height, low, high, samples)) return false;
+    return encodeGrey16Png(width, height, samples, file);
 }
 
 bool loadHeightImage(const std::string& path, int columns, int rows, float low, float high,

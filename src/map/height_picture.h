@@ -17,6 +17,9 @@ void appendPngChunk(std::vector<uint8_t>& buffer, const char type[4], const uint
 // Quantises the grid between its own lowest and highest value (span at least 0.01 m).
 bool writeHeightPng(const std::string& path, const std::vector<float>& heights, int width, int height, float& low,
                     float& high);
+// The same file's bytes in memory.
+bool encodeHeightPng(const std::vector<float>& heights, int width, int height, float& low, float& high,
+                     std::vector<uint8_t>& file);
 // Any picture as 16-bit grey, resampled bilinearly onto columns x rows between low and high.
 bool loadHeightImage(const std::string& path, int columns, int rows, float low, float high,
                      std::vector<float>& heights, std::string& error);

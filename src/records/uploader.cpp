@@ -9,12 +9,12 @@
 #include "records/uploader.h"
 
 #include "base/file_read.h"
+#include "base/file_write.h"
 
 #include <SDL3/SDL_log.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -60,14 +60,6 @@ void trimOutbox(const std::string& outboxPath) {
         std::error_code ignored;
         fs::remove(byAge[i].second, ignored);
     }
-}
-
-// Writes text whole into path, replacing what stood there.
-bool writeWhole(const fs::path& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
 }
 
 void removeQuietly(const fs::path& path) {
@@ -123,11 +115,9 @@ bool Uploader::queue(bool isBug, const std::string& json) {
     const fs::path finalPath = fs::path(state_->outboxPath) / name;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        const fs::path partPath = fs::path(state_->outboxPath) / (name + ".part");
-        if (!writeWhole(partPath, json)) return false;
-        std::error_code error;
-        fs::rename(partPath, finalPath, error);
-        if (error) return false;
+        // Written as "<name>.part" first: the worker takes ".json" files only, and never a part of one.
+        std::string reason;
+        if (!replaceFileBytes(finalPath.string(), json, {.suffix = ".part"}, reason)) return false;
         trimOutbox(state_->outboxPath);
     }
     wake(*state_);

@@ -1,10 +1,13 @@
 #include "render/program_cache.h"
 
+#include "base/file_write.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -84,20 +87,11 @@ bool readWholeFile(const std::string& path, std::vector<char>& bytes) {
 }
 
 // Writes beside the file and renames over it: a reader sees the old file or the new one, never a part.
+// Each process has a temporary name of its own; not synced, as a file a crash left short fails its hash.
 bool replaceFile(const std::string& path, const std::vector<char>& bytes) {
-    const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (written == bytes.size() && flushed && closed) fs::rename(temporary, path, ec);
-    if (written != bytes.size() || !flushed || !closed || ec) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    std::string reason;
+    return replaceFileBytes(path, std::string_view(bytes.data(), bytes.size()),
+                            {.suffix = "." + std::to_string(getpid()) + ".tmp", .sync = false}, reason);
 }
 
 // Reads numbers and texts off a file's bytes; any read past the end fails it for good.

@@ -12,6 +12,7 @@
 #include "render/texture_cache.h"
 
 #include "base/file_read.h"
+#include "base/file_write.h"
 #include "base/parallel.h"
 #include "render/bc5_encoder.h"
 #include "render/bc7_encoder.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -216,7 +218,7 @@ bool readDdsFile(const std::string& path, CompressedTexture& texture) {
 bool writeDdsFile(const std::string& path, const CompressedTexture& texture) {
     const std::filesystem::path target(path);
     std::error_code ec;
-    // A failure here shows as a failed open below.
+    // A failure here shows as a failed write below.
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
 
     // Each writer its own temporary file: processes sharing the folder may
@@ -224,7 +226,7 @@ bool writeDdsFile(const std::string& path, const CompressedTexture& texture) {
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())
                                  .count();
-    const std::string temporary = path + "." + std::to_string(uint64_t(nanoseconds) & 0xFFFFFFu) + ".tmp";
+    const std::string suffix = "." + std::to_string(uint64_t(nanoseconds) & 0xFFFFFFu) + ".tmp";
 
     uint8_t header[kDdsHeaderBytes] = {};
     ddsPutU32(header, kDdsMagic);
@@ -242,23 +244,14 @@ bool writeDdsFile(const std::string& path, const CompressedTexture& texture) {
     ddsPutU32(header + kDdsOffsetDimension, 3);  // 2-D texture
     ddsPutU32(header + kDdsOffsetArraySize, 1);
 
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(header), std::streamsize(kDdsHeaderBytes));
-        for (const std::vector<uint8_t>& level : texture.levels)
-            out.write(reinterpret_cast<const char*>(level.data()), std::streamsize(level.size()));
-        out.close();
-        written = !out.fail();
-    }
-    if (written) {
-        std::filesystem::rename(temporary, target, ec);
-        if (!ec) return true;
-    }
-    // A half-written or stranded temporary file would only pile up.
-    std::filesystem::remove(temporary, ec);
-    return false;
+    std::vector<std::string_view> pieces;
+    pieces.reserve(1 + texture.levels.size());
+    pieces.emplace_back(reinterpret_cast<const char*>(header), size_t(kDdsHeaderBytes));
+    for (const std::vector<uint8_t>& level : texture.levels)
+        pieces.emplace_back(reinterpret_cast<const char*>(level.data()), level.size());
+    // Not synced: a file a crash left short fails the reader's size checks and is made again.
+    std::string reason;
+    return replaceFileBytes(path, pieces, {.suffix = suffix, .sync = false}, reason);
 }
 
 // [SECTION] Cache folders

@@ -8,6 +8,7 @@
 #include "sim/match_record.h"
 
 #include "base/file_read.h"
+#include "base/file_write.h"
 #include "sim/match_world.h"
 #include "sim/replay_words.h"
 #include "sim/state_digest.h"
@@ -15,7 +16,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace bkn {
 
@@ -280,22 +280,10 @@ bool MatchRecord::load(const Rules& data, const std::string& path, std::string& 
 
 bool MatchRecord::save(const std::string& path, std::string& error) const {
     // The text goes to a file of its own first: a failed write leaves the old file as it was.
-    const std::string text     = toText();
-    const std::string partPath = path + ".part";
-    bool              written  = false;
-    if (std::FILE* file = std::fopen(partPath.c_str(), "wb")) {
-        written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        written = std::fflush(file) == 0 && written;
-        written = std::fclose(file) == 0 && written;
-    }
-    std::error_code ec;
-    if (written) std::filesystem::rename(partPath, path, ec);
-    if (!written || ec) {
-        std::filesystem::remove(partPath, ec);
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (replaceFileBytes(path, toText(), {.suffix = ".part"}, reason)) return true;
+    error = "cannot write " + path;
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -99,6 +99,20 @@ TEST(HeightPicture, ExportQuantisesOwnRange) {
     EXPECT_FALSE(std::filesystem::exists(dir.str() + "/short16.png"));
 }
 
+// The picture in memory is the file's bytes, with the same range.
+TEST(HeightPicture, EncodedPictureIsTheWrittenFile) {
+    const test::TempDir dir;
+    const std::vector<float> heights = {NAN, 1, 3, INFINITY, 2, -0.5f};
+    float writtenLow = 0, writtenHigh = 0, low = 0, high = 0;
+    ASSERT_TRUE(writeHeightPng(dir.str() + "/h.png", heights, 3, 2, writtenLow, writtenHigh));
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(encodeHeightPng(heights, 3, 2, low, high, file));
+    EXPECT_EQ(std::string(file.begin(), file.end()), test::fileBytes(dir.str() + "/h.png"));
+    EXPECT_EQ(low, writtenLow);
+    EXPECT_EQ(high, writtenHigh);
+    EXPECT_FALSE(encodeHeightPng(std::vector<float>(5, 1.0f), 3, 2, low, high, file));
+}
+
 TEST(HeightPicture, ImportResamples) {
     const test::TempDir dir;
     // 8-bit grey, 2 x 2: stb converts it to 16 bits.

@@ -9,16 +9,13 @@
 #include "editor/app/editor_layout.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <SDL3/SDL_log.h>
 #include <imgui.h>
 
+#include "base/file_write.h"
 #include "editor/app/editor_app.h"
 
 #ifdef _WIN32
@@ -113,38 +110,17 @@ bool readLayoutFile(const std::string& path, std::string& text) {
 }
 
 bool writeLayoutFile(const std::string& path, std::string_view text, std::string& error) {
-    const std::string temporary = path + "." + std::to_string(layout_file::processId()) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = "can't create " + temporary + ": " + std::strerror(errno);
-        return false;
+    const std::string suffix = "." + std::to_string(layout_file::processId()) + ".tmp";
+    const std::string temporary = path + suffix;
+    std::string reason;
+    FileWriteStep step = FileWriteStep::Create;
+    if (replaceFileBytes(path, text, {.suffix = suffix}, reason, &step)) return true;
+    switch (step) {
+    case FileWriteStep::Create: error = "can't create " + temporary + ": " + reason; break;
+    case FileWriteStep::Write: error = "can't write " + temporary + ": " + reason; break;
+    case FileWriteStep::Replace: error = "can't put " + temporary + " in place of " + path + ": " + reason; break;
     }
-    // The first failing call's reason: a full disk may show only at the flush or the close.
-    int failure = 0;
-    bool failed = false;
-    const auto note = [&](bool ok) {
-        if (ok || failed) return;
-        failed = true;
-        failure = errno != 0 ? errno : EIO;  // a stream that failed without a word
-    };
-    errno = 0;
-    note(std::fwrite(text.data(), 1, text.size(), file) == text.size());
-    note(std::fflush(file) == 0);
-    note(std::ferror(file) == 0);
-    note(std::fclose(file) == 0);
-    std::error_code ec;
-    if (failed) {
-        std::filesystem::remove(temporary, ec);
-        error = "can't write " + temporary + ": " + std::strerror(failure);
-        return false;
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        error = "can't put " + temporary + " in place of " + path + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 //-----------------------------------------------------------------------------

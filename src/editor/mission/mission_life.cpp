@@ -1,13 +1,11 @@
 #include "editor/mission/mission_life.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "base/file_read.h"
+#include "base/file_write.h"
 #include "base/ini.h"
 #include "base/numbers.h"
 #include "data/faction_def.h"
@@ -29,6 +27,13 @@ namespace fs = std::filesystem;
 // [SECTION] File helpers
 // ---------------------------------------------------------------------------
 
+namespace mission_life {
+
+// A mission is written under this name beside it and renamed over it: the file stays whole until the new one is.
+constexpr const char* kSavingSuffix = ".saving";
+
+}  // namespace mission_life
+
 namespace {
 
 enum class LifeRead : uint8_t { Read, Absent, Unreadable };
@@ -43,42 +48,6 @@ LifeRead lifeReadExistingFile(const std::string& path, std::string& bytes) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     return status.type() == fs::file_type::not_found ? LifeRead::Absent : LifeRead::Unreadable;
-}
-
-enum class LifeWrite : uint8_t { Written, WriteFailed, ReplaceFailed };
-
-// Writes text to path + ".saving" and renames it over path, so that the old
-// file stays whole until the new one is; reason is the system's word on the
-// first failing call.
-LifeWrite lifeReplaceFileText(const std::string& path, const std::string& text, std::string& reason) {
-    const std::string temporary = path + ".saving";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        reason = std::strerror(errno);
-        return LifeWrite::WriteFailed;
-    }
-    // A short write, a failed flush or a failed close (the last buffer, or a
-    // delayed write error) each mean the copy on disk is not the text.
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    int failure = written ? 0 : errno;
-    const bool flushed = std::fflush(out) == 0;
-    if (!flushed && failure == 0) failure = errno;
-    const bool closed  = std::fclose(out) == 0;
-    if (!closed && failure == 0) failure = errno;
-    std::error_code ec;
-    if (!written || !flushed || !closed) {
-        reason = std::strerror(failure != 0 ? failure : EIO);
-        fs::remove(temporary, ec);  // a partial copy would only fill the disk
-        return LifeWrite::WriteFailed;
-    }
-    // Beside the file, so this is a rename on one volume, never a copy.
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        reason = ec.message();
-        fs::remove(temporary, ec);
-        return LifeWrite::ReplaceFailed;
-    }
-    return LifeWrite::Written;
 }
 
 // The file's lines as the mission reader splits them: at line feeds, one
@@ -156,7 +125,7 @@ bool createMissionFile(MissionFile& file, const std::string& path, const std::st
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
     std::string reason;
-    if (lifeReplaceFileText(path, text, reason) != LifeWrite::Written) {
+    if (!replaceFileBytes(path, text, {.suffix = mission_life::kSavingSuffix}, reason)) {
         error = "can't write " + path + ": " + reason;
         return false;
     }
@@ -211,11 +180,13 @@ bool saveMissionFile(MissionFile& file, std::string& error, bool force) {
     saved.headLines = std::move(headLines);
     saved.tailLines = std::move(tailLines);
     error.clear();
+    const std::string temporary = saved.path + mission_life::kSavingSuffix;
     std::string reason;
-    switch (lifeReplaceFileText(saved.path, saved.text(), reason)) {
-    case LifeWrite::Written: break;
-    case LifeWrite::WriteFailed: error = "can't write " + saved.path + ".saving: " + reason; return false;
-    case LifeWrite::ReplaceFailed: error = "can't replace " + saved.path + ": " + reason; return false;
+    FileWriteStep step = FileWriteStep::Create;
+    if (!replaceFileBytes(saved.path, saved.text(), {.suffix = mission_life::kSavingSuffix}, reason, &step)) {
+        error = step == FileWriteStep::Replace ? "can't replace " + saved.path + ": " + reason
+                                               : "can't write " + temporary + ": " + reason;
+        return false;
     }
     file.headLines = std::move(saved.headLines);
     file.tailLines = std::move(saved.tailLines);

@@ -5,6 +5,7 @@
 // [SECTION] Export
 // [SECTION] Import
 
+#include "base/file_write.h"
 #include "defs/map_def.h"
 #include "editor/tools/map_document.h"
 #include "editor/tools/status_line_local.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -33,47 +35,21 @@ constexpr float kHeightmapSeaLevel = kNoWaterLevel;
 // [SECTION] Files
 //-----------------------------------------------------------------------------
 
-// Each file is made beside its target under this suffix and renamed over it:
-// the target is the old file or the new one, never a part.
-std::string heightmapTemporary(const fs::path& target) { return target.string() + ".tmp"; }
-
-// Only a file of our own goes: a folder standing at the temporary name is not ours.
-void removeHeightmapTemporary(const std::string& temporary) {
-    std::error_code ec;
-    if (fs::is_regular_file(temporary, ec)) fs::remove(temporary, ec);
-}
-
-bool renameHeightmapTemporary(const std::string& temporary, const fs::path& target) {
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (!ec) return true;
-    removeHeightmapTemporary(temporary);
-    return false;
+// Each file is made beside its target and renamed over it: the target is the
+// old file or the new one, never a part.
+bool replaceHeightmapFile(const fs::path& target, std::string_view bytes) {
+    std::string reason;
+    return replaceFileBytes(target.string(), bytes, {.suffix = ".tmp"}, reason);
 }
 
 bool writeHeightmapPicture(const fs::path& target, const std::vector<float>& heights, int32_t columns, int32_t rows,
                            float& black, float& white) {
-    const std::string temporary = heightmapTemporary(target);
-    if (!writeHeightPng(temporary, heights, columns, rows, black, white)) {
-        removeHeightmapTemporary(temporary);
-        return false;
-    }
-    return renameHeightmapTemporary(temporary, target);
+    std::vector<uint8_t> file;
+    if (!encodeHeightPng(heights, columns, rows, black, white, file)) return false;
+    return replaceHeightmapFile(target, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 
-bool writeHeightmapText(const fs::path& target, const std::string& text) {
-    const std::string temporary = heightmapTemporary(target);
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    const size_t written = std::fwrite(text.data(), 1, text.size(), file);
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (written != text.size() || !flushed || !closed) {
-        removeHeightmapTemporary(temporary);
-        return false;
-    }
-    return renameHeightmapTemporary(temporary, target);
-}
+bool writeHeightmapText(const fs::path& target, const std::string& text) { return replaceHeightmapFile(target, text); }
 
 // One line: the picture, its size and the heights of black and white, in the stream's plain number form.
 std::string heightmapTextLine(const std::string& pictureName, int32_t columns, int32_t rows, float black,
