@@ -31,8 +31,8 @@ public:
     // A host and players - 1 clients, all seated in its lobby.
     bool open(const int32_t players, std::string& error) {
         machines.clear();
-        for (int32_t i = 0; i < players; ++i)
-            machines.push_back({.session = std::make_unique<NetSession>("quillmoor-1.0")});
+        machines.resize(size_t(players));
+        for (LoopbackMachine& m : machines) m.session = std::make_unique<NetSession>("quillmoor-1.0");
         NetSession& host = *machines[0].session;
         if (!host.hostLan("Host", 0, error, true)) return false;
         host.setMapAndSeats("", players);

@@ -26,7 +26,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -43,10 +42,18 @@ constexpr size_t  kDriverHeldBytes      = size_t(16) << 20;
 // A ping to each other machine every this many turns (2 s at the default turn).
 constexpr int64_t kDriverPingTurns      = 10;
 
+// A seat's turn complete at this machine: when, and whether the machine stood waiting for it.
+struct TurnArrival {
+    int64_t turn    = 0;
+    int32_t player  = 0;
+    double  ms      = 0.0;
+    bool    awaited = false;
+};
+
 // When lines went out and came in, for the benchmark: the clock is the transport's.
 struct TurnTimes {
-    std::map<int64_t, double>                        sentMs;      // own end line of a turn sent
-    std::vector<std::tuple<int64_t, int32_t, double>> completeMs;  // (turn, player, ms) all its orders in
+    std::map<int64_t, double> sentMs;  // own lines of a turn about to go out
+    std::vector<TurnArrival>  arrivals;
 };
 
 class TurnDriver {
@@ -120,8 +127,10 @@ private:
         const int32_t  player = localPlayer();
         const uint64_t digest = stateDigest(world);
         noteOwnDigest(turn, digest);
+        const std::vector<Command> commands = orders_ ? orders_(world, player, target) : std::vector<Command>{};
+        times.sentMs[target] = state_.transport->nowMs();
         TurnInputs lines;
-        for (Command command : orders_ ? orders_(world, player, target) : std::vector<Command>{}) {
+        for (Command command : commands) {
             if (lines.size() >= kDriverOrdersPerTurn) break;
             command.seat = player;
             lines.push_back(commandToText(command));
@@ -132,7 +141,6 @@ private:
         std::snprintf(end, sizeof end, "E %" PRId64 " %d %zu %" PRId64 " %016" PRIx64, target, player, lines.size(),
                       turn, digest);
         sendAll(end);
-        times.sentMs[target] = state_.transport->nowMs();
         state_.inputs[{target, player}] = std::move(lines);
         sentThrough_ = target;
         if (turn % kDriverPingTurns == 0) sendAll("T p " + std::to_string(state_.transport->nowMs()));
@@ -264,7 +272,11 @@ private:
         TurnInputs& lines = state_.inputs[key];
         for (auto& [index, text] : found->second.lines) lines.push_back(std::move(text));
         forget(found);
-        times.completeMs.emplace_back(key.first, key.second, state_.transport->nowMs());
+        const int64_t ticks = int64_t(state_.world->tickCount);
+        times.arrivals.push_back({.turn    = key.first,
+                                  .player  = key.second,
+                                  .ms      = state_.transport->nowMs(),
+                                  .awaited = stalledAt_ == ticks && key.first * state_.settings.turnTicks == ticks});
     }
 
     void forget(const std::map<std::pair<int64_t, int32_t>, Partial>::iterator at) {
