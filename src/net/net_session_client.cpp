@@ -131,7 +131,9 @@ void handleStart(NetSession& session, const std::string& text) {
     const std::string_view replay = lineEnd == std::string::npos ? std::string_view() : std::string_view(text).substr(lineEnd + 1);
     MatchRecord record;
     std::string error;
-    if (!record.parse(rules(), replay, error)) return session.fail("Bad match setup from the host: " + error);
+    // The parser's message quotes the host's text: printable and short on screen and in the log.
+    if (!record.parse(rules(), replay, error))
+        return session.fail("Bad match setup from the host: " + cleanChatText(error));
     settings.localSeat = session.localSeat;
     if (!seatListIsSound(settings, read, record.spec.players))
         return session.fail("Bad match setup from the host: bad seat list");

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace bkn {
-namespace session_lobby_test {
+namespace bkn::session_lobby_test {
 
 constexpr const char* kBuild = "0.22a+test";
 
@@ -43,9 +42,6 @@ MatchSpec setupOfPlayers(int32_t players) {
     return setup;
 }
 
-}  // namespace session_lobby_test
-
-using namespace session_lobby_test;
 
 TEST(SessionLobby, AClientIsSeatedAndLearnsTheLobby) {
     test::SessionClock clock;
@@ -410,4 +406,4 @@ TEST(SessionLobby, AVanishingHostEndsTheClient) {
     }
 }
 
-}  // namespace bkn
+}  // namespace bkn::session_lobby_test
