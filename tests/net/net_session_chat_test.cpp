@@ -36,7 +36,7 @@ void sendChat(NetSession& client, const std::string& line) { client.udp.send(cli
 
 // A host with Ann at seat 1 and Bea at seat 2.
 struct ThreeSeats {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         host{kBuild}, ann{kBuild}, bea{kBuild};
 
     void open() {
@@ -149,7 +149,7 @@ TEST(SessionChat, SwitchNoticesComeOnlyInTheMatchAndNeverForTheOwnSeat) {
 }
 
 TEST(SessionChat, AClientTakesTheHostsFlagsWithItsOwnBitFromItsOwnSwitch) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     test::Probe        host;
     NetSession         client(kBuild);
     client.setChatOff(true);

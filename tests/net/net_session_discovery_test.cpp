@@ -39,7 +39,7 @@ std::vector<std::string> rawTexts(UdpLink& link) {
 
 
 TEST(SessionDiscovery, AHostAnswersDiscoverWhileHostingOnly) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         host(kBuild), client(kBuild), browser(kBuild);
     ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host Name"));
     host.setMapAndSeats("Twin Rivers", 3);
@@ -47,7 +47,7 @@ TEST(SessionDiscovery, AHostAnswersDiscoverWhileHostingOnly) {
     browser.udp.sendRaw(test::loopbackPort(host.udp.localPort), "DISCOVER");
     ASSERT_TRUE(test::pollUntil({&host, &browser}, [&] { return !browser.lanGames.empty(); }));
     ASSERT_EQ(browser.lanGames.size(), 1u);
-    EXPECT_EQ(listingText(browser.lanGames[0]), std::to_string(test::kLoopback) + ":" +
+    EXPECT_EQ(listingText(browser.lanGames[0]), std::to_string(test::kLoopbackIp) + ":" +
                                                     std::to_string(host.udp.localPort) +
                                                     " lobby 0 [Host Name] [Twin Rivers] [0.22a+test] 1/3");
 
@@ -70,15 +70,15 @@ TEST(SessionDiscovery, AHostAnswersDiscoverWhileHostingOnly) {
 }
 
 TEST(SessionDiscovery, AGameAnswerReplacesItsListingAndABadOneIsIgnored) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         browser(kBuild);
     ASSERT_NO_FATAL_FAILURE(openBrowser(browser));
     UdpLink     first, second;
     std::string error;
     ASSERT_TRUE(first.open(0, error, true)) << error;
     ASSERT_TRUE(second.open(0, error, true)) << error;
-    const std::string firstAt  = std::to_string(test::kLoopback) + ":" + std::to_string(first.localPort);
-    const std::string secondAt = std::to_string(test::kLoopback) + ":" + std::to_string(second.localPort);
+    const std::string firstAt  = std::to_string(test::kLoopbackIp) + ":" + std::to_string(first.localPort);
+    const std::string secondAt = std::to_string(test::kLoopbackIp) + ":" + std::to_string(second.localPort);
     struct Case {
         UdpLink*                 from;
         std::string              answer;
@@ -105,7 +105,7 @@ TEST(SessionDiscovery, AGameAnswerReplacesItsListingAndABadOneIsIgnored) {
 }
 
 TEST(SessionDiscovery, TheBrowserKeepsAtMostTwoHundredGames) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         browser(kBuild);
     ASSERT_NO_FATAL_FAILURE(openBrowser(browser));
     for (uint16_t port = 1000; port < 1300; ++port)
@@ -123,7 +123,7 @@ TEST(SessionDiscovery, TheBrowserKeepsAtMostTwoHundredGames) {
 }
 
 TEST(SessionDiscovery, NamesTravelInWordForm) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     struct Case {
         std::string name;
         std::string word;

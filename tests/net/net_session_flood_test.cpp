@@ -9,13 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstdio>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace bkn::session_flood_test {
@@ -35,64 +30,35 @@ struct Lcg {
     uint32_t below(uint32_t n) { return next() % n; }
 };
 
-// A UDP socket on 127.0.0.1 that writes the link's datagrams by hand.
+// A bare socket that writes the link's datagrams by hand and acknowledges
+// what it is sent.
 class RawPeer {
 public:
-    uint32_t linkId  = 0x5eed0001;
-    uint32_t nextSeq = 0;
-    uint16_t port    = 0;
-    uint16_t target  = 0;
-    size_t   acksSeen = 0;
+    test::RawUdpSocket socket;
+    uint32_t           linkId   = 0x5eed0001;
+    uint32_t           nextSeq  = 0;
+    uint16_t           port     = socket.port;
+    uint16_t           target   = 0;
+    size_t             acksSeen = 0;
 
-    RawPeer() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        sockaddr_in local{};
-        local.sin_family      = AF_INET;
-        local.sin_addr.s_addr = htonl(test::kLoopback);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
-        socklen_t size = sizeof local;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size);
-        port = ntohs(local.sin_port);
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL, 0) | O_NONBLOCK);
-    }
-    ~RawPeer() { ::close(fd_); }
-    RawPeer(const RawPeer&)            = delete;
-    RawPeer& operator=(const RawPeer&) = delete;
-
-    static std::string header(char type, uint32_t id, uint32_t seq) {
-        std::string out = {char(0x42), type};
-        for (uint32_t value : {id, seq})
-            for (int i = 0; i < 4; ++i) out.push_back(char(uint8_t(value >> (8 * i))));
-        return out;
-    }
-    void sendBytes(const std::string& bytes) const {
-        sockaddr_in to{};
-        to.sin_family      = AF_INET;
-        to.sin_addr.s_addr = htonl(test::kLoopback);
-        to.sin_port        = htons(target);
-        (void)::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    }
+    static std::string header(char type, uint32_t id, uint32_t seq) { return test::linkDatagram(type, id, seq); }
+    void sendBytes(const std::string& bytes) const { socket.sendTo(target, bytes); }
     void data(const std::string& message) { sendBytes(header('D', linkId, nextSeq++) + message); }
     // Acknowledges the data datagrams that came; their payloads.
     std::vector<std::string> drain() {
         std::vector<std::string> payloads;
-        std::vector<char>        buffer(65536);
-        for (;;) {
-            const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), 0);
-            if (got < 0) break;
-            if (got < 10 || buffer[0] != 0x42) continue;
+        std::string              bytes;
+        while (socket.take(bytes)) {
+            if (bytes.size() < kUdpHeaderBytes || uint8_t(bytes[0]) != kUdpMarker) continue;
             uint32_t seq = 0;
-            for (int i = 0; i < 4; ++i) seq |= uint32_t(uint8_t(buffer[size_t(6 + i)])) << (8 * i);
-            if (buffer[1] == 'A') ++acksSeen;
-            if (buffer[1] != 'D') continue;
+            for (int i = 0; i < 4; ++i) seq |= uint32_t(uint8_t(bytes[size_t(6 + i)])) << (8 * i);
+            if (bytes[1] == 'A') ++acksSeen;
+            if (bytes[1] != 'D') continue;
             sendBytes(header('A', linkId, seq));
-            payloads.emplace_back(buffer.data() + 10, size_t(got) - 10);
+            payloads.push_back(bytes.substr(kUdpHeaderBytes));
         }
         return payloads;
     }
-
-private:
-    int fd_ = -1;
 };
 
 // Log lines of plain printable text only: no peer reaches a terminal's escapes.
@@ -148,7 +114,7 @@ std::vector<std::string> hostileMessages() {
 
 
 TEST(SessionFlood, AHundredThousandHostileDatagramsAtAHostChangeNoSeat) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     test::LogLines     log("Multiplayer: ");
     NetSession         host(kBuild), ann(kBuild);
     ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
@@ -204,7 +170,7 @@ TEST(SessionFlood, AHundredThousandHostileDatagramsAtAHostChangeNoSeat) {
 }
 
 TEST(SessionFlood, AHundredThousandHostileMessagesFromAFalseHostChangeNoSeatOfTheClient) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     test::LogLines     log("Multiplayer: ");
     RawPeer            raw;
     NetSession         client(kBuild);

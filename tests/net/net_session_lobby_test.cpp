@@ -44,7 +44,7 @@ MatchSpec setupOfPlayers(int32_t players) {
 
 
 TEST(SessionLobby, AClientIsSeatedAndLearnsTheLobby) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     test::LogLines     log("Multiplayer: ");
     NetSession         host(kBuild), client(kBuild);
     ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host Name"));
@@ -62,7 +62,7 @@ TEST(SessionLobby, AClientIsSeatedAndLearnsTheLobby) {
 }
 
 TEST(SessionLobby, TheFiveRefusalsComeInOrder) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     const std::string  hash      = ownHashText();
     const std::string  otherHash = hash == "ffffffffffffffff" ? "0000000000000001" : "ffffffffffffffff";
     struct Case {
@@ -107,7 +107,7 @@ TEST(SessionLobby, TheFiveRefusalsComeInOrder) {
 }
 
 TEST(SessionLobby, ASecondHelloAddsNoSeatAndOnlyTheUnseatedHearTheGameIsFull) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         host(kBuild);
     ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
     host.poll();  // the first ping, due at once
@@ -129,7 +129,7 @@ TEST(SessionLobby, ASecondHelloAddsNoSeatAndOnlyTheUnseatedHearTheGameIsFull) {
 }
 
 TEST(SessionLobby, AStartBeforeWelcomeIsAppliedRightAfterItAndALaterStartIgnored) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     test::Probe        host;
     NetSession         client(kBuild);
     std::string        error;
@@ -167,7 +167,7 @@ TEST(SessionLobby, AStartBeforeWelcomeIsAppliedRightAfterItAndALaterStartIgnored
 }
 
 TEST(SessionLobby, ARejectEndsTheJoinWithItsReasonMadePrintable) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     struct Case {
         std::string reject;
         std::string status;
@@ -196,7 +196,7 @@ TEST(SessionLobby, ARejectEndsTheJoinWithItsReasonMadePrintable) {
 }
 
 TEST(SessionLobby, ALobbyLeaverMovesTheSeatsBehindItDownWelcomeBeforeLobby) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         host(kBuild);
     ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
     host.setMapAndSeats("", 4);
@@ -224,7 +224,7 @@ TEST(SessionLobby, ALobbyLeaverMovesTheSeatsBehindItDownWelcomeBeforeLobby) {
 }
 
 TEST(SessionLobby, AMatchLeaverIsMarkedLeftAndTheSeatsStay) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         host(kBuild), ann(kBuild), bea(kBuild);
     ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
     host.setMapAndSeats("", 3);
@@ -247,7 +247,7 @@ TEST(SessionLobby, AMatchLeaverIsMarkedLeftAndTheSeatsStay) {
 }
 
 TEST(SessionLobby, StartingTheMatchGivesPlayersTheSetupsHumanSeats) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         host(kBuild), ann(kBuild), bea(kBuild);
     ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
     host.setMapAndSeats("", 3);
@@ -285,17 +285,17 @@ TEST(SessionLobby, StartingTheMatchGivesPlayersTheSetupsHumanSeats) {
 }
 
 TEST(SessionLobby, PingsGoOutEveryTwoSecondsOfTheClock) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         host(kBuild);
     ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
     host.poll();  // a new host's first ping is due at once, to no one
     test::Probe probe;
     ASSERT_NO_FATAL_FAILURE(seatProbe(host, probe, "Ann"));
-    clock.advance(2 * test::kSecondNs - test::kMillisecondNs);
+    clock.advanceNs(2 * test::kSecondNs - test::kMillisecondNs);
     test::settle({&host});
     probe.collect();
     EXPECT_TRUE(probe.got.empty());
-    clock.advance(test::kMillisecondNs);
+    clock.advanceNs(test::kMillisecondNs);
     ASSERT_TRUE(test::pumpUntil([&] { host.poll(); probe.collect(); }, [&] { return !probe.got.empty(); }));
     EXPECT_EQ(probe.got, (std::vector<std::string>{"PING 00"}));
 
@@ -305,17 +305,17 @@ TEST(SessionLobby, PingsGoOutEveryTwoSecondsOfTheClock) {
     client.setChatOff(true);
     std::string error;
     ASSERT_TRUE(client.joinLan(hostProbe.address(), "Me", error, true)) << error;
-    clock.advance(2 * test::kSecondNs - test::kMillisecondNs);
+    clock.advanceNs(2 * test::kSecondNs - test::kMillisecondNs);
     test::settle({&client});
     hostProbe.collect();
     EXPECT_EQ(hostProbe.got, (std::vector<std::string>{helloOf("Me").substr(0, helloOf("Me").size() - 1) + "1"}));
-    clock.advance(test::kMillisecondNs);
+    clock.advanceNs(test::kMillisecondNs);
     ASSERT_TRUE(test::pumpUntil([&] { client.poll(); hostProbe.collect(); }, [&] { return hostProbe.got.size() == 2; }));
     EXPECT_EQ(hostProbe.got[1], "PING 1");
 }
 
 TEST(SessionLobby, ClosingSaysGoodbyeTwiceOnTheLocalNetworkAndTheClientHearsTheHostLeft) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     {
         NetSession host(kBuild);
         ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
@@ -348,7 +348,7 @@ TEST(SessionLobby, ClosingSaysGoodbyeTwiceOnTheLocalNetworkAndTheClientHearsTheH
 }
 
 TEST(SessionLobby, AClientThatVanishesFromTheLobbyLosesItsSeatWithinFifteenSeconds) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     NetSession         host(kBuild), ann(kBuild), bea(kBuild);
     ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
     host.setMapAndSeats("", 3);
@@ -358,7 +358,7 @@ TEST(SessionLobby, AClientThatVanishesFromTheLobbyLosesItsSeatWithinFifteenSecon
     const int64_t gone = clock.nowNs();
     ASSERT_TRUE(test::pumpUntil(
         [&] {
-            clock.advance(100 * test::kMillisecondNs);
+            clock.advanceNs(100 * test::kMillisecondNs);
             host.poll();
             bea.poll();
         },
@@ -372,7 +372,7 @@ TEST(SessionLobby, AClientThatVanishesFromTheLobbyLosesItsSeatWithinFifteenSecon
 }
 
 TEST(SessionLobby, AVanishingHostEndsTheClient) {
-    test::SessionClock clock;
+    test::NetClockScope clock;
     struct Case {
         bool        seated;
         std::string status;
@@ -395,7 +395,7 @@ TEST(SessionLobby, AVanishingHostEndsTheClient) {
         const int64_t gone       = clock.nowNs();
         ASSERT_TRUE(test::pumpUntil(
             [&] {
-                clock.advance(100 * test::kMillisecondNs);
+                clock.advanceNs(100 * test::kMillisecondNs);
                 client.poll();
             },
             [&] { return client.role == NetSession::kEnded; }));

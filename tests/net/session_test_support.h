@@ -1,14 +1,15 @@
 #pragma once
-// Sessions on 127.0.0.1 for the session tests: a test clock, bounded pumping,
-// and a probe that speaks the link and shows every message in arrival order.
+// Sessions on 127.0.0.1 for the session tests: polling in bounded loops, and a
+// probe that speaks the link and shows every message in arrival order. The
+// clock and the bounded loop are the link tests' (NetClockScope, pumpUntil).
 
-#include "net/net_clock.h"
 #include "net/net_session.h"
+#include "net/net_test_clock.h"
+#include "net/raw_udp_socket.h"
 #include "net/udp_link.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -17,42 +18,8 @@
 
 namespace bkn::test {
 
-constexpr uint32_t kLoopback = 0x7f000001;
-constexpr int64_t  kMillisecondNs = 1'000'000;
-constexpr int64_t  kSecondNs      = 1'000'000'000;
-
-// The links' and the session's clock, set by the test for its life.
-class SessionClock {
-public:
-    SessionClock() {
-        now() = 1'000 * kSecondNs;
-        setNetClock(&SessionClock::read);
-    }
-    ~SessionClock() { setNetClock(nullptr); }
-    SessionClock(const SessionClock&)            = delete;
-    SessionClock& operator=(const SessionClock&) = delete;
-
-    void    advance(int64_t ns) { now() += ns; }
-    int64_t nowNs() const { return now(); }
-
-private:
-    static int64_t& now() {
-        static int64_t value = 0;
-        return value;
-    }
-    static int64_t read() { return now(); }
-};
-
-// Runs step until done, at most 2000 rounds and 5 s; whether done came.
-inline bool pumpUntil(const std::function<void()>& step, const std::function<bool()>& done) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < 2000; ++round) {
-        step();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) break;
-    }
-    return done();
-}
+constexpr int64_t kMillisecondNs = 1'000'000;
+constexpr int64_t kSecondNs      = 1'000'000'000;
 
 // Polls the sessions until done.
 inline bool pollUntil(std::initializer_list<NetSession*> sessions, const std::function<bool()>& done) {
@@ -66,7 +33,7 @@ inline void settle(std::initializer_list<NetSession*> sessions) {
         for (NetSession* s : sessions) s->poll();
 }
 
-inline UdpAddress loopbackPort(uint16_t port) { return {kLoopback, port}; }
+inline UdpAddress loopbackPort(uint16_t port) { return {kLoopbackIp, port}; }
 
 // A session hosting on 127.0.0.1 at a free port.
 inline void hostOnLoopback(NetSession& host, const std::string& name) {
