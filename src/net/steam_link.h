@@ -63,6 +63,8 @@ public:
     bool     isPeerDead(int32_t peer) const override;
     uint32_t resendCount(int32_t peer) const override;
 
+    // Another set of the library's calls for this link (a test's own Steam); nullptr reads steamApi().
+    void    setApi(SteamApi* api);
     bool    open(std::string& error);
     // The first live peer of that Steam id, or a new one; -1 when the link holds kMaxLinkPeers.
     int32_t peerFor(uint64_t steamId);

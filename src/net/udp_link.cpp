@@ -1,3 +1,11 @@
+// The local-network link: datagrams with a short header, acknowledged and
+// resent per peer, and raw datagrams for discovery.
+//
+// Index:
+// [SECTION] Datagrams
+// [SECTION] The link
+// [SECTION] Addresses
+
 #include "net/udp_link.h"
 
 #include "net/net_clock.h"
@@ -60,6 +68,22 @@ void sendTo(int socket, const UdpAddress& address, const std::string& bytes) {
     (void)::sendto(socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
+int32_t findPeer(const std::vector<UdpPeer>& peers, const UdpAddress& address) {
+    for (size_t i = 0; i < peers.size(); ++i)
+        if (peers[i].address == address) return int32_t(i);
+    return -1;
+}
+
+// The port after the colon: 1 to 5 digits, 1..65535.
+bool parsePort(const std::string& digits, uint32_t& port) {
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = 0;
+    for (const char c : digits) port = port * 10 + uint32_t(c - '0');
+    return port >= 1 && port <= 65535;
+}
+
+// The real steady clock, never the test clock: links made under one test clock still differ.
 uint32_t newLinkId() {
     const auto ns = std::chrono::steady_clock::now().time_since_epoch();
     const uint32_t low = uint32_t(std::chrono::duration_cast<std::chrono::nanoseconds>(ns).count());
@@ -122,8 +146,7 @@ bool UdpLink::open(uint16_t port, std::string& error, bool localOnly) {
 }
 
 int32_t UdpLink::peerFor(const UdpAddress& address) {
-    for (size_t i = 0; i < peers.size(); ++i)
-        if (peers[i].address == address) return int32_t(i);
+    if (const int32_t known = udp_link::findPeer(peers, address); known >= 0) return known;
     if (peers.size() >= kMaxLinkPeers) return -1;
     UdpPeer peer;
     peer.address = address;
@@ -198,12 +221,15 @@ void UdpLink::pump() {
         if (type == udp_link::kRaw) {
             if (raw.size() < kMaxRawQueued) raw.emplace_back(sender, std::string(payload, length));
         } else if (type == udp_link::kAck) {
-            for (UdpPeer& peer : peers)
-                if (peer.address == sender) {
-                    peer.unacked.erase(sequence);
-                    break;
-                }
+            if (const int32_t index = udp_link::findPeer(peers, sender); index >= 0)
+                peers[size_t(index)].unacked.erase(sequence);
         } else if (type == udp_link::kData) {
+            // Far ahead of what is expected (from a fresh or restarted sender, of 0): no
+            // honest sender gets there, so it makes no peer, resets none and is not acked.
+            const int32_t known    = udp_link::findPeer(peers, sender);
+            const bool    sameLink = known >= 0 && peers[size_t(known)].remoteId == remoteId;
+            const uint32_t expected = sameLink ? peers[size_t(known)].nextReceive : 0;
+            if (sequence >= expected && sequence - expected >= kMaxReceiveAhead) continue;
             const int32_t index = peerFor(sender);
             if (index < 0) continue;
             UdpPeer& peer = peers[size_t(index)];
@@ -214,8 +240,6 @@ void UdpLink::pump() {
                 }
                 peer.remoteId = remoteId;
             }
-            // Far ahead of what is expected: no honest sender gets there.
-            if (sequence >= peer.nextReceive && sequence - peer.nextReceive >= kMaxReceiveAhead) continue;
             udp_link::sendTo(socket, sender, udp_link::header(udp_link::kAck, linkId, sequence));
             if (sequence < peer.nextReceive || peer.receivedAhead.count(sequence) != 0) continue;
             peer.receivedAhead.insert(sequence);
@@ -264,11 +288,7 @@ bool resolveAddress(const std::string& text, uint16_t defaultPort, UdpAddress& a
     uint32_t    port = defaultPort;
     if (const size_t colon = text.find(':'); colon != std::string::npos) {
         host = text.substr(0, colon);
-        const std::string digits = text.substr(colon + 1);
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        port = uint32_t(std::stoul(digits));
-        if (port < 1 || port > 65535) return false;
+        if (!udp_link::parsePort(text.substr(colon + 1), port)) return false;
     }
     if (host.empty()) return false;
     addrinfo hints{};
