@@ -7,12 +7,14 @@
 
 #include "net/net_clock.h"
 #include "net/net_session.h"
+#include "net/net_test_clock.h"
+#include "net/session_test_support.h"
 #include "sim/match_world.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -177,41 +179,24 @@ struct JoinedPair {
     NetSession host{"quillmoor-1.0"};
     NetSession client{"quillmoor-1.0"};
 
-    bool join() {
+    void join() {
+        test::hostOnLoopback(host, "Host");
+        test::joinOnLoopback(host, client, "Guest");
         std::string error;
-        if (!host.hostLan("Host", 0, error, true) ||
-            !client.joinLan({0x7F000001u, host.udp.localPort}, "Guest", error, true)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        if (!pumpUntil([&] { return client.role == NetSession::kJoined && host.names.size() == 2; })) return false;
-        if (!host.startMatch(MatchSpec{}, error)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        return pumpUntil([&] { return client.role == NetSession::kRunning; });
+        ASSERT_TRUE(host.startMatch(MatchSpec{}, error)) << error;
+        ASSERT_TRUE(pollUntil([&] { return client.role == NetSession::kRunning; }));
     }
-
-    // Both polled until the condition holds: at most 5 s or the rounds.
-    template <class Done>
-    bool pumpRounds(const int rounds, Done done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (int round = 0; round < rounds && std::chrono::steady_clock::now() < until; ++round) {
-            if (done()) return true;
-            host.poll();
-            client.poll();
-        }
+    bool pollUntil(const std::function<bool()>& done) { return test::pollUntil({&host, &client}, done); }
+    // A few rounds, for what nothing is on its way for.
+    bool pollRounds(const std::function<bool()>& done) {
+        test::settle({&host, &client});
         return done();
-    }
-    template <class Done>
-    bool pumpUntil(Done done) {
-        return pumpRounds(100000, done);
     }
 };
 
 TEST(SessionAdapter, SendsOnlyToSeatsWithALinkPeer) {
     JoinedPair pair;
-    ASSERT_TRUE(pair.join());
+    ASSERT_NO_FATAL_FAILURE(pair.join());
     ASSERT_EQ(pair.host.peers.size(), 2u);
     ASSERT_EQ(pair.host.peers[0], -1);
     struct Case {
@@ -234,8 +219,8 @@ TEST(SessionAdapter, SendsOnlyToSeatsWithALinkPeer) {
         int32_t     seat = -1;
         std::string text;
         // Nothing sent is nothing to wait for: a few rounds show nothing came.
-        const bool got = c.arrives ? pair.pumpUntil([&] { return !pair.client.traffic.empty(); })
-                                   : pair.pumpRounds(20, [&] { return !pair.client.traffic.empty(); });
+        const auto arrived = [&] { return !pair.client.traffic.empty(); };
+        const bool got     = c.arrives ? pair.pollUntil(arrived) : pair.pollRounds(arrived);
         EXPECT_EQ(got, c.arrives);
         if (!got) continue;
         ASSERT_TRUE(pair.client.adapter.receive(seat, text));
@@ -247,7 +232,7 @@ TEST(SessionAdapter, SendsOnlyToSeatsWithALinkPeer) {
     pair.client.adapter.send(0, "E 12 1");
     int32_t     seat = -1;
     std::string text;
-    ASSERT_TRUE(pair.pumpUntil([&] { return !pair.host.traffic.empty(); }));
+    ASSERT_TRUE(pair.pollUntil([&] { return !pair.host.traffic.empty(); }));
     ASSERT_TRUE(pair.host.adapter.receive(seat, text));
     EXPECT_EQ(seat, 1);
     EXPECT_EQ(text, "E 12 1");
@@ -256,7 +241,7 @@ TEST(SessionAdapter, SendsOnlyToSeatsWithALinkPeer) {
 
 TEST(SessionAdapter, ReceivePollsAnEmptyQueueOnceAndTakesLinesInArrivalOrder) {
     JoinedPair pair;
-    ASSERT_TRUE(pair.join());
+    ASSERT_NO_FATAL_FAILURE(pair.join());
     int32_t     seat = -1;
     std::string text;
     ASSERT_TRUE(pair.host.traffic.empty());
@@ -281,17 +266,15 @@ TEST(SessionAdapter, ReceivePollsAnEmptyQueueOnceAndTakesLinesInArrivalOrder) {
     EXPECT_FALSE(pair.host.adapter.receive(seat, text));
 }
 
-namespace clock_at {
-int64_t twoAndAHalfSeconds() { return 2'500'000'123; }
-}  // namespace clock_at
-
 TEST(SessionAdapter, TheClockIsTheNetClockInMilliseconds) {
     NetSession session("quillmoor-1.0");
     EXPECT_EQ(session.adapter.session, &session);
-    setNetClock(&clock_at::twoAndAHalfSeconds);
-    const double ms = session.adapter.nowMs();
-    setNetClock(nullptr);
-    EXPECT_EQ(ms, 2500.000123);
+    {
+        test::NetClockScope clock(2'500'000'123);
+        EXPECT_EQ(session.adapter.nowMs(), 2500.000123);
+        clock.advanceMs(40);
+        EXPECT_EQ(session.adapter.nowMs(), 2540.000123);
+    }
     const double steady = session.adapter.nowMs();
     const double now    = double(netNowNs()) / 1e6;
     EXPECT_LE(steady, now);

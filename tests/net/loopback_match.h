@@ -5,6 +5,7 @@
 
 #include "net/lockstep.h"
 #include "net/net_session.h"
+#include "net/raw_udp_socket.h"
 #include "net/turn_driver.h"
 #include "records/match_staging.h"
 #include "sim/match_world.h"
@@ -37,10 +38,10 @@ public:
         if (!host.hostLan("Host", 0, error, true)) return false;
         host.setMapAndSeats("", players);
         for (size_t i = 1; i < machines.size(); ++i)
-            if (!machines[i].session->joinLan({0x7F000001u, host.udp.localPort}, "Guest " + std::to_string(i), error,
+            if (!machines[i].session->joinLan({kLoopbackIp, host.udp.localPort}, "Guest " + std::to_string(i), error,
                                               true))
                 return false;
-        if (pumpUntil([&] { return allInRole(NetSession::kJoined, 1) && int32_t(host.names.size()) == players; }))
+        if (pollAllUntil([&] { return allInRole(NetSession::kJoined, 1) && int32_t(host.names.size()) == players; }))
             return true;
         error = "the clients were not all seated";
         return false;
@@ -49,7 +50,7 @@ public:
     // The host starts the set-up; every machine stages the set-up START brought it.
     bool start(const MatchSpec& spec, const Rules& data, const TurnOrders& orders, std::string& error) {
         if (!machines[0].session->startMatch(spec, error)) return false;
-        if (!pumpUntil([&] { return allInRole(NetSession::kRunning, 0); })) {
+        if (!pollAllUntil([&] { return allInRole(NetSession::kRunning, 0); })) {
             error = "the match did not start everywhere";
             return false;
         }
@@ -90,15 +91,9 @@ public:
         return false;
     }
 
-    // Every session polled until the condition holds: at most 5 s or 100,000 rounds.
     template <class Done>
-    bool pumpUntil(Done done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (int round = 0; round < 100000 && std::chrono::steady_clock::now() < until; ++round) {
-            if (done()) return true;
-            for (LoopbackMachine& m : machines) m.session->poll();
-        }
-        return done();
+    bool pollAllUntil(Done done) {
+        return pumpUntil([&] { for (LoopbackMachine& m : machines) m.session->poll(); }, done);
     }
 
     // Every line in flight taken by every driver.

@@ -10,6 +10,9 @@
 //   E <turn> <player> <orders> <digestTurn> <hex>  the turn's orders end; the
 //                                                  sender's digest at digestTurn
 //   T p <ms> / T e <ms>                            a round-trip ping and its echo
+//
+// Round trips are the links' own: the host keeps each client's in the
+// client's seat, a client its own to the host in its own seat.
 
 #include "net/lockstep.h"
 #include "sim/command.h"
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cinttypes>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -152,7 +156,7 @@ private:
         int64_t                        expected = -1;  // orders named by the end line; -1 before it
     };
 
-    // Words of a line: the letter, then the fields; the rest after the fixed fields for O.
+    // A decimal number after spaces; the text moves past it.
     static bool readNumber(std::string_view& text, int64_t& value) {
         while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -171,8 +175,8 @@ private:
     // seat's own; on a client any other player, all relayed by the host.
     bool mayCarry(const int32_t seat, const int32_t player) const {
         if (player == localPlayer()) return false;
-        if (isHost()) return seat > 0 && seat < state_.settings.seatCount && state_.settings.seatIds[size_t(seat)] == player;
-        return seat == 0 && knownPlayer(player);
+        if (!isHost()) return seat == 0 && knownPlayer(player);
+        return seat > 0 && seat < state_.settings.seatCount && state_.settings.seatIds[size_t(seat)] == player;
     }
 
     // A turn still to be played, and not so far ahead that no honest peer is there.
