@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -159,6 +160,7 @@ TEST(LockstepState, TheWorstRoundTripIsTheSlowestSeatWithTwiceItsDeviation) {
         {"the slowest of three, rounded", 3, {{0.0, 0.0}, {30.0, 2.0}, {40.2, 0.15}}, -1, 41},
         {"a seat that left is not waited for", 3, {{0.0, 0.0}, {30.0, 2.0}, {90.0, 0.0}}, 2, 34},
         {"measured at 0", 2, {{0.0, 0.0}, {0.0, 0.0}}, -1, 0},
+        {"past what 32 bits hold", 2, {{0.0, 0.0}, {1e12, 0.0}}, -1, INT32_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
