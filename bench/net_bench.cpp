@@ -17,7 +17,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,12 +49,11 @@ using namespace bkn;
 // Bytes the link adds to each data datagram, and the size of its acknowledgement.
 constexpr double kLinkHeaderBytes = double(kUdpHeaderBytes);
 
-// User and system CPU time of the calling thread, in nanoseconds.
-std::pair<int64_t, int64_t> threadCpuNs() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto ns = [](const timeval& t) { return int64_t(t.tv_sec) * 1'000'000'000 + int64_t(t.tv_usec) * 1000; };
-    return {ns(usage.ru_utime), ns(usage.ru_stime)};
+// CPU time of the calling thread, in nanoseconds.
+int64_t threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + int64_t(t.tv_nsec);
 }
 
 int64_t nowNs() {
@@ -89,18 +87,17 @@ public:
     }
     bool receive(int32_t& seat, std::string& text) override {
         if (session_.traffic.empty()) {
-            const auto    cpu   = threadCpuNs();
+            const int64_t cpu   = threadCpuNs();
             const int64_t start = nowNs();
             session_.poll();
             const int64_t spent = nowNs() - start;
-            const auto    after = threadCpuNs();
+            const int64_t used  = threadCpuNs() - cpu;
             if (session_.traffic.empty()) {
                 idlePollNs += spent;
                 ++idlePolls;
             } else {
                 busyPollNs += spent;
-                busyUserNs += after.first - cpu.first;
-                busySystemNs += after.second - cpu.second;
+                busyCpuNs += used;
                 ++busyPolls;
                 messages += session_.traffic.size();
             }
@@ -111,7 +108,7 @@ public:
 
     bool                     keepLines = false;
     std::vector<std::string> sentLines;
-    int64_t                  busyPollNs = 0, idlePollNs = 0, busyUserNs = 0, busySystemNs = 0;
+    int64_t                  busyPollNs = 0, idlePollNs = 0, busyCpuNs = 0;
     uint64_t                 busyPolls = 0, idlePolls = 0, messages = 0;
 
 private:
@@ -129,7 +126,7 @@ struct SessionRun {
     std::vector<int32_t>      stalled;
     double                    payloadBytes = 0, headerBytes = 0, ackBytes = 0;
     uint64_t                  datagrams = 0, resends = 0;
-    int64_t                   busyPollNs = 0, idlePollNs = 0, busyUserNs = 0, busySystemNs = 0;
+    int64_t                   busyPollNs = 0, idlePollNs = 0, busyCpuNs = 0;
     uint64_t                  busyPolls = 0, idlePolls = 0, messages = 0;
     std::vector<std::string>  hostLines, clientLines;  // seat 0's and seat 1's, for the ping-pong
     bool                      inStep = true;
@@ -211,8 +208,7 @@ SessionRun runSessions(const int32_t seats, const uint64_t ticks) {
         }
         const TimedTransport& t = *transports[i];
         run.busyPollNs += t.busyPollNs;
-        run.busyUserNs += t.busyUserNs;
-        run.busySystemNs += t.busySystemNs;
+        run.busyCpuNs += t.busyCpuNs;
         run.idlePollNs += t.idlePollNs;
         run.busyPolls += t.busyPolls;
         run.idlePolls += t.idlePolls;
@@ -437,10 +433,9 @@ void printRun(const SessionRun& run, const Spread& pingLeg, const Spread& bare) 
     const double perMessageUs = double(run.busyPollNs) / 1e3 / double(std::max<uint64_t>(run.messages, 1));
     const double messages = double(std::max<uint64_t>(run.messages, 1));
     std::printf("  NetSession::poll %.2f us a message (%" PRIu64 " messages in %" PRIu64
-                " polls; goal 2 us: %s), of CPU %.2f us in the program and %.2f us in the system;"
-                " an empty poll %.2f us (%" PRIu64 ")\n",
+                " polls; goal 2 us: %s), %.2f us of it on the CPU; an empty poll %.2f us (%" PRIu64 ")\n",
                 perMessageUs, run.messages, run.busyPolls, bench::goalText(perMessageUs < 2.0),
-                double(run.busyUserNs) / 1e3 / messages, double(run.busySystemNs) / 1e3 / messages,
+                double(run.busyCpuNs) / 1e3 / messages,
                 double(run.idlePollNs) / 1e3 / double(std::max<uint64_t>(run.idlePolls, 1)), run.idlePolls);
 }
 
