@@ -5,7 +5,8 @@
 // percentile), the wire bytes per turn and seat with the link headers' and the
 // acknowledgements' shares, and NetSession::poll's time per message taken;
 // beside them, in the same run, a bare UDP ping-pong of the same lines between
-// two threads.
+// two threads, and the same driver and match over two bare UDP sockets. The
+// two-machine runs are repeated (--repeat, 5) and the best kept.
 //
 //   bkn_net_bench [ticks] [--repeat N] [data folder]
 //
