@@ -371,6 +371,46 @@ TEST(SessionLobby, AClientThatVanishesFromTheLobbyLosesItsSeatWithinFifteenSecon
     EXPECT_EQ(bea.role, NetSession::kJoined);
 }
 
+TEST(SessionLobby, InTheMatchAVanishedMachineShowsAsGoneAndNoSeatMoves) {
+    test::NetClockScope clock;
+    NetSession          host(kBuild), ann(kBuild), bea(kBuild);
+    ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
+    host.setMapAndSeats("", 3);
+    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, ann, "Ann"));
+    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, bea, "Bea", {&ann}));
+    std::string error;
+    ASSERT_TRUE(host.startMatch(setupOfPlayers(3), error)) << error;
+    ASSERT_TRUE(test::pollUntil({&host, &ann, &bea}, [&] {
+        return ann.role == NetSession::kRunning && bea.role == NetSession::kRunning;
+    }));
+    ann.udp.close();
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            clock.advanceNs(100 * test::kMillisecondNs);
+            host.poll();
+            bea.poll();
+        },
+        [&] { return host.isSeatGone(1); }));
+    EXPECT_GT(host.linkResends(1), 0u);
+    EXPECT_EQ(host.role, NetSession::kRunning);
+    EXPECT_EQ(host.names.size(), 3u);
+    EXPECT_FALSE(host.isSeatGone(2));
+    EXPECT_FALSE(bea.isSeatGone(1));  // the host tells of leavers, not of lost links
+
+    // Then the host goes: the client plays on and shows the host gone.
+    host.udp.close();
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            clock.advanceNs(100 * test::kMillisecondNs);
+            bea.poll();
+        },
+        [&] { return bea.isSeatGone(0); }));
+    EXPECT_EQ(bea.role, NetSession::kRunning);
+    EXPECT_EQ(bea.localSeat, 2);
+    EXPECT_GT(bea.linkResends(0), 0u);
+    EXPECT_EQ(bea.linkResends(1), 0u);
+}
+
 TEST(SessionLobby, AVanishingHostEndsTheClient) {
     test::NetClockScope clock;
     struct Case {
@@ -403,6 +443,7 @@ TEST(SessionLobby, AVanishingHostEndsTheClient) {
         EXPECT_LE(clock.nowNs() - gone, 15 * test::kSecondNs);
         EXPECT_EQ(client.status, c.status);
         EXPECT_EQ(log.lines.back(), "Multiplayer: " + c.status);
+        EXPECT_GT(client.linkResends(0), 0u);  // the link stays open in the ended role
     }
 }
 
