@@ -67,6 +67,10 @@ seed fuzz_mission "$here"/data/missions/*.ini "$here"/tests/fixtures/missions/*.
 # Replay texts: the default record, every field set, line feeds after carriage
 # returns, lines out of order.
 seed fuzz_replay "$here"/tests/fixtures/replays/*.replay
+# A session's messages: the first byte its role, the second the peer, then
+# messages cut at zero bytes: a join with START before WELCOME, a lobby, chat,
+# a match, refusals and a host's clients.
+seed fuzz_net_session "$fixtures"/net_session/*
 # Cache files the writer made: BC7, BC7 sRGB and BC5, odd sizes among them.
 seed fuzz_dds "$fixtures"/dds/*.dds
 # The model reader: the shipped models, the reader's test files, and files at
@@ -102,6 +106,8 @@ for target in "$build"/fuzz/fuzz_*; do
   [ "$name" = fuzz_dds ] && limits=(-malloc_limit_mb=1)
   # The model files' keys, chunk names, picture headers and float bytes.
   [ "$name" = fuzz_gltf ] && limits=(-dict="$here/fuzz/gltf.dict")
+  # The protocol's commands and seat numbers at the edges.
+  [ "$name" = fuzz_net_session ] && limits=(-dict="$here/fuzz/net_session.dict")
   ( code=0
     "$target" "$build/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${limits[@]}" \
       -entropic=0 -reload=0 -artifact_prefix="$build/findings/$name-" -print_final_stats=1 \

@@ -259,9 +259,6 @@ bool savedCamera(const std::string& text, glm::vec2& focus, float& distance, flo
     return true;
 }
 
-// A running multiplayer session; none exists before multiplayer does.
-bool sessionRunning(const NetSession*) { return false; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -281,9 +278,11 @@ void Game::startMatch() {
     lockstep.reset();
 
     StartPlan plan;
-    plan.inSession = session != nullptr && sessionRunning(session.get());
-    // With multiplayer the session's seat of this peer comes here.
+    plan.inSession = session != nullptr && session->role == NetSession::kRunning;
+    // In a session this machine plays the match seat its session seat was given.
     localSeat = 0;
+    if (plan.inSession)
+        localSeat = session->lockstep.seatIds[size_t(std::clamp(session->localSeat, 0, kSeatCount - 1))];
 
     terrainMesh.clear();
     world = std::make_unique<MatchWorld>(data);  // the old world goes once the new one is in place
@@ -348,7 +347,7 @@ void Game::startMatch() {
     } else {
         MatchSpec spec;
         if (plan.inSession) {
-            // With multiplayer the session's set-up is copied here.
+            spec = session->spec;
         } else if (replayPlayback) {
             spec = replay.spec;
             replayCursor = 0;
@@ -389,7 +388,7 @@ void Game::startMatch() {
         if (loadingSave) catchUpToSave();
 
         if (plan.inSession) {
-            lockstep = std::make_unique<LockstepState>();
+            lockstep = std::make_unique<LockstepState>(*world, session->adapter, session->lockstep);
             lockstepTurn = 0;
         }
 

@@ -8,7 +8,7 @@
 
 namespace bkn {
 
-struct MatchWorld;
+class MatchWorld;
 
 // The turn settings a multiplayer match starts with, carried by START.
 struct LockstepSettings {

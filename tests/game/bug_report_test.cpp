@@ -7,6 +7,7 @@
 #include "bug_report_game.h"
 #include "game/log_ring.h"
 #include "log_lines.h"
+#include "multiplayer_stand_in.h"
 
 #include <SDL3/SDL_platform.h>
 
@@ -424,7 +425,7 @@ TEST_F(BugReportGame, JsonContextOfALiveMatch) {
         game->world->seats[0].faction = &faction;  // another seat's faction is not the local one
         game->world->missionRuntime.mission = c.withMission ? &mission : nullptr;
         game->matchMap = c.withMap ? &map : nullptr;
-        if (c.multiplayer) game->lockstep = std::make_unique<LockstepState>();
+        if (c.multiplayer) game->lockstep = test::silentLockstep(*game->world);
         game->settings.highDetail = false;
         game->menuBackdrop = false;
         game->screen = 4;

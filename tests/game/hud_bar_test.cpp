@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hud_bar_queue.h"
+#include "multiplayer_stand_in.h"
 
 namespace bkn {
 namespace {
@@ -342,7 +343,7 @@ TEST(HudBarFrame, SellHelpAndSpeedButtons) {
         w.game.replayPlayback = c.mode == Replay;
         w.game.sellMode = c.mode == SellMode;
         w.game.hud.helpShown = c.mode == HelpShown;
-        if (c.mode == Multiplayer) w.game.lockstep = std::make_unique<LockstepState>();
+        if (c.mode == Multiplayer) w.game.lockstep = test::silentLockstep(*w.game.world);
         glm::vec2 lo(0.0f), hi(0.0f);
         if (c.speed)
             w.game.speedButtonRect(c.index, lo, hi);
@@ -384,7 +385,7 @@ TEST(HudBarFrame, SpeedLabelsGreyedInMultiplayer) {
         SCOPED_TRACE(c.name);
         HudBarWorld w;
         w.game.gameSpeed = c.speed;
-        if (c.multiplayer) w.game.lockstep = std::make_unique<LockstepState>();
+        if (c.multiplayer) w.game.lockstep = test::silentLockstep(*w.game.world);
         w.game.drawCommandBar();
         const char* labels[4] = {"1X", "4X", "8X", "16X"};
         for (int32_t k = 0; k < 4; ++k) {

@@ -6,6 +6,7 @@
 #include "document_load.h"
 #include "frontend/widget_kit.h"
 #include "game/game.h"
+#include "multiplayer_stand_in.h"
 #include "render/font.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST(LoadingScreen, StartColoursOnlyForThisMachinesSetUp) {
         {"a game", [](Game&) {}, true},
         {"the editor", [](Game& g) { g.options.editorHost = true; }, false},
         {"the backdrop battle", [](Game& g) { g.menuBackdrop = true; }, false},
-        {"a multiplayer game", [](Game& g) { g.session = std::make_unique<NetSession>(); }, false},
+        {"a multiplayer game", [](Game& g) { g.session = test::idleSession(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,6 +23,7 @@
 #include "hud_bar_queue.h"
 #include "match_start.h"
 #include "menu_frame.h"
+#include "multiplayer_stand_in.h"
 #include "sim/ai/computer_player.h"
 #include "sim/match_event.h"
 #include "sim/match_world.h"
@@ -420,7 +421,7 @@ TEST(MatchEndButtons, TheRowOfEachCaseCentredWithTheFirstFilled) {
         end.game.matchOver = c.out;
         end.game.winnerGroup = c.out ? -1 : 1;
         if (c.mission) end.game.world->missionRuntime.mission = &end.mission;
-        if (c.session) end.game.session = std::make_unique<NetSession>();
+        if (c.session) end.game.session = test::idleSession();
         const test::DrawnFrame frame = end.frame();
         EXPECT_EQ(buttonLabels(frame), c.labels);
 
@@ -456,7 +457,7 @@ TEST(MatchEndButtons, KeepWatchingInsideAndOutsideASession) {
         SCOPED_TRACE(c.name);
         EndGame end;
         end.game.matchOver = true;
-        if (c.session) end.game.session = std::make_unique<NetSession>();
+        if (c.session) end.game.session = test::idleSession();
         const test::DrawnFrame first = end.frame();
         end.menu.clickOn(first, "KEEP WATCHING");
         EXPECT_FALSE(end.game.matchOver);
@@ -477,7 +478,7 @@ TEST(MatchEndButtons, KeepWatchingInsideAndOutsideASession) {
 TEST(MatchEndButtons, LeaveGameChangesNothingYet) {
     EndGame end;
     end.game.winnerGroup = 1;
-    end.game.session = std::make_unique<NetSession>();
+    end.game.session = test::idleSession();
     MatchWorld* world = end.game.world.get();
     const test::DrawnFrame first = end.frame();
     end.menu.clickOn(first, "LEAVE GAME");

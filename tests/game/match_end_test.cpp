@@ -8,6 +8,7 @@
 #include "frontend/pref_paths.h"
 #include "frontend/user_settings.h"
 #include "log_lines.h"
+#include "multiplayer_stand_in.h"
 #include "sim/state_digest.h"
 #include "test_support.h"
 
@@ -161,7 +162,7 @@ TEST_F(MatchEnd, HeaderCarriesTheMatchAndTheOutcomeOfTheLocalPlayer) {
         m.game.localSeat = c.localSeat;
         m.game.winnerGroup = c.winnerGroup;
         m.game.matchOver = c.matchOver;
-        if (c.multiplayer) m.game.session = std::make_unique<NetSession>();
+        if (c.multiplayer) m.game.session = test::idleSession();
         EXPECT_STREQ(m.game.matchOutcome(), c.outcome) << c.name;
         m.game.queueMatchSummary();
         const std::vector<nlohmann::json> headers = m.headers();

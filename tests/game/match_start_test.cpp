@@ -5,6 +5,7 @@
 #include "match_start.h"
 
 #include "log_lines.h"
+#include "multiplayer_stand_in.h"
 #include "render/team_colours.h"
 #include "sim/mission_runtime.h"
 
@@ -391,6 +392,55 @@ TEST_F(MatchStartSetUp, TheSetUpCarriesTheBuildAndTheData) {
     EXPECT_EQ(game->renderer.mapSize, glm::vec2(256.0f, 256.0f));
 }
 
+TEST_F(MatchStartSetUp, ARunningSessionGivesTheSetUpTheSeatAndTheTurnState) {
+    MatchSpec shared;
+    shared.map = "Trio";
+    shared.aiSeed = 77;
+    shared.players = 3;
+    shared.seats[0].faction = factionId(1);
+    shared.seats[1].ai = true;
+    shared.seats[2].faction = factionId(0);
+    struct Case {
+        const char* name;
+        int32_t     role;
+        bool        inSession;
+    };
+    const Case cases[] = {
+        {"running", NetSession::kRunning, true},
+        {"still in the lobby", NetSession::kJoined, false},
+        {"ended", NetSession::kEnded, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto game = skirmishOn("Duo");
+        game->options.revealAll = true;
+        game->session = test::idleSession();
+        NetSession& session = *game->session;
+        session.role = c.role;
+        session.localSeat = 1;
+        session.spec = shared;
+        session.lockstep = {.seatCount = 2, .localSeat = 1, .seatIds = {0, 2}, .turnTicks = 4, .delayTurns = 3};
+        game->startMatch();
+        EXPECT_EQ(game->localSeat, c.inSession ? 2 : 0);
+        EXPECT_EQ(game->recording.spec.map, c.inSession ? "Trio" : "Duo");
+        if (c.inSession) {
+            EXPECT_EQ(game->recording.spec, shared);
+        }
+        EXPECT_EQ(game->world->playerCount, c.inSession ? 3 : 2);
+        EXPECT_EQ(game->revealAll, !c.inSession);
+        ASSERT_EQ(game->lockstep != nullptr, c.inSession);
+        if (!c.inSession) continue;
+        const LockstepState& turns = *game->lockstep;
+        EXPECT_EQ(turns.world, game->world.get());
+        EXPECT_EQ(turns.transport, &session.adapter);
+        EXPECT_EQ(turns.settings.seatIds, session.lockstep.seatIds);
+        EXPECT_EQ(turns.settings.localSeat, 1);
+        EXPECT_EQ(turns.settings.turnTicks, 4);
+        EXPECT_EQ(turns.turnDelay, 3);
+        EXPECT_EQ(game->lockstepTurn, 0);
+    }
+}
+
 TEST_F(MatchStartSetUp, TheLoadingCaptionsInTheirOrder) {
     using Step = std::pair<float, std::string>;
     const Step ground{0.03f, "Building the ground and the towns"}, staging{0.4f, "Staging the battle"},
@@ -509,7 +559,7 @@ TEST_F(MatchStartFaults, ThePreviousMatchIsKeptFirstAndItsLockstepGoes) {
     game->startMatch();
     ASSERT_EQ(game->world->recorder, &game->recording);
     game->world->tickCount = 40;
-    game->lockstep = std::make_unique<LockstepState>();
+    game->lockstep = test::silentLockstep(*game->world);
     MatchWorld* const old = game->world.get();
     test::LogLines log("Replay ");
     game->startMatch();

@@ -10,6 +10,7 @@
 #include "frontend/widget_kit.h"
 #include "game/game.h"
 #include "menu_frame.h"
+#include "multiplayer_stand_in.h"
 #include "records/match_staging.h"
 #include "shipped_prefs_test.h"
 
@@ -373,8 +374,8 @@ TEST_F(PauseMenu, TheEntriesNumberedInTheirOrder) {
         {"multiplayer",
          [](Game& g) {
              stageMatch(g, 90);
-             g.session = std::make_unique<NetSession>();
-             g.lockstep = std::make_unique<LockstepState>();
+             g.session = test::idleSession();
+             g.lockstep = test::silentLockstep(*g.world);
          },
          {"01 RESUME", "02 LEAVE GAME", "03 REPORT A BUG", "04 OPTIONS", "05 MAIN MENU", "06 QUIT GAME"}},
         {"the showcase",

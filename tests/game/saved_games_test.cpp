@@ -9,6 +9,7 @@
 #include "defs/mission_def.h"
 #include "frontend/pref_paths.h"
 #include "log_lines.h"
+#include "multiplayer_stand_in.h"
 #include "records/match_staging.h"
 #include "sim/mission_runtime.h"
 #include "sim/state_digest.h"
@@ -123,7 +124,7 @@ TEST_F(SavedGames, OnlyThePlayersOwnUndecidedRecordedMatchPastTickZeroIsSaved) {
         {"a replay plays", [](Game& m) { m.replayPlayback = true; }, false},
         {"watching", [](Game& m) { m.spectating = true; }, false},
         {"a watched battle", [](Game& m) { m.watchingOn = true; }, false},
-        {"multiplayer", [](Game& m) { m.lockstep = std::make_unique<LockstepState>(); }, false},
+        {"multiplayer", [](Game& m) { m.lockstep = test::silentLockstep(*m.world); }, false},
         {"the showcase", [](Game& m) { m.options.showcase = true; }, false},
         {"a stress test", [](Game& m) { m.options.stressCount = 4; }, false},
         {"the editor's map", [](Game& m) { m.editor.active = true; }, false},
