@@ -1,7 +1,6 @@
 #pragma once
 // The records the Game keeps of its scenery, roads, towns, units and HUD messages.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -102,9 +101,10 @@ struct KeptErosion {
 struct SceneryBakeCache {
     std::vector<float>   erosion;    // (w * factor + 1) x (h * factor + 1)
     int32_t              erosionFactor = 1;
-    // The last two walks of a small map, the last used first: an edit that leaves the
-    // relief as it was, and an undo or redo back to it, take the walk from here.
-    std::array<KeptErosion, 2> keptErosion;
+    // The last walks of a small map, the last used first, as many as an undo history
+    // can go back to: an edit that leaves the relief as it was, and an undo or redo
+    // back to it, take the walk from here.
+    std::vector<KeptErosion> keptErosion;
     std::vector<float>   bandMask;   // per vertex, 0..1
     std::vector<uint8_t> splat;      // four bytes per vertex
     std::vector<uint8_t> landform;

@@ -32,6 +32,15 @@ namespace bkn {
 // [SECTION] Helpers
 //-----------------------------------------------------------------------------
 
+namespace scenery_walks {
+
+// Walks kept for a small map: the reliefs of a full undo history (30 snapshots),
+// the live one and a redo, so that an undo never walks ground it walked before.
+// 32 walks of an 1100 m map, the largest kept, take 185 MiB.
+constexpr size_t kKeptWalks = 32;
+
+}  // namespace scenery_walks
+
 namespace {
 
 // Maps up to this size get the finer erosion and are always rebuilt whole.
@@ -46,24 +55,27 @@ constexpr int32_t kErosionBlend = 12;
 // The renderer is handed data only with a context: a headless Game still builds.
 bool hasContext(const Game& game) { return game.window.glContext != nullptr; }
 
-// The kept walk of this very relief and grid: the same bits, so a NaN height
-// matches only itself; null when none is kept.
-const KeptErosion* keptErosionOf(const SceneryBakeCache& cache, const std::vector<float>& relief, int32_t w,
-                                 int32_t h, float cellSize, int32_t factor) {
-    for (const KeptErosion& kept : cache.keptErosion)
+// The place among the kept walks of this very relief and grid: the same bits, so a
+// NaN height matches only itself; -1 when none is kept.
+ptrdiff_t keptErosionOf(const SceneryBakeCache& cache, const std::vector<float>& relief, int32_t w, int32_t h,
+                        float cellSize, int32_t factor) {
+    for (size_t i = 0; i < cache.keptErosion.size(); ++i) {
+        const KeptErosion& kept = cache.keptErosion[i];
         if (!kept.relief.empty() && kept.width == w && kept.depth == h && kept.cellSize == cellSize &&
             kept.factor == factor && kept.relief.size() == relief.size() &&
             std::memcmp(kept.relief.data(), relief.data(), relief.size() * sizeof(float)) == 0)
-            return &kept;
-    return nullptr;
+            return ptrdiff_t(i);
+    }
+    return -1;
 }
 
-// Notes the walk of a small map's relief, the newest first.
+// Notes the walk of a small map's relief, the newest first; past the count kept,
+// the least lately used goes.
 void keepWalk(SceneryBakeCache& cache, const GroundBakes& bakes, const Terrain& t) {
-    std::array<KeptErosion, 2>& list = cache.keptErosion;
-    list[1] = std::move(list[0]);
-    list[0] = KeptErosion{.relief = bakes.baseRelief, .erosion = bakes.erosion, .width = t.width, .depth = t.depth,
-                          .factor = bakes.erosionFactor, .cellSize = t.cellSize};
+    std::vector<KeptErosion>& list = cache.keptErosion;
+    list.insert(list.begin(), KeptErosion{.relief = bakes.baseRelief, .erosion = bakes.erosion, .width = t.width,
+                                          .depth = t.depth, .factor = bakes.erosionFactor, .cellSize = t.cellSize});
+    while (list.size() > scenery_walks::kKeptWalks) list.pop_back();
 }
 
 // The five bakes of the lie of the land. Each is a loading step of its own, so
@@ -77,15 +89,15 @@ void bakeGround(Game& game, const std::vector<uint8_t>& blocked, const std::vect
 
     game.drawLoadingProgress(0.665f, "The lie of the land");
     out.erosionFactor = erosionScaleFor(t);
-    const KeptErosion* const kept =
+    const ptrdiff_t kept =
         keepWalks ? keptErosionOf(game.bakeCache, out.baseRelief, t.width, t.depth, t.cellSize, out.erosionFactor)
-                  : nullptr;
-    if (kept != nullptr) {
-        out.erosion = kept->erosion;
-        // The walk just used goes first, so that the next new walk pushes out the other one:
-        // an edit undone again and again keeps the relief it goes back to.
-        std::array<KeptErosion, 2>& list = game.bakeCache.keptErosion;
-        if (kept == &list[1]) std::swap(list[0], list[1]);
+                  : -1;
+    if (kept >= 0) {
+        // The walk just used goes first, so that new walks push out the ones least lately
+        // used: an edit undone again and again keeps the relief it goes back to.
+        std::vector<KeptErosion>& list = game.bakeCache.keptErosion;
+        std::rotate(list.begin(), list.begin() + kept, list.begin() + kept + 1);
+        out.erosion = list.front().erosion;
     } else {
         out.erosion = computeErosionMap(out.baseRelief, t.width, t.depth, t.cellSize, out.erosionFactor,
                                         kNoWaterLevel, erosionSeedFor(t));
@@ -133,7 +145,7 @@ bool groundBakesFromCache(Game& game, const std::vector<uint8_t>& blocked, const
     SDL_Log("%s", groundCacheReadText(outcome));
     if (outcome != GroundCacheRead::Used) return false;
     if (keepWalks && keptErosionOf(game.bakeCache, bakes.baseRelief, t.width, t.depth, t.cellSize,
-                                   bakes.erosionFactor) == nullptr)
+                                   bakes.erosionFactor) < 0)
         keepWalk(game.bakeCache, bakes, t);
     return true;
 }

@@ -92,6 +92,8 @@ void expectSameGround(const Game& a, const Game& b) {
     EXPECT_EQ(std::memcmp(m.gpu.center, n.gpu.center, sizeof m.gpu.center), 0);
     EXPECT_EQ(std::memcmp(&m.gpu.radius, &n.gpu.radius, sizeof m.gpu.radius), 0);
     // The editor's kept walk of the opened relief, for an undo back to it.
+    ASSERT_FALSE(a.bakeCache.keptErosion.empty());
+    ASSERT_FALSE(b.bakeCache.keptErosion.empty());
     EXPECT_TRUE(sameBytes(a.bakeCache.keptErosion[0].relief, b.bakeCache.keptErosion[0].relief));
     EXPECT_TRUE(sameBytes(a.bakeCache.keptErosion[0].erosion, b.bakeCache.keptErosion[0].erosion));
 }

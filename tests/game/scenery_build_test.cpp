@@ -59,7 +59,7 @@ TEST_F(SceneryBuild, ErosionGridAndWholeRebuildUpTo1100Metres) {
     }
 }
 
-// The editor keeps the walks of its last two reliefs: a rebuild on one of them
+// The editor keeps the walks of its last reliefs: a rebuild on one of them
 // takes its walk, a rebuild on other ground walks afresh, and the ground's
 // erosion is always the one a fresh walk of its relief gives.
 TEST_F(SceneryBuild, ErosionIsWalkedAgainOnlyForNewGround) {
@@ -103,7 +103,7 @@ TEST_F(SceneryBuild, ErosionIsWalkedAgainOnlyForNewGround) {
         {"the first ground again", flat, flatWalk},
         {"the hill again", hill, hillWalk},
         {"a higher hill", higher, higherWalk},
-        {"the first ground, no longer kept", flat, flatWalk},
+        {"the first ground once more", flat, flatWalk},
         {"the higher hill again", higher, higherWalk},
     };
     for (const Step& step : steps) {

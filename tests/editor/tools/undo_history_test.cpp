@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -328,4 +332,133 @@ TEST_F(Undo, UnpatchableUndoLaysTheMapOutAgainAndKeepsTheView) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The ground after an undo or redo against a full rebuild
+// ---------------------------------------------------------------------------
+
+namespace undo_ground_test {
+
+template <typename T>
+std::string bytesOf(const std::vector<T>& list) {
+    return std::string(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(T));
+}
+
+template <typename T>
+void appendValue(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// What a rebuild leaves of the ground, its erosion, the scenery on it and the
+// navigation, by name, as bytes.
+std::map<std::string, std::string> groundParts(const Game& game) {
+    std::map<std::string, std::string> parts;
+    parts["heights"]       = bytesOf(game.world->terrain.heights);
+    parts["erosion"]       = bytesOf(game.bakeCache.erosion);
+    parts["relief"]        = bytesOf(game.reliefLayer);
+    parts["ground cover"]  = bytesOf(game.groundCover);
+    parts["mesh vertices"] = bytesOf(game.terrainMesh.vertices);
+    parts["mesh indices"]  = bytesOf(game.terrainMesh.indices);
+    parts["minimap"]       = bytesOf(game.minimapBase);
+    parts["grass mask"]    = bytesOf(game.grassMask);
+    parts["outside band"]  = bytesOf(game.bakeCache.bandMask);
+    parts["splat"]         = bytesOf(game.bakeCache.splat);
+    parts["landform"]      = bytesOf(game.bakeCache.landform);
+    parts["cover"]         = bytesOf(game.bakeCache.cover);
+    std::string& woods = parts["woods"];
+    for (const ClutterInstance& c : game.woods) {
+        for (const float value : {c.x, c.y, c.z, c.yaw, c.scale, c.tilt, c.range}) appendValue(woods, value);
+        appendValue(woods, c.kind);
+        appendValue(woods, c.model);
+    }
+    const NavGrid& nav = game.world->navGrid;
+    for (size_t k = 0; k < std::size(nav.classes); ++k) {
+        const NavClassGrid& grid = nav.classes[k];
+        const std::string   name = "move class " + std::to_string(k);
+        parts[name + " terrain blocked"]   = bytesOf(grid.terrainBlocked);
+        parts[name + " blocked"]           = bytesOf(grid.blocked);
+        parts[name + " clearance blocked"] = bytesOf(grid.clearanceBlocked);
+        parts[name + " regions"]           = bytesOf(grid.regionOfCell);
+    }
+    parts["water depth"] = bytesOf(nav.waterDepthClass);
+    parts["fords"]       = bytesOf(nav.ford);
+    parts["occupancy"]   = bytesOf(nav.occupancy);
+    return parts;
+}
+
+// The parts after a full rebuild of the live map that has no kept walk to take;
+// the kept walks are put back after it.
+std::map<std::string, std::string> fullRebuildParts(Game& game) {
+    std::vector<KeptErosion> kept = std::move(game.bakeCache.keptErosion);
+    game.bakeCache.keptErosion.clear();
+    game.rebuildAfterEdit(true, nullptr);
+    std::map<std::string, std::string> parts = groundParts(game);
+    game.bakeCache.keptErosion = std::move(kept);
+    return parts;
+}
+
+// A new map of rolling ground, eroded everywhere, with its walk kept.
+class UndoGround : public test::EditorMapTest {
+protected:
+    void SetUp() override {
+        shapeGround([](float x, float z) { return 2.0f * std::sin(x / 23.0f) * std::cos(z / 31.0f) + 0.02f * x; });
+        game->rebuildAfterEdit(true, nullptr);
+    }
+
+    // A square of vertices raised (or lowered) as a brush stroke leaves it, then the stroke's rebuild.
+    void stroke(int32_t col0, int32_t row0, int32_t size, float by) {
+        game->pushUndo();
+        for (int32_t r = row0; r < row0 + size; ++r)
+            for (int32_t c = col0; c < col0 + size; ++c) terrain().heights[size_t(terrain().vertexIndex(c, r))] += by;
+        const float     cell = terrain().cellSize;
+        const WorldRect box{.minX = float(col0) * cell, .minZ = float(row0) * cell,
+                            .maxX = float(col0 + size) * cell, .maxZ = float(row0 + size) * cell};
+        game->rebuildAfterEdit(true, &box);
+    }
+};
+
+// Ground edits, some patched back and one laid out again: every undo and redo
+// takes the walk kept for its ground and leaves the ground, its erosion, the
+// scenery and the navigation as a full rebuild that walks afresh leaves them.
+TEST_F(UndoGround, UndoAndRedoTakeKeptWalksAndMatchAFullRebuild) {
+    const std::vector<float>& erosion = game->bakeCache.erosion;
+    ASSERT_TRUE(std::any_of(erosion.begin(), erosion.end(), [](float e) { return e != 0.0f; }));
+    struct Edit {
+        const char*           name;
+        std::function<void()> make;
+        bool                  laidOut;  // its undo lays the map out again
+    };
+    const Edit edits[] = {
+        {"a raised square", [&] { stroke(20, 30, 6, 3.5f); }, false},
+        {"a start moved, its base levelled",
+         [&] {
+             st().tool        = EditorTool::Start;
+             st().chosenStart = 0;
+             game->placeWithTool({180.0f, 70.0f}, false);
+         },
+         true},
+        {"a lowered square", [&] { stroke(70, 90, 8, -2.5f); }, false},
+    };
+    const size_t walksBefore = game->bakeCache.keptErosion.size();
+    for (const Edit& edit : edits) edit.make();
+    ASSERT_EQ(game->editor.undoList.size(), std::size(edits));
+    const size_t walks = game->bakeCache.keptErosion.size();
+    ASSERT_EQ(walks, walksBefore + std::size(edits));
+
+    for (const bool redo : {false, true}) {
+        for (size_t step = 0; step < std::size(edits); ++step) {
+            const Edit& edit = edits[redo ? step : std::size(edits) - 1 - step];
+            SCOPED_TRACE(std::string(redo ? "redo: " : "undo: ") + edit.name);
+            const MatchWorld* before = game->world.get();
+            game->undoOrRedo(redo);
+            EXPECT_EQ(game->world.get() != before, edit.laidOut);
+            EXPECT_EQ(game->bakeCache.keptErosion.size(), walks);
+            const std::map<std::string, std::string> fast = groundParts(*game);
+            const std::map<std::string, std::string> full = fullRebuildParts(*game);
+            for (const auto& [part, bytes] : fast) EXPECT_TRUE(bytes == full.at(part)) << part;
+        }
+    }
+}
+
+}  // namespace undo_ground_test
 }  // namespace bkn
