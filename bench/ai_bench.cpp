@@ -7,6 +7,7 @@
 //
 //   bkn_ai_bench [ticks] [--all-cores] [data folder]
 
+#include "benches.h"
 #include "bench_support.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 #include "sim/ai/computer_player.h"
 #include "sim/match_world.h"
 
-namespace {
+namespace ai_bench {
 
 using namespace bkn;
 using Clock = std::chrono::steady_clock;
@@ -94,9 +95,9 @@ RunFigures runMatch(const Rules& rules, bool computers, int ticks) {
     return figures;
 }
 
-}  // namespace
+}  // namespace ai_bench
 
-int main(int argc, char** argv) {
+int ai_bench::run(int argc, char** argv) {
     const bench::MatchRunArgs args = bench::parseMatchRunArgs(argc, argv, 6000, BKN_DATA_DIR);
     std::string               error;
     if (!Rules::loadAll(rules(), args.folder, error)) {

@@ -17,6 +17,8 @@
 // Goals: the mix within 1.3 times the loop and under 1 % of a core; the cache
 // within 1.1 times the decoded bytes.
 
+#include "benches.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,7 +35,7 @@
 #include "data/sound_def.h"
 #include "game/audio.h"
 
-namespace {
+namespace audio_bench {
 
 constexpr int32_t kVoices = 32;
 constexpr int32_t kBlockFrames = 1024;
@@ -240,9 +242,9 @@ void benchPreload() {
                 bkn::bench::goalText(decoded > 0 && ratio < kGoalCacheRatio));
 }
 
-}  // namespace
+}  // namespace audio_bench
 
-int main(int argc, char** argv) {
+int audio_bench::run(int argc, char** argv) {
     int32_t     blocks = 40;  // 0.85 s of sound: voices of 1 s never end within a run
     std::string folder = BKN_DATA_DIR;
     for (int i = 1; i < argc; ++i) {

@@ -15,6 +15,7 @@
 //   bkn_battle_bench [ticks] [data folder]    one core (pinned after the world build)
 //   bkn_battle_bench --all-cores ...          every core
 
+#include "benches.h"
 #include "bench_support.h"
 #include "battle_grid_bytes.h"
 #include "generated_map.h"
@@ -48,7 +49,7 @@
 #include "sim/uniform_grid.h"
 #include "world/world_build.h"
 
-namespace {
+namespace battle_bench {
 
 using namespace bkn;
 using Clock = std::chrono::steady_clock;
@@ -717,9 +718,9 @@ void runManyOrders(const Rules& data, const MapDef& map) {
                 cpuMax <= 3.0 * cpuMedian ? "met" : "not met", onWay >= 1 && onWay <= 10 ? "met" : "not met", onWay);
 }
 
-}  // namespace
+}  // namespace battle_bench
 
-int main(int argc, char** argv) {
+int battle_bench::run(int argc, char** argv) {
     const bench::MatchRunArgs args    = bench::parseMatchRunArgs(argc, argv, kDefaultTicks, BKN_DATA_DIR);
     const bool                oneCore = args.oneCore;
     const int32_t             ticks   = args.ticks;

@@ -13,6 +13,7 @@
 // Each map runs in a child process of its own; each stage runs three times
 // and the fastest counts.
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -34,7 +35,7 @@
 #include "world/outer_setup.h"
 #include "world/wildlife.h"
 
-namespace {
+namespace countryside_bench {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 3;
@@ -251,9 +252,9 @@ void printStage(const char* map, const char* name, const Stage& s, double woodsM
                 static_cast<long long>(s.count), s.peakMiB);
 }
 
-}  // namespace
+}  // namespace countryside_bench
 
-int main(int argc, char** argv) {
+int countryside_bench::run(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;
     if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {

@@ -21,6 +21,7 @@
 // [SECTION] Economy systems, timed on a copy
 // [SECTION] Main
 
+#include "benches.h"
 #include "bench_support.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@
 #include "sim/match_world.h"
 #include "world/world_build.h"
 
-namespace {
+namespace economy_bench {
 
 using namespace bkn;
 using Clock = std::chrono::steady_clock;
@@ -542,13 +543,13 @@ Census census(MatchWorld& world) {
     return c;
 }
 
-}  // namespace
+}  // namespace economy_bench
 
 // ---------------------------------------------------------------------------
 // [SECTION] Main
 // ---------------------------------------------------------------------------
 
-int main(int argc, char** argv) {
+int economy_bench::run(int argc, char** argv) {
     const bench::MatchRunArgs args    = bench::parseMatchRunArgs(argc, argv, kDefaultTicks, BKN_DATA_DIR);
     const bool                oneCore = args.oneCore;
     const int32_t             ticks   = args.ticks;

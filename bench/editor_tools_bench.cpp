@@ -12,6 +12,7 @@
 //
 // Each timed step runs three times (the clicks on fresh spots) and the fastest counts.
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -31,7 +32,7 @@
 #include "game/game.h"
 #include "sim/match_world.h"
 
-namespace {
+namespace editor_tools_bench {
 
 constexpr int kRuns = 3;
 
@@ -185,9 +186,9 @@ StackTimes runStacked() {
     return r;
 }
 
-}  // namespace
+}  // namespace editor_tools_bench
 
-int main(int argc, char** argv) {
+int editor_tools_bench::run(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;
     if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {

@@ -18,6 +18,8 @@
 //   [SECTION] A Game frame with the fight's effects
 //   [SECTION] Main
 
+#include "benches.h"
+
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -45,7 +47,7 @@
 #include "terrain/terrain.h"
 #include "world/world_build.h"
 
-namespace {
+namespace effects_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -461,13 +463,13 @@ bool frameSection(const Options& options) {
     return true;
 }
 
-}  // namespace
+}  // namespace effects_bench
 
 //-----------------------------------------------------------------------------
 // [SECTION] Main
 //-----------------------------------------------------------------------------
 
-int main(int argc, char** argv) {
+int effects_bench::run(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (argc > 1) options.frames = std::max(1, std::atoi(argv[1]));

@@ -12,7 +12,7 @@
 
 namespace bkn::bench {
 
-namespace {
+namespace heightfield_peer {
 
 constexpr int32_t kChunkCells = 32;
 constexpr int32_t kTextureSize = 256;
@@ -59,12 +59,13 @@ std::vector<uint8_t> groundTexture() {
     return pixels;
 }
 
-}  // namespace
+}  // namespace heightfield_peer
 
 bool HeightfieldPeer::build(const std::vector<float>& heights, int32_t width, int32_t depth, float cellSize) {
     if (width < 2 || depth < 2 || heights.size() < size_t(width) * size_t(depth)) return false;
     ShaderProgram shader;
-    if (!compileProgram(shader, kPeerVertex, kPeerFragment, "peer heightfield")) return false;
+    if (!compileProgram(shader, heightfield_peer::kPeerVertex, heightfield_peer::kPeerFragment, "peer heightfield"))
+        return false;
     program = shader.program;
     viewProjLocation = glGetUniformLocation(program, "u_viewProj");
 
@@ -85,12 +86,13 @@ bool HeightfieldPeer::build(const std::vector<float>& heights, int32_t width, in
 
     std::vector<uint32_t> indices;
     const int32_t cellsX = width - 1, cellsZ = depth - 1;
-    for (int32_t cz = 0; cz < cellsZ; cz += kChunkCells)
-        for (int32_t cx = 0; cx < cellsX; cx += kChunkCells) {
+    for (int32_t cz = 0; cz < cellsZ; cz += heightfield_peer::kChunkCells)
+        for (int32_t cx = 0; cx < cellsX; cx += heightfield_peer::kChunkCells) {
             Chunk chunk;
             chunk.firstIndex = uint32_t(indices.size());
             float low = 1e30f, high = -1e30f;
-            const int32_t x1 = std::min(cx + kChunkCells, cellsX), z1 = std::min(cz + kChunkCells, cellsZ);
+            const int32_t x1 = std::min(cx + heightfield_peer::kChunkCells, cellsX);
+            const int32_t z1 = std::min(cz + heightfield_peer::kChunkCells, cellsZ);
             for (int32_t z = cz; z < z1; ++z)
                 for (int32_t x = cx; x < x1; ++x) {
                     const uint32_t a = uint32_t(z * width + x), b = a + 1, c = a + uint32_t(width), d = c + 1;
@@ -122,12 +124,12 @@ bool HeightfieldPeer::build(const std::vector<float>& heights, int32_t width, in
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
 
-    const std::vector<uint8_t> pixels = groundTexture();
+    const std::vector<uint8_t> pixels = heightfield_peer::groundTexture();
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    const int32_t size = heightfield_peer::kTextureSize;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -15,6 +15,8 @@
 // Goals: the HUD within 1.5 times the loop and under 0.5 ms a frame; a
 // portrait under 50 ms on the software rasteriser.
 
+#include "benches.h"
+
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -34,7 +36,7 @@
 #include "render/gl_api.h"
 #include "sim/match_world.h"
 
-namespace {
+namespace hud_bench {
 
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
@@ -274,9 +276,9 @@ void benchPortraits() {
                 kGoalPortraitMs, bkn::bench::goalText(bestMs < kGoalPortraitMs));
 }
 
-}  // namespace
+}  // namespace hud_bench
 
-int main(int argc, char** argv) {
+int hud_bench::run(int argc, char** argv) {
     int         frames = 2000;
     std::string folder = BKN_DATA_DIR;
     for (int i = 1; i < argc; ++i) {

@@ -28,6 +28,7 @@
 // [SECTION] Conflict tests and base searches
 // [SECTION] The run
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -55,7 +56,7 @@
 
 #include <glm/geometric.hpp>
 
-namespace {
+namespace jet_bench {
 
 using namespace bkn;
 using Clock = std::chrono::steady_clock;
@@ -675,13 +676,13 @@ void sampleAsks(MatchWorld& world, std::vector<Ask>& asks, std::vector<Ask>& inb
     times.differ += plainYes != indexYes || inboundYes != projectYes ? 1 : 0;
 }
 
-}  // namespace
+}  // namespace jet_bench
 
 // ---------------------------------------------------------------------------
 // [SECTION] The run
 // ---------------------------------------------------------------------------
 
-int main(int argc, char** argv) {
+int jet_bench::run(int argc, char** argv) {
     const bench::MatchRunArgs args = bench::parseMatchRunArgs(argc, argv, kDefaultTicks, BKN_DATA_DIR);
     std::string               error;
     if (!Rules::loadAll(rules(), args.folder, error)) {

@@ -9,6 +9,7 @@
 //
 // Each timed step runs three times and the fastest counts.
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -23,7 +24,7 @@
 #include "game/game.h"
 #include "sim/match_world.h"
 
-namespace {
+namespace land_use_bench {
 
 constexpr int    kRuns          = 3;
 constexpr int    kPlaced        = 50000;
@@ -71,9 +72,9 @@ void printShare(const char* what, double ms, double fullMs, double goal, const c
                 share < goal ? "" : "  MISSED");
 }
 
-}  // namespace
+}  // namespace land_use_bench
 
-int main(int argc, char** argv) {
+int land_use_bench::run(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;
     if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {

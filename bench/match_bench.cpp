@@ -36,6 +36,7 @@
 // [SECTION] The Spawn
 // [SECTION] Main
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_mission.h"
 
@@ -70,7 +71,7 @@
 #include "terrain/terrain_build.h"
 #include "world/world_build.h"
 
-namespace {
+namespace match_bench {
 
 using namespace bkn;
 using bench::MatchMissionPlaces;
@@ -786,13 +787,13 @@ SpawnTimes timeSpawn(MatchWorld& world, const UnitDef& tank, glm::vec2 crowd) {
     return r;
 }
 
-}  // namespace
+}  // namespace match_bench
 
 // ---------------------------------------------------------------------------
 // [SECTION] Main
 // ---------------------------------------------------------------------------
 
-int main(int argc, char** argv) {
+int match_bench::run(int argc, char** argv) {
     BenchArgs args;
     if (!parseArgs(argc, argv, args)) {
         std::fprintf(stderr, "usage: bkn_match_bench [--ticks N] [--army N] [--all-cores] [data folder]\n");

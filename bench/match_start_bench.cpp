@@ -9,6 +9,8 @@
 // interleaved (one of each in turn) and the fastest of each is compared, so a
 // busy moment of the machine falls on both alike; CPU time is printed beside.
 
+#include "benches.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,7 +22,7 @@
 #include "sim/match_world.h"
 #include "world/world_build.h"
 
-namespace {
+namespace match_start_bench {
 
 constexpr int    kRuns = 3;
 constexpr double kGoalStart = 1.2;     // startMatch / openEditor
@@ -58,9 +60,9 @@ void printPair(const char* what, const char* first, const Timing& a, const char*
                 bkn::bench::goalText(ratio <= goal));
 }
 
-}  // namespace
+}  // namespace match_start_bench
 
-int main(int argc, char** argv) {
+int match_start_bench::run(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string error;
     if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {

@@ -16,6 +16,7 @@
 // The two alternate, each runs 15 times and the fastest counts; the two
 // start-up loads alternate 3 times each.
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_mission.h"
 
@@ -36,7 +37,7 @@
 #include "data/folders.h"
 #include "data/rules.h"
 
-namespace {
+namespace mission_bench {
 
 constexpr int    kRuns      = 15;
 constexpr double kGoalRatio = 3.0;
@@ -140,9 +141,9 @@ bool startupRow(const std::string& data) {
     return met;
 }
 
-}  // namespace
+}  // namespace mission_bench
 
-int main(int argc, char** argv) {
+int mission_bench::run(int argc, char** argv) {
     bkn::bench::pinToCores(1);
     const std::string data = argc > 1 ? argv[1] : BKN_DATA_DIR;
     bkn::Rules        rules;

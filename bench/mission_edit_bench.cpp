@@ -9,6 +9,7 @@
 //
 // Each step and its baseline alternate, each runs 15 times and the fastest counts.
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_mission.h"
 
@@ -30,7 +31,7 @@
 #include "editor/app/editor_app.h"
 #include "editor/mission/mission_file.h"
 
-namespace {
+namespace mission_edit_bench {
 
 namespace fs = std::filesystem;
 
@@ -65,9 +66,9 @@ std::string firstMissionId(const std::string& text) {
     return {};
 }
 
-}  // namespace
+}  // namespace mission_edit_bench
 
-int main(int argc, char** argv) {
+int mission_edit_bench::run(int argc, char** argv) {
     bkn::bench::pinToCores(1);
     const std::string data = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;

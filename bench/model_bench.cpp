@@ -12,6 +12,8 @@
 // main runs the sections in order; each opens with its title and prints its
 // own table and goals.
 
+#include "benches.h"
+
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -37,7 +39,7 @@
 #include "sim/match_world.h"
 #include "world/world_build.h"
 
-namespace {
+namespace model_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -287,9 +289,9 @@ bool unitFrameSection(const Options& options) {
     return true;
 }
 
-}  // namespace
+}  // namespace model_bench
 
-int main(int argc, char** argv) {
+int model_bench::run(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (argc > 1) options.samples = std::max(1, std::atoi(argv[1]));

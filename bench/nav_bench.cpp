@@ -8,6 +8,7 @@
 // then each class's worst ratio against the goal of no path slower than the plain A*.
 // The navigation grid build is timed with one thread and with all.
 
+#include "benches.h"
 #include "bench_support.h"
 
 #include "base/parallel.h"
@@ -29,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace nav_bench {
 
 using namespace bkn;
 
@@ -414,9 +415,9 @@ void printGoal(const char* map, const WorstRatios& worst) {
 
 constexpr int32_t kRepeats = 5;  // runs per path; the median is kept
 
-}  // namespace
+}  // namespace nav_bench
 
-int main(int argc, char** argv) {
+int nav_bench::run(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // An argument picks one map size in metres (2048 or 8000); none runs both.
     const int only = argc > 1 ? std::atoi(argv[1]) : 0;

@@ -442,7 +442,7 @@ void printRun(const SessionRun& run, const Spread& pingLeg, const Spread& bare) 
 
 }  // namespace net_bench
 
-int main(int argc, char** argv) {
+int net_bench::run(int argc, char** argv) {
     using namespace net_bench;
     uint64_t    ticks   = 3000;
     int         repeats = 5;

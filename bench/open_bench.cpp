@@ -21,6 +21,8 @@
 // Times run from the child's start after fork, so the program's exec and
 // dynamic linking (a few tens of milliseconds) are not in them.
 
+#include "benches.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -43,7 +45,7 @@
 #include "sim/match_world.h"
 #include "world/world_build.h"
 
-namespace {
+namespace open_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -260,9 +262,9 @@ GoalResult printGoals(const StartResult& first, const StartResult& second) {
     return g;
 }
 
-}  // namespace
+}  // namespace open_bench
 
-int main(int argc, char** argv) {
+int open_bench::run(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each map's table shows as it is measured
     const std::string dataFolder = BKN_DATA_DIR;
     bool coldDriverCache = false, showLog = false;

@@ -9,6 +9,7 @@
 //
 // The two alternate, each runs seven times and the fastest counts.
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -27,7 +28,7 @@
 #include "editor/tools/display_name.h"
 #include "sim/match_world.h"
 
-namespace {
+namespace outliner_bench {
 
 constexpr int    kRuns      = 7;
 constexpr int    kPlaced    = 50000;
@@ -73,9 +74,9 @@ size_t plainRows(const bkn::MatchWorld& world, const std::vector<uint8_t>& isRow
     return passed;
 }
 
-}  // namespace
+}  // namespace outliner_bench
 
-int main(int argc, char** argv) {
+int outliner_bench::run(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;
     if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {

@@ -14,6 +14,8 @@
 //   [SECTION] Passability view
 //   [SECTION] Main
 
+#include "benches.h"
+
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -38,7 +40,7 @@
 #include "terrain/terrain_build.h"
 #include "world/world_build.h"
 
-namespace {
+namespace overlay_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -271,13 +273,13 @@ bool navViewSection(int frames) {
     return met;
 }
 
-}  // namespace
+}  // namespace overlay_bench
 
 //-----------------------------------------------------------------------------
 // [SECTION] Main
 //-----------------------------------------------------------------------------
 
-int main(int argc, char** argv) {
+int overlay_bench::run(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
     bkn::bench::pinToCores(1);

@@ -7,6 +7,7 @@
 //
 //   bkn_records_bench [data folder]
 
+#include "benches.h"
 #include "bench_support.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@
 #include "sim/match_record.h"
 #include "sim/match_world.h"
 
-namespace {
+namespace records_bench {
 
 using namespace bkn;
 
@@ -367,9 +368,9 @@ std::string nlohmannSummary(const MatchStats& s, const MatchWorld& world, const 
 
 double mbPerSecond(size_t bytes, double ms) { return double(bytes) / 1.0e6 / std::max(ms / 1000.0, 1e-9); }
 
-}  // namespace
+}  // namespace records_bench
 
-int main(int argc, char** argv) {
+int records_bench::run(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;
     if (!Rules::loadAll(rules(), folder, error)) {

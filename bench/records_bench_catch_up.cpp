@@ -22,7 +22,7 @@
 
 namespace bkn {
 
-namespace {
+namespace records_catch_up {
 
 constexpr uint64_t kCatchUpTicks = 9000;
 
@@ -32,7 +32,7 @@ std::unique_ptr<MatchWorld> stagedWorld(const Rules& data, const MatchSpec& spec
     return world;
 }
 
-}  // namespace
+}  // namespace records_catch_up
 
 bool reportCatchUp(const Rules& data) {
     const MissionDef* mission = data.missions.find("RiverCrossing");
@@ -46,12 +46,12 @@ bool reportCatchUp(const Rules& data) {
     MatchRecord record;
     record.spec = spec;
     {
-        std::unique_ptr<MatchWorld> world = stagedWorld(data, spec);
+        std::unique_ptr<MatchWorld> world = records_catch_up::stagedWorld(data, spec);
         if (!world) return false;
         world->recorder = &record;
         const std::vector<test::MissionOrder>& orders = test::riverCrossingOrders();
         size_t next = 0;
-        for (uint64_t tick = 1; tick <= kCatchUpTicks; ++tick) {
+        for (uint64_t tick = 1; tick <= records_catch_up::kCatchUpTicks; ++tick) {
             for (; next < orders.size() && orders[next].tick == tick; ++next)
                 world->pendingCommands.push_back(test::missionOrderCommand(*world, orders[next]));
             world->tick(kTickSeconds);
@@ -61,7 +61,7 @@ bool reportCatchUp(const Rules& data) {
     }
 
     // Bare ticks of the same commands.
-    std::unique_ptr<MatchWorld> bare = stagedWorld(data, spec);
+    std::unique_ptr<MatchWorld> bare = records_catch_up::stagedWorld(data, spec);
     if (!bare) return false;
     const bench::ClockReading bareStart;
     size_t cursor = 0;
@@ -75,7 +75,7 @@ bool reportCatchUp(const Rules& data) {
 
     // The catch-up, on a Game without a window.
     Game game;
-    game.world = stagedWorld(data, spec);
+    game.world = records_catch_up::stagedWorld(data, spec);
     if (!game.world) return false;
     game.saveRecord = record;
     // As a loaded save runs: the commands are recorded again and the statistics gathered.

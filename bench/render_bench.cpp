@@ -22,6 +22,8 @@
 // software rasteriser) and of the Lowest (1280 x 720) as "<map>-high.png" and
 // "<map>-lowest.png", to compare pictures across changes.
 
+#include "benches.h"
+
 #include <SDL3/SDL.h>
 
 #include <array>
@@ -53,7 +55,7 @@
 #include "terrain/terrain_build.h"
 #include "terrain/terrain_mesh.h"
 
-namespace {
+namespace render_bench {
 
 using Clock = std::chrono::steady_clock;
 constexpr int32_t kWidth = 1280;
@@ -282,9 +284,9 @@ bool writePicture(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, 
     return ok;
 }
 
-}  // namespace
+}  // namespace render_bench
 
-int main(int argc, char** argv) {
+int render_bench::run(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows show as they are measured
     std::string id = "Proving", pictures;
     bool detail = false, picturesOnly = false, lowestOnly = false, othersOnly = false, emptyOnly = false;

@@ -12,6 +12,7 @@
 // Each map runs in a child process of its own; each build runs five times and
 // the fastest time of each stage counts.
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -34,7 +35,7 @@
 #include "town/road_mesh_build.h"
 #include "town/roadside_props.h"
 
-namespace {
+namespace road_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -151,9 +152,9 @@ RunResult runMap(const bkn::MapDef& map) {
     return out;
 }
 
-}  // namespace
+}  // namespace road_bench
 
-int main(int argc, char** argv) {
+int road_bench::run(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;
     if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {

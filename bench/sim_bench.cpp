@@ -3,6 +3,8 @@
 // vector of the same structs, an empty tick of 10,000 units against one pass over
 // their poses, and placement tests on a busy 2048 m map against a bare cell scan.
 
+#include "benches.h"
+
 #include "data/rules.h"
 #include "ecs/registry.h"
 #include "sim/match_world.h"
@@ -19,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace sim_bench {
 
 using namespace bkn;
 using Clock = std::chrono::steady_clock;
@@ -293,9 +295,9 @@ void benchTickAndPlacement() {
     std::printf("checkPlacement: %.0f calls per second (%d of %d passed)\n", kCalls / checks, passed, kCalls);
 }
 
-}  // namespace
+}  // namespace sim_bench
 
-int main() {
+int sim_bench::run(int argc, char** argv) {
     std::printf("Simulation core timings (best of several runs)\n");
     benchEntityChurn();
     benchView();

@@ -16,6 +16,7 @@
 // The goal lines: no stage slower with N threads than with one, 8 threads on two
 // cores within 5 % of 2 threads, and the 8000 m total under 5 s on 8 quiet cores.
 
+#include "benches.h"
 #include "bench_support.h"
 
 #include <chrono>
@@ -39,7 +40,7 @@
 #include "terrain/relief.h"
 #include "terrain/terrain.h"
 
-namespace {
+namespace terrain_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -292,9 +293,9 @@ void benchSize(int32_t metres, const std::vector<int>& threadCounts, int repeat)
                     bkn::bench::goalText(totalLargest < 5.0));
 }
 
-}  // namespace
+}  // namespace terrain_bench
 
-int main(int argc, char** argv) {
+int terrain_bench::run(int argc, char** argv) {
     std::vector<int32_t> sizes;
     std::vector<int> threadCounts;
     int busy = 0, repeat = 1;

@@ -18,6 +18,8 @@
 //   [SECTION] BC7
 //   [SECTION] Main
 
+#include "benches.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -41,7 +43,7 @@
 #include "render/texture_cache.h"
 #include "render/texture_loading.h"
 
-namespace {
+namespace texture_compression_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -557,13 +559,13 @@ void runBc7Section() {
 }
 
 
-}  // namespace
+}  // namespace texture_compression_bench
 
 //-----------------------------------------------------------------------------
 // [SECTION] Main
 //-----------------------------------------------------------------------------
 
-int main(int argc, char** argv) {
+int texture_compression_bench::run(int argc, char** argv) {
     const int repetitions = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 2;
     std::printf("Load average: %s\n\n", bkn::bench::loadAverageText().c_str());
 

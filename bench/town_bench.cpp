@@ -14,6 +14,7 @@
 // Each map runs in a child process of its own; each build runs five times and
 // the fastest counts.
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -31,7 +32,7 @@
 #include "town/civic_buildings.h"
 #include "town/town_tiles.h"
 
-namespace {
+namespace town_bench {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 5;
@@ -182,9 +183,9 @@ void printMeasures(const char* name, const char* lots, const RunResult& r, const
                 static_cast<long long>(m.barriers), m.buildPeakMiB);
 }
 
-}  // namespace
+}  // namespace town_bench
 
-int main(int argc, char** argv) {
+int town_bench::run(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;
     if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {

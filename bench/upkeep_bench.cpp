@@ -14,6 +14,8 @@
 //
 // Goals: the mask within 2 times the loop; the tiles under 0.2 ms a call.
 
+#include "benches.h"
+
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -32,7 +34,7 @@
 #include "terrain/nav_grid.h"
 #include "upkeep_bench.h"
 
-namespace {
+namespace upkeep_bench {
 
 constexpr int32_t kCells = 2000;  // 4,000 m of 2 m cells
 constexpr int32_t kStructures = 3000;
@@ -188,9 +190,9 @@ void benchTownTiles() {
                 kGoalTileMs, bkn::bench::goalText(perCall < kGoalTileMs));
 }
 
-}  // namespace
+}  // namespace upkeep_bench
 
-int main() {
+int upkeep_bench::run(int argc, char** argv) {
     benchGrassMask();
     benchTownTiles();
     const double labelsMs = bkn::bench::townLabelsMilliseconds();

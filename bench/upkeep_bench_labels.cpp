@@ -22,7 +22,7 @@
 
 namespace bkn::bench {
 
-namespace {
+namespace upkeep_labels {
 
 constexpr int32_t kTownColumns = 20;
 constexpr int32_t kTownRows = 10;
@@ -114,22 +114,22 @@ struct TownScreen {
     }
 };
 
-}  // namespace
+}  // namespace upkeep_labels
 
 double townLabelsMilliseconds() {
-    TownScreen screen;
+    upkeep_labels::TownScreen screen;
     screen.labelled();
-    return fastestMs(kRuns, [&](int) {
-               for (int call = 0; call < kCallsPerRun; ++call) {
+    return fastestMs(upkeep_labels::kRuns, [&](int) {
+               for (int call = 0; call < upkeep_labels::kCallsPerRun; ++call) {
                    screen.game.drawTownAndTrainLabels();
                    screen.clearOverlay();
                }
            }) /
-           kCallsPerRun;
+           upkeep_labels::kCallsPerRun;
 }
 
 double townLabelsStraightMilliseconds() {
-    TownScreen screen;
+    upkeep_labels::TownScreen screen;
     // The boxes worked out once: only the queueing is timed.
     struct Label {
         OverlayText text;
@@ -142,8 +142,8 @@ double townLabelsStraightMilliseconds() {
     }
     const float back[4] = {0.0f, 0.0f, 0.0f, 0.45f};
     Renderer&   renderer = screen.game.renderer;
-    return fastestMs(kRuns, [&](int) {
-               for (int call = 0; call < kCallsPerRun; ++call) {
+    return fastestMs(upkeep_labels::kRuns, [&](int) {
+               for (int call = 0; call < upkeep_labels::kCallsPerRun; ++call) {
                    for (const Label& label : labels) {
                        renderer.fillRect(label.boxMin, label.boxMax, back);
                        renderer.drawText(label.text.position, label.text.text.c_str(), label.text.size,
@@ -152,7 +152,7 @@ double townLabelsStraightMilliseconds() {
                    screen.clearOverlay();
                }
            }) /
-           kCallsPerRun;
+           upkeep_labels::kCallsPerRun;
 }
 
 }  // namespace bkn::bench

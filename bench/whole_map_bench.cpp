@@ -11,6 +11,7 @@
 //
 //   bkn_whole_map_bench [data folder]
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -24,7 +25,7 @@
 #include "data/folders.h"
 #include "sim/match_world.h"
 
-namespace {
+namespace whole_map_bench {
 
 constexpr int32_t kPlaced = 20000;
 
@@ -107,9 +108,9 @@ void printShare(const char* what, double ms, double fullMs, double goal, const c
                 !done ? "  FAILED" : share <= goal ? "" : "  MISSED");
 }
 
-}  // namespace
+}  // namespace whole_map_bench
 
-int main(int argc, char** argv) {
+int whole_map_bench::run(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;
     if (!bkn::Rules::loadAll(bkn::rules(), folder, error)) {

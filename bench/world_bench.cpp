@@ -15,6 +15,7 @@
 // Each map runs in a child process of its own, so that its peak (VmHWM) covers
 // that map's build and nothing of the others.
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -34,7 +35,7 @@
 #include "sim/match_world.h"
 #include "world/world_build.h"
 
-namespace {
+namespace world_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -147,9 +148,9 @@ bool runInChild(const bkn::Rules& rules, const bkn::MapDef& map, bool oneCore, R
         result);
 }
 
-}  // namespace
+}  // namespace world_bench
 
-int main(int argc, char** argv) {
+int world_bench::run(int argc, char** argv) {
     bool        oneCore = true;
     std::string folder  = BKN_DATA_DIR;
     for (int i = 1; i < argc; ++i) {

@@ -15,6 +15,7 @@
 //
 //   bkn_world_systems_bench [data folder]
 
+#include "benches.h"
 #include "bench_support.h"
 #include "generated_map.h"
 
@@ -38,7 +39,7 @@
 #include "terrain/nav_grid.h"
 #include "world/world_build.h"
 
-namespace {
+namespace world_systems_bench {
 
 using namespace bkn;
 using Clock = std::chrono::steady_clock;
@@ -356,13 +357,13 @@ TrainTimes timeTrains(MatchWorld& world, const RailwaySettings& railway) {
     return r;
 }
 
-}  // namespace
+}  // namespace world_systems_bench
 
 // ---------------------------------------------------------------------------
 // [SECTION] Main
 // ---------------------------------------------------------------------------
 
-int main(int argc, char** argv) {
+int world_systems_bench::run(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : BKN_DATA_DIR;
     std::string       error;
     if (!Rules::loadAll(rules(), folder, error)) {

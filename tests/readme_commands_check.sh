@@ -96,6 +96,9 @@ bkn_scatter_bench	not run: a benchmark
 bkn_land_use_bench	not run: a benchmark
 bkn_whole_map_bench	not run: a benchmark
 bkn_outliner_bench	not run: a benchmark
+build/bench/bkn_bench	not run: a benchmark
+bkn_bench nav 2048	not run: a benchmark
+bkn_nav_bench 2048	not run: a benchmark
 bkn_texture_compression_bench	not run: a benchmark
 taskset -c 2 build/bench/bkn_texture_compression_bench	not run: a benchmark
 bkn_match_start_bench	not run: a benchmark
