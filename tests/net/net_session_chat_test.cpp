@@ -34,30 +34,10 @@ MatchSpec setupOfPlayers(int32_t players) {
 
 void sendChat(NetSession& client, const std::string& line) { client.udp.send(client.peers[0], "CHAT " + line); }
 
-// A host with Ann at seat 1 and Bea at seat 2.
-struct ThreeSeats {
-    test::NetClockScope clock;
-    NetSession         host{kBuild}, ann{kBuild}, bea{kBuild};
-
-    void open() {
-        ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
-        host.setMapAndSeats("", 3);
-        ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, ann, "Ann"));
-        ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, bea, "Bea", {&ann}));
-    }
-    void start(const MatchSpec& setup) {
-        std::string error;
-        ASSERT_TRUE(host.startMatch(setup, error)) << error;
-        ASSERT_TRUE(test::pollUntil({&host, &ann, &bea}, [&] {
-            return ann.role == NetSession::kRunning && bea.role == NetSession::kRunning;
-        }));
-    }
-    void settle() { test::settle({&host, &ann, &bea}); }
-};
 
 
 TEST(SessionChat, LinesReachTheOtherReadersCleanedAndNeverTheSpeaker) {
-    ThreeSeats seats;
+    test::ThreeSeats seats;
     ASSERT_NO_FATAL_FAILURE(seats.open());
     NetSession &host = seats.host, &ann = seats.ann, &bea = seats.bea;
 
@@ -105,7 +85,7 @@ TEST(SessionChat, LinesReachTheOtherReadersCleanedAndNeverTheSpeaker) {
 }
 
 TEST(SessionChat, SwitchNoticesComeOnlyInTheMatchAndNeverForTheOwnSeat) {
-    ThreeSeats seats;
+    test::ThreeSeats seats;
     ASSERT_NO_FATAL_FAILURE(seats.open());
     NetSession &host = seats.host, &ann = seats.ann, &bea = seats.bea;
 
@@ -184,7 +164,7 @@ TEST(SessionChat, AClientTakesTheHostsFlagsWithItsOwnBitFromItsOwnSwitch) {
 }
 
 TEST(SessionChat, TeamLinesReachTheSpeakersTeamInTheMatchOnly) {
-    ThreeSeats seats;
+    test::ThreeSeats seats;
     ASSERT_NO_FATAL_FAILURE(seats.open());
     NetSession &host = seats.host, &ann = seats.ann, &bea = seats.bea;
     MatchSpec   setup = setupOfPlayers(4);

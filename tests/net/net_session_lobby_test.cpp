@@ -224,12 +224,9 @@ TEST(SessionLobby, ALobbyLeaverMovesTheSeatsBehindItDownWelcomeBeforeLobby) {
 }
 
 TEST(SessionLobby, AMatchLeaverIsMarkedLeftAndTheSeatsStay) {
-    test::NetClockScope clock;
-    NetSession         host(kBuild), ann(kBuild), bea(kBuild);
-    ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
-    host.setMapAndSeats("", 3);
-    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, ann, "Ann"));
-    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, bea, "Bea", {&ann}));
+    test::ThreeSeats seats;
+    ASSERT_NO_FATAL_FAILURE(seats.open());
+    NetSession &host = seats.host, &ann = seats.ann, &bea = seats.bea;
     std::string error;
     ASSERT_TRUE(host.startMatch(setupOfPlayers(3), error)) << error;
     ASSERT_TRUE(test::pollUntil({&host, &ann, &bea}, [&] {
@@ -247,12 +244,9 @@ TEST(SessionLobby, AMatchLeaverIsMarkedLeftAndTheSeatsStay) {
 }
 
 TEST(SessionLobby, StartingTheMatchGivesPlayersTheSetupsHumanSeats) {
-    test::NetClockScope clock;
-    NetSession         host(kBuild), ann(kBuild), bea(kBuild);
-    ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
-    host.setMapAndSeats("", 3);
-    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, ann, "Ann"));
-    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, bea, "Bea", {&ann}));
+    test::ThreeSeats seats;
+    ASSERT_NO_FATAL_FAILURE(seats.open());
+    NetSession &host = seats.host, &ann = seats.ann, &bea = seats.bea;
 
     std::string error;
     EXPECT_FALSE(ann.startMatch(setupOfPlayers(3), error));
@@ -348,12 +342,10 @@ TEST(SessionLobby, ClosingSaysGoodbyeTwiceOnTheLocalNetworkAndTheClientHearsTheH
 }
 
 TEST(SessionLobby, AClientThatVanishesFromTheLobbyLosesItsSeatWithinFifteenSeconds) {
-    test::NetClockScope clock;
-    NetSession         host(kBuild), ann(kBuild), bea(kBuild);
-    ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
-    host.setMapAndSeats("", 3);
-    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, ann, "Ann"));
-    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, bea, "Bea", {&ann}));
+    test::ThreeSeats seats;
+    ASSERT_NO_FATAL_FAILURE(seats.open());
+    NetSession &host = seats.host, &ann = seats.ann, &bea = seats.bea;
+    test::NetClockScope& clock = seats.clock;
     ann.udp.close();  // gone without a word
     const int64_t gone = clock.nowNs();
     ASSERT_TRUE(test::pumpUntil(
@@ -372,12 +364,10 @@ TEST(SessionLobby, AClientThatVanishesFromTheLobbyLosesItsSeatWithinFifteenSecon
 }
 
 TEST(SessionLobby, InTheMatchAVanishedMachineShowsAsGoneAndNoSeatMoves) {
-    test::NetClockScope clock;
-    NetSession          host(kBuild), ann(kBuild), bea(kBuild);
-    ASSERT_NO_FATAL_FAILURE(test::hostOnLoopback(host, "Host"));
-    host.setMapAndSeats("", 3);
-    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, ann, "Ann"));
-    ASSERT_NO_FATAL_FAILURE(test::joinOnLoopback(host, bea, "Bea", {&ann}));
+    test::ThreeSeats seats;
+    ASSERT_NO_FATAL_FAILURE(seats.open());
+    NetSession &host = seats.host, &ann = seats.ann, &bea = seats.bea;
+    test::NetClockScope& clock = seats.clock;
     std::string error;
     ASSERT_TRUE(host.startMatch(setupOfPlayers(3), error)) << error;
     ASSERT_TRUE(test::pollUntil({&host, &ann, &bea}, [&] {

@@ -55,6 +55,30 @@ inline void joinOnLoopback(NetSession& host, NetSession& client, const std::stri
         << name << " role " << client.role << " status " << client.status;
 }
 
+// The build identity the session tests run with.
+inline constexpr const char* kTestBuild = "0.22a+test";
+
+// A host with Ann at seat 1 and Bea at seat 2.
+struct ThreeSeats {
+    NetClockScope clock;
+    NetSession    host{kTestBuild}, ann{kTestBuild}, bea{kTestBuild};
+
+    void open() {
+        ASSERT_NO_FATAL_FAILURE(hostOnLoopback(host, "Host"));
+        host.setMapAndSeats("", 3);
+        ASSERT_NO_FATAL_FAILURE(joinOnLoopback(host, ann, "Ann"));
+        ASSERT_NO_FATAL_FAILURE(joinOnLoopback(host, bea, "Bea", {&ann}));
+    }
+    void start(const MatchSpec& setup) {
+        std::string error;
+        ASSERT_TRUE(host.startMatch(setup, error)) << error;
+        ASSERT_TRUE(pollUntil({&host, &ann, &bea}, [&] {
+            return ann.role == NetSession::kRunning && bea.role == NetSession::kRunning;
+        }));
+    }
+    void settle() { test::settle({&host, &ann, &bea}); }
+};
+
 // A bare link at the other end of a session: it sends any text and keeps
 // every message that comes, in arrival order.
 class Probe {
