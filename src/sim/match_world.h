@@ -163,6 +163,12 @@ public:
     bool                    sameSide(int32_t a, int32_t b) const;
     ComputerPlayer*         findAiState(int32_t seat);
 
+    // ---- computer players' measures (sim/ai/army_measures.cpp)
+    // Summed combat value of the units with their health fractions.
+    float groupStrength(const std::vector<Entity>& units) const;
+    // Some point within radius (a 4 m lattice) lies in a cell open to ships.
+    bool  hasShipWaterNear(glm::vec2 point, float radius) const;
+
     // ---- the step (world_tick.cpp)
     void tick(float dt);
 

@@ -6,13 +6,54 @@ namespace bkn {
 
 void ArmyState::defendBase(AiContext&, Perception&) {}
 void ArmyState::runScout(AiContext&, Perception&) {}
-void ArmyState::runRepairs(AiContext&) {}
-void ArmyState::upkeepGroups(AiContext&, Perception&) {}
-void ArmyState::manageArmy(AiContext&, Perception&) {}
-void ArmyState::tendTowns(AiContext&, Perception&) {}
-void ArmyState::considerWave(AiContext&, Perception&, bool) {}
-void AirWing::think(AiContext&, Perception&, ArmyState&) {}
-void AllyState::update(AiContext&, Perception&, ArmyState&) {}
 void fireSuperweapons(AiContext&) {}
+bool friendlyNear(const AiContext&, glm::vec2, float) { return false; }
+
+void ArmyState::runRepairs(AiContext&) {}
+int32_t ArmyState::pruneHeld(std::map<Entity, HeldEntry>&, const MatchWorld&) { return 0; }
+Entity nearestServiceStructure(const AiContext&, Entity) { return kNullEntity; }
+
+void ArmyState::manageArmy(AiContext&, Perception&) {}
+void ArmyState::placeScouts(AiContext&, Perception&) {}
+void ArmyState::placeCoastalBatteries(AiContext&) {}
+void ArmyState::reinforceWave(AiContext&) {}
+
+TaskGroup* ArmyState::considerWave(AiContext&, Perception&, bool) { return nullptr; }
+std::vector<glm::vec2> planRoute(ArmyState&, AiContext&, const Perception&, glm::vec2, glm::vec2, int32_t) {
+    return {};
+}
+float routeCost(const MatchWorld&, glm::vec2, float, const Perception&, const std::vector<glm::vec2>&) { return 0.0f; }
+std::optional<glm::vec2> pickStructureTarget(ArmyState&, AiContext&, const Perception&, glm::vec2, float) {
+    return std::nullopt;
+}
+float structureTargetWeight(const BuildingDef&, const FactionDef*, const PersonaValues&) { return 0.0f; }
+
+void ArmyState::upkeepGroups(AiContext&, Perception&) {}
+void ArmyState::updateGroup(AiContext&, Perception&, TaskGroup&) {}
+void ArmyState::focusFire(AiContext&, TaskGroup&, glm::vec2) {}
+void ArmyState::standOff(AiContext&, Perception&, TaskGroup&) {}
+int32_t countArrived(const MatchWorld&, const TaskGroup&, glm::vec2) { return 0; }
+
+void ArmyState::tendTowns(AiContext&, Perception&) {}
+TaskGroup* ArmyState::formTownGroup(AiContext&, std::vector<Entity>, int32_t) { return nullptr; }
+
+void AirWing::think(AiContext&, Perception&, ArmyState&) {}
+void AirWing::runJets(AiContext&, Perception&, ArmyState&) {}
+void AirWing::runRadarPlanes(AiContext&) {}
+void AirWing::runAirAssault(AiContext&, Perception&, ArmyState&) {}
+void AirWing::endAirAssault(AiContext&, uint64_t) {}
+void orderAttackOn(AiContext&, const std::vector<Entity>&, Entity) {}
+
+void AllyState::update(AiContext&, Perception&, ArmyState&) {}
+bool AllyState::answerPing(AiContext&, Perception&, ArmyState&, glm::vec2, bool) { return false; }
+void AllyState::sendPing(AiContext&, glm::vec2, int32_t) {}
+bool ArmyState::joinAttack(AiContext&, Perception&, glm::vec2, bool) { return false; }
+
+void ArmyState::considerRaid(AiContext&, Perception&) {}
+void ArmyState::sweep(AiContext&, Perception&) {}
+void ArmyState::huntSubmarine(AiContext&, Perception&) {}
+void ArmyState::runFleet(AiContext&, Perception&) {}
+void ArmyState::runSeaLanding(AiContext&, Perception&) {}
+void ArmyState::endSeaLanding(AiContext&) {}
 
 }  // namespace bkn

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,9 @@
 namespace bkn {
 
 struct AISettings;
+struct BuildingDef;
+struct FactionDef;
+struct PersonaValues;
 struct AiContext;
 struct Perception;
 class Rules;
@@ -94,15 +98,56 @@ struct ArmyState {
     bool       isHeld(const MatchWorld& world, Entity unit) const;  // a Patient or in `held`
     bool       isUnitAssigned(Entity unit) const;                   // in a group or the errand unit
 
-    // ---- stages built later (ai_later_stages.cpp)
+    // ---- measures and the free army (army_measures.cpp)
+    // The seat's armed units free for a new task, in the view order of units and owners.
+    std::vector<Entity> freeArmyUnits(const AiContext& context) const;
+    // Whether the enemy start has no ground route from the own start; worked out once.
+    bool                enemyAcrossWater(AiContext& context);
+
+    // ---- base defence and the scout (base_defence.cpp)
     void defendBase(AiContext& context, Perception& perception);
     void runScout(AiContext& context, Perception& perception);
+
+    // ---- repair and service (repairs.cpp)
     void runRepairs(AiContext& context);
-    void upkeepGroups(AiContext& context, Perception& perception);
+    // Drops the entries that no longer apply; returns how many it dropped.
+    static int32_t pruneHeld(std::map<Entity, HeldEntry>& held, const MatchWorld& world);
+
+    // ---- the army check (army_management.cpp)
     void manageArmy(AiContext& context, Perception& perception);
-    void tendTowns(AiContext& context, Perception& perception);
-    // The attack-wave check, periodic or as a counter-attack.
-    void considerWave(AiContext& context, Perception& perception, bool counterAttack);
+    void placeScouts(AiContext& context, Perception& perception);
+    void placeCoastalBatteries(AiContext& context);
+    void reinforceWave(AiContext& context);
+
+    // ---- attack waves (army_waves.cpp)
+    // The attack-wave check, periodic or as a counter-attack; the group formed, or null.
+    TaskGroup* considerWave(AiContext& context, Perception& perception, bool counterAttack);
+
+    // ---- task group upkeep (group_upkeep.cpp)
+    void upkeepGroups(AiContext& context, Perception& perception);
+    void updateGroup(AiContext& context, Perception& perception, TaskGroup& group);
+    void focusFire(AiContext& context, TaskGroup& group, glm::vec2 centroid);
+    void standOff(AiContext& context, Perception& perception, TaskGroup& group);
+
+    // ---- towns (army_towns.cpp)
+    void       tendTowns(AiContext& context, Perception& perception);
+    // A capturing Town group for the town; null when none was formed.
+    TaskGroup* formTownGroup(AiContext& context, std::vector<Entity> members, int32_t town);
+
+    // ---- joining an ally's attack (allied.cpp)
+    bool joinAttack(AiContext& context, Perception& perception, glm::vec2 point, bool direct);
+
+    // ---- raids and sweeps (raids.cpp)
+    void considerRaid(AiContext& context, Perception& perception);
+    void sweep(AiContext& context, Perception& perception);
+
+    // ---- submarine hunt and fleet (fleet.cpp)
+    void huntSubmarine(AiContext& context, Perception& perception);
+    void runFleet(AiContext& context, Perception& perception);
+
+    // ---- sea landings (sea_landing.cpp)
+    void runSeaLanding(AiContext& context, Perception& perception);
+    void endSeaLanding(AiContext& context);
 };
 
 // Aircraft and air transport.
@@ -117,7 +162,13 @@ struct AirWing {
     uint64_t  assaultDeadline   = 0;
     uint64_t  nextAssault       = 0;
 
-    void think(AiContext& context, Perception& perception, ArmyState& army);  // built later
+    // ---- air_wing.cpp
+    void think(AiContext& context, Perception& perception, ArmyState& army);
+    void runJets(AiContext& context, Perception& perception, ArmyState& army);
+    void runRadarPlanes(AiContext& context);
+    void runAirAssault(AiContext& context, Perception& perception, ArmyState& army);
+    // Sends the helicopter back to the staging point, resets the assault and waits `delay` ticks.
+    void endAirAssault(AiContext& context, uint64_t delay);
 };
 
 // Coordination with allied seats.
@@ -128,7 +179,11 @@ struct AllyState {
     int32_t                                      wavesAnnounced  = 0;
     std::map<int32_t, uint64_t>                  followCooldowns;
 
-    void update(AiContext& context, Perception& perception, ArmyState& army);  // built later
+    // ---- allied.cpp
+    void update(AiContext& context, Perception& perception, ArmyState& army);
+    bool answerPing(AiContext& context, Perception& perception, ArmyState& army, glm::vec2 point, bool help);
+    // A Ping command of the seat at the point, no units.
+    void sendPing(AiContext& context, glm::vec2 point, int32_t kind);
 };
 
 // Cost times the factor (a health fraction) for a combat unit definition, else 0.
@@ -140,7 +195,58 @@ bool  isCombatUnitDef(const UnitDef* def);
 // Hit points over the maximum; 1 when the maximum is 0 or less.
 float healthFraction(float hp, float maxHp);
 
-// Fires charged superweapons; built later (ai_later_stages.cpp).
+// Fires charged superweapons (base_defence.cpp).
 void fireSuperweapons(AiContext& context);
+// An entity of the seat's alliance group (Building or Unit) closer than radius to the point.
+bool friendlyNear(const AiContext& context, glm::vec2 point, float radius);
+
+// The nearest complete structure of the seat that serves the unit; null for none (repairs.cpp).
+Entity nearestServiceStructure(const AiContext& context, Entity unit);
+
+// An Attack command of the seat with the units on the target (air_wing.cpp).
+void orderAttackOn(AiContext& context, const std::vector<Entity>& units, Entity target);
+
+// ---- measures (army_measures.cpp)
+// Enemy strength that could act at the point: remembered units seen within
+// `seconds` and within radius x RangeScale, and known armed structures in reach.
+float     threatNear(const MatchWorld& world, const Perception& perception, glm::vec2 point, float radius,
+                     float seconds);
+// Cost x 1.5 x the health fraction for an armed structure, else 0.
+float     structureThreatValue(const BuildingDef* def, float healthFraction);
+// StagingDistance from the own start toward the enemy start, on passable ground.
+glm::vec2 stagingPoint(const AiContext& context);
+// The mean of the units' positions; (0, 0) for none.
+glm::vec2 centroidOf(const MatchWorld& world, const std::vector<Entity>& units);
+
+// Orderings for the stable sorts of the army: nearer to a point first, or
+// smaller projection on a direction first. Entities without a Transform count as at (0, 0).
+struct ByDistanceTo {
+    const MatchWorld* world = nullptr;
+    glm::vec2         point = glm::vec2(0.0f);
+    bool              operator()(Entity a, Entity b) const;
+};
+struct ByProjection {
+    const MatchWorld* world     = nullptr;
+    glm::vec2         origin    = glm::vec2(0.0f);
+    glm::vec2         direction = glm::vec2(0.0f);
+    bool              operator()(Entity a, Entity b) const;
+};
+ByDistanceTo byDistanceTo(const MatchWorld& world, glm::vec2 point);
+ByProjection byProjection(const MatchWorld& world, glm::vec2 origin, glm::vec2 direction);
+
+// ---- routes and targets (army_waves.cpp)
+// Waypoints from `from` to `to`; side 0 chooses freely, -1 or +1 detours on that side only.
+std::vector<glm::vec2>   planRoute(ArmyState& army, AiContext& context, const Perception& perception, glm::vec2 from,
+                                   glm::vec2 to, int32_t side);
+float                    routeCost(const MatchWorld& world, glm::vec2 from, float directDistance,
+                                   const Perception& perception, const std::vector<glm::vec2>& waypoints);
+// The best known enemy structure to attack from `from` with `strength`; none without one.
+std::optional<glm::vec2> pickStructureTarget(ArmyState& army, AiContext& context, const Perception& perception,
+                                             glm::vec2 from, float strength);
+float                    structureTargetWeight(const BuildingDef& def, const FactionDef* ownerFaction,
+                                               const PersonaValues& persona);
+
+// Members without a move or attack order, or within 60 m of the point (group_upkeep.cpp).
+int32_t countArrived(const MatchWorld& world, const TaskGroup& group, glm::vec2 point);
 
 }  // namespace bkn
