@@ -37,13 +37,6 @@ int32_t countArrived(const MatchWorld&, const TaskGroup&, glm::vec2) { return 0;
 void ArmyState::tendTowns(AiContext&, Perception&) {}
 TaskGroup* ArmyState::formTownGroup(AiContext&, std::vector<Entity>, int32_t) { return nullptr; }
 
-void AirWing::think(AiContext&, Perception&, ArmyState&) {}
-void AirWing::runJets(AiContext&, Perception&, ArmyState&) {}
-void AirWing::runRadarPlanes(AiContext&) {}
-void AirWing::runAirAssault(AiContext&, Perception&, ArmyState&) {}
-void AirWing::endAirAssault(AiContext&, uint64_t) {}
-void orderAttackOn(AiContext&, const std::vector<Entity>&, Entity) {}
-
 void AllyState::update(AiContext&, Perception&, ArmyState&) {}
 bool AllyState::answerPing(AiContext&, Perception&, ArmyState&, glm::vec2, bool) { return false; }
 void AllyState::sendPing(AiContext&, glm::vec2, int32_t) {}
