@@ -37,11 +37,6 @@ int32_t countArrived(const MatchWorld&, const TaskGroup&, glm::vec2) { return 0;
 void ArmyState::tendTowns(AiContext&, Perception&) {}
 TaskGroup* ArmyState::formTownGroup(AiContext&, std::vector<Entity>, int32_t) { return nullptr; }
 
-void AllyState::update(AiContext&, Perception&, ArmyState&) {}
-bool AllyState::answerPing(AiContext&, Perception&, ArmyState&, glm::vec2, bool) { return false; }
-void AllyState::sendPing(AiContext&, glm::vec2, int32_t) {}
-bool ArmyState::joinAttack(AiContext&, Perception&, glm::vec2, bool) { return false; }
-
 void ArmyState::considerRaid(AiContext&, Perception&) {}
 void ArmyState::sweep(AiContext&, Perception&) {}
 void ArmyState::huntSubmarine(AiContext&, Perception&) {}
