@@ -212,11 +212,7 @@ TEST(AirWingFighters, AnIntruderOverTheBaseOrArmyDrawsEveryReadyFighter) {
         st.army.formGroup(st.context, GroupKind::Wave, {member}, {{800.0f, 800.0f}});
         const Entity f1 = st.parked(st.fighter, {90.0f, 100.0f});
         const Entity f2 = st.parked(st.fighter, {95.0f, 100.0f});
-        const Entity up = st.unit(st.fighter, kSeat, {100.0f, 100.0f});  // airborne: not ready
-        const Entity hurt = st.parked(st.fighter, {105.0f, 100.0f});
-        st.world.registry.get<Health>(hurt).hp = 59.0f;
-        const Entity empty                      = st.parked(st.fighter, {110.0f, 100.0f});
-        st.world.registry.get<Jet>(empty).rounds[0] = 1;
+        st.unit(st.fighter, kSeat, {100.0f, 100.0f});  // airborne: not ready
         std::vector<Entity> intruders;
         for (const glm::vec2 p : c.intruders) {
             intruders.push_back(st.unit(st.gunship, kEnemy, p));
@@ -234,7 +230,53 @@ TEST(AirWingFighters, AnIntruderOverTheBaseOrArmyDrawsEveryReadyFighter) {
         EXPECT_EQ(attacks[0].units, (std::vector<Entity>{f2, f1})) << c.name;  // view order: the later made first
         EXPECT_EQ(attacks[0].target, intruders[size_t(c.target)]) << c.name;
         EXPECT_EQ(st.world.pendingCommands.size(), 1u) << c.name;
-        (void)up;
+    }
+}
+
+// A fighter of Ammo 2 (1 from a ski-jump carrier) with a missile of 2 rounds.
+TEST(AirWingFighters, OnlyReadyJetsAreSent) {
+    struct Case {
+        const char* name;
+        int32_t     mode, stores, rounds;
+        float       hp;
+        bool        moving, skiJump;
+        bool        ready;
+    };
+    const Case cases[] = {
+        {"parked, full and sound", JetParked, 2, 2, 100.0f, false, false, true},
+        {"at 0.6 of its hit points", JetParked, 2, 2, 60.0f, false, false, true},
+        {"below 0.6 of its hit points", JetParked, 2, 2, 59.0f, false, false, false},
+        {"in the air", JetAirborne, 2, 2, 100.0f, false, false, false},
+        {"short of stores", JetParked, 1, 2, 100.0f, false, false, false},
+        {"short of rounds", JetParked, 2, 1, 100.0f, false, false, false},
+        {"with a move order", JetParked, 2, 2, 100.0f, true, false, false},
+        {"full at a ski-jump carrier", JetParked, 1, 2, 100.0f, false, true, true},
+    };
+    for (const Case& c : cases) {
+        Stage st;
+        st.fighter.Ammo        = 2;
+        st.fighter.SkiJumpAmmo = 1;
+        UnitDef& deck          = test::addUnit(st.s.rules, "Deck");
+        deck.JetSlot           = {{0.0f, 0.0f}};
+        deck.SkiJump           = 5.0f;
+        st.world.createStructure(kSeat, st.yard, {120.0f, 120.0f}, true, 0);
+        const Entity f   = st.parked(st.fighter, {90.0f, 100.0f});
+        Jet&         jet = st.world.registry.get<Jet>(f);
+        jet.mode         = c.mode;
+        jet.stores       = c.stores;
+        jet.rounds[0]    = c.rounds;
+        if (c.skiJump) jet.home = st.unit(deck, kSeat, {60.0f, 60.0f});
+        st.world.registry.get<Health>(f).hp = c.hp;
+        if (c.moving) st.world.registry.emplace<MoveOrder>(f, MoveOrder{.goal = {300.0f, 300.0f}});
+        const Entity intruder = st.unit(st.gunship, kEnemy, {200.0f, 150.0f});
+        st.reveal({200.0f, 150.0f});
+        st.wing.runJets(st.context, st.perception, st.army);
+        const std::vector<Command> attacks = st.commandsOf(CommandKind::Attack);
+        ASSERT_EQ(attacks.size(), c.ready ? 1u : 0u) << c.name;
+        if (c.ready) {
+            EXPECT_EQ(attacks[0].units, std::vector<Entity>{f}) << c.name;
+            EXPECT_EQ(attacks[0].target, intruder) << c.name;
+        }
     }
 }
 
