@@ -34,9 +34,6 @@ void ArmyState::focusFire(AiContext&, TaskGroup&, glm::vec2) {}
 void ArmyState::standOff(AiContext&, Perception&, TaskGroup&) {}
 int32_t countArrived(const MatchWorld&, const TaskGroup&, glm::vec2) { return 0; }
 
-void ArmyState::tendTowns(AiContext&, Perception&) {}
-TaskGroup* ArmyState::formTownGroup(AiContext&, std::vector<Entity>, int32_t) { return nullptr; }
-
 void AirWing::think(AiContext&, Perception&, ArmyState&) {}
 void AirWing::runJets(AiContext&, Perception&, ArmyState&) {}
 void AirWing::runRadarPlanes(AiContext&) {}
