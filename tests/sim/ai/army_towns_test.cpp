@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,7 @@ TEST(ArmyTownsCapture, TheTownsWeightAndTheIncomeSetTheGroupSize) {
     const Case cases[] = {
         {0.0f, 100, 2}, {1.0f, 100, 3}, {1.0f, 199, 3}, {1.0f, 200, 4},
         {0.5f, 100, 2}, {1.5f, 100, 5}, {0.0f, 300, 2}, {-3.0f, 100, 2},
+        {std::numeric_limits<float>::quiet_NaN(), 100, 2},
     };
     for (const Case& c : cases) {
         Stage st;

@@ -194,16 +194,18 @@ TEST(GroupUpkeepTowns, ACaptureGroupIsDoneWhenItsSideTakesTheTown) {
         const char* name;
         int32_t     owner, capturer;
         bool        expired;
+        int32_t     townIndex;
         bool        done;
     };
     const Case cases[] = {
-        {"unowned", -1, -1, false, false},
-        {"taken by the seat", kSeat, -1, false, true},
-        {"taken by an ally", kAlly, -1, false, true},
-        {"taken by the enemy", kEnemy, -1, false, false},
-        {"an owner past the seats", 9, -1, false, false},
-        {"a capturer past the seats", -1, 9, false, false},
-        {"unowned but expired", -1, -1, true, true},
+        {"unowned", -1, -1, false, 0, false},
+        {"taken by the seat", kSeat, -1, false, 0, true},
+        {"taken by an ally", kAlly, -1, false, 0, true},
+        {"taken by the enemy", kEnemy, -1, false, 0, false},
+        {"an owner past the seats", 9, -1, false, 0, false},
+        {"a capturer past the seats", -1, 9, false, 0, false},
+        {"unowned but expired", -1, -1, true, 0, true},
+        {"a town that is no more", -1, -1, false, 1, true},
     };
     for (const Case& c : cases) {
         Stage st;
@@ -216,7 +218,7 @@ TEST(GroupUpkeepTowns, ACaptureGroupIsDoneWhenItsSideTakesTheTown) {
         const std::vector<Entity> u = st.tanks(3, {100.0f, 100.0f});
         for (const Entity e : u) st.moving(e);
         TaskGroup& g = st.group(GroupKind::Town, u, {{200.0f, 200.0f}});
-        g.townIndex  = 0;
+        g.townIndex  = c.townIndex;
         g.expiry     = c.expired ? kNow - 1 : kNow;
         st.army.upkeepGroups(st.context, st.perception);
         EXPECT_EQ(st.army.groups.empty(), c.done) << c.name;
