@@ -13,12 +13,6 @@ void ArmyState::runRepairs(AiContext&) {}
 int32_t ArmyState::pruneHeld(std::map<Entity, HeldEntry>&, const MatchWorld&) { return 0; }
 Entity nearestServiceStructure(const AiContext&, Entity) { return kNullEntity; }
 
-void ArmyState::manageArmy(AiContext&, Perception&) {}
-void ArmyState::placeScouts(AiContext&, Perception&) {}
-void ArmyState::placeCoastalBatteries(AiContext&) {}
-void ArmyState::reinforceWave(AiContext&) {}
-
-TaskGroup* ArmyState::considerWave(AiContext&, Perception&, bool) { return nullptr; }
 
 void ArmyState::upkeepGroups(AiContext&, Perception&) {}
 void ArmyState::updateGroup(AiContext&, Perception&, TaskGroup&) {}
