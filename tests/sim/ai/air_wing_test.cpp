@@ -822,20 +822,23 @@ TEST(AirWingAssault, LandedInfantryAreHandedOnAndNoneMeansNoGroup) {
         glm::vec2   moveOff;  // where the test moves the landed infantry
         bool        ordered;  // the landed infantry were given a move
         bool        waits;
+        bool        group;  // the four form a capturing group for the town
     };
     const Case cases[] = {
-        {"units still aboard", 2, false, {0.0f, 0.0f}, false, true},
-        {"units still aboard, late", 2, true, {0.0f, 0.0f}, false, false},
-        {"the infantry landed idle", 0, false, {0.0f, 0.0f}, false, false},
-        {"the infantry moved off by 100 m", 0, false, {100.0f, 0.0f}, false, false},
-        {"the infantry given a move", 0, false, {0.0f, 0.0f}, true, false},
+        {"units still aboard", 2, false, {0.0f, 0.0f}, false, true, false},
+        {"units still aboard, late", 2, true, {0.0f, 0.0f}, false, false, true},
+        {"the infantry landed idle", 0, false, {0.0f, 0.0f}, false, false, true},
+        {"the infantry moved off by 100 m", 0, false, {100.0f, 0.0f}, false, false, false},
+        {"the infantry given a move", 0, false, {0.0f, 0.0f}, true, false, false},
     };
     for (const Case& c : cases) {
         Assault st(0);
         st.inPhase(3, 2000, st.centre);
         st.load(c.aboard);
+        std::vector<Entity> landed;
         for (int32_t i = 0; i < 4; ++i) {
             const Entity e = st.unit(st.rifle, kSeat, st.centre + glm::vec2(3.0f * float(i), 0.0f));
+            landed.insert(landed.begin(), e);  // view order: the later made first
             Transform&   t = st.world.registry.get<Transform>(e);
             t.x += c.moveOff.x;
             t.z += c.moveOff.y;
@@ -849,8 +852,12 @@ TEST(AirWingAssault, LandedInfantryAreHandedOnAndNoneMeansNoGroup) {
             continue;
         }
         // No infantry idle at the point: no group is formed, the assault ends all the same.
-        if (c.moveOff != glm::vec2(0.0f) || c.ordered) {
-            EXPECT_TRUE(st.army.groups.empty()) << c.name;
+        ASSERT_EQ(st.army.groups.size(), c.group ? 1u : 0u) << c.name;
+        if (c.group) {
+            EXPECT_EQ(st.army.groups[0].kind, GroupKind::Town) << c.name;
+            EXPECT_EQ(st.army.groups[0].townIndex, 0) << c.name;
+            EXPECT_FALSE(st.army.groups[0].defend) << c.name;
+            EXPECT_EQ(st.army.groups[0].members, landed) << c.name;
         }
         st.expectEnded(1800, c.name);
     }

@@ -454,7 +454,7 @@ TEST(AlliedJoin, AnAttackCallIsJoinedByARoute) {
     const TaskGroup& group = st.army.groups[0];
     EXPECT_EQ(group.members.size(), 4u);
     ASSERT_FALSE(group.waypoints.empty());
-    EXPECT_LE(glm::length(group.waypoints.back() - st.snapped({600.0f, 500.0f})), 150.0f);
+    EXPECT_EQ(group.waypoints.back(), st.snapped({600.0f, 500.0f}));
 }
 
 }  // namespace bkn::allied_test
