@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -275,9 +276,9 @@ bool inStrikeReach(const AiContext& context, const Perception& perception, const
 
 void strike(AirWing& wing, AiContext& context, const Perception& perception, const std::vector<Entity>& strikers,
             glm::vec2 origin) {
-    MatchWorld&                   world    = context.world;
-    const Registry&               registry = world.registry;
-    const uint64_t                now      = world.tickCount;
+    MatchWorld&         world    = context.world;
+    const Registry&     registry = world.registry;
+    const uint64_t      now      = world.tickCount;
     const StrikeFigures figures  = strikeFigures(context, strikers, origin);
 
     // Every enemy ground unit adds to the value of the targets near it; only seen ones are targets.
@@ -291,15 +292,16 @@ void strike(AirWing& wing, AiContext& context, const Perception& perception, con
         enemies.push_back({entity, at, unit.def, seen});
     });
 
+    // A NaN value never wins, not even as the first.
     Entity best      = kNullEntity;
-    float  bestValue = 0.0f;
+    float  bestValue = -std::numeric_limits<float>::infinity();
     for (const EnemyGround& candidate : enemies) {
         if (!candidate.seen || !inStrikeReach(context, perception, figures, candidate.at, 30.0f)) continue;
         float worth = 0.0f;
         for (const EnemyGround& other : enemies)
             if (glm::length(other.at - candidate.at) <= 25.0f) worth += strikeWorth(*other.def);
         const float value = worth * damageMultiplier(figures.reference, candidate.def->Armor);
-        if (best != kNullEntity && !(value > bestValue)) continue;
+        if (!(value > bestValue)) continue;
         best      = candidate.entity;
         bestValue = value;
     }
@@ -318,7 +320,7 @@ void strike(AirWing& wing, AiContext& context, const Perception& perception, con
             weight = known.def->SupplyDepot ? 2.0f : (known.def->Power < 1 ? 1.0f : 1.5f);
         }
         const float value = static_cast<float>(known.def->Cost) * weight * m * 0.5f;
-        if (best != kNullEntity && !(value > bestValue)) continue;
+        if (!(value > bestValue)) continue;
         best      = known.entity;
         bestValue = value;
     }
@@ -420,10 +422,10 @@ Entity pickAssaultHelicopter(const AiContext& context) {
 // The best town for the helicopter to take; -1 for none.
 int32_t pickAssaultTown(const AiContext& context, const Perception& perception, const ArmyState& army,
                         float helicopterCost) {
-    const MatchWorld& world    = context.world;
-    const uint64_t    now      = world.tickCount;
-    const glm::vec2   ownStart = startOf(world, context.seat);
-    int32_t           best     = -1;
+    const MatchWorld& world     = context.world;
+    const uint64_t    now       = world.tickCount;
+    const glm::vec2   ownStart  = startOf(world, context.seat);
+    int32_t           best      = -1;
     float             bestScore = 0.0f;
     for (size_t i = 0; i < world.towns.size(); ++i) {
         const Town&   town  = world.towns[i];

@@ -177,8 +177,7 @@ void AllyState::update(AiContext& context, Perception& perception, ArmyState& ar
         const allied::AllyAdvance& advance = advances[static_cast<size_t>(j)];
         if (!followed[static_cast<size_t>(j)] || advance.units < allied::kFollowLeastUnits) continue;
         if (!(advance.value >= allied::kFollowLeastValue)) continue;
-        const int64_t attacked = allied::sinceAttacked(perception);
-        if (attacked >= 0 && attacked < allied::kBusyAfterAttack) continue;
+        if (since >= 0 && since < allied::kBusyAfterAttack) continue;
         if (now < army.firstWaveTick) continue;
         const glm::vec2 goal = advance.sum / static_cast<float>(advance.units);
         if (!army.joinAttack(context, perception, goal, false)) continue;
@@ -205,9 +204,9 @@ std::vector<glm::vec2> routeTo(ArmyState& army, AiContext& context, const Percep
 }  // namespace allied
 
 bool ArmyState::joinAttack(AiContext& context, Perception& perception, glm::vec2 point, bool direct) {
-    MatchWorld&     world = context.world;
-    const glm::vec2 goal  = world.navGrid.nearestPassable(point, MoveGround);
-    std::vector<Entity> free = freeArmyUnits(context);
+    MatchWorld&         world = context.world;
+    const glm::vec2     goal  = world.navGrid.nearestPassable(point, MoveGround);
+    std::vector<Entity> free  = freeArmyUnits(context);
 
     for (const TaskGroup& group : groups)
         if (group.kind == GroupKind::Wave && group.state == 0 && !group.waypoints.empty() &&
@@ -234,10 +233,12 @@ bool ArmyState::joinAttack(AiContext& context, Perception& perception, glm::vec2
         std::vector<glm::vec2> route = allied::routeTo(*this, context, perception, centroid, goal, direct);
         TaskGroup&             group = groups[i];  // planning may have grown the list
         group.waypoints              = std::move(route);
-        const double distance = static_cast<double>(glm::length(group.waypoints.front() - centroid));
+
+        // A day of ticks at most, as formGroup holds it, so that a far goal cannot wrap the tick.
+        const double distance  = static_cast<double>(glm::length(group.waypoints.front() - centroid));
         double       allowance = (0.25 * distance + 20.0) * 30.0;
         if (!(allowance >= 0.0)) allowance = 20.0 * 30.0;
-        allowance             = std::min(allowance, 30.0 * 86400.0);  // a day of ticks at most, as formGroup holds it
+        allowance             = std::min(allowance, 30.0 * 86400.0);
         group.arrivalDeadline = world.tickCount + static_cast<uint64_t>(allowance);
         orderGroup(context, group, group.waypoints.front(), true);
         return true;
