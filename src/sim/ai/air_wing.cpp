@@ -419,6 +419,23 @@ Entity pickAssaultHelicopter(const AiContext& context) {
     return found;
 }
 
+// A given-up assault flies its riders home still aboard, and a helicopter with
+// riders is never chosen again: an idle one back by the start lets them out.
+void unloadStrandedRiders(AiContext& context) {
+    const Registry&     registry = context.world.registry;
+    const glm::vec2     ownStart = startOf(context.world, context.seat);
+    std::vector<Entity> stranded;
+    registry.view<Unit, Owner, Transform, Cargo>().each([&](Entity entity, const Unit& unit, const Owner& owner,
+                                                            const Transform& t, const Cargo& cargo) {
+        if (owner.seat != context.seat || unit.def == nullptr || !unit.def->Air) return;
+        if (unitRoleFor(*unit.def) != UnitRole::Transport || cargo.items.empty() || cargo.unload) return;
+        if (hasMoveOrAttackOrder(registry, entity)) return;
+        if (!(glm::length(glm::vec2(t.x, t.z) - ownStart) <= kBaseReach)) return;
+        stranded.push_back(entity);
+    });
+    for (const Entity helicopter : stranded) appendOrder(context, CommandKind::Unload, {helicopter}, glm::vec2(0.0f));
+}
+
 // The best town for the helicopter to take; -1 for none.
 int32_t pickAssaultTown(const AiContext& context, const Perception& perception, const ArmyState& army,
                         float helicopterCost) {
@@ -463,6 +480,7 @@ void startAssault(AirWing& wing, AiContext& context, const Perception& perceptio
     const uint64_t  now      = world.tickCount;
     if (now < wing.nextAssault) return;
     wing.nextAssault = now + kAssaultRetry;
+    unloadStrandedRiders(context);
 
     const Entity helicopter = pickAssaultHelicopter(context);
     if (helicopter == kNullEntity) return;

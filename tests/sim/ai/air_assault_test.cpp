@@ -351,4 +351,42 @@ TEST(AirWingAssault, ALostHelicopterDropsTheAssault) {
     }
 }
 
+// A given-up assault brings its riders home aboard; the idle step lets them out
+// there, or the helicopter could never be chosen again.
+TEST(AirWingAssault, AnIdleHelicopterHomeWithRidersLetsThemOut) {
+    struct Case {
+        const char* name;
+        glm::vec2   at;
+        bool        moving, unloading, early;
+        bool        unloads;
+    };
+    const Case cases[] = {
+        {"home and idle", {120.0f, 100.0f}, false, false, false, true},
+        {"still flying home", {120.0f, 100.0f}, true, false, false, false},
+        {"300 m from the start", {400.0f, 100.0f}, false, false, false, false},
+        {"already unloading", {120.0f, 100.0f}, false, true, false, false},
+        {"before the next look", {120.0f, 100.0f}, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Assault st(0);
+        st.load(3);
+        Transform& t = st.world.registry.get<Transform>(st.helicopter);
+        t.x          = c.at.x;
+        t.z          = c.at.y;
+        if (c.moving) st.world.registry.emplace<MoveOrder>(st.helicopter, MoveOrder{.goal = {100.0f, 100.0f}});
+        st.world.registry.get<Cargo>(st.helicopter).unload = c.unloading;
+        if (c.early) st.wing.nextAssault = 1001;
+        st.run();
+        if (!c.unloads) {
+            EXPECT_TRUE(st.world.pendingCommands.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(st.world.pendingCommands.size(), 1u) << c.name;
+        EXPECT_EQ(st.world.pendingCommands[0].kind, CommandKind::Unload) << c.name;
+        EXPECT_EQ(st.world.pendingCommands[0].units, std::vector<Entity>{st.helicopter}) << c.name;
+        expectPlain(st.world.pendingCommands[0], false);
+        EXPECT_EQ(st.wing.assaultState, 0) << c.name;
+    }
+}
+
 }  // namespace bkn::air_assault_test
