@@ -196,8 +196,8 @@ Entity intruderToIntercept(const AiContext& context, const ArmyState& army) {
 
 // The first member of the Wave or Sweep group farthest out, beyond the base's reach.
 std::optional<glm::vec2> leadingGroupPoint(const AiContext& context, const ArmyState& army) {
-    const Registry& registry = context.world.registry;
-    const glm::vec2 ownStart = startOf(context.world, context.seat);
+    const Registry&          registry = context.world.registry;
+    const glm::vec2          ownStart = startOf(context.world, context.seat);
     std::optional<glm::vec2> best;
     float                    bestDistance = kBaseReach;
     for (const TaskGroup& group : army.groups) {

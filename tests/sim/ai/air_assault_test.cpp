@@ -101,7 +101,8 @@ TEST(AirWingAssault, TwoInfantryStartNoAssault) {
         EXPECT_EQ(board.kind, CommandKind::Board) << c.name;
         EXPECT_EQ(board.target, st.helicopter) << c.name;
         // The free army in view order, the later made first.
-        EXPECT_EQ(board.units, std::vector<Entity>(st.riders.rbegin(), st.riders.rbegin() + long(c.boarding))) << c.name;
+        const std::vector<Entity> boarding(st.riders.rbegin(), st.riders.rbegin() + long(c.boarding));
+        EXPECT_EQ(board.units, boarding) << c.name;
         expectPlain(board, true);
         EXPECT_EQ(st.wing.assaultState, 1) << c.name;
         EXPECT_EQ(st.wing.assaultHelicopter, st.helicopter) << c.name;

@@ -408,7 +408,8 @@ TEST(AirWingRadar, ARadarPlaneFliesAheadOfTheFleetOr35PercentOfTheWay) {
             st.gunboat.primaryWeapon = nullptr;
             st.unit(st.gunboat, kSeat, {300.0f, 100.0f});
         }
-        const Entity plane = c.ready ? st.parked(st.radar, {100.0f, 110.0f}) : st.unit(st.radar, kSeat, {100.0f, 110.0f});
+        const glm::vec2 at{100.0f, 110.0f};
+        const Entity    plane = c.ready ? st.parked(st.radar, at) : st.unit(st.radar, kSeat, at);
         st.wing.runRadarPlanes(st.context);
         if (!c.ordered) {
             EXPECT_TRUE(st.world.pendingCommands.empty()) << c.name;
