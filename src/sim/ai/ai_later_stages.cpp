@@ -4,15 +4,6 @@
 
 namespace bkn {
 
-void ArmyState::defendBase(AiContext&, Perception&) {}
-void ArmyState::runScout(AiContext&, Perception&) {}
-void fireSuperweapons(AiContext&) {}
-bool friendlyNear(const AiContext&, glm::vec2, float) { return false; }
-
-void ArmyState::runRepairs(AiContext&) {}
-int32_t ArmyState::pruneHeld(std::map<Entity, HeldEntry>&, const MatchWorld&) { return 0; }
-Entity nearestServiceStructure(const AiContext&, Entity) { return kNullEntity; }
-
 void ArmyState::manageArmy(AiContext&, Perception&) {}
 void ArmyState::placeScouts(AiContext&, Perception&) {}
 void ArmyState::placeCoastalBatteries(AiContext&) {}
