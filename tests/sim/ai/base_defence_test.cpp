@@ -77,7 +77,7 @@ struct Stage {
         hq.Cost                  = 2000;
         world.starts[kSeat]      = {40.0f, 128.0f};
         world.starts[kEnemy]     = {216.0f, 128.0f};
-        world.playerCount       = 3;
+        world.playerCount        = 3;
         world.seats[kSeat].team  = 1;
         world.seats[kAlly].team  = 1;
         world.updateAlliances();
@@ -263,9 +263,9 @@ TEST(BaseDefence, TheDensestKnotIsMetAndNoted) {
     Stage st;
     st.structure(st.hq, kSeat, {128.0f, 128.0f});
     const Entity guard = st.unit(st.tank, kSeat, {100.0f, 100.0f});
-    st.world.tickCount       = 3000;
-    st.perception.thinkTick  = 3000;
-    const Entity hurt        = st.unit(st.tank, kEnemy, {150.0f, 120.0f});
+    st.world.tickCount      = 3000;
+    st.perception.thinkTick = 3000;
+    const Entity hurt       = st.unit(st.tank, kEnemy, {150.0f, 120.0f});
     st.unit(st.tank, kEnemy, {156.0f, 120.0f});
     st.unit(st.tank, kEnemy, {150.0f, 126.0f});
     st.unit(st.tank, kEnemy, {100.0f, 150.0f});     // a knot of one
@@ -573,7 +573,7 @@ TEST(Superweapons, Targets) {
         if (c.layout != NotCharged) r.get<SuperCharge>(site).charge = 60.0f;
         Entity second = kNullEntity;
         if (c.layout == TwoSites) {
-            second                          = st.structure(silo, kSeat, {30.0f, 60.0f});
+            second                            = st.structure(silo, kSeat, {30.0f, 60.0f});
             r.get<SuperCharge>(second).charge = 60.0f;
         }
         const auto known = [&](const BuildingDef& def, int32_t seat, glm::vec2 at, bool seen) {

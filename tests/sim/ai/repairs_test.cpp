@@ -57,16 +57,16 @@ struct Stage {
             def->MaxHealth     = 200.0f;
             def->primaryWeapon = &cannon;
         }
-        tank.magazines        = {4, 0, 0, 0};
-        jet.Jet               = true;
-        jet.Air               = true;
-        truck.HarvestLoad     = 100;
-        engineer.Builder      = true;
-        rifleman.Infantry     = true;
-        workshop.Repairs      = RepairsVehicles;
-        workshop.RepairSlots  = 2;
-        hangar.Repairs        = RepairsJets;
-        hospital.Repairs      = RepairsInfantry;
+        tank.magazines          = {4, 0, 0, 0};
+        jet.Jet                 = true;
+        jet.Air                 = true;
+        truck.HarvestLoad       = 100;
+        engineer.Builder        = true;
+        rifleman.Infantry       = true;
+        workshop.Repairs        = RepairsVehicles;
+        workshop.RepairSlots    = 2;
+        hangar.Repairs          = RepairsJets;
+        hospital.Repairs        = RepairsInfantry;
         world.playerCount       = 3;
         world.seats[kSeat].team = 1;
         world.seats[kAlly].team = 1;
@@ -152,7 +152,7 @@ TEST(Repairs, WhoIsSent) {
             twin           = st.tank;
             twin.id        = "Twin";
             twin.magazines = {4, 4, 0, 0};
-            r.get<Unit>(e).def            = &twin;
+            r.get<Unit>(e).def           = &twin;
             r.get<Turret>(e).magazine[1] = 2;
             break;
         }
@@ -253,11 +253,11 @@ TEST(Repairs, InReachHeldWithoutACommand) {
 TEST(Repairs, OrderOfService) {
     Stage st;
     st.workshop.RepairSlots = 10;
-    const Entity ws      = st.structure(st.workshop, kSeat, {30.0f, 128.0f});
-    const Entity mild    = st.unit(st.tank, kSeat, {80.0f, 100.0f});
-    const Entity bad     = st.unit(st.tank, kSeat, {80.0f, 110.0f});
-    const Entity dry     = st.unit(st.tank, kSeat, {80.0f, 120.0f});
-    const Entity badToo  = st.unit(st.tank, kSeat, {80.0f, 130.0f});
+    const Entity ws     = st.structure(st.workshop, kSeat, {30.0f, 128.0f});
+    const Entity mild   = st.unit(st.tank, kSeat, {80.0f, 100.0f});
+    const Entity bad    = st.unit(st.tank, kSeat, {80.0f, 110.0f});
+    const Entity dry    = st.unit(st.tank, kSeat, {80.0f, 120.0f});
+    const Entity badToo = st.unit(st.tank, kSeat, {80.0f, 130.0f});
     st.hurt(mild, 100.0f);
     st.hurt(bad, 40.0f);
     st.hurt(badToo, 40.0f);
