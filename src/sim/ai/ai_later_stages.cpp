@@ -19,15 +19,6 @@ std::optional<glm::vec2> pickStructureTarget(ArmyState&, AiContext&, const Perce
 }
 float structureTargetWeight(const BuildingDef&, const FactionDef*, const PersonaValues&) { return 0.0f; }
 
-void ArmyState::upkeepGroups(AiContext&, Perception&) {}
-void ArmyState::updateGroup(AiContext&, Perception&, TaskGroup&) {}
-void ArmyState::focusFire(AiContext&, TaskGroup&, glm::vec2) {}
-void ArmyState::standOff(AiContext&, Perception&, TaskGroup&) {}
-int32_t countArrived(const MatchWorld&, const TaskGroup&, glm::vec2) { return 0; }
-
-void ArmyState::tendTowns(AiContext&, Perception&) {}
-TaskGroup* ArmyState::formTownGroup(AiContext&, std::vector<Entity>, int32_t) { return nullptr; }
-
 void AirWing::think(AiContext&, Perception&, ArmyState&) {}
 void AirWing::runJets(AiContext&, Perception&, ArmyState&) {}
 void AirWing::runRadarPlanes(AiContext&) {}
