@@ -158,6 +158,12 @@ void ArmyState::runFleet(AiContext& context, Perception& perception) {
     float     best  = 0.0f;
     glm::vec2 goal(0.0f);
     const auto offer = [&](glm::vec2 target, float value) {
+        if (!(value > 0.0f)) return;
+        // The water lies at most 0.9 x R from the target: a candidate that could not
+        // beat the best even from there is passed over before the water is looked for.
+        // The metre of slack covers rounding.
+        const float nearest = std::max(0.0f, glm::length(target - from) - fleet_stage::kInlandReach * reach - 1.0f);
+        if (found && !(value / (nearest + 250.0f) > best)) return;
         const glm::vec2 water = world.navGrid.nearestPassable(target, klass);
         const float     score = value / (glm::length(water - from) + 250.0f);
         if (!(score > 0.0f) || (found && !(score > best))) return;
@@ -171,7 +177,7 @@ void ArmyState::runFleet(AiContext& context, Perception& perception) {
         if (known.def == nullptr) continue;
         const FactionDef* faction = seatInRange(known.owner) ? world.seats[static_cast<size_t>(known.owner)].faction
                                                              : nullptr;
-        offer({known.x, known.z}, structureTargetWeight(*known.def, faction, context.persona));
+        offer({known.x, known.z}, structureTargetWeight(world.rules, *known.def, faction, context.persona));
     }
     for (const auto& [entity, sighting] : perception.recent) {
         if (sighting.def == nullptr || sighting.def->Air) continue;

@@ -464,4 +464,43 @@ TEST(SeaLandingLanded, LandedUnitsAttackTheBestKnownStructure) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// A whole landing in the running world
+// ---------------------------------------------------------------------------
+
+TEST(SeaLandingRun, TwoTanksCrossTheChannelAndAttack) {
+    LandingStage st(Water::Beaches);
+    const Entity carrier = st.unit(st.hovercraft, kCarrierAt);
+    st.row(st.tank, 2, kCarrierAt + glm::vec2(10.0f, 0.0f));
+    std::vector<int32_t> phases{0};
+    glm::vec2            landingPoint(0.0f);
+    // A step at every army check, as the seat takes them, for at most two minutes.
+    for (int32_t i = 0; i < 3600 && st.army.groups.empty(); ++i) {
+        if (st.world.tickCount % 150 == 0) {
+            st.perception.thinkTick = st.world.tickCount;
+            st.army.runSeaLanding(st.context, st.perception);
+            if (st.army.landing.phase != phases.back()) phases.push_back(st.army.landing.phase);
+            if (st.army.landing.phase > 0) landingPoint = st.army.landing.landingPoint;
+        }
+        st.world.tick(1.0f / 30.0f);
+        st.world.events.clear();
+    }
+    EXPECT_EQ(phases, (std::vector<int32_t>{0, 1, 2, 3, 0}));
+    EXPECT_FALSE(st.world.navGrid.isBlocked(st.world.navGrid.cellOf(landingPoint), MoveGround));
+    EXPECT_GT(landingPoint.y, 150.0f);
+    ASSERT_EQ(st.army.groups.size(), 1u);
+    const TaskGroup& wave = st.army.groups[0];
+    EXPECT_EQ(wave.kind, GroupKind::Wave);
+    EXPECT_EQ(wave.waypoints, std::vector<glm::vec2>{kEnemyStart});
+    ASSERT_EQ(wave.members.size(), 2u);
+    for (const Entity tank : wave.members) {
+        const Transform& t = st.world.registry.get<Transform>(tank);
+        EXPECT_LE(glm::length(glm::vec2(t.x, t.z) - landingPoint), 40.0f);
+    }
+    // The carrier is empty and free again.
+    EXPECT_TRUE(st.world.registry.get<Cargo>(carrier).items.empty());
+    EXPECT_EQ(st.army.landing.phase, 0);
+    EXPECT_FALSE(st.army.groupOf.count(carrier));
+}
+
 }  // namespace bkn::sea_landing_test

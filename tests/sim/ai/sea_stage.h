@@ -26,14 +26,23 @@ constexpr int32_t kEnemy = 1;
 // None: dry ground 2 m high. Channel: deep water across the map, open to
 // ships from z = 100 to 149 m, firm ground up to z = 95 and from z = 154.
 // ChannelAndPond: also a pond of its own in the south-west corner, ships from
-// (12, 12) to (56, 36).
-enum class Water { None, Channel, ChannelAndPond };
+// (12, 12) to (56, 36). Beaches: the channel's banks slope 8 m over 20 m, gently
+// enough for a hovercraft to go ashore.
+enum class Water { None, Channel, ChannelAndPond, Beaches };
 
 inline void flood(MatchWorld& world, Water water) {
     if (water == Water::None) return;
     Terrain t = test::flatTerrain(128, 128, 2.0f);
     test::setGround(t, 0, 50, 128, 75, -6.0f);
     test::setWater(t, 0, 50, 128, 75, 0.0f);
+    if (water == Water::Beaches) {
+        for (int32_t step = 1; step < 10; ++step) {
+            const float height = 2.0f - 0.8f * static_cast<float>(step);
+            test::setGround(t, 0, 40 + step, 128, 40 + step, height);
+            test::setGround(t, 0, 85 - step, 128, 85 - step, height);
+        }
+        test::setWater(t, 0, 40, 128, 85, 0.0f);
+    }
     if (water == Water::ChannelAndPond) {
         test::setGround(t, 5, 5, 29, 19, -6.0f);
         test::setWater(t, 5, 5, 29, 19, 0.0f);
