@@ -24,12 +24,13 @@ namespace bkn {
 namespace fleet_stage {
 
 // A hunt already heading this close to the hit place covers it.
-constexpr float kHuntSpacing = 80.0f;
+constexpr float kHuntSpacing     = 80.0f;
 // Carriers stand this share of the way from the own start to the enemy's.
-constexpr float kStationShare = 0.3f;
-constexpr float kStationReached = 60.0f;
+constexpr float kStationShare    = 0.3f;
+constexpr float kStationReached  = 60.0f;
 // A target farther inland than this share of the fleet's longest reach is out of range.
-constexpr float kInlandReach = 0.9f;
+constexpr float kInlandReach     = 0.9f;
+// Without a target the fleet sails for the enemy start when water lies this near it.
 constexpr float kEnemyStartWater = 250.0f;
 
 glm::vec2 positionOf(const MatchWorld& world, Entity entity) {

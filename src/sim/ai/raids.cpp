@@ -26,16 +26,16 @@ namespace bkn {
 namespace raid_stage {
 
 // Raiders start from home: farther units are busy elsewhere.
-constexpr float kRaiderHomeRadius = 200.0f;
-constexpr float kRaiderMinSpeed   = 9.0f;
-constexpr size_t kMaxRaiders      = 5;
+constexpr float    kRaiderHomeRadius       = 200.0f;
+constexpr float    kRaiderMinSpeed         = 9.0f;
+constexpr size_t   kMaxRaiders             = 5;
 // A harvester sighting older than this is too stale to chase (90 s).
 constexpr uint64_t kHarvesterSightingTicks = 2700;
-constexpr uint64_t kRaidExpiryTicks        = 4500;
+constexpr uint64_t kRaidExpiryTicks        = 4500;  // 150 s out, then home
 constexpr int32_t  kMaxSweeps              = 4;
 // Sweep points closer than this to a taken point would cover the same ground.
-constexpr float kSweepSpacing = 80.0f;
-constexpr float kSweepRing    = 60.0f;
+constexpr float    kSweepSpacing           = 80.0f;
+constexpr float    kSweepRing              = 60.0f;  // the ring round an enemy start
 
 glm::vec2 positionOf(const MatchWorld& world, Entity entity) {
     const Transform* t = world.registry.tryGet<Transform>(entity);
@@ -110,7 +110,7 @@ void ArmyState::considerRaid(AiContext& context, Perception& perception) {
     if (raiders.size() > raid_stage::kMaxRaiders) raiders.resize(raid_stage::kMaxRaiders);
     const float strength = world.groupStrength(raiders);
 
-    const uint64_t   now = world.tickCount;
+    const uint64_t         now = world.tickCount;
     raid_stage::RaidChoice choice;
     for (const auto& [entity, sighting] : perception.recent) {
         if (sighting.def == nullptr || sighting.def->HarvestLoad <= 0) continue;
@@ -142,9 +142,9 @@ void ArmyState::considerRaid(AiContext& context, Perception& perception) {
     }
     if (!choice.found) return;
 
-    lastRaidTick                   = now;
-    const glm::vec2        from    = centroidOf(world, raiders);
-    std::vector<glm::vec2> route   = planRoute(*this, context, perception, from, choice.point, 0);
+    lastRaidTick                 = now;
+    const glm::vec2        from  = centroidOf(world, raiders);
+    std::vector<glm::vec2> route = planRoute(*this, context, perception, from, choice.point, 0);
     if (route.empty()) route.push_back(choice.point);
     route.push_back(stagingPoint(context));  // the way home
     TaskGroup* raid = formGroup(context, GroupKind::Raid, std::move(raiders), std::move(route));

@@ -82,10 +82,15 @@ bool findLandingPoint(MatchWorld& world, const Perception& perception, glm::vec2
         if (!world.hasShipWaterNear(candidate, kShoreWater)) return false;
         return world.navGrid.canReach(candidate, enemyStart, 30.0f, MoveGround);
     };
-    const float first = 60.0f * world.rules.game.RangeScale;
+    // Starts may come from a mission's word: no ring reaches past the map, where
+    // every cell counts as blocked, however far apart the starts lie.
+    const float mapWidth  = static_cast<float>(world.terrain.width) * world.terrain.cellSize;
+    const float mapDepth  = static_cast<float>(world.terrain.depth) * world.terrain.cellSize;
+    const float reach     = std::min(0.5f * distance, std::sqrt(mapWidth * mapWidth + mapDepth * mapDepth));
+    const float first     = 60.0f * world.rules.game.RangeScale;
     for (int32_t ring = 0;; ++ring) {
         const float r = first + kRingStep * static_cast<float>(ring);
-        if (!(r < 0.5f * distance)) return false;
+        if (!(r < reach)) return false;
         const float step = kRingSpacing / r;
         for (int32_t k = 0;; ++k) {
             const float a = step * static_cast<float>(k);
@@ -309,12 +314,16 @@ void ArmyState::endSeaLanding(AiContext& context) {
             world.navGrid.nearestPassable(world.starts[static_cast<size_t>(context.seat)], MoveAmphibious);
         sea_landing::orderMove(world, context.seat, {landing.carrier}, home);
     }
-    // Units still on their way aboard stop where they stand.
-    for (const Entity unit : landing.units) {
-        if (!registry.valid(unit) || !registry.allOf<BoardOrder>(unit)) continue;
-        sea_landing::orderMove(world, context.seat, {unit}, sea_landing::positionOf(world, unit));
+    // Once unloading began the list holds every unit the seat had ashore, to tell
+    // the landed ones apart: those are not the landing's to stop or to release.
+    if (landing.phase != 3) {
+        // Units still on their way aboard stop where they stand.
+        for (const Entity unit : landing.units) {
+            if (!registry.valid(unit) || !registry.allOf<BoardOrder>(unit)) continue;
+            sea_landing::orderMove(world, context.seat, {unit}, sea_landing::positionOf(world, unit));
+        }
+        for (const Entity unit : landing.units) releaseUnit(unit);
     }
-    for (const Entity unit : landing.units) releaseUnit(unit);
     landing.phase        = 0;
     landing.carrier      = kNullEntity;
     landing.units.clear();

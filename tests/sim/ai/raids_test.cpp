@@ -312,7 +312,8 @@ TEST(Sweeps, SpreadOverTheKnownStructures) {
         st.army.noGroundRoute = c.acrossWater ? 1 : -1;
         for (const glm::vec2 p : kStructures) st.know(st.depot, p);
         if (c.threatened >= 0)
-            for (int i = 0; i < 4; ++i) st.see(st.tank, kStructures[c.threatened] + glm::vec2(2.0f * float(i), 8.0f), kNow);
+            for (int i = 0; i < 4; ++i)
+                st.see(st.tank, kStructures[c.threatened] + glm::vec2(2.0f * float(i), 8.0f), kNow);
         const std::vector<Entity> free = st.units(st.buggy, c.freeUnits, {50.0f, 60.0f}, {4.0f, 0.0f});
         const size_t              before = st.army.groups.size();
 

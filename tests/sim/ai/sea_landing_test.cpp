@@ -192,6 +192,18 @@ TEST(SeaLandingStart, TheLandingPointKeepsOutOfGroundFire) {
     }
 }
 
+// An enemy start from a mission's word, far off the map: the search ends at the map's size.
+TEST(SeaLandingStart, AStartFarOffTheMapEndsTheSearch) {
+    LandingStage st;
+    st.world.starts[kEnemy] = {128.0f, 4.0e6f};
+    st.unit(st.hovercraft, kCarrierAt);
+    st.row(st.tank, 2, kCarrierAt + glm::vec2(10.0f, 0.0f));
+    st.step(kNow);
+    EXPECT_EQ(st.army.landing.phase, 0);
+    EXPECT_EQ(st.army.landing.nextAttempt, kNow + 3600);
+    EXPECT_TRUE(st.world.pendingCommands.empty());
+}
+
 // ---------------------------------------------------------------------------
 // Loading and crossing
 // ---------------------------------------------------------------------------
@@ -386,6 +398,32 @@ TEST(SeaLandingEnd, ALateOrLostCarrierEndsTheLanding) {
             EXPECT_EQ(got.point, expected[i].point) << c.name;
         }
     }
+}
+
+// Unloading lists every unit ashore only to tell the landed ones apart: a
+// landing that gives up then leaves the seat's other groups and boarders alone.
+TEST(SeaLandingEnd, GivingUpWhileUnloadingLeavesOtherUnitsAlone) {
+    Loading st;
+    st.board(st.tanks[0], st.carrier);
+    st.board(st.tanks[1], st.carrier);
+    st.step(kNow + 30);
+    Transform& t = st.world.registry.get<Transform>(st.carrier);
+    t.x          = kFirstLanding.x;
+    t.z          = kFirstLanding.y;
+    const Entity waveTank = st.unit(st.tank, kOwnStart);
+    ASSERT_NE(st.army.formGroup(st.context, GroupKind::Wave, {waveTank}, {kEnemyStart}), nullptr);
+    const Entity rider = st.unit(st.rifleman, kOwnStart + glm::vec2(5.0f, 0.0f));
+    st.world.registry.emplace<BoardOrder>(rider, BoardOrder{st.carrier, 0});
+    st.step(kNow + 600);
+    ASSERT_EQ(st.army.landing.phase, 3);
+
+    st.step(st.army.landing.deadline + 1);  // the cargo never came off
+    EXPECT_EQ(st.army.landing.phase, 0);
+    ASSERT_EQ(st.army.groups.size(), 1u);
+    EXPECT_EQ(st.army.groups[0].members, std::vector<Entity>{waveTank});
+    EXPECT_EQ(st.army.groupOf, (std::map<Entity, int32_t>{{waveTank, st.army.groups[0].id}}));
+    ASSERT_EQ(st.world.pendingCommands.size(), 1u) << "only the carrier is sent home";
+    EXPECT_EQ(st.world.pendingCommands[0].units, std::vector<Entity>{st.carrier});
 }
 
 TEST(SeaLandingEnd, NothingAboardEndsTheLoading) {
