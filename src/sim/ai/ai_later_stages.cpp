@@ -35,11 +35,4 @@ bool AllyState::answerPing(AiContext&, Perception&, ArmyState&, glm::vec2, bool)
 void AllyState::sendPing(AiContext&, glm::vec2, int32_t) {}
 bool ArmyState::joinAttack(AiContext&, Perception&, glm::vec2, bool) { return false; }
 
-void ArmyState::considerRaid(AiContext&, Perception&) {}
-void ArmyState::sweep(AiContext&, Perception&) {}
-void ArmyState::huntSubmarine(AiContext&, Perception&) {}
-void ArmyState::runFleet(AiContext&, Perception&) {}
-void ArmyState::runSeaLanding(AiContext&, Perception&) {}
-void ArmyState::endSeaLanding(AiContext&) {}
-
 }  // namespace bkn
