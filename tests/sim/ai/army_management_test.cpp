@@ -168,6 +168,80 @@ TEST(ArmyManagementCheck, TheWaveTest) {
     }
 }
 
+// The submarine hunt runs only while a hidden hit is fresh, the first wave or not.
+TEST(ArmyManagementCheck, HuntOnlyAfterAHiddenHit) {
+    struct Case {
+        const char* name;
+        int64_t     hitAge;  // ticks before the think; -1 never hit
+        uint64_t    firstWave;
+        bool        hunts;
+    };
+    const Case cases[] = {
+        {"never hit", -1, 0, false},
+        {"hit 100 ticks ago", 100, 0, true},
+        {"hit 100 ticks ago, before the first-wave tick", 100, 99999, true},
+        {"hit 5399 ticks ago", 5399, 0, true},
+        {"hit 5400 ticks ago: SubHuntMemory 180 s is over", 5400, 0, false},
+    };
+    for (const Case& c : cases) {
+        ManageStage st;
+        st.now(9000);
+        st.army.firstWaveTick = c.firstWave;
+        WeaponDef& depthCharge = st.s.rules.weapons.findOrAdd("DepthCharge");
+        depthCharge.hitsShips  = true;
+        UnitDef& sonar         = test::addUnit(st.s.rules, "SonarHelicopter");
+        sonar.Cost             = 800;
+        sonar.Air              = true;
+        sonar.Sonar            = 40.0f;
+        sonar.primaryWeapon    = &depthCharge;
+        st.unit(sonar, {50.0f, 50.0f});
+        if (c.hitAge >= 0) {
+            st.perception.hiddenHitTick = int64_t(st.perception.thinkTick) - c.hitAge;
+            st.perception.hiddenHitPos  = {120.0f, 30.0f};
+        }
+        st.check();
+        const bool hunt = std::any_of(st.army.groups.begin(), st.army.groups.end(),
+                                      [](const TaskGroup& g) { return g.kind == GroupKind::Hunt; });
+        EXPECT_EQ(hunt, c.hunts) << c.name;
+    }
+}
+
+// Eight fast tanks by the base and a known enemy depot: a raid is tried from
+// tick 10800 on, RaidEvery after the last, and never with RaidEvery 0.
+TEST(ArmyManagementCheck, RaidsWhenDue) {
+    struct Case {
+        const char* name;
+        uint64_t    tick;
+        float       raidEvery;
+        uint64_t    lastRaid;
+        bool        raids;
+    };
+    const Case cases[] = {
+        {"tick 10799", 10799, 180.0f, 0, false},
+        {"tick 10800", 10800, 180.0f, 0, true},
+        {"RaidEvery 0", 20000, 0.0f, 0, false},
+        {"179 s after the last raid", 20000, 180.0f, 20000 - 5370, false},
+        {"180 s after the last raid", 20000, 180.0f, 20000 - 5400, true},
+        {"RaidEvery 10 a minute after the last", 20000, 10.0f, 20000 - 1800, true},
+    };
+    for (const Case& c : cases) {
+        ManageStage st;
+        st.now(c.tick);
+        st.army.lastRaidTick  = c.lastRaid;
+        st.persona.raidEvery  = c.raidEvery;
+        st.tank.MaxSpeed      = 12.0f;
+        BuildingDef& depot    = test::addBuilding(st.s.rules, "Depot", 8, 8);
+        depot.SupplyDepot     = true;
+        st.know(depot, {200.0f, 220.0f});
+        st.units(st.tank, 8, {50.0f, 70.0f}, {4.0f, 0.0f});
+        st.check();
+        const bool raid = std::any_of(st.army.groups.begin(), st.army.groups.end(),
+                                      [](const TaskGroup& g) { return g.kind == GroupKind::Raid; });
+        EXPECT_EQ(raid, c.raids) << c.name;
+        EXPECT_EQ(st.army.lastRaidTick, c.raids ? c.tick : c.lastRaid) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Scouts
 // ---------------------------------------------------------------------------
