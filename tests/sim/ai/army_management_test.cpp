@@ -508,7 +508,8 @@ TEST(ArmyManagementReinforce, FreeUnitsAtTheStagingPointJoinTheFirstWaveOut) {
         const std::vector<Command> commands = st.take();
         for (size_t g = 0; g < before.size(); ++g) {
             std::vector<Entity> members = before[g].members;
-            if (c.joiners > 0 && int32_t(g) == c.joined) members.insert(members.end(), expected.begin(), expected.end());
+            if (c.joiners > 0 && int32_t(g) == c.joined)
+                members.insert(members.end(), expected.begin(), expected.end());
             EXPECT_EQ(st.army.groups[g].members, members) << c.name << ", group " << g;
         }
         if (c.joiners == 0) {
