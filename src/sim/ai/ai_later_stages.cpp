@@ -4,20 +4,6 @@
 
 namespace bkn {
 
-void ArmyState::manageArmy(AiContext&, Perception&) {}
-void ArmyState::placeScouts(AiContext&, Perception&) {}
-void ArmyState::placeCoastalBatteries(AiContext&) {}
-void ArmyState::reinforceWave(AiContext&) {}
-
-TaskGroup* ArmyState::considerWave(AiContext&, Perception&, bool) { return nullptr; }
-std::vector<glm::vec2> planRoute(ArmyState&, AiContext&, const Perception&, glm::vec2, glm::vec2, int32_t) {
-    return {};
-}
-float routeCost(const MatchWorld&, glm::vec2, float, const Perception&, const std::vector<glm::vec2>&) { return 0.0f; }
-std::optional<glm::vec2> pickStructureTarget(ArmyState&, AiContext&, const Perception&, glm::vec2, float) {
-    return std::nullopt;
-}
-float structureTargetWeight(const BuildingDef&, const FactionDef*, const PersonaValues&) { return 0.0f; }
 
 void AirWing::think(AiContext&, Perception&, ArmyState&) {}
 void AirWing::runJets(AiContext&, Perception&, ArmyState&) {}
@@ -30,12 +16,5 @@ void AllyState::update(AiContext&, Perception&, ArmyState&) {}
 bool AllyState::answerPing(AiContext&, Perception&, ArmyState&, glm::vec2, bool) { return false; }
 void AllyState::sendPing(AiContext&, glm::vec2, int32_t) {}
 bool ArmyState::joinAttack(AiContext&, Perception&, glm::vec2, bool) { return false; }
-
-void ArmyState::considerRaid(AiContext&, Perception&) {}
-void ArmyState::sweep(AiContext&, Perception&) {}
-void ArmyState::huntSubmarine(AiContext&, Perception&) {}
-void ArmyState::runFleet(AiContext&, Perception&) {}
-void ArmyState::runSeaLanding(AiContext&, Perception&) {}
-void ArmyState::endSeaLanding(AiContext&) {}
 
 }  // namespace bkn
