@@ -168,6 +168,132 @@ TEST(ArmyManagementCheck, TheWaveTest) {
     }
 }
 
+// The submarine hunt runs only while a hidden hit is fresh, the first wave or not.
+TEST(ArmyManagementCheck, HuntOnlyAfterAHiddenHit) {
+    struct Case {
+        const char* name;
+        int64_t     hitAge;  // ticks before the think; -1 never hit
+        uint64_t    firstWave;
+        bool        hunts;
+    };
+    const Case cases[] = {
+        {"never hit", -1, 0, false},
+        {"hit 100 ticks ago", 100, 0, true},
+        {"hit 100 ticks ago, before the first-wave tick", 100, 99999, true},
+        {"hit 5399 ticks ago", 5399, 0, true},
+        {"hit 5400 ticks ago: SubHuntMemory 180 s is over", 5400, 0, false},
+    };
+    for (const Case& c : cases) {
+        ManageStage st;
+        st.now(9000);
+        st.army.firstWaveTick = c.firstWave;
+        WeaponDef& depthCharge = st.s.rules.weapons.findOrAdd("DepthCharge");
+        depthCharge.hitsShips  = true;
+        UnitDef& sonar         = test::addUnit(st.s.rules, "SonarHelicopter");
+        sonar.Cost             = 800;
+        sonar.Air              = true;
+        sonar.Sonar            = 40.0f;
+        sonar.primaryWeapon    = &depthCharge;
+        st.unit(sonar, {50.0f, 50.0f});
+        if (c.hitAge >= 0) {
+            st.perception.hiddenHitTick = int64_t(st.perception.thinkTick) - c.hitAge;
+            st.perception.hiddenHitPos  = {120.0f, 30.0f};
+        }
+        st.check();
+        const bool hunt = std::any_of(st.army.groups.begin(), st.army.groups.end(),
+                                      [](const TaskGroup& g) { return g.kind == GroupKind::Hunt; });
+        EXPECT_EQ(hunt, c.hunts) << c.name;
+    }
+}
+
+// Eight fast tanks by the base and a known enemy depot: a raid is tried from
+// tick 10800 on, RaidEvery after the last, and never with RaidEvery 0.
+TEST(ArmyManagementCheck, RaidsWhenDue) {
+    struct Case {
+        const char* name;
+        uint64_t    tick;
+        float       raidEvery;
+        uint64_t    lastRaid;
+        bool        beforeFirstWave;
+        bool        raids;
+    };
+    const Case cases[] = {
+        {"tick 10799", 10799, 180.0f, 0, false, false},
+        {"tick 10800", 10800, 180.0f, 0, false, true},
+        {"RaidEvery 0", 20000, 0.0f, 0, false, false},
+        {"179 s after the last raid", 20000, 180.0f, 20000 - 5370, false, false},
+        {"180 s after the last raid", 20000, 180.0f, 20000 - 5400, false, true},
+        {"RaidEvery 10 a minute after the last", 20000, 10.0f, 20000 - 1800, false, true},
+        {"before the first-wave tick", 20000, 180.0f, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        ManageStage st;
+        st.now(c.tick);
+        st.army.firstWaveTick = c.beforeFirstWave ? c.tick + 1 : 0;
+        st.army.lastRaidTick  = c.lastRaid;
+        st.persona.raidEvery  = c.raidEvery;
+        st.tank.MaxSpeed      = 12.0f;
+        BuildingDef& depot    = test::addBuilding(st.s.rules, "Depot", 8, 8);
+        depot.SupplyDepot     = true;
+        st.know(depot, {200.0f, 220.0f});
+        st.units(st.tank, 8, {50.0f, 70.0f}, {4.0f, 0.0f});
+        st.check();
+        const bool raid = std::any_of(st.army.groups.begin(), st.army.groups.end(),
+                                      [](const TaskGroup& g) { return g.kind == GroupKind::Raid; });
+        EXPECT_EQ(raid, c.raids) << c.name;
+        EXPECT_EQ(st.army.lastRaidTick, c.raids ? c.tick : c.lastRaid) << c.name;
+    }
+}
+
+// A sweep once the enemy is beaten: a wave out, own strength above 3000, the
+// enemy below a quarter of it, its known ground defences below 0.3 of it, and
+// its base seen within 2700 ticks.
+TEST(ArmyManagementCheck, SweepsWhenTheEnemyIsBeaten) {
+    struct Case {
+        const char* name;
+        int32_t     waves;
+        float       own, enemy;
+        float       towerHealth;  // a known tower of 1000: 1500 x health of ground defence; 0 none
+        uint64_t    seenAgo;
+        bool        beforeFirstWave;
+        bool        sweeps;
+    };
+    const Case cases[] = {
+        {"beaten", 1, 4000.0f, 999.0f, 0.0f, 100, false, true},
+        {"no wave out yet", 0, 4000.0f, 999.0f, 0.0f, 100, false, false},
+        {"own strength 3000", 1, 3000.0f, 0.0f, 0.0f, 100, false, false},
+        {"the enemy at a quarter", 1, 4000.0f, 1000.0f, 0.0f, 100, false, false},
+        {"defences below 0.3 of own", 1, 4000.0f, 0.0f, 0.79f, 100, false, true},
+        {"defences at 0.3 of own", 1, 4000.0f, 0.0f, 0.8f, 100, false, false},
+        {"the base seen 2699 ticks ago", 1, 4000.0f, 0.0f, 0.0f, 2699, false, true},
+        {"the base seen 2700 ticks ago", 1, 4000.0f, 0.0f, 0.0f, 2700, false, false},
+        {"before the first-wave tick", 1, 4000.0f, 0.0f, 0.0f, 100, true, false},
+    };
+    for (const Case& c : cases) {
+        ManageStage st;
+        st.now(6000);
+        st.army.firstWaveTick       = c.beforeFirstWave ? 6001 : 0;
+        st.army.wavesLaunched       = c.waves;
+        st.perception.ownStrength   = c.own;
+        st.perception.enemyStrength = c.enemy;
+        st.perception.baseSeenTick  = int64_t(6000 - c.seenAgo);
+        BuildingDef& plant          = test::addBuilding(st.s.rules, "Plant", 8, 8);
+        plant.Power                 = 10;
+        st.know(plant, {200.0f, 220.0f});
+        if (c.towerHealth > 0.0f) {
+            BuildingDef& tower = test::addBuilding(st.s.rules, "Tower", 4, 4);
+            tower.Cost         = 1000;
+            tower.Weapon       = &st.cannon;
+            st.know(tower, {220.0f, 200.0f}, test::kArmyEnemy, c.towerHealth);
+        }
+        st.units(st.tank, 5, {50.0f, 70.0f}, {4.0f, 0.0f});  // fewer than the wave test's 7
+        st.check();
+        const bool sweep = std::any_of(st.army.groups.begin(), st.army.groups.end(),
+                                       [](const TaskGroup& g) { return g.kind == GroupKind::Sweep; });
+        EXPECT_EQ(sweep, c.sweeps) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Scouts
 // ---------------------------------------------------------------------------
@@ -382,7 +508,8 @@ TEST(ArmyManagementReinforce, FreeUnitsAtTheStagingPointJoinTheFirstWaveOut) {
         const std::vector<Command> commands = st.take();
         for (size_t g = 0; g < before.size(); ++g) {
             std::vector<Entity> members = before[g].members;
-            if (c.joiners > 0 && int32_t(g) == c.joined) members.insert(members.end(), expected.begin(), expected.end());
+            if (c.joiners > 0 && int32_t(g) == c.joined)
+                members.insert(members.end(), expected.begin(), expected.end());
             EXPECT_EQ(st.army.groups[g].members, members) << c.name << ", group " << g;
         }
         if (c.joiners == 0) {
