@@ -22,7 +22,7 @@ using sea_stage::Water;
 constexpr uint64_t kNow = 12000;
 
 void at(Stage& st, uint64_t tick) {
-    st.world.tickCount       = tick;
+    st.world.tickCount      = tick;
     st.perception.thinkTick = tick;
 }
 

@@ -31,7 +31,7 @@ std::vector<Command> commandsOf(const MatchWorld& world, CommandKind kind) {
 }
 
 void at(Stage& st, uint64_t tick) {
-    st.world.tickCount       = tick;
+    st.world.tickCount      = tick;
     st.perception.thinkTick = tick;
 }
 
@@ -46,7 +46,7 @@ TEST(RaidRaiders, FastUnitsNearHomeRaidFiveAtMost) {
         int32_t              slow;        // tanks at 8 m/s near home
         int32_t              flakTrucks;  // fast, but anti-air
         int32_t              guns;        // fast, but artillery
-        int32_t              farFast;     // fast, 200 m or more from home
+        int32_t              farFast;     // fast, over 200 m from home
         std::vector<float>   raidSpeeds;  // the raid's members by speed; empty: no raid
     };
     const Case cases[] = {

@@ -38,7 +38,7 @@ struct LandingStage : Stage {
     explicit LandingStage(Water water = Water::Channel) : Stage(water) {
         world.starts[kSeat]  = kOwnStart;
         world.starts[kEnemy] = kEnemyStart;
-        world.tickCount       = kNow;
+        world.tickCount      = kNow;
         perception.thinkTick = kNow;
         army.firstWaveTick   = kNow;
     }
@@ -47,7 +47,7 @@ struct LandingStage : Stage {
         return units(def, count, from, {step, 0.0f});
     }
     void step(uint64_t tick) {
-        world.tickCount       = tick;
+        world.tickCount      = tick;
         perception.thinkTick = tick;
         world.pendingCommands.clear();
         army.runSeaLanding(context, perception);

@@ -91,15 +91,15 @@ struct Stage {
           sonarBoat(test::addUnit(s.rules, "SonarBoat")), hovercraft(test::addUnit(s.rules, "Hovercraft")),
           hq(test::addBuilding(s.rules, "Hq", 10.0f, 10.0f)), depot(test::addBuilding(s.rules, "Depot", 8.0f, 8.0f)),
           bunker(test::addBuilding(s.rules, "Bunker", 4.0f, 4.0f)), faction(s.rules.factions.findOrAdd("Side")) {
-        cannon.Range             = 40.0f;
-        flak.hitsGround          = false;
-        flak.hitsHelicopters     = true;
-        howitzer.MinRange        = 20.0f;
-        howitzer.Range           = 90.0f;
-        torpedo.Range            = 30.0f;
-        torpedo.hitsShips        = true;
-        torpedo.shipsOnly        = true;
-        const auto armed         = [](UnitDef& def, WeaponDef* weapon, int32_t cost, float speed) {
+        cannon.Range         = 40.0f;
+        flak.hitsGround      = false;
+        flak.hitsHelicopters = true;
+        howitzer.MinRange    = 20.0f;
+        howitzer.Range       = 90.0f;
+        torpedo.Range        = 30.0f;
+        torpedo.hitsShips    = true;
+        torpedo.shipsOnly    = true;
+        const auto armed     = [](UnitDef& def, WeaponDef* weapon, int32_t cost, float speed) {
             def.primaryWeapon = weapon;
             def.Cost          = cost;
             def.MaxSpeed      = speed;
@@ -133,14 +133,14 @@ struct Stage {
         hovercraft.Swims           = true;
         hovercraft.VehicleCapacity = 4;
         hovercraft.Capacity        = 6;
-        hq.SupplyDepot             = true;  // a start structure that takes deliveries too
-        depot.SupplyDepot          = true;
-        bunker.Weapon              = &cannon;
-        bunker.Cost                = 800;
-        faction.StartBuilding      = &hq;
+        hq.SupplyDepot              = true;  // a start structure that takes deliveries too
+        depot.SupplyDepot           = true;
+        bunker.Weapon               = &cannon;
+        bunker.Cost                 = 800;
+        faction.StartBuilding       = &hq;
         world.seats[kEnemy].faction = &faction;
-        world.starts[kSeat]        = {40.0f, 40.0f};
-        world.starts[kEnemy]       = {216.0f, 216.0f};
+        world.starts[kSeat]         = {40.0f, 40.0f};
+        world.starts[kEnemy]        = {216.0f, 216.0f};
         flood(world, water);
     }
 
