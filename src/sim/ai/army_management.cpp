@@ -254,8 +254,9 @@ void ArmyState::reinforceWave(AiContext& context) {
             group.members.push_back(unit);
             groupOf[unit] = group.id;
         }
+        const glm::vec2 goal = group.waypoints.front();
         world.pendingCommands.push_back(
-            army_management::moveCommand(context, CommandKind::AttackMove, std::move(waiting), group.waypoints.front()));
+            army_management::moveCommand(context, CommandKind::AttackMove, std::move(waiting), goal));
         return;
     }
 }

@@ -120,7 +120,8 @@ struct ArmyState {
     void reinforceWave(AiContext& context);
 
     // ---- attack waves (army_waves.cpp)
-    // The attack-wave check, periodic or as a counter-attack; the group formed, or null.
+    // The attack-wave check, periodic or as a counter-attack; the group formed (the
+    // first of two prongs), or null.
     TaskGroup* considerWave(AiContext& context, Perception& perception, bool counterAttack);
 
     // ---- task group upkeep (group_upkeep.cpp)
@@ -243,8 +244,8 @@ float                    routeCost(const MatchWorld& world, glm::vec2 from, floa
 // The best known enemy structure to attack from `from` with `strength`; none without one.
 std::optional<glm::vec2> pickStructureTarget(ArmyState& army, AiContext& context, const Perception& perception,
                                              glm::vec2 from, float strength);
-// The worth of an enemy structure as a target; its role is read from the rules given,
-// or from the process-wide rules in the short form.
+// The worth of an enemy structure as a target, by its role under the rules given
+// (pass the world's). The short form reads the process-wide rules.
 float                    structureTargetWeight(const Rules& rules, const BuildingDef& def,
                                                const FactionDef* ownerFaction, const PersonaValues& persona);
 float                    structureTargetWeight(const BuildingDef& def, const FactionDef* ownerFaction,

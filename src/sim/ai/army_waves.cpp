@@ -67,8 +67,8 @@ bool baseIsClear(const AiContext& context, glm::vec2 ownStart, float reach) {
             if (unit.def != nullptr && unit.def->Jet) return;
             const glm::vec2 at(t.x, t.z);
             if (glm::length(at - ownStart) > reach) return;
-            if (!world.fog.isVisibleAt(context.seat, at) || !world.fog.isEntityVisibleTo(registry, context.seat, entity))
-                return;
+            if (!world.fog.isVisibleAt(context.seat, at)) return;
+            if (!world.fog.isEntityVisibleTo(registry, context.seat, entity)) return;
             clear = false;
         });
     return clear;
@@ -108,8 +108,8 @@ glm::vec2 fallbackTarget(ArmyState& army, const AiContext& context) {
     constexpr float        kQuarter   = 0.78539819f;  // 45 degrees
     for (const float turns : {1.0f, 3.0f, 5.0f, 7.0f}) {
         const float angle = kQuarter * turns;
-        targets.push_back(
-            world.navGrid.nearestPassable(enemyStart + 45.0f * glm::vec2(std::cos(angle), std::sin(angle)), MoveGround));
+        const glm::vec2 around = enemyStart + 45.0f * glm::vec2(std::cos(angle), std::sin(angle));
+        targets.push_back(world.navGrid.nearestPassable(around, MoveGround));
     }
     world.registry.view<SupplyPile, Transform>().each(
         [&](Entity, const SupplyPile&, const Transform& t) { targets.emplace_back(t.x, t.z); });
@@ -154,22 +154,22 @@ TaskGroup* ArmyState::considerWave(AiContext& context, Perception& perception, b
     // Waves go over ground only; water is crossed by sea landings.
     if (enemyAcrossWater(context)) return nullptr;
 
-    const glm::vec2 ownStart   = army_waves::startOf(world, context.seat);
-    const float     homeReach  = 2.5f * ai.DefendRadius;
-    const bool      defenders  = counterAttack && army_waves::baseIsClear(context, ownStart, homeReach);
+    // A counter-attack with a clear base also takes the units already hurrying home.
+    const glm::vec2     ownStart   = army_waves::startOf(world, context.seat);
+    const float         homeReach  = 2.5f * ai.DefendRadius;
+    const bool          defenders  = counterAttack && army_waves::baseIsClear(context, ownStart, homeReach);
     std::vector<Entity> candidates = army_waves::waveCandidates(*this, context, defenders, ownStart, homeReach);
     const int64_t       n          = static_cast<int64_t>(candidates.size());
     if (!counterAttack) ++waveChecksWaiting;
 
     // Half a wave, at least one unit.
-    const int64_t half      = std::max<int64_t>(1, ai.WaveBase / 2);
-    const float   waveNeeds = std::max(1000.0f, perception.enemyStrength) * context.persona.attackRatio;
-    const bool    strong    = perception.ownStrength >= waveNeeds;
-    const bool    nothingKnown =
-        perception.recent.empty() && perception.knownStructures.empty() && wavesLaunched > 0;
-    const bool goes = (counterAttack && n >= half) || n >= waveSize(ai) || nothingKnown ||
-                      (strong && n >= ai.WaveBase) || (!strong && n >= ai.WaveBase && waveChecksWaiting >= 6) ||
-                      (n >= half && waveChecksWaiting >= 10);
+    const int64_t half         = std::max<int64_t>(1, ai.WaveBase / 2);
+    const float   waveNeeds    = std::max(1000.0f, perception.enemyStrength) * context.persona.attackRatio;
+    const bool    strong       = perception.ownStrength >= waveNeeds;
+    const bool    nothingKnown = perception.recent.empty() && perception.knownStructures.empty() && wavesLaunched > 0;
+    const bool    goes = (counterAttack && n >= half) || n >= waveSize(ai) || nothingKnown ||
+                         (strong && n >= ai.WaveBase) || (!strong && n >= ai.WaveBase && waveChecksWaiting >= 6) ||
+                         (n >= half && waveChecksWaiting >= 10);
     if (n == 0 || !goes) return nullptr;
 
     waveChecksWaiting = 0;
@@ -185,8 +185,8 @@ TaskGroup* ArmyState::considerWave(AiContext& context, Perception& perception, b
     }
     if (!counterAttack && context.persona.homeGuard > 0.0f && attackedLately && n >= army_waves::kHomeGuardFrom) {
         std::stable_sort(candidates.begin(), candidates.end(), byDistanceTo(world, ownStart));
-        const int64_t guard = std::min<int64_t>(n - half, roundToInt(static_cast<float>(n) * context.persona.homeGuard));
-        const int64_t stay  = std::clamp<int64_t>(guard, 0, n);
+        const int64_t share = roundToInt(static_cast<float>(n) * context.persona.homeGuard);
+        const int64_t stay  = std::clamp<int64_t>(std::min(n - half, share), 0, n);
         candidates.erase(candidates.begin(), candidates.begin() + stay);
     }
 
@@ -216,8 +216,8 @@ TaskGroup* ArmyState::considerWave(AiContext& context, Perception& perception, b
     const float     length = glm::length(d);
     const glm::vec2 across = length > 1.0f ? glm::vec2(-d.y, d.x) / length : glm::vec2(1.0f, 0.0f);
     std::stable_sort(candidates.begin(), candidates.end(), byProjection(world, centroid, across));
-    std::vector<Entity> left(candidates.begin(), candidates.begin() + going / 2);
-    std::vector<Entity> right(candidates.begin() + going / 2, candidates.end());
+    std::vector<Entity>    left(candidates.begin(), candidates.begin() + going / 2);
+    std::vector<Entity>    right(candidates.begin() + going / 2, candidates.end());
     std::vector<glm::vec2> leftRoute  = planRoute(*this, context, perception, centroid, target, -1);
     std::vector<glm::vec2> rightRoute = planRoute(*this, context, perception, centroid, target, 1);
     const TaskGroup*       first      = formGroup(context, GroupKind::Wave, std::move(left), std::move(leftRoute));

@@ -333,7 +333,8 @@ TEST(ArmyWavesTargets, StructureThenLatestSightingThenTurnsThenTheEnemyStart) {
     struct Case {
         const char* name;
         bool        structure;
-        int32_t     sightings;  // 1: (160, 160); 2: and (150, 150), both at the think; 3: (170, 170) too, the others older
+        // 1: (160, 160); 2: and (150, 150), both at the think; 3: (170, 170) too, the other two older
+        int32_t     sightings;
         int32_t     launched;
         int32_t     rotation;
         glm::vec2   target;
