@@ -87,11 +87,13 @@ inline Alliances alliancesOf(const Registry& registry) {
     return a ? *a : Alliances{};
 }
 
-// Receives the name of each tick phase after its work.
+// Receives the name of each tick phase after its work, and of each stage of a
+// computer player's step after its work.
 class PhaseProfiler {
 public:
     virtual ~PhaseProfiler() = default;
     virtual void phase(const char* name) = 0;
+    virtual void aiStage(int32_t seat, const char* stage) {}
 };
 
 // Placement failure codes.

@@ -78,6 +78,14 @@ struct NavClassGrid {
 
 constexpr int32_t kNavSectorSize = 16;
 
+// Calls of NavGrid::nearestPassable and NavGrid::canReach made on one thread,
+// for benchmarks to read.
+struct NavQueryCounts {
+    uint64_t nearestPassable = 0;
+    uint64_t canReach        = 0;
+};
+NavQueryCounts& navQueryCounts();  // the calling thread's
+
 struct NavGrid {
     int32_t                 width        = 0;
     int32_t                 depth        = 0;
@@ -128,6 +136,7 @@ struct NavGrid {
     int32_t flatOf(const NavClassGrid& g, int32_t regionId) const;
 
     // ---- reachability (nav_reach.cpp)
+    // Each call is counted on the calling thread (navQueryCounts).
     glm::vec2 nearestPassable(glm::vec2 point, MoveClass moveClass) const;
     bool      canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass);
     void      travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, MoveClass moveClass) const;

@@ -44,7 +44,13 @@ void floodFrom(const NavGrid& grid, const NavClassGrid& g, std::vector<uint8_t>&
 // [SECTION] Nearest passable point
 // ---------------------------------------------------------------------------
 
+NavQueryCounts& navQueryCounts() {
+    thread_local NavQueryCounts counts;
+    return counts;
+}
+
 glm::vec2 NavGrid::nearestPassable(glm::vec2 point, MoveClass moveClass) const {
+    ++navQueryCounts().nearestPassable;
     if (width <= 0 || depth <= 0) return point;
     const NavClassGrid& g    = classGrid(moveClass);
     const NavCell       cell = cellOf(point);
@@ -83,6 +89,7 @@ glm::vec2 NavGrid::nearestPassable(glm::vec2 point, MoveClass moveClass) const {
 // ---------------------------------------------------------------------------
 
 bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass) {
+    ++navQueryCounts().canReach;
     if (width <= 0 || depth <= 0) return false;
     const glm::vec2 b = nearestPassable(to, moveClass);
     if (!(std::sqrt((b.x - to.x) * (b.x - to.x) + (b.y - to.y) * (b.y - to.y)) < snapDistance)) return false;

@@ -110,6 +110,23 @@ void appendSkirt(uint32_t p, uint32_t q, std::vector<Vertex>& vertices, std::vec
     indices.insert(indices.end(), {p, P, Q, p, Q, q, p, Q, P, p, q, Q});
 }
 
+// The indices appendChunkLevel gives every chunk at every level.
+size_t chunkIndexCount(int32_t width, int32_t depth, int32_t across, int32_t down) {
+    size_t count = 0;
+    for (int32_t cz = 0; cz < down; ++cz) {
+        for (int32_t cx = 0; cx < across; ++cx) {
+            const ChunkSpan span = chunkSpan(width, depth, cx, cz);
+            for (int32_t lod = 0; lod < kTerrainLods; ++lod) {
+                const int32_t m    = std::max(1, terrainChunkStep(lod, span.cw, span.ch));
+                const size_t  cols = static_cast<size_t>(std::max(0, (span.cw + m - 1) / m));
+                const size_t  rows = static_cast<size_t>(std::max(0, (span.ch + m - 1) / m));
+                count += 6 * cols * rows + 24 * (cols + rows);
+            }
+        }
+    }
+    return count;
+}
+
 void appendChunkLevel(const ChunkSpan& span, int32_t m, int32_t width, std::vector<Vertex>& vertices,
                       std::vector<int32_t>& skirtOf, std::vector<uint32_t>& indices) {
     const auto at = [width](int32_t col, int32_t row) {
@@ -340,7 +357,13 @@ void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, 
     }
     const bool useOutside = outside && outside->size() == count;
 
-    std::vector<Vertex> vertices(count);
+    // At most one skirt copy per vertex on a chunk row or column edge: room for
+    // them from the start, so the grid is never moved to make it.
+    const size_t edgeRows = static_cast<size_t>(depth / kTerrainChunkCells + 2);
+    const size_t edgeCols = static_cast<size_t>(width / kTerrainChunkCells + 2);
+    std::vector<Vertex> vertices;
+    vertices.reserve(count + edgeRows * static_cast<size_t>(width + 1) + edgeCols * static_cast<size_t>(depth + 1));
+    vertices.resize(count);
     minimap.assign(count * 4, 0);
     if (grassMask) grassMask->assign(count, 0);
     for (int32_t row = 0; row <= depth; ++row) {
@@ -357,13 +380,10 @@ void buildTerrainMesh(const Terrain& terrain, const std::vector<float>& relief, 
     mesh.gridSize[0] = width;
     mesh.gridSize[1] = depth;
     mesh.skirtOf.assign(count, -1);
-    // At most one skirt copy per vertex on a chunk row or column edge.
-    const size_t edgeRows = static_cast<size_t>(depth / kTerrainChunkCells + 2);
-    const size_t edgeCols = static_cast<size_t>(width / kTerrainChunkCells + 2);
-    vertices.reserve(count + edgeRows * static_cast<size_t>(width + 1) + edgeCols * static_cast<size_t>(depth + 1));
-    std::vector<uint32_t> indices;
     const int32_t across = (width + kTerrainChunkCells - 1) / kTerrainChunkCells;
     const int32_t down = (depth + kTerrainChunkCells - 1) / kTerrainChunkCells;
+    std::vector<uint32_t> indices;
+    indices.reserve(chunkIndexCount(width, depth, across, down));
     for (int32_t cz = 0; cz < down; ++cz) {
         for (int32_t cx = 0; cx < across; ++cx) {
             const ChunkSpan span = chunkSpan(width, depth, cx, cz);

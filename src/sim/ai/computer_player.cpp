@@ -186,6 +186,10 @@ void ComputerPlayer::tick(MatchWorld& world, float dt) {
     if (!seatInRange(seat)) return;
     if (!setUpDone) setUp(world);
     const AISettings& ai = world.rules.ai;
+    PhaseProfiler* const profiler = world.profiler;
+    auto stageDone = [&](const char* stage) {
+        if (profiler) profiler->aiStage(seat, stage);
+    };
 
     thinkTimer -= dt;
     army.armyTimer -= dt;
@@ -194,19 +198,32 @@ void ComputerPlayer::tick(MatchWorld& world, float dt) {
         pickNearestEnemy(world);
         AiContext context{world, seat, enemy, difficultyValues, personaValues};
         perception.update(world, seat, enemy);
+        stageDone("perception");
         const int32_t waveSize = army.waveSize(ai);
         economy.think(context, perception, waveSize);
+        stageDone("economy");
         army.defendBase(context, perception);
+        stageDone("base defence");
         army.runScout(context, perception);
+        stageDone("scout");
         fireSuperweapons(context);
+        stageDone("superweapons");
         army.runRepairs(context);
+        stageDone("repairs");
         army.upkeepGroups(context, perception);
+        stageDone("group upkeep");
         army.manageArmy(context, perception);
+        stageDone("army check");
         airWing.think(context, perception, army);
+        stageDone("air wing");
         allies.update(context, perception, army);
+        stageDone("allies");
         if (army.wavesLaunched > 0 && ai.CounterAttack > 0.0f && perception.enemyLosses >= ai.CounterAttack &&
-            perception.enemyLosses >= 1.5f * perception.ownLosses)
+            perception.enemyLosses >= 1.5f * perception.ownLosses) {
             army.considerWave(context, perception, true);
+            stageDone("counter-attack");
+        }
+        stageDone("think");
     }
 
     townTimer -= dt;
@@ -214,6 +231,7 @@ void ComputerPlayer::tick(MatchWorld& world, float dt) {
         townTimer = 20.0f;
         AiContext context{world, seat, enemy, difficultyValues, personaValues};
         army.tendTowns(context, perception);
+        stageDone("towns");
     }
 
     waveTimer -= dt;
@@ -221,6 +239,7 @@ void ComputerPlayer::tick(MatchWorld& world, float dt) {
         waveTimer = ai.WaveInterval;
         AiContext context{world, seat, enemy, difficultyValues, personaValues};
         army.considerWave(context, perception, false);
+        stageDone("wave check");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "records/match_staging.h"
 #include "sim/ai/computer_player.h"
 #include "sim/match_world.h"
+#include "sim/components.h"
 #include "sim/state_digest.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 namespace bkn::test {
 
@@ -88,6 +91,29 @@ private:
     MatchWorld& world_;
     AiMatchRun& run_;
     size_t      seen_ = 0;
+};
+
+// Per seat: waves launched, and whether a wave's member ever stood within
+// 150 m of the wave's target (its last waypoint).
+struct WaveWatch {
+    std::array<int32_t, 8> launched = {};
+    std::array<bool, 8>    reached  = {};
+
+    void operator()(const MatchWorld& world) {
+        for (const ComputerPlayer& player : world.computerPlayers) {
+            if (!seatInRange(player.seat)) continue;
+            const size_t seat = static_cast<size_t>(player.seat);
+            launched[seat]    = player.army.wavesLaunched;
+            for (const TaskGroup& group : player.army.groups) {
+                if (group.kind != GroupKind::Wave || group.waypoints.empty()) continue;
+                for (const Entity member : group.members) {
+                    const Transform* t = world.registry.tryGet<Transform>(member);
+                    if (t && glm::length(glm::vec2(t->x, t->z) - group.waypoints.back()) <= 150.0f)
+                        reached[seat] = true;
+                }
+            }
+        }
+    }
 };
 
 // Runs the staged match for the ticks; onTick (may be empty) sees the world after each.

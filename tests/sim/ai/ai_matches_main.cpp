@@ -1,6 +1,7 @@
 // Long matches of computer seats on the shipped maps, for scripts/matches.sh:
 // per seat its structures, units and money, and the state digest, at tick 1,
-// halfway and at the end.
+// halfway and at the end; its attack waves and whether one reached its target;
+// and whether a second run of the match agrees at every tick.
 //
 //   bkn_ai_matches [--ticks N] [data folder]   (20,000 ticks; the shipped data)
 
@@ -62,12 +63,14 @@ int main(int argc, char** argv) {
     const Arena arenas[] = {{"Kessel", {-1, -1}}, {"Proving", {1, 1, 2, 2}}};
     int status = 0;
     for (const Arena& arena : arenas) {
-        const uint64_t half = ticks / 2;
-        const test::AiMatchRun run =
-            test::runAiMatch(rules(), test::aiMatchSpec(arena.map, arena.teams), ticks, [&](const MatchWorld& world) {
-                if (world.tickCount == 1 || world.tickCount == half || world.tickCount == ticks)
-                    printSeats(world, arena.map);
-            });
+        const uint64_t  half = ticks / 2;
+        const MatchSpec spec = test::aiMatchSpec(arena.map, arena.teams);
+        test::WaveWatch waves;
+        const test::AiMatchRun run = test::runAiMatch(rules(), spec, ticks, [&](const MatchWorld& world) {
+            waves(world);
+            if (world.tickCount == 1 || world.tickCount == half || world.tickCount == ticks)
+                printSeats(world, arena.map);
+        });
         if (run.digests.size() != ticks) {
             std::fprintf(stderr, "%s: the match could not be staged\n", arena.map);
             status = 1;
@@ -79,6 +82,20 @@ int main(int argc, char** argv) {
                         "lowest money %d, %d commands, %d not its own\n",
                         seat + 1, s.structuresDone, s.unitsDone, s.armyUnitsDone, s.lowestMoney, s.commands,
                         s.foreignCommands);
+            std::printf("  seat %zu: %d attack waves, %s\n", seat + 1, waves.launched[seat],
+                        waves.reached[seat] ? "a member of one came within 150 m of its target"
+                                            : "NO wave member came within 150 m of its target");
+            if (waves.launched[seat] < 1 || !waves.reached[seat]) status = 1;
+        }
+        const test::AiMatchRun again = test::runAiMatch(rules(), spec, ticks, [](const MatchWorld&) {});
+        uint64_t parted = 0;
+        for (uint64_t t = 0; t < ticks && parted == 0; ++t)
+            if (t >= again.digests.size() || again.digests[t] != run.digests[t]) parted = t + 1;
+        if (parted != 0) {
+            std::printf("%s: a second run parts at tick %" PRIu64 "\n", arena.map, parted);
+            status = 1;
+        } else {
+            std::printf("%s: a second run agrees at every tick\n", arena.map);
         }
     }
     return status;
