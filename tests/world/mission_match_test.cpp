@@ -217,8 +217,8 @@ int32_t missionCountAliveFromMap(const MatchWorld& world, int32_t seat, std::str
 // ---------------------------------------------------------------------------
 
 // The digests after ticks 1, 3,000 and 9,000.
-constexpr std::array<uint64_t, 3> kRiverCrossingDigests = {0x339b5a5b8d8f4271ull, 0x206823e5863f2595ull,
-                                                           0x847d7dfad457a312ull};
+constexpr std::array<uint64_t, 3> kRiverCrossingDigests = {0x339b5a5b8d8f4271ull, 0x4b12edeb516ef5a9ull,
+                                                           0x6b6cdb5a9f80f39bull};
 
 TEST(MissionMatch, RiverCrossing) {
     const Rules&      rules   = test::shippedRules();
