@@ -52,11 +52,6 @@ constexpr uint64_t kAfterSuccess     = 1800;
 constexpr uint64_t kAfterThreat      = 3600;
 constexpr int32_t  kMostPassengers   = 6;
 
-glm::vec2 positionOf(const Registry& registry, Entity entity) {
-    const Transform* t = registry.tryGet<Transform>(entity);
-    return t ? glm::vec2(t->x, t->z) : glm::vec2(0.0f);
-}
-
 glm::vec2 startOf(const MatchWorld& world, int32_t seat) {
     return seatInRange(seat) ? world.starts[static_cast<size_t>(seat)] : glm::vec2(0.0f);
 }

@@ -46,11 +46,6 @@ glm::vec2 startOf(const MatchWorld& world, int32_t seat) {
     return seatInRange(seat) ? world.starts[static_cast<size_t>(seat)] : glm::vec2(0.0f);
 }
 
-glm::vec2 positionOf(const Registry& registry, Entity entity) {
-    const Transform* t = registry.tryGet<Transform>(entity);
-    return t ? glm::vec2(t->x, t->z) : glm::vec2(0.0f);
-}
-
 // The unit vector from a to b, each difference nudged so that equal points still give a direction.
 glm::vec2 directionFrom(glm::vec2 a, glm::vec2 b, float nudge) {
     const glm::vec2 d      = b - a + glm::vec2(nudge);
@@ -167,7 +162,7 @@ void ArmyState::placeScouts(AiContext& context, Perception& perception) {
                                                                             : base + u * (0.75f * sight);
         if (perception.threatAt(world, goal, 50.0f, ThreatHelicopter) > 0.6f * combatValue(unit.def, 1.0f))
             goal = base - u * 20.0f;
-        if (glm::length(army_management::positionOf(registry, entity) - goal) >= 12.0f)
+        if (glm::length(positionOf(registry, entity) - goal) >= 12.0f)
             world.pendingCommands.push_back(army_management::moveCommand(context, CommandKind::Move, {entity}, goal));
     });
 }
@@ -220,7 +215,7 @@ void ArmyState::placeCoastalBatteries(AiContext& context) {
         const float   row     = static_cast<float>(slot / 3);
         ++slot;
         const glm::vec2 place = grid.nearestPassable(batteryPark + side * lateral - ahead * (8.0f * row), MoveGround);
-        if (glm::length(army_management::positionOf(registry, launcher) - place) <= 8.0f) continue;
+        if (glm::length(positionOf(registry, launcher) - place) <= 8.0f) continue;
         if (registry.allOf<MoveOrder>(launcher) || registry.allOf<AttackOrder>(launcher)) continue;
         world.pendingCommands.push_back(army_management::moveCommand(context, CommandKind::Move, {launcher}, place));
     }
@@ -239,7 +234,7 @@ void ArmyState::reinforceWave(AiContext& context) {
     std::vector<Entity> waiting;
     for (const Entity entity : freeArmyUnits(context)) {
         if (registry.allOf<MoveOrder>(entity)) continue;
-        if (glm::length(army_management::positionOf(registry, entity) - staging) <= army_management::kReinforceReach)
+        if (glm::length(positionOf(registry, entity) - staging) <= army_management::kReinforceReach)
             waiting.push_back(entity);
     }
     if (waiting.size() < 5) return;

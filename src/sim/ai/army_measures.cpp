@@ -41,12 +41,14 @@ bool everyWeaponShipsOnly(const UnitDef& def) {
     return any;
 }
 
-glm::vec2 positionOf(const MatchWorld& world, Entity entity) {
-    const Transform* t = world.registry.tryGet<Transform>(entity);
+}  // namespace army_measures
+
+glm::vec2 positionOf(const Registry& registry, Entity entity) {
+    const Transform* t = registry.tryGet<Transform>(entity);
     return t ? glm::vec2(t->x, t->z) : glm::vec2(0.0f);
 }
 
-}  // namespace army_measures
+glm::vec2 positionOf(const MatchWorld& world, Entity entity) { return positionOf(world.registry, entity); }
 
 // ---------------------------------------------------------------------------
 // [SECTION] The free army
@@ -133,18 +135,18 @@ glm::vec2 stagingPoint(const AiContext& context) {
 glm::vec2 centroidOf(const MatchWorld& world, const std::vector<Entity>& units) {
     if (units.empty()) return glm::vec2(0.0f);
     glm::vec2 sum(0.0f);
-    for (const Entity entity : units) sum += army_measures::positionOf(world, entity);
+    for (const Entity entity : units) sum += positionOf(world, entity);
     return sum / static_cast<float>(units.size());
 }
 
 bool ByDistanceTo::operator()(Entity a, Entity b) const {
-    return glm::length(army_measures::positionOf(*world, a) - point) <
-           glm::length(army_measures::positionOf(*world, b) - point);
+    return glm::length(positionOf(*world, a) - point) <
+           glm::length(positionOf(*world, b) - point);
 }
 
 bool ByProjection::operator()(Entity a, Entity b) const {
-    return glm::dot(army_measures::positionOf(*world, a) - origin, direction) <
-           glm::dot(army_measures::positionOf(*world, b) - origin, direction);
+    return glm::dot(positionOf(*world, a) - origin, direction) <
+           glm::dot(positionOf(*world, b) - origin, direction);
 }
 
 ByDistanceTo byDistanceTo(const MatchWorld& world, glm::vec2 point) { return ByDistanceTo{&world, point}; }

@@ -208,6 +208,9 @@ Entity nearestServiceStructure(const AiContext& context, Entity unit);
 void orderAttackOn(AiContext& context, const std::vector<Entity>& units, Entity target);
 
 // ---- measures (army_measures.cpp)
+// An entity's ground position (x, z); (0, 0) without a Transform.
+glm::vec2 positionOf(const Registry& registry, Entity entity);
+glm::vec2 positionOf(const MatchWorld& world, Entity entity);
 // Enemy strength that could act at the point: remembered units seen within
 // `seconds` and within radius x RangeScale, and known armed structures in reach.
 float     threatNear(const MatchWorld& world, const Perception& perception, glm::vec2 point, float radius,

@@ -33,11 +33,6 @@ constexpr float kInlandReach     = 0.9f;
 // Without a target the fleet sails for the enemy start when water lies this near it.
 constexpr float kEnemyStartWater = 250.0f;
 
-glm::vec2 positionOf(const MatchWorld& world, Entity entity) {
-    const Transform* t = world.registry.tryGet<Transform>(entity);
-    return t ? glm::vec2(t->x, t->z) : glm::vec2(0.0f);
-}
-
 bool anyWeapon(const UnitDef& def, bool (*test)(const WeaponDef&)) {
     for (int32_t slot = 0; slot < 4; ++slot)
         if (const WeaponDef* w = def.weapon(slot); w != nullptr && test(*w)) return true;
@@ -126,11 +121,11 @@ void ArmyState::runFleet(AiContext& context, Perception& perception) {
         registry.view<Unit, Owner>().each([&](Entity entity, const Unit& unit, const Owner& owner) {
             if (owner.seat != context.seat || unit.def == nullptr || unit.def->JetSlot.empty()) return;
             if (!idle(entity)) return;
-            if (glm::length(fleet_stage::positionOf(world, entity) - station) < fleet_stage::kStationReached) return;
+            if (glm::length(positionOf(world, entity) - station) < fleet_stage::kStationReached) return;
             carriers.push_back(entity);
         });
         for (const Entity carrier : carriers) {
-            if (!open || !world.navGrid.canReach(fleet_stage::positionOf(world, carrier), station, 10.0f, MoveDeepShip))
+            if (!open || !world.navGrid.canReach(positionOf(world, carrier), station, 10.0f, MoveDeepShip))
                 continue;
             Command command;
             command.kind  = CommandKind::Move;

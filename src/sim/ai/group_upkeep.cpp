@@ -31,11 +31,6 @@ namespace group_upkeep {
 // A member this close to a goal has reached it.
 constexpr float kArrivedDistance = 60.0f;
 
-glm::vec2 positionOf(const Registry& registry, Entity entity) {
-    const Transform* t = registry.tryGet<Transform>(entity);
-    return t ? glm::vec2(t->x, t->z) : glm::vec2(0.0f);
-}
-
 const UnitDef* defOf(const Registry& registry, Entity entity) {
     const Unit* unit = registry.tryGet<Unit>(entity);
     return unit ? unit->def : nullptr;
@@ -175,7 +170,7 @@ int32_t countArrived(const MatchWorld& world, const TaskGroup& group, glm::vec2 
             ++count;
             continue;
         }
-        if (glm::length(group_upkeep::positionOf(registry, member) - point) < group_upkeep::kArrivedDistance) ++count;
+        if (glm::length(positionOf(registry, member) - point) < group_upkeep::kArrivedDistance) ++count;
     }
     return count;
 }
@@ -276,7 +271,7 @@ void ArmyState::updateGroup(AiContext& context, Perception& perception, TaskGrou
         const UnitDef* def = up::defOf(registry, member);
         if (def == nullptr || !def->Air || def->Jet) continue;
         const float value = combatValue(def, up::healthOf(registry, member));
-        if (value * 0.8f < perception.threatAt(world, up::positionOf(registry, member), 60.0f, ThreatHelicopter))
+        if (value * 0.8f < perception.threatAt(world, positionOf(registry, member), 60.0f, ThreatHelicopter))
             endangered.push_back(member);
     }
     if (!endangered.empty()) {
@@ -358,7 +353,7 @@ void ArmyState::updateGroup(AiContext& context, Perception& perception, TaskGrou
     stragglers.point = group.waypoints.front();
     for (const Entity member : group.members) {
         if (registry.allOf<MoveOrder>(member) || registry.allOf<AttackOrder>(member)) continue;
-        if (glm::length(up::positionOf(registry, member) - stragglers.point) >= up::kArrivedDistance)
+        if (glm::length(positionOf(registry, member) - stragglers.point) >= up::kArrivedDistance)
             stragglers.units.push_back(member);
     }
     if (!stragglers.units.empty()) world.pendingCommands.push_back(std::move(stragglers));
@@ -406,7 +401,7 @@ void ArmyState::focusFire(AiContext& context, TaskGroup& group, glm::vec2 centro
 
     const UnitDef&  target = *registry.get<Unit>(winner).def;
     const up::FireClass cls    = up::fireClassOf(target);
-    const glm::vec2 at     = up::positionOf(registry, winner);
+    const glm::vec2 at     = positionOf(registry, winner);
     Command         command;
     command.kind   = CommandKind::Attack;
     command.seat   = context.seat;
@@ -417,7 +412,7 @@ void ArmyState::focusFire(AiContext& context, TaskGroup& group, glm::vec2 centro
         const AttackOrder* attacking = registry.tryGet<AttackOrder>(member);
         if (attacking != nullptr && attacking->target == winner) continue;
         const WeaponDef* w = up::weaponAgainst(*def, cls, target.Naval);
-        if (w == nullptr || !(glm::length(up::positionOf(registry, member) - at) <= w->Range + 15.0f)) continue;
+        if (w == nullptr || !(glm::length(positionOf(registry, member) - at) <= w->Range + 15.0f)) continue;
         command.units.push_back(member);
     }
     if (!command.units.empty()) world.pendingCommands.push_back(std::move(command));
@@ -432,7 +427,7 @@ void ArmyState::standOff(AiContext& context, Perception& perception, TaskGroup& 
         if (def == nullptr || def->primaryWeapon == nullptr || unitRoleFor(*def) != UnitRole::Artillery) continue;
         if (registry.allOf<AttackOrder>(member)) continue;
         const WeaponDef& w    = *def->primaryWeapon;
-        const glm::vec2  from = up::positionOf(registry, member);
+        const glm::vec2  from = positionOf(registry, member);
         Entity           best = kNullEntity;
         float            bestKey = 0.0f;
         for (const KnownStructure& known : perception.knownStructures) {

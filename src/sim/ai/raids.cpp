@@ -37,11 +37,6 @@ constexpr int32_t  kMaxSweeps              = 4;
 constexpr float    kSweepSpacing           = 80.0f;
 constexpr float    kSweepRing              = 60.0f;  // the ring round an enemy start
 
-glm::vec2 positionOf(const MatchWorld& world, Entity entity) {
-    const Transform* t = world.registry.tryGet<Transform>(entity);
-    return t ? glm::vec2(t->x, t->z) : glm::vec2(0.0f);
-}
-
 // Age of a sighting; one stamped after now counts as fresh.
 uint64_t ageOf(uint64_t now, uint64_t seen) { return seen > now ? 0 : now - seen; }
 
@@ -100,7 +95,7 @@ void ArmyState::considerRaid(AiContext& context, Perception& perception) {
         if (!(def.MaxSpeed >= raid_stage::kRaiderMinSpeed)) continue;
         const UnitRole role = unitRoleFor(def);
         if (role == UnitRole::InfantryAA || role == UnitRole::Artillery || role == UnitRole::AA) continue;
-        if (!(glm::length(raid_stage::positionOf(world, entity) - ownStart) <= raid_stage::kRaiderHomeRadius)) continue;
+        if (!(glm::length(positionOf(world, entity) - ownStart) <= raid_stage::kRaiderHomeRadius)) continue;
         raiders.push_back(entity);
     }
     if (raiders.size() < 3) return;

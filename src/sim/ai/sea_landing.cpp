@@ -43,11 +43,6 @@ constexpr uint64_t kLandingTicks      = 450;
 constexpr float    kLandedRadius      = 40.0f;
 constexpr uint64_t kRetryAfterLanding = 600;
 
-glm::vec2 positionOf(const MatchWorld& world, Entity entity) {
-    const Transform* t = world.registry.tryGet<Transform>(entity);
-    return t ? glm::vec2(t->x, t->z) : glm::vec2(0.0f);
-}
-
 bool holdsCargo(const Registry& registry, Entity carrier) {
     const Cargo* cargo = registry.tryGet<Cargo>(carrier);
     return cargo != nullptr && !cargo->items.empty();
@@ -320,7 +315,7 @@ void ArmyState::endSeaLanding(AiContext& context) {
         // Units still on their way aboard stop where they stand.
         for (const Entity unit : landing.units) {
             if (!registry.valid(unit) || !registry.allOf<BoardOrder>(unit)) continue;
-            sea_landing::orderMove(world, context.seat, {unit}, sea_landing::positionOf(world, unit));
+            sea_landing::orderMove(world, context.seat, {unit}, positionOf(world, unit));
         }
         for (const Entity unit : landing.units) releaseUnit(unit);
     }
