@@ -49,21 +49,28 @@ TEST(AiMatchProving, FourComputerSeatsInTwoTeamsBuildTheSameWayOnEveryRun) {
     playTwiceAndCheck({"Proving", {1, 1, 2, 2}});
 }
 
-// Two Rushers with every army stage at work: the same match on every run, and
-// commands of each seat's own only.
-TEST(AiMatchKessel, TwoRushersPlayTheSameWayOnEveryRun) {
+// Two Rushers with every army stage at work: the same match on every run,
+// commands of each seat's own only, and each seat sends a wave of which a member
+// comes within 150 m of the wave's target.
+TEST(AiMatchKessel, TwoRushersEachSendAWaveThatReachesItsTarget) {
     constexpr uint64_t kTicks = 6000;
     const Rules&       rules  = test::shippedRules();
     MatchSpec          spec   = test::aiMatchSpec("Kessel", {-1, -1});
     for (size_t seat = 0; seat < 2; ++seat) spec.seats[seat].persona = "Rusher";
-    const test::AiMatchRun first  = test::runAiMatch(rules, spec, kTicks, [](const MatchWorld&) {});
+    test::WaveWatch        waves;
+    auto                   watch  = [&](const MatchWorld& world) { waves(world); };
+    const test::AiMatchRun first  = test::runAiMatch(rules, spec, kTicks, watch);
     const test::AiMatchRun second = test::runAiMatch(rules, spec, kTicks, [](const MatchWorld&) {});
     ASSERT_EQ(first.digests.size(), kTicks) << "Kessel was not staged";
     ASSERT_EQ(second.digests.size(), kTicks);
     for (uint64_t t = 0; t < kTicks; ++t)
         ASSERT_EQ(first.digests[t], second.digests[t]) << "the runs part at tick " << t + 1;
-    for (size_t seat = 0; seat < 2; ++seat)
-        EXPECT_EQ(first.seats[seat].foreignCommands, 0) << "seat " << seat << ", first: " << first.seats[seat].firstForeign;
+    for (size_t seat = 0; seat < 2; ++seat) {
+        SCOPED_TRACE("seat " + std::to_string(seat));
+        EXPECT_EQ(first.seats[seat].foreignCommands, 0) << "first: " << first.seats[seat].firstForeign;
+        EXPECT_GE(waves.launched[seat], 1);
+        EXPECT_TRUE(waves.reached[seat]) << waves.launched[seat] << " waves launched";
+    }
 }
 
 }  // namespace bkn::ai_match_test

@@ -174,7 +174,7 @@ TEST(ComputerPlayerSetUp, ShippedDifficultiesAndPersonasAreCopied) {
         {"Easy", "Turtle", 2.0f, true, false, false, true, 0.3f, 0, 0, {1, 2, 10, 3, 100},
          {1, 1, 1, 1, 2, 1.5f, 1, 1, 1, 1, 1, 1, 1}, 2.5f, 0.6f, 0.0f, 1, 14, 8, 3.0f, 0.5f, 0.7f * 0.6f},
         {"Hard", "Rusher", 0.5f, true, true, true, true, 1.0f, 1, 1, {1, 3, 4, 2},
-         {1.5f, 1, 2, 1.5f, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1.1f, 0.1f, 180.0f, 2, -1, -1, 0.5f, 1.0f, 1.3f},
+         {1.5f, 1, 2, 1.5f, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1.1f, 0.1f, 180.0f, 2, -1, -1, 0.5f, 1.0f, 1.3f * 0.5f},
         {"Passive", "Airman", 1.0f, false, true, true, false, 1.0f, 0, 0, {1, 2, 3, 5, 6},
          {1, 1, 1, 1, 1, 1, 2, 1, 1.5f, 1.5f, 1, 1, 1}, 1.5f, 0.2f, 180.0f, 1, -1, -1, 1.0f, 1.0f, 1.0f},
     };
