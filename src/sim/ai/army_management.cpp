@@ -58,7 +58,7 @@ float groundDefenceValue(const Perception& perception) {
     float sum = 0.0f;
     for (const KnownStructure& known : perception.knownStructures) {
         const WeaponDef* weapon = known.def != nullptr ? known.def->Weapon : nullptr;
-        if (weapon == nullptr || !weapon->hitsGround || weapon->shipsOnly) continue;
+        if (!hitsGroundUnits(weapon)) continue;
         sum += structureThreatValue(known.def, known.health);
     }
     return sum;

@@ -23,25 +23,22 @@
 
 namespace bkn {
 
-namespace army_measures {
-
-// A weapon that hits ground units: a ships-only weapon does not.
 bool hitsGroundUnits(const WeaponDef* weapon) {
     return weapon != nullptr && weapon->hitsGround && !weapon->shipsOnly;
 }
 
-bool everyWeaponShipsOnly(const UnitDef& def) {
-    bool any = false;
+bool isFreeArmyDef(const Rules& rules, const UnitDef& def) {
+    if (def.primaryWeapon == nullptr || def.HarvestLoad > 0 || def.Builder || def.Jet || def.Naval) return false;
+    bool anyWeapon = false, allShipsOnly = true;
     for (int32_t slot = 0; slot < 4; ++slot) {
         const WeaponDef* weapon = def.weapon(slot);
         if (weapon == nullptr) continue;
-        any = true;
-        if (!weapon->shipsOnly) return false;
+        anyWeapon = true;
+        if (!weapon->shipsOnly) allShipsOnly = false;
     }
-    return any;
+    if (anyWeapon && allShipsOnly) return false;
+    return !def.Scout && !isLongRangeLauncher(rules, def) && !(def.Hover && def.VehicleCapacity > 0);
 }
-
-}  // namespace army_measures
 
 glm::vec2 positionOf(const Registry& registry, Entity entity) {
     const Transform* t = registry.tryGet<Transform>(entity);
@@ -60,10 +57,7 @@ std::vector<Entity> ArmyState::freeArmyUnits(const AiContext& context) const {
     std::vector<Entity> units;
     registry.view<Unit, Owner>().each([&](Entity entity, const Unit& unit, const Owner& owner) {
         if (owner.seat != context.seat || unit.def == nullptr) return;
-        const UnitDef& def = *unit.def;
-        if (def.primaryWeapon == nullptr || def.HarvestLoad > 0 || def.Builder || def.Jet || def.Naval) return;
-        if (army_measures::everyWeaponShipsOnly(def)) return;
-        if (def.Scout || isLongRangeLauncher(world.rules, def) || (def.Hover && def.VehicleCapacity > 0)) return;
+        if (!isFreeArmyDef(world.rules, *unit.def)) return;
         if (groupOf.count(entity) != 0 || (entity != kNullEntity && entity == errandUnit) || isHeld(world, entity))
             return;
         if (registry.allOf<AttackOrder>(entity)) return;
@@ -110,7 +104,7 @@ float threatNear(const MatchWorld& world, const Perception& perception, glm::vec
         sum += combatValue(sighting.def, sighting.health);
     }
     for (const KnownStructure& known : perception.knownStructures) {
-        if (known.def == nullptr || !army_measures::hitsGroundUnits(known.def->Weapon)) continue;
+        if (known.def == nullptr || !hitsGroundUnits(known.def->Weapon)) continue;
         if (!(glm::length(glm::vec2(known.x, known.z) - point) < reach + known.def->Weapon->Range)) continue;
         sum += static_cast<float>(known.def->Cost) * 1.5f * known.health;
     }

@@ -23,6 +23,7 @@ struct Perception;
 class Rules;
 class MatchWorld;
 struct UnitDef;
+struct WeaponDef;
 
 enum class GroupKind : int32_t { Wave = 0, Town = 1, Raid = 2, Sweep = 3, Fleet = 4, Hunt = 5 };
 
@@ -208,6 +209,11 @@ Entity nearestServiceStructure(const AiContext& context, Entity unit);
 void orderAttackOn(AiContext& context, const std::vector<Entity>& units, Entity target);
 
 // ---- measures (army_measures.cpp)
+// A weapon that hits ground units: a ships-only weapon does not.
+bool      hitsGroundUnits(const WeaponDef* weapon);
+// The free-army tests a unit definition alone decides: armed, no harvester,
+// builder, jet or ship, not ships-only, no scout, launcher or hovering carrier.
+bool      isFreeArmyDef(const Rules& rules, const UnitDef& def);
 // An entity's ground position (x, z); (0, 0) without a Transform.
 glm::vec2 positionOf(const Registry& registry, Entity entity);
 glm::vec2 positionOf(const MatchWorld& world, Entity entity);

@@ -42,20 +42,6 @@ glm::vec2 startOf(const MatchWorld& world, int32_t seat) {
     return seatInRange(seat) ? world.starts[static_cast<size_t>(seat)] : glm::vec2(0.0f);
 }
 
-// The free-army tests on the definition alone.
-bool fitForWaves(const Rules& rules, const UnitDef& def) {
-    if (def.primaryWeapon == nullptr || def.HarvestLoad > 0 || def.Builder || def.Jet || def.Naval) return false;
-    bool anyWeapon = false, allShipsOnly = true;
-    for (int32_t slot = 0; slot < 4; ++slot) {
-        const WeaponDef* weapon = def.weapon(slot);
-        if (weapon == nullptr) continue;
-        anyWeapon = true;
-        if (!weapon->shipsOnly) allShipsOnly = false;
-    }
-    if (anyWeapon && allShipsOnly) return false;
-    return !def.Scout && !isLongRangeLauncher(rules, def) && !(def.Hover && def.VehicleCapacity > 0);
-}
-
 // No visible enemy on the ground stands within reach of the own start.
 bool baseIsClear(const AiContext& context, glm::vec2 ownStart, float reach) {
     const MatchWorld& world    = context.world;
@@ -83,7 +69,7 @@ std::vector<Entity> waveCandidates(const ArmyState& army, const AiContext& conte
     std::vector<Entity> candidates;
     registry.view<Transform, Owner, Turret, Unit>().each(
         [&](Entity entity, const Transform&, const Owner& owner, const Turret&, const Unit& unit) {
-            if (owner.seat != context.seat || unit.def == nullptr || !fitForWaves(world.rules, *unit.def)) return;
+            if (owner.seat != context.seat || unit.def == nullptr || !isFreeArmyDef(world.rules, *unit.def)) return;
             if (army.isHeld(world, entity) || army.isUnitAssigned(entity)) return;
             if (registry.allOf<AttackOrder>(entity)) return;
             const MoveOrder* move = registry.tryGet<MoveOrder>(entity);

@@ -46,7 +46,7 @@ bool canDamageTownBuildings(const UnitDef& def, const CityState* city) {
     const WeaponDef* best = nullptr;
     for (int32_t slot = 0; slot < 4; ++slot) {
         const WeaponDef* w = def.weapon(slot);
-        if (w == nullptr || !w->hitsGround || w->shipsOnly) continue;
+        if (!hitsGroundUnits(w)) continue;
         if (best == nullptr || w->Range > best->Range) best = w;
     }
     if (best == nullptr) return false;

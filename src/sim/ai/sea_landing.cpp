@@ -71,7 +71,7 @@ bool findLandingPoint(MatchWorld& world, const Perception& perception, glm::vec2
         if (world.navGrid.isBlocked(world.navGrid.cellOf(candidate), MoveGround)) return false;
         for (const KnownStructure& known : perception.knownStructures) {
             const WeaponDef* w = known.def ? known.def->Weapon : nullptr;
-            if (w == nullptr || !w->hitsGround || w->shipsOnly) continue;
+            if (!hitsGroundUnits(w)) continue;
             if (glm::length(glm::vec2(known.x, known.z) - candidate) <= w->Range + kDefenceMargin) return false;
         }
         if (!world.hasShipWaterNear(candidate, kShoreWater)) return false;
