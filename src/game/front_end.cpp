@@ -258,8 +258,4 @@ void Game::drawFrontEnd() {
     }
 }
 
-// The multiplayer screens come with multiplayer; until then each draws nothing.
-void Game::drawMultiplayerMenu() {}
-void Game::drawLobbyScreen() {}
-
 }  // namespace bkn

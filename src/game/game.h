@@ -36,6 +36,7 @@
 #include "game/ground_bake_cache.h"
 #include "game/hud.h"
 #include "game/loading_screen.h"
+#include "game/multiplayer.h"
 #include "game/audio.h"
 #include "game/bug_report.h"
 #include "game/saved_games.h"
@@ -65,19 +66,8 @@
 
 namespace bkn {
 
-struct BuildingDef;
-struct BuildTabDef;
-struct MapDef;
-struct MissionDef;
-struct ModelDef;
-struct PowerLineDef;
-struct PrefabDef;
-struct SkyDef;
-struct UnitDef;
-struct WeatherDef;
-
-inline constexpr const char* kBuildLabel   = "0.22a";
-inline constexpr const char* kVersionLabel = "Pre-release alpha 0.22a";
+struct BuildingDef; struct BuildTabDef; struct MapDef; struct MissionDef; struct ModelDef;
+struct PowerLineDef; struct PrefabDef; struct SkyDef; struct UnitDef; struct WeatherDef;
 
 class Game {
 public:
@@ -115,8 +105,7 @@ public:
     int64_t matchSeed() const;
     // Re-simulates saveRecord up to its saved tick behind the loading screen.
     void    catchUpToSave();
-    // Releases GPU objects and closes the window; the destructor calls it when
-    // nobody did.
+    // Releases GPU objects and closes the window; the destructor calls it when nobody did.
     void endMatch(bool shutdown);
     bool loadSettings(), saveSettings();
     void detectGpu();
@@ -197,8 +186,8 @@ public:
     void  updateLivestock(float frameDt);
     // The strip across the top, then the mission's timer, wave line, objectives and messages.
     void  drawMatchStatus(), drawMissionPanel();
-    // The multiplayer session's warnings under the strip and its chat line; nothing without a session.
-    void  drawSessionWarnings(float centreX), drawChat();
+    // The session's warning line centred on x; the chat over the HUD (empty rectangle) or in the lobby's.
+    void  drawSessionWarnings(float centreX), drawChat(glm::vec2 minCorner = {}, glm::vec2 maxCorner = {});
     void  drawSupplyCacheTooltip(), drawHoverLabel(), drawTownAndTrainLabels();
     // What a click would do: with the selection, and in sell mode.
     void  drawWorkHint(), drawSellHint();
@@ -665,6 +654,22 @@ public:
     void    drawMainMenu(), drawSkirmishScreen(), drawOptionsScreen(), drawPauseScreen(), drawMultiplayerMenu();
     void    drawLobbyScreen(), drawCampaignsScreen(), drawMissionsScreen(), drawSavedGamesScreen();
     void    drawBugReportScreen();
+    // Multiplayer: host or join (the lobby on success, else the multiplayer menu with the status), leave
+    // for the main menu with the session log, begin a started match here; the log needs a started match.
+    void    hostGame(bool overSteam), joinGame(const std::string& address), joinSteamGame(uint64_t lobby);
+    void    endSession(), beginNetMatch(), logSessionStats() const;
+    // Remote rows within the map's player count; resends over all links; the host's set-up; "?" for no seat.
+    int32_t     openSeatCount() const, totalResends() const;
+    MatchSpec   lobbyMatchSpec() const;
+    std::string seatChatName(int32_t seat) const;
+    // The menu's address field, a list's Join and Refresh (true: joining), its table, a row's join.
+    void    typeJoinAddress(), joinListedGame(const GameListing& row, bool steamList);
+    bool    drawBrowserButtons(glm::vec2 minCorner, glm::vec2 maxCorner, const std::vector<GameListing>& games,
+                               BrowseSelection& selection, bool steamList);
+    void    drawGameBrowser(glm::vec2 minCorner, glm::vec2 maxCorner, const std::vector<GameListing>& games,
+                            BrowseSelection& selection, bool steamList, const std::string& emptyText);
+    // The lobby's IN THE ROOM list and COMMS chat; nothing under 110 pixels tall.
+    void    drawRoomPanel(bool hosting, glm::vec2 minCorner, glm::vec2 maxCorner);
     // The main menu's match-data notice, its ticker at (x, y) and the missions' unlock key with its banner.
     void    drawShareNotice(), drawSitrep(float x, float y), adminUnlock(float x, float y);
     // Out of the menus into a match: the backdrop battle under the main menu, a watched battle, a mission.
@@ -749,8 +754,7 @@ public:
     int32_t                            clutterPartsGeneration = -1;
     // Town props in 32 m cells (a square grid); empty until the town build fills it.
     std::vector<std::vector<uint32_t>> townPropCells;
-    // One byte per height vertex: 1 where a navigation cell around it is occupied;
-    // empty until the frame keeps it.
+    // One byte per height vertex: 1 where a navigation cell around it is occupied; empty until the frame keeps it.
     std::vector<uint8_t> occupiedGroundMask;
     // One byte per height vertex: town buildings and lots; empty until the town build fills it.
     std::vector<uint8_t> townMask;
@@ -784,6 +788,9 @@ public:
     std::unique_ptr<NetSession>    session;
     std::unique_ptr<LockstepState> lockstep;
     int64_t                        lockstepTurn = 0;
+    MultiplayerState               multiplayer;
+    std::deque<ChatEntry>          chatLines;  // the chat log, oldest first
+    std::string                    chatTyped;  // the chat line's text
 
     BugReport bugReport;
     int32_t   reportReturnScreen = 1;  // the screen the report goes back to
@@ -792,14 +799,12 @@ public:
     int32_t localSeat = 0;
     int32_t screen = 0;
     FrontEndState frontEnd;
-
-    UserSettings settings;
+    UserSettings  settings;
 
     bool    menuBackdrop = false;
     bool    spectating = false;
     int32_t gameSpeed = 1;
     float   speedAchieved = 1.0f;  // written by a real-time frame loop
-
     int32_t frontEndSuppressed = 0;
 
     MatchRecord recording;
@@ -813,8 +818,7 @@ public:
     float       menuBattleClock = -1.0f;    // s since staging; below 0: not started
     float       menuBattleRestage = -1.0f;  // s until it is staged again; below 0: not set
 
-    EditorState editor;
-
+    EditorState           editor;
     std::function<void()> worldOverlayHook;
 
     VideoRecorder videoRecorder;
@@ -878,16 +882,12 @@ public:
     int32_t winnerGroup = -1;
     bool    matchOver = false;
     bool    watchingOn = false;
-
-    GameOptions options;
-    bool        revealAll = false;
-
-    FogTexture  fogTexture;  // the fog as drawn
-
+    GameOptions    options;
+    bool           revealAll = false;
+    FogTexture     fogTexture;  // the fog as drawn
     SoftwareCursor cursor;
 
-    // Frame timing
-    double elapsed = 0.0;  // seconds, advanced by the caller
+    double elapsed = 0.0;  // the running clock: seconds, advanced by the caller
     float  dt = 0.0f;      // this frame's step, seconds
 
 private:

@@ -84,11 +84,6 @@ struct HudMessage {
     float       age = 0.0f;  // seconds
 };
 
-struct ChatLine {
-    std::string from;
-    std::string text;
-};
-
 // A whole erosion walk of a small map and the relief and grid it came from.
 struct KeptErosion {
     std::vector<float> relief;

@@ -5,7 +5,6 @@
 // Index
 //   [SECTION] Status strip
 //   [SECTION] Mission panel
-//   [SECTION] Multiplayer lines
 
 #include "game/game.h"
 
@@ -229,14 +228,5 @@ void Game::drawMissionPanel() {
         y += 24.0f;
     }
 }
-
-//-----------------------------------------------------------------------------
-// [SECTION] Multiplayer lines
-//-----------------------------------------------------------------------------
-
-// The multiplayer session draws its own lines; a game without one has none.
-void Game::drawSessionWarnings(float) {}
-
-void Game::drawChat() {}
 
 }  // namespace bkn
