@@ -34,6 +34,10 @@ if(NOT EXISTS "${BKN_ENTRIES}" OR "${BKN_PROGRAM}" IS_NEWER_THAN "${BKN_ENTRIES}
           "add_test([==[${entry}]==] [==[${BKN_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==]"
           " [==[--gtest_output=xml:${BKN_RESULTS}/${file}.xml]==])\n"
           "set_tests_properties([==[${entry}]==] PROPERTIES ENVIRONMENT BKN_USERDIR=none)\n")
+        # Suites that host through the game open its fixed port: one at a time.
+        if(suite MATCHES "^OnGamePort")
+          string(APPEND script "set_tests_properties([==[${entry}]==] PROPERTIES RESOURCE_LOCK game_port_47910)\n")
+        endif()
       endif()
     endforeach()
     file(WRITE "${BKN_ENTRIES}" "${script}")
