@@ -25,9 +25,16 @@ Game::~Game() {
 
 void Game::endMatch(bool shutdown) {
     stopVideoRecording();
+    logSessionStats();
     // The autosave, replay and summary are kept while the world is still alive.
     saveGame(true);
     saveLastReplay();
+    // The turn state reads the session's adapter, so it goes first; each pointer
+    // is nulled before its object goes, and the session's destructor says BYE.
+    std::unique_ptr<LockstepState> turns(lockstep.release());
+    turns.reset();
+    std::unique_ptr<NetSession> leaving(session.release());
+    leaving.reset();
     if (!shutdown || ended_) return;
     ended_ = true;
     audio.close();

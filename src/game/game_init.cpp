@@ -181,9 +181,9 @@ bool Game::startFromOptions() {
                                                                              : kSlotClosed;
             }
         }
-        // hostGame (hostViaSteam) comes here with multiplayer.
+        hostGame(options.hostViaSteam);
     } else if (!options.joinAddress.empty()) {
-        // joinGame (joinAddress) comes here with multiplayer.
+        joinGame(options.joinAddress);
     }
 
     // The start screen; each name is tested on its own.
@@ -463,7 +463,8 @@ const std::string& Game::installId() {
 }
 
 void Game::drawLoadingProgress(float fraction, const char* caption) {
-    // A multiplayer session is polled here first, so peers are not left waiting (with multiplayer).
+    // A multiplayer session is polled here first, so peers are not left waiting.
+    if (session != nullptr) session->poll();
     // Every loading step keeps the watchdog fed, whether or not it draws.
     loadingCaption = caption != nullptr ? caption : "";
     if (loadingProbe) loadingProbe(fraction, loadingCaption);

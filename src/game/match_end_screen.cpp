@@ -233,9 +233,7 @@ void Game::drawMatchEndScreen() {
     for (size_t i = 0; i < choices.size(); x += kWidth + kGap, ++i) {
         if (!drawButton({x, Y + 62.0f}, {x + kWidth, Y + 108.0f}, choices[i].label, true, i == 0)) continue;
         switch (choices[i].action) {
-        case Action::LeaveGame:
-            // Ending the session comes with multiplayer.
-            break;
+        case Action::LeaveGame: endSession(); break;
         case Action::WatchAnother: startAiBattle(); break;
         case Action::RestartMission: startMission(*mission); break;
         case Action::PlayAgain: startSkirmish(*this); break;

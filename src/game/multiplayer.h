@@ -63,6 +63,7 @@ struct MultiplayerState {
 
 // "0.22a+" and eight hex digits from the bytes of the running program file;
 // buildIdOf hashes the given file. An unreadable file hashes no byte.
+inline constexpr uint64_t kBuildHashStart = 0x6b3f29d1c4e8a057ull;  // ours; builds that must match share it
 std::string buildId();
 std::string buildIdOf(const std::string& path);
 // buildId, computed once per process.

@@ -303,8 +303,7 @@ void Game::drawPauseScreen() {
         if (!clicked) continue;
         switch (entry.action) {
         case PauseAction::Resume: screen = 0; break;
-        case PauseAction::Leave:
-            return;  // ending the session comes with multiplayer
+        case PauseAction::Leave: endSession(); return;
         case PauseAction::Restart:
             screen = 0;
             startMatch();
@@ -324,8 +323,12 @@ void Game::drawPauseScreen() {
             screen = 3;
             break;
         case PauseAction::MainMenu:
-            if (!multiplayer) goToMainMenu();  // ending the session comes with multiplayer
-            break;
+            if (!multiplayer) {
+                goToMainMenu();
+                break;
+            }
+            endSession();
+            return;
         case PauseAction::Quit: frontEnd.quitRequest = true; break;
         }
     }

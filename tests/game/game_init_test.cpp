@@ -250,11 +250,15 @@ TEST_F(GameInit, HostingOpensTheSeatsUpToThePlayerCount) {
         game.settings.slots[2].faction = "Kept";
         game.options.host = true;
         game.options.hostPlayers = c.players;
+        // Over Steam, which isn't running here: the seats as the options left them, and no port taken.
+        game.options.hostViaSteam = true;
         game.startFromOptions();
         for (size_t i = 0; i < kSettingsSlots; ++i) {
             EXPECT_EQ(game.settings.slots[i].seatKind, c.kinds[i]) << c.players << " " << i;
         }
         EXPECT_EQ(game.settings.slots[2].faction, "Kept");
+        EXPECT_EQ(game.multiplayer.status, "Can't host: Steam isn't running");
+        EXPECT_EQ(game.session, nullptr);
     }
 }
 

@@ -475,20 +475,6 @@ TEST(MatchEndButtons, KeepWatchingInsideAndOutsideASession) {
     }
 }
 
-TEST(MatchEndButtons, LeaveGameChangesNothingYet) {
-    EndGame end;
-    end.game.winnerGroup = 1;
-    end.game.session = test::idleSession();
-    MatchWorld* world = end.game.world.get();
-    const test::DrawnFrame first = end.frame();
-    end.menu.clickOn(first, "LEAVE GAME");
-    EXPECT_TRUE(end.game.hud.clickTaken);
-    EXPECT_EQ(end.game.screen, 0);
-    EXPECT_EQ(end.game.world.get(), world);
-    EXPECT_NE(end.game.session, nullptr);
-    EXPECT_EQ(end.game.winnerGroup, 1);
-}
-
 // Each button that leads on starts one match on the small maps.
 class MatchEndStarts : public test::MatchStartData {};
 
