@@ -313,8 +313,11 @@ void Game::drawSeatTable(glm::vec2 minCorner, glm::vec2 maxCorner, int32_t count
 
         std::string player = slot.seatKind == kSlotHuman ? "You" : slot.seatKind == kSlotClosed ? "Closed" : "AI";
         if (lobby && slot.seatKind == kSlotRemote) {
-            // The session's player names come with multiplayer; until then a remote seat is open.
-            player = "Open";
+            // The players who joined fill the Remote seats in row order; the host is the first name.
+            size_t joined = 1;
+            for (int32_t above = 0; above < i; ++above)
+                if (settings.slots[static_cast<size_t>(above)].seatKind == kSlotRemote) ++joined;
+            player = session != nullptr && joined < session->names.size() ? session->names[joined] : "Open";
         }
         if (const int32_t step = drawChoiceCell({p, y}, {sideX - 8.0f, y + h}, player, true); step != 0)
             setSeatKind(settings.slots, i, stepSeatKind(slot.seatKind, step, lobby));

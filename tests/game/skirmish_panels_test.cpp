@@ -158,6 +158,48 @@ TEST(SeatTable, LobbyRemoteSeatsAreOpen) {
     EXPECT_TRUE(callsOf(empty, "Remote", 1.8f).empty());
 }
 
+TEST(SeatTable, LobbyRemoteSeatsTakeTheNamesOfThoseWhoJoined) {
+    auto  menu = setUpScreen();
+    Game& game = *menu->game;
+    game.screen = 0;
+    game.settings.slots = slotsOf({{kSlotHuman, 0}, {kSlotRemote, 0}, {kSlotAI, 0}, {kSlotRemote, 0}});
+    struct Case {
+        const char*              name;
+        bool                     session;
+        std::vector<std::string> names;  // the host's first
+        const char*              second;
+        const char*              fourth;
+    };
+    const Case cases[] = {
+        {"no session", false, {}, "Open", "Open"},
+        {"nobody joined yet", true, {"Ann"}, "Open", "Open"},
+        {"one joined", true, {"Ann", "Bob"}, "Bob", "Open"},
+        {"two joined", true, {"Ann", "Bob", "Cid"}, "Bob", "Cid"},
+        {"more than the seats", true, {"Ann", "Bob", "Cid", "Dee"}, "Bob", "Cid"},
+    };
+    const auto table = [](bool lobby) {
+        return [lobby](Game& g) { g.drawSeatTable({400.0f, 100.0f}, {1200.0f, 400.0f}, 4, lobby); };
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.session.reset();
+        if (c.session) {
+            game.session = std::make_unique<NetSession>("test-build");
+            game.session->role = NetSession::kHosting;
+            game.session->names = c.names;
+        }
+        const DrawnFrame f = drawnBy(game, table(true));
+        std::vector<std::string> players;
+        for (const OverlayText& call : f.calls)
+            if (call.size == 1.8f && call.position.x < 700.0f) players.push_back(call.text);
+        EXPECT_EQ(players, (std::vector<std::string>{"You", c.second, "AI", c.fourth}));
+    }
+    // Outside the lobby the same rows are computers'.
+    const DrawnFrame menus = drawnBy(game, table(false));
+    EXPECT_TRUE(callsOf(menus, "Bob", 1.8f).empty());
+    game.session.reset();
+}
+
 TEST(SeatTable, BadgeNumberColourFollowsTheFill) {
     struct Case {
         glm::vec3 fill;
