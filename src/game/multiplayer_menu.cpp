@@ -67,8 +67,8 @@ void typeKeys(const InputState& input, std::string& address, size_t room) {
         if (pressed(input, SDL_Scancode(SDL_SCANCODE_A + k))) put(char('a' + k));
     if (pressed(input, SDL_SCANCODE_PERIOD)) put('.');
     if (pressed(input, SDL_SCANCODE_KP_PERIOD)) put('.');
-    if (pressed(input, SDL_SCANCODE_SEMICOLON) && (held(input, SDL_SCANCODE_LSHIFT) || held(input, SDL_SCANCODE_RSHIFT)))
-        put(':');
+    const bool shift = held(input, SDL_SCANCODE_LSHIFT) || held(input, SDL_SCANCODE_RSHIFT);
+    if (pressed(input, SDL_SCANCODE_SEMICOLON) && shift) put(':');
     if (pressed(input, SDL_SCANCODE_MINUS)) put('-');
 }
 

@@ -168,8 +168,9 @@ TEST(FakeGames, RowsCycleHostsMapsSeatsAndBuilds) {
     const std::vector<GameListing> lan = makeFakeGames(3, false, build);
     ASSERT_EQ(lan.size(), 3u);
     for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(addressText({lan[size_t(i)].ip, lan[size_t(i)].port}), "192.168.1." + std::to_string(i + 20) + ":47910");
-        EXPECT_EQ(lan[size_t(i)].lobby, 0u);
+        const GameListing& row = lan[size_t(i)];
+        EXPECT_EQ(addressText({row.ip, row.port}), "192.168.1." + std::to_string(i + 20) + ":47910");
+        EXPECT_EQ(row.lobby, 0u);
     }
     EXPECT_TRUE(makeFakeGames(0, true, build).empty());
 }
@@ -184,7 +185,8 @@ TEST(FakeGames, FindMapByNameComparesTheWholeNameExactly) {
         std::string   name;
         const MapDef* found;
     };
-    const Case cases[] = {{first->name, first}, {upper, nullptr}, {first->name + " ", nullptr}, {"No such map", nullptr}};
+    const Case cases[] = {
+        {first->name, first}, {upper, nullptr}, {first->name + " ", nullptr}, {"No such map", nullptr}};
     for (const Case& c : cases) EXPECT_EQ(findMapByName(c.name), c.found) << c.name;
 }
 
@@ -217,19 +219,22 @@ TEST(GameBrowser, RowsShowPlayersSeatsAndBuild) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         const std::vector<OverlayText> texts = rowTexts(drawn, c.row);
-        const auto players = std::find_if(texts.begin(), texts.end(), [&](const OverlayText& t) { return t.text == c.players; });
+        const auto players =
+            std::find_if(texts.begin(), texts.end(), [&](const OverlayText& t) { return t.text == c.players; });
         ASSERT_NE(players, texts.end());
         EXPECT_TRUE(sameColour(players->colour, c.dim ? kDim : kText));
         EXPECT_EQ(quadsInRow(drawn, c.row, kAccent), c.taken);
         EXPECT_EQ(quadsInRow(drawn, c.row, kFreeSeat), c.free);
-        const auto build = std::find_if(texts.begin(), texts.end(), [](const OverlayText& t) { return t.size == 1.7f; });
+        const auto build =
+            std::find_if(texts.begin(), texts.end(), [](const OverlayText& t) { return t.size == 1.7f; });
         ASSERT_NE(build, texts.end());
         EXPECT_EQ(build->text, c.build);
         EXPECT_TRUE(sameColour(build->colour, c.buildColour));
     }
     // A name beyond ASCII stands whole; the long one is cut to its column.
     const std::vector<OverlayText> second = rowTexts(drawn, 1);
-    EXPECT_TRUE(std::any_of(second.begin(), second.end(), [&](const OverlayText& t) { return t.text == rows[1].hostName; }));
+    EXPECT_TRUE(
+        std::any_of(second.begin(), second.end(), [&](const OverlayText& t) { return t.text == rows[1].hostName; }));
     const OverlayText host = rowTexts(drawn, 5).front();
     EXPECT_NE(host.text, rows[5].hostName);
     EXPECT_TRUE(host.text.ends_with("...")) << host.text;
