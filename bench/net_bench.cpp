@@ -8,10 +8,18 @@
 // two threads, and the same driver and match over two bare UDP sockets. The
 // two-machine runs are repeated (--repeat, 5) and the best kept.
 //
-//   bkn_net_bench [ticks] [--repeat N] [data folder]
+//   bkn_net_bench [ticks] [--repeat N] [--screens] [data folder]
 //
 // A machine that has to wait sleeps in poll(2) on its socket, as the ping-pong
 // does; nothing spins.
+//
+// First, the multiplayer screens at 1920 x 1080 on the calling thread, queued
+// as a window's frame queues them but drawn by nobody: a frame of the
+// multiplayer menu whose game browser lists 200 made-up rows, and one of the
+// lobby with 8 seats, each beside the menu's frame with nothing listed. Goal:
+// each within 1.5 times that empty frame. For reference, the browser's table
+// alone over the menu's backdrop, header and title, against those alone.
+// --screens runs only these.
 
 #include "bench_support.h"
 
@@ -28,6 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,12 +44,16 @@
 #include <vector>
 
 #include "data/rules.h"
+#include "defs/map_def.h"
+#include "game/game.h"
 #include "net/lockstep.h"
 #include "net/loopback_match.h"
 #include "net/net_session.h"
 #include "net/scripted_match.h"
+#include "net/steam_services.h"
 #include "net/turn_driver.h"
 #include "records/match_staging.h"
+#include "render/font.h"
 #include "sim/match_world.h"
 
 namespace net_bench {
@@ -378,6 +391,154 @@ BareRun runBareDrivers(const uint64_t ticks) {
 }
 
 // ---------------------------------------------------------------------------
+// The multiplayer screens
+// ---------------------------------------------------------------------------
+
+constexpr int32_t kScreenWidth = 1920, kScreenHeight = 1080;
+constexpr int     kScreenBatches = 7;  // the fastest batch counts
+constexpr double  kScreenGoal = 1.5;   // a screen's frame / the empty menu frame
+
+void clearOverlay(Renderer& renderer) {
+    for (OverlayLayer& layer : renderer.overlayLayers) {
+        layer.vertices.clear();
+        layer.runs.clear();
+    }
+    renderer.overlayLayer = 1;
+}
+
+size_t queuedVertices(const Renderer& renderer) {
+    return renderer.overlayLayers[0].vertices.size() + renderer.overlayLayers[1].vertices.size();
+}
+
+// A frame's work with its clock, and what it queued.
+struct ScreenFrame {
+    const char*           label;
+    std::function<void()> draw;
+    double                us = 1e30;
+    size_t                vertices = 0;
+};
+
+// A game on a 1920 x 1080 screen whose glyphs are queued as a window with the
+// font queues them, and whose map previews are made: nothing here draws with GL.
+void prepareScreenGame(Game& game) {
+    game.input.pixelWidth = kScreenWidth;
+    game.input.pixelHeight = kScreenHeight;
+    game.elapsed = 12.3;
+    if (loadFont().usable) game.renderer.fontTexture = 1;
+    for (const MapDef* map : rules().mapOrder) game.mapPreviews[map] = 1u;
+}
+
+void releaseScreenGame(Game& game) {
+    game.renderer.fontTexture = 0;  // never made, so never released
+    game.mapPreviews.clear();
+}
+
+// The multiplayer menu's backdrop, header and title; the y under the title.
+float drawMenuHead(Game& game) {
+    game.drawMenuBackdrop(true);
+    game.drawScreenHeader("Multiplayer", -1.0f);
+    return game.drawScreenTitle(game.menuMargin(), 78.0f, "OPERATIONS  //  02", "MULTIPLAYER", 5.6f, -1.0f);
+}
+
+// The host's lobby of eight seats: a map of the most starts, row 0 the host and the others players who join.
+void stageLobby(Game& game) {
+    const MapDef* widest = nullptr;
+    for (const MapDef* map : rules().mapOrder)
+        if (!map->fromUserFolder && (widest == nullptr || map->players > widest->players)) widest = map;
+    if (widest != nullptr) game.settings.skirmishMap = widest->id;
+    for (size_t row = 0; row < kSettingsSlots; ++row)
+        game.settings.slots[row].seatKind = row == 0 ? kSlotHuman : kSlotRemote;
+    game.session = std::make_unique<NetSession>(cachedBuildId());
+    NetSession& session = *game.session;
+    session.role = NetSession::kHosting;
+    session.maxSeats = 8;
+    session.localSeat = 0;
+    session.names = {"Harrier", "Bjorn", "Quartermaster", "Hollowell", "Ferryman", "Kestrel", "Tollgate", "Wren"};
+    session.peers = {-1, 0, 1, 2, 3, 4, 5, 6};
+    session.leftSeats.assign(8, false);
+    session.chatOffSeats.assign(8, false);
+    session.ownName = session.names[0];
+    game.multiplayer.roomAddress = "192.168.1.20";
+    game.screen = 6;
+}
+
+// The menu, the browser and the lobby, each a frame of a Game of its own, timed
+// in turns so that a busy moment of the machine falls on all alike.
+void benchScreens(int frames) {
+    SteamServicesState& steam = steamServicesState();
+    const bool          steamWas = steam.available;
+    steam.available = true;  // both lists shown, as with Steam running
+
+    // The menu with nothing listed, and with 200 online and 50 local-network
+    // rows; the mouse on the Steam table's fourth row, which is the selected one.
+    Game empty, listed, lobby, table;
+    for (Game* game : {&empty, &listed, &lobby, &table}) {
+        prepareScreenGame(*game);
+        game->screen = 5;
+        game->input.mouseX = 400.0f;
+        game->input.mouseY = 494.0f;
+    }
+    const std::vector<GameListing> rows = makeFakeGames(200, true, cachedBuildId());
+    listed.session = std::make_unique<NetSession>(cachedBuildId());
+    listed.session->steamGames = rows;
+    listed.session->lanGames = makeFakeGames(50, false, cachedBuildId());
+    listed.multiplayer.steamBrowse.selected = 3;
+    stageLobby(lobby);
+
+    // For reference, the Steam panel's table alone over the backdrop, header and
+    // title, against those alone.
+    BrowseSelection selection{.selected = 3};
+    const float     m = table.menuMargin();
+    clearOverlay(table.renderer);
+    const glm::vec2 tableMin(m + 12.0f, drawMenuHead(table) + 70.0f + 46.0f);
+    const glm::vec2 tableMax(float(kScreenWidth) - m - 12.0f, float(kScreenHeight) - 114.0f - 172.0f - 16.0f - 10.0f);
+
+    std::vector<ScreenFrame> screens = {
+        {"multiplayer menu, nothing listed", [&] { empty.drawMultiplayerMenu(); }},
+        {"  with 200 online rows and 50 on the network", [&] { listed.drawMultiplayerMenu(); }},
+        {"  lobby, 8 seats", [&] { lobby.drawLobbyScreen(); }},
+        {"backdrop, header and title alone", [&] { drawMenuHead(table); }},
+        {"  with the 200 rows' table", [&] {
+             drawMenuHead(table);
+             table.drawGameBrowser(tableMin, tableMax, rows, selection, true, "No open games yet");
+         }},
+    };
+    Game* const owners[] = {&empty, &listed, &lobby, &table, &table};
+    for (size_t i = 0; i < screens.size(); ++i) {
+        clearOverlay(owners[i]->renderer);
+        screens[i].draw();
+        screens[i].vertices = queuedVertices(owners[i]->renderer);
+    }
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < screens.size(); ++i) {
+            Renderer&    renderer = owners[i]->renderer;
+            const double ms = bench::fastestMs(kScreenBatches, [&](int) {
+                for (int f = 0; f < frames; ++f) {
+                    clearOverlay(renderer);
+                    screens[i].draw();
+                }
+            });
+            screens[i].us = std::min(screens[i].us, 1000.0 * ms / frames);
+        }
+
+    std::printf("Multiplayer screens at %d x %d on one thread, queued for a window but not drawn; fastest of %d "
+                "batches of %d frames\n",
+                kScreenWidth, kScreenHeight, kScreenBatches, frames);
+    for (size_t i = 0; i < screens.size(); ++i) {
+        const ScreenFrame& base = screens[i < 3 ? 0 : 3];
+        std::printf("  %-46s %8.1f us/frame %7zu vertices", screens[i].label, screens[i].us, screens[i].vertices);
+        const double ratio = screens[i].us / std::max(base.us, 1e-9);
+        if (i == 1 || i == 2)
+            std::printf("  ratio %.2f, goal %.1f: %s", ratio, kScreenGoal, bench::goalText(ratio <= kScreenGoal));
+        else if (i == 4)
+            std::printf("  ratio %.2f (no goal)", ratio);
+        std::printf("\n");
+    }
+    for (Game* game : {&empty, &listed, &lobby, &table}) releaseScreenGame(*game);
+    steam.available = steamWas;
+}
+
+// ---------------------------------------------------------------------------
 // Report
 // ---------------------------------------------------------------------------
 
@@ -446,10 +607,13 @@ int net_bench::run(int argc, char** argv) {
     using namespace net_bench;
     uint64_t    ticks   = 3000;
     int         repeats = 5;
+    bool        screensOnly = false;
     std::string folder  = BKN_DATA_DIR;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--repeat" && i + 1 < argc)
             repeats = std::max(1, std::atoi(argv[++i]));
+        else if (std::string(argv[i]) == "--screens")
+            screensOnly = true;
         else if (std::atoi(argv[i]) > 0)
             ticks = uint64_t(std::atoi(argv[i]));
         else
@@ -460,6 +624,8 @@ int net_bench::run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    benchScreens(200);
+    if (screensOnly) return 0;
     ticks = (ticks + 5) / 6 * 6;
     std::printf("Multiplayer on loopback, %" PRIu64 " ticks of the scripted match, a thread a machine; load %s\n",
                 ticks, bench::loadAverageText().c_str());

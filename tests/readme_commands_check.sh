@@ -109,6 +109,7 @@ taskset -c 2 tests/with_xvfb.sh build/bench/bkn_hud_bench	not run: a benchmark
 taskset -c 0,1	not run: part of a sentence on how the times were measured
 --pictures	not run: an option of a benchmark
 --cold-driver-cache	not run: an option of a benchmark
+--screens	not run: an option of a benchmark
 EOF
 
 # ---- the cross-check: the commands the README shows against the table

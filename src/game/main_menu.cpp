@@ -138,7 +138,7 @@ void Game::drawMainMenu() {
         y += p;
     }
     if (drawMenuEntry(x, y, "04", "MULTIPLAYER", nullptr)) {
-        // The game browser's first refreshed value goes to 0 here too once multiplayer comes.
+        multiplayer.browseRefresh[0] = 0;  // the browser asks for the lists afresh
         screen = 5;
     }
     y += p;

@@ -255,9 +255,13 @@ TEST(MainMenu, EntriesLeadWhereTheySay) {
         game.savedGames = {savedRow("Kept", 5)};
         game.frontEnd.optionsReturnScreen = 4;
         game.frontEnd.savesReturnScreen = 4;
+        game.multiplayer.browseRefresh = {7u, 8u};
         const DrawnFrame frame = menu.frame();
         menu.clickOn(frame, c.label);
         EXPECT_EQ(game.screen, c.screen);
+        // The multiplayer menu's first list asks afresh; the second keeps its value.
+        EXPECT_EQ(game.multiplayer.browseRefresh[0], c.screen == 5 ? 0u : 7u);
+        EXPECT_EQ(game.multiplayer.browseRefresh[1], 8u);
         EXPECT_EQ(game.frontEnd.quitRequest, c.quit);
         EXPECT_EQ(game.frontEnd.optionsReturnScreen, c.screen == 3 ? 1 : 4);
         EXPECT_EQ(game.frontEnd.savesReturnScreen, c.screen == 9 ? 1 : 4);
