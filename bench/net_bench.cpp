@@ -9,16 +9,19 @@
 // two-machine runs are repeated (--repeat, 5) and the best kept.
 //
 //   bkn_net_bench [ticks] [--repeat N] [--screens] [data folder]
+//   taskset -c 4 tests/with_xvfb.sh build/bench/bkn_net_bench --screens
 //
 // A machine that has to wait sleeps in poll(2) on its socket, as the ping-pong
 // does; nothing spins.
 //
-// First, the multiplayer screens at 1920 x 1080 on the calling thread, queued
-// as a window's frame queues them but drawn by nobody: a frame of the
-// multiplayer menu whose game browser lists 200 made-up rows, and one of the
-// lobby with 8 seats, each beside the menu's frame with nothing listed. Goal:
-// each within 1.5 times that empty frame. For reference, the browser's table
-// alone over the menu's backdrop, header and title, against those alone.
+// First, the multiplayer screens at 1920 x 1080 on the calling thread: a frame
+// of the multiplayer menu whose game browser lists 200 made-up rows, and one of
+// the lobby with 8 seats, each beside the menu's frame with nothing listed; for
+// reference, the browser's table alone over the menu's backdrop, header and
+// title, against those alone. Two tables: the frames only queued, as a
+// window's frame queues them but drawn by nobody; then, under an X server
+// (tests/with_xvfb.sh), whole frames drawn on the window's renderer and waited
+// for. Goal: each drawn screen within 1.5 times the empty menu's frame.
 // --screens runs only these.
 
 #include "bench_support.h"
@@ -28,6 +31,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <SDL3/SDL_video.h>
 
 #include <algorithm>
 #include <atomic>
@@ -54,6 +59,7 @@
 #include "net/turn_driver.h"
 #include "records/match_staging.h"
 #include "render/font.h"
+#include "render/gl_api.h"
 #include "sim/match_world.h"
 
 namespace net_bench {
@@ -396,6 +402,7 @@ BareRun runBareDrivers(const uint64_t ticks) {
 
 constexpr int32_t kScreenWidth = 1920, kScreenHeight = 1080;
 constexpr int     kScreenBatches = 7;  // the fastest batch counts
+constexpr int     kDrawnBatches = 3;   // a drawn frame takes a software rasteriser a tenth of a second and more
 constexpr double  kScreenGoal = 1.5;   // a screen's frame / the empty menu frame
 
 void clearOverlay(Renderer& renderer) {
@@ -417,21 +424,6 @@ struct ScreenFrame {
     double                us = 1e30;
     size_t                vertices = 0;
 };
-
-// A game on a 1920 x 1080 screen whose glyphs are queued as a window with the
-// font queues them, and whose map previews are made: nothing here draws with GL.
-void prepareScreenGame(Game& game) {
-    game.input.pixelWidth = kScreenWidth;
-    game.input.pixelHeight = kScreenHeight;
-    game.elapsed = 12.3;
-    if (loadFont().usable) game.renderer.fontTexture = 1;
-    for (const MapDef* map : rules().mapOrder) game.mapPreviews[map] = 1u;
-}
-
-void releaseScreenGame(Game& game) {
-    game.renderer.fontTexture = 0;  // never made, so never released
-    game.mapPreviews.clear();
-}
 
 // The multiplayer menu's backdrop, header and title; the y under the title.
 float drawMenuHead(Game& game) {
@@ -462,79 +454,167 @@ void stageLobby(Game& game) {
     game.screen = 6;
 }
 
-// The menu, the browser and the lobby, each a frame of a Game of its own, timed
-// in turns so that a busy moment of the machine falls on all alike.
-void benchScreens(int frames) {
-    SteamServicesState& steam = steamServicesState();
-    const bool          steamWas = steam.available;
-    steam.available = true;  // both lists shown, as with Steam running
+// The menu with nothing listed, the menu with 200 online and 50 local-network
+// rows (the mouse on the Steam table's fourth row, which is the selected one),
+// the lobby, and the Steam panel's table alone over the backdrop, header and
+// title against those alone: each a Game of its own. The first Game holds the
+// window when there is one; the others' renderers share its context.
+struct ScreenGames {
+    Game                     empty, listed, lobby, table;
+    int32_t                  width = kScreenWidth, height = kScreenHeight;
+    std::vector<GameListing> rows;
+    BrowseSelection          selection{.selected = 3};
+    glm::vec2                tableMin{0.0f}, tableMax{0.0f};
+    std::vector<ScreenFrame> screens;
+    std::vector<Game*>       owners;  // the Game of each screen
 
-    // The menu with nothing listed, and with 200 online and 50 local-network
-    // rows; the mouse on the Steam table's fourth row, which is the selected one.
-    Game empty, listed, lobby, table;
-    for (Game* game : {&empty, &listed, &lobby, &table}) {
-        prepareScreenGame(*game);
+    std::vector<Game*> games() { return {&empty, &listed, &lobby, &table}; }
+};
+
+// With drawn false, glyphs are queued as a window with the font queues them and
+// the map pictures are stand-in names: nothing draws with GL. With drawn true
+// the renderers are live and the pictures real textures, made here once.
+void stageScreens(ScreenGames& s, const bool drawn) {
+    for (Game* game : s.games()) {
+        game->input.pixelWidth = s.width;
+        game->input.pixelHeight = s.height;
+        game->elapsed = 12.3;
         game->screen = 5;
         game->input.mouseX = 400.0f;
         game->input.mouseY = 494.0f;
+        if (!drawn && loadFont().usable) game->renderer.fontTexture = 1;
+        for (const MapDef* map : rules().mapOrder) {
+            if (drawn) game->mapPreviewTexture(map);
+            else game->mapPreviews[map] = 1u;
+        }
     }
-    const std::vector<GameListing> rows = makeFakeGames(200, true, cachedBuildId());
-    listed.session = std::make_unique<NetSession>(cachedBuildId());
-    listed.session->steamGames = rows;
-    listed.session->lanGames = makeFakeGames(50, false, cachedBuildId());
-    listed.multiplayer.steamBrowse.selected = 3;
-    stageLobby(lobby);
+    s.rows = makeFakeGames(200, true, cachedBuildId());
+    s.listed.session = std::make_unique<NetSession>(cachedBuildId());
+    s.listed.session->steamGames = s.rows;
+    s.listed.session->lanGames = makeFakeGames(50, false, cachedBuildId());
+    s.listed.multiplayer.steamBrowse.selected = 3;
+    stageLobby(s.lobby);
 
-    // For reference, the Steam panel's table alone over the backdrop, header and
-    // title, against those alone.
-    BrowseSelection selection{.selected = 3};
-    const float     m = table.menuMargin();
-    clearOverlay(table.renderer);
-    const glm::vec2 tableMin(m + 12.0f, drawMenuHead(table) + 70.0f + 46.0f);
-    const glm::vec2 tableMax(float(kScreenWidth) - m - 12.0f, float(kScreenHeight) - 114.0f - 172.0f - 16.0f - 10.0f);
-
-    std::vector<ScreenFrame> screens = {
-        {"multiplayer menu, nothing listed", [&] { empty.drawMultiplayerMenu(); }},
-        {"  with 200 online rows and 50 on the network", [&] { listed.drawMultiplayerMenu(); }},
-        {"  lobby, 8 seats", [&] { lobby.drawLobbyScreen(); }},
-        {"backdrop, header and title alone", [&] { drawMenuHead(table); }},
-        {"  with the 200 rows' table", [&] {
-             drawMenuHead(table);
-             table.drawGameBrowser(tableMin, tableMax, rows, selection, true, "No open games yet");
+    const float m = s.table.menuMargin();
+    clearOverlay(s.table.renderer);
+    s.tableMin = {m + 12.0f, drawMenuHead(s.table) + 70.0f + 46.0f};
+    s.tableMax = {float(s.width) - m - 12.0f, float(s.height) - 114.0f - 172.0f - 16.0f - 10.0f};
+    s.screens = {
+        {"multiplayer menu, nothing listed", [&s] { s.empty.drawMultiplayerMenu(); }},
+        {"  with 200 online rows and 50 on the network", [&s] { s.listed.drawMultiplayerMenu(); }},
+        {"  lobby, 8 seats", [&s] { s.lobby.drawLobbyScreen(); }},
+        {"backdrop, header and title alone", [&s] { drawMenuHead(s.table); }},
+        {"  with the 200 rows' table", [&s] {
+             drawMenuHead(s.table);
+             s.table.drawGameBrowser(s.tableMin, s.tableMax, s.rows, s.selection, true, "No open games yet");
          }},
     };
-    Game* const owners[] = {&empty, &listed, &lobby, &table, &table};
-    for (size_t i = 0; i < screens.size(); ++i) {
-        clearOverlay(owners[i]->renderer);
-        screens[i].draw();
-        screens[i].vertices = queuedVertices(owners[i]->renderer);
+    s.owners = {&s.empty, &s.listed, &s.lobby, &s.table, &s.table};
+    for (size_t i = 0; i < s.screens.size(); ++i) {
+        clearOverlay(s.owners[i]->renderer);
+        s.screens[i].draw();
+        s.screens[i].vertices = queuedVertices(s.owners[i]->renderer);
+        clearOverlay(s.owners[i]->renderer);
     }
-    for (int round = 0; round < 3; ++round)
-        for (size_t i = 0; i < screens.size(); ++i) {
-            Renderer&    renderer = owners[i]->renderer;
-            const double ms = bench::fastestMs(kScreenBatches, [&](int) {
-                for (int f = 0; f < frames; ++f) {
-                    clearOverlay(renderer);
-                    screens[i].draw();
-                }
-            });
-            screens[i].us = std::min(screens[i].us, 1000.0 * ms / frames);
-        }
+}
 
-    std::printf("Multiplayer screens at %d x %d on one thread, queued for a window but not drawn; fastest of %d "
-                "batches of %d frames\n",
-                kScreenWidth, kScreenHeight, kScreenBatches, frames);
-    for (size_t i = 0; i < screens.size(); ++i) {
-        const ScreenFrame& base = screens[i < 3 ? 0 : 3];
-        std::printf("  %-46s %8.1f us/frame %7zu vertices", screens[i].label, screens[i].us, screens[i].vertices);
-        const double ratio = screens[i].us / std::max(base.us, 1e-9);
-        if (i == 1 || i == 2)
+// Each screen's frames timed in turns, so that a busy moment of the machine falls on all alike.
+void timeScreens(ScreenGames& s, const int batches, const int frames, const std::function<void(size_t)>& frame) {
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < s.screens.size(); ++i) {
+            const double ms = bench::fastestMs(batches, [&](int) {
+                for (int f = 0; f < frames; ++f) frame(i);
+            });
+            s.screens[i].us = std::min(s.screens[i].us, 1000.0 * ms / frames);
+        }
+}
+
+// The table; the goal only where frames are drawn, the whole frame's measure.
+void printScreens(const ScreenGames& s, const bool goals) {
+    for (size_t i = 0; i < s.screens.size(); ++i) {
+        const ScreenFrame& base = s.screens[i < 3 ? 0 : 3];
+        std::printf("  %-46s %8.1f us/frame %7zu vertices", s.screens[i].label, s.screens[i].us, s.screens[i].vertices);
+        const double ratio = s.screens[i].us / std::max(base.us, 1e-9);
+        if ((i == 1 || i == 2) && goals)
             std::printf("  ratio %.2f, goal %.1f: %s", ratio, kScreenGoal, bench::goalText(ratio <= kScreenGoal));
-        else if (i == 4)
-            std::printf("  ratio %.2f (no goal)", ratio);
+        else if (i == 1 || i == 2 || i == 4)
+            std::printf("  ratio %.2f%s", ratio, goals ? " (no goal)" : "");
         std::printf("\n");
     }
-    for (Game* game : {&empty, &listed, &lobby, &table}) releaseScreenGame(*game);
+}
+
+// Only the overlay queued, as a window's frame queues it, and drawn by nobody.
+void benchQueuedScreens(const int frames) {
+    auto s = std::make_unique<ScreenGames>();
+    stageScreens(*s, false);
+    timeScreens(*s, kScreenBatches, frames, [&](size_t i) {
+        clearOverlay(s->owners[i]->renderer);
+        s->screens[i].draw();
+    });
+    std::printf("Multiplayer screens at %d x %d on one thread, queued for a window but not drawn; fastest of %d "
+                "batches of %d frames\n",
+                s->width, s->height, kScreenBatches, frames);
+    printScreens(*s, false);
+    for (Game* game : s->games()) {
+        game->renderer.fontTexture = 0;  // never made, so never released
+        game->mapPreviews.clear();
+    }
+}
+
+// Whole frames on the window: begun, the screen queued, the overlay drawn and
+// the GPU waited on. A menu frame with no world behind it is begun as the 2-D
+// frame straight into the window, which the loading screen uses too.
+void benchDrawnScreens(const int frames) {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        std::printf("Multiplayer screens drawn: no display (run under tests/with_xvfb.sh)\n");
+        return;
+    }
+    auto s = std::make_unique<ScreenGames>();
+    Window& window = s->empty.window;
+    if (!window.open("Multiplayer screens bench", kScreenWidth, kScreenHeight)) {
+        std::printf("Multiplayer screens drawn: no window\n");
+        return;
+    }
+    for (Game* game : s->games())
+        if (!game->renderer.init()) {
+            std::printf("Multiplayer screens drawn: no renderer\n");
+            return;
+        }
+    const auto finish = reinterpret_cast<PFNGLFINISHPROC>(SDL_GL_GetProcAddress("glFinish"));
+    window.pixelSize(s->width, s->height);
+    stageScreens(*s, true);
+    const auto drawFrame = [&](size_t i) {
+        Renderer& renderer = s->owners[i]->renderer;
+        renderer.beginOverlayFrame(s->width, s->height);
+        s->screens[i].draw();
+        renderer.endFrame();
+        finish();
+    };
+    while (bkn::glGetError() != GL_NO_ERROR) {}
+    for (size_t i = 0; i < s->screens.size(); ++i) drawFrame(i);
+    const GLenum drawError = bkn::glGetError();
+    timeScreens(*s, kDrawnBatches, frames, drawFrame);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("Multiplayer screens at %d x %d drawn on %s (LP_NUM_THREADS %s), the GPU waited on each frame; "
+                "fastest of %d batches of %d frames\n",
+                s->width, s->height, reinterpret_cast<const char*>(bkn::glGetString(GL_RENDERER)),
+                threads != nullptr ? threads : "unset", kDrawnBatches, frames);
+    if (drawError != GL_NO_ERROR) std::printf("  OpenGL error 0x%x in the first frames\n", unsigned(drawError));
+    printScreens(*s, true);
+    // The window's Game releases its own at its end; the others' objects live in its context.
+    for (Game* game : s->games())
+        if (game != &s->empty) {
+            game->dropMapPreviews();
+            game->renderer.releaseWorld();
+        }
+}
+
+void benchScreens(const int queuedFrames, const int drawnFrames) {
+    SteamServicesState& steam = steamServicesState();
+    const bool          steamWas = steam.available;
+    steam.available = true;  // both lists shown, as with Steam running
+    benchQueuedScreens(queuedFrames);
+    benchDrawnScreens(drawnFrames);
     steam.available = steamWas;
 }
 
@@ -624,7 +704,7 @@ int net_bench::run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    benchScreens(200);
+    benchScreens(200, 5);
     if (screensOnly) return 0;
     ticks = (ticks + 5) / 6 * 6;
     std::printf("Multiplayer on loopback, %" PRIu64 " ticks of the scripted match, a thread a machine; load %s\n",

@@ -55,6 +55,7 @@ bkn_records_bench	not run: a benchmark
 taskset -c 2 build/bench/bkn_records_bench	not run: a benchmark
 bkn_net_bench [ticks]	not run: a benchmark
 taskset -c 2-5 build/bench/bkn_net_bench	not run: a benchmark
+taskset -c 4 tests/with_xvfb.sh build/bench/bkn_net_bench --screens	not run: a benchmark
 bkn_upkeep_bench	not run: a benchmark
 taskset -c 2 build/bench/bkn_upkeep_bench	not run: a benchmark
 bkn_audio_bench	not run: a benchmark
