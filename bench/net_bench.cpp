@@ -533,7 +533,13 @@ void timeScreens(ScreenGames& s, const int batches, const int frames, const std:
 void printScreens(const ScreenGames& s, const bool goals) {
     for (size_t i = 0; i < s.screens.size(); ++i) {
         const ScreenFrame& base = s.screens[i < 3 ? 0 : 3];
-        std::printf("  %-46s %8.1f us/frame %7zu vertices", s.screens[i].label, s.screens[i].us, s.screens[i].vertices);
+        // Drawn frames take milliseconds, queued ones microseconds.
+        if (goals)
+            std::printf("  %-46s %8.1f ms/frame %7zu vertices", s.screens[i].label, s.screens[i].us / 1000.0,
+                        s.screens[i].vertices);
+        else
+            std::printf("  %-46s %8.1f us/frame %7zu vertices", s.screens[i].label, s.screens[i].us,
+                        s.screens[i].vertices);
         const double ratio = s.screens[i].us / std::max(base.us, 1e-9);
         if ((i == 1 || i == 2) && goals)
             std::printf("  ratio %.2f, goal %.1f: %s", ratio, kScreenGoal, bench::goalText(ratio <= kScreenGoal));
