@@ -2,14 +2,13 @@
 // A small world for the army stages: flat ground, a seat with armed tanks, an
 // enemy seat, and the context, army and perception a stage is given.
 
-#include "data/ai_settings.h"
 #include "data/building_def.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
+#include "sim/ai/ai_stage.h"
 #include "sim/ai/computer_player.h"
 #include "sim/components.h"
 #include "sim/match_world.h"
-#include "sim/sim_fixture.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,27 +18,13 @@ namespace bkn::test {
 constexpr int32_t kArmySeat  = 0;
 constexpr int32_t kArmyEnemy = 1;
 
-struct ArmyStage {
-    SimWorld         s;
-    MatchWorld&      world;
-    WeaponDef&       cannon;
-    UnitDef&         tank;
-    DifficultyValues difficulty;
-    PersonaValues    persona;
-    AiContext        context;
-    ArmyState        army;
-    Perception       perception;
+struct ArmyStage : AiStage {
+    WeaponDef& cannon = weapon("Cannon", {.hitsGround = true});
+    UnitDef&   tank   = unitDef("Tank", {.Cost = 500, .MaxHealth = 200.0f, .weapon = &cannon});
 
     // cells x cells of 2 m; the starts at `own` and `enemy`.
-    ArmyStage(int32_t cells, glm::vec2 own, glm::vec2 enemy)
-        : s(cells, cells), world(*s.world), cannon(s.rules.weapons.findOrAdd("Cannon")),
-          tank(addUnit(s.rules, "Tank")), context{world, kArmySeat, kArmyEnemy, difficulty, persona} {
-        cannon.hitsGround  = true;
-        tank.Cost          = 500;
-        tank.MaxHealth     = 200.0f;
-        tank.primaryWeapon = &cannon;
-        world.starts[kArmySeat]  = own;
-        world.starts[kArmyEnemy] = enemy;
+    ArmyStage(int32_t cells, glm::vec2 own, glm::vec2 enemy) : AiStage(cells, kArmySeat, kArmyEnemy) {
+        starts(own, enemy);
     }
 
     Entity unit(const UnitDef& def, glm::vec2 at, int32_t seat = kArmySeat) {
@@ -60,10 +45,6 @@ struct ArmyStage {
         perception.knownStructures.push_back(
             KnownStructure{Entity{static_cast<uint32_t>(1000 + perception.knownStructures.size())}, &def, at.x, at.y,
                            owner, health});
-    }
-    void now(uint64_t tick) {
-        world.tickCount      = tick;
-        perception.thinkTick = tick;
     }
     std::vector<Command> take() {
         std::vector<Command> commands = std::move(world.pendingCommands);
