@@ -50,7 +50,8 @@ struct AiStage {
 
     // cells x cells of 2 m; the context plays `seat` against `enemy`.
     AiStage(int32_t cells, int32_t seat, int32_t enemy)
-        : mapSize(2.0f * static_cast<float>(cells)), s(cells, cells), world(*s.world), context{world, seat, enemy, difficulty, persona} {}
+        : mapSize(2.0f * static_cast<float>(cells)), s(cells, cells), world(*s.world),
+          context{world, seat, enemy, difficulty, persona} {}
 
     WeaponDef& weapon(const std::string& id, const WeaponSpec& spec = {}) {
         WeaponDef& def = s.rules.weapons.findOrAdd(id);

@@ -1,9 +1,9 @@
 #include "sim/ai/army_state.h"
 
-#include "data/ai_settings.h"
 #include "data/building_def.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
+#include "sim/ai/ai_stage.h"
 #include "sim/ai/computer_player.h"
 #include "sim/components.h"
 #include "sim/match_world.h"
@@ -25,70 +25,38 @@ constexpr int32_t kAlly  = 2;
 
 // A 256 m world with the computer seat 0 at the west, its enemy 1 at the east
 // and seat 2 on seat 0's team; fog off unless a test darkens it.
-struct Stage {
-    test::SimWorld   s{128, 128};
-    MatchWorld&      world = *s.world;
-    WeaponDef&       cannon;
-    WeaponDef&       flak;
-    WeaponDef&       torpedo;
-    UnitDef&         tank;
-    UnitDef&         flakTrack;
-    UnitDef&         mixed;
-    UnitDef&         torpedoCar;
-    UnitDef&         helicopter;
-    UnitDef&         jet;
-    UnitDef&         truck;
-    UnitDef&         engineer;
-    BuildingDef&     hq;
-    DifficultyValues difficulty;
-    PersonaValues    persona;
-    AiContext        context{world, kSeat, kEnemy, difficulty, persona};
-    ArmyState        army;
-    Perception       perception;
+struct Stage : test::AiStage {
+    WeaponDef&   cannon     = weapon("Cannon", {.hitsGround = true, .hitsHelicopters = false});
+    WeaponDef&   flak       = weapon("Flak", {.hitsGround = false, .hitsHelicopters = true});
+    WeaponDef&   torpedo    = weapon("Torpedo", {.hitsGround = true});  // as the reader sets it for a ships-only weapon
+    UnitDef&     tank       = unitDef("Tank", armed(&cannon));
+    UnitDef&     flakTrack  = unitDef("FlakTrack", armed(&flak));
+    UnitDef&     mixed      = unitDef("Mixed", armed(&cannon));
+    UnitDef&     torpedoCar = unitDef("TorpedoCar", armed(&torpedo));
+    UnitDef&     helicopter = unitDef("Helicopter", {.Cost = 700, .MaxHealth = 200.0f, .weapon = &cannon, .Air = true});
+    UnitDef&     jet        = unitDef("Jet", {.Cost = 900, .MaxHealth = 200.0f, .weapon = &cannon, .Jet = true});
+    UnitDef&     truck      = unitDef("Truck", armed(&cannon));
+    UnitDef&     engineer   = unitDef("Engineer", armed(&cannon));
+    BuildingDef& hq         = buildingDef("HQ", 8.0f, 8.0f, 2000);
 
-    Stage()
-        : cannon(s.rules.weapons.findOrAdd("Cannon")), flak(s.rules.weapons.findOrAdd("Flak")),
-          torpedo(s.rules.weapons.findOrAdd("Torpedo")), tank(test::addUnit(s.rules, "Tank")),
-          flakTrack(test::addUnit(s.rules, "FlakTrack")), mixed(test::addUnit(s.rules, "Mixed")),
-          torpedoCar(test::addUnit(s.rules, "TorpedoCar")), helicopter(test::addUnit(s.rules, "Helicopter")),
-          jet(test::addUnit(s.rules, "Jet")), truck(test::addUnit(s.rules, "Truck")),
-          engineer(test::addUnit(s.rules, "Engineer")), hq(test::addBuilding(s.rules, "HQ", 8.0f, 8.0f)) {
-        cannon.hitsGround      = true;
-        cannon.hitsHelicopters = false;
-        flak.hitsGround        = false;
-        flak.hitsHelicopters   = true;
-        torpedo.hitsGround     = true;  // as the reader sets it for a ships-only weapon
-        torpedo.shipsOnly      = true;
-        for (UnitDef* def : {&tank, &flakTrack, &mixed, &torpedoCar, &helicopter, &jet, &truck, &engineer}) {
-            def->Cost          = 500;
-            def->MaxHealth     = 200.0f;
-            def->primaryWeapon = &cannon;
-        }
-        flakTrack.primaryWeapon  = &flak;
-        mixed.extraWeapons       = {&flak};
-        torpedoCar.primaryWeapon = &torpedo;
-        helicopter.Air           = true;
-        helicopter.Cost          = 700;
-        jet.Air                  = true;
-        jet.Jet                  = true;
-        jet.Cost                 = 900;
-        truck.HarvestLoad        = 100;
-        engineer.Builder         = true;
-        hq.Cost                  = 2000;
-        world.starts[kSeat]      = {40.0f, 128.0f};
-        world.starts[kEnemy]     = {216.0f, 128.0f};
-        world.playerCount        = 3;
-        world.seats[kSeat].team  = 1;
-        world.seats[kAlly].team  = 1;
-        world.updateAlliances();
-        world.fog.reset({256.0f, 256.0f}, false);
+    // Every unit here costs 500 and has 200 hp unless it says otherwise.
+    static test::UnitSpec armed(WeaponDef* gun) { return {.Cost = 500, .MaxHealth = 200.0f, .weapon = gun}; }
+
+    Stage() : AiStage(128, kSeat, kEnemy) {
+        torpedo.shipsOnly  = true;
+        mixed.extraWeapons = {&flak};
+        truck.HarvestLoad  = 100;
+        engineer.Builder   = true;
+        starts({40.0f, 128.0f}, {216.0f, 128.0f});
+        teams(3, {kSeat, kAlly});
+        fog(false);
     }
 
     Entity unit(const UnitDef& def, int32_t seat, glm::vec2 at) { return world.createUnit(def, seat, at, 0.0f); }
     Entity structure(const BuildingDef& def, int32_t seat, glm::vec2 at) {
         return world.createStructure(seat, def, at, true, 0);
     }
-    void darken() { world.fog.reset({256.0f, 256.0f}, true); }
+    void darken() { fog(true); }
 };
 
 std::vector<Entity> sorted(std::vector<Entity> units) {
