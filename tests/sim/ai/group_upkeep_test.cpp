@@ -5,11 +5,11 @@
 
 #include "sim/ai/army_state.h"
 
-#include "data/ai_settings.h"
 #include "data/building_def.h"
 #include "data/town_defs.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
+#include "sim/ai/ai_stage.h"
 #include "sim/ai/computer_player.h"
 #include "sim/command.h"
 #include "sim/components.h"
@@ -31,64 +31,26 @@ constexpr uint64_t kNow   = 20000;
 
 // A 256 m world seen whole by every seat: seat 2 starts at (20, 20) with its
 // ally seat 3, the enemy seat 0 at (236, 20). Tanks are worth 500 at 200 hp.
-struct Stage {
-    test::SimWorld   s{128, 128};
-    MatchWorld&      world = *s.world;
-    WeaponDef&       cannon;
-    WeaponDef&       flak;
-    WeaponDef&       howitzer;
-    UnitDef&         tank;
-    UnitDef&         gunship;
-    UnitDef&         aa;
-    UnitDef&         artillery;
-    UnitDef&         jet;
-    BuildingDef&     bunker;
-    BuildingDef&     depot;
-    DifficultyValues difficulty;
-    PersonaValues    persona;
-    AiContext        context{world, kSeat, kEnemy, difficulty, persona};
-    ArmyState        army;
-    Perception       perception;
+struct Stage : test::AiStage {
+    WeaponDef&   cannon    = weapon("Cannon", {.Range = 40.0f});
+    WeaponDef&   flak      = weapon("Flak", {.hitsGround = false, .hitsHelicopters = true});
+    WeaponDef&   howitzer  = weapon("Howitzer", {.Range = 100.0f});
+    UnitDef&     tank      = unitDef("Tank", {.Cost = 500, .MaxHealth = 200.0f, .weapon = &cannon});
+    UnitDef&     gunship   = unitDef("Gunship", {.Cost = 800, .MaxHealth = 100.0f, .weapon = &cannon, .Air = true});
+    UnitDef&     aa        = unitDef("AA", {.Cost = 700, .weapon = &flak});
+    UnitDef&     artillery = unitDef("Artillery", {.Cost = 600, .weapon = &howitzer});
+    UnitDef&     jet       = unitDef("Jet", {.Cost = 900, .weapon = &cannon, .Jet = true});
+    BuildingDef& bunker    = buildingDef("Bunker", 6.0f, 6.0f, 400);
+    BuildingDef& depot     = buildingDef("Depot", 8.0f, 8.0f);
 
-    Stage()
-        : cannon(s.rules.weapons.findOrAdd("Cannon")), flak(s.rules.weapons.findOrAdd("Flak")),
-          howitzer(s.rules.weapons.findOrAdd("Howitzer")), tank(test::addUnit(s.rules, "Tank")),
-          gunship(test::addUnit(s.rules, "Gunship")), aa(test::addUnit(s.rules, "AA")),
-          artillery(test::addUnit(s.rules, "Artillery")), jet(test::addUnit(s.rules, "Jet")),
-          bunker(test::addBuilding(s.rules, "Bunker", 6.0f, 6.0f)),
-          depot(test::addBuilding(s.rules, "Depot", 8.0f, 8.0f)) {
-        cannon.Range           = 40.0f;
-        flak.hitsGround        = false;
-        flak.hitsHelicopters   = true;
-        howitzer.Range         = 100.0f;
-        howitzer.MinRange      = 10.0f;
-        howitzer.Arc           = true;
-        tank.Cost              = 500;
-        tank.MaxHealth         = 200.0f;
-        tank.primaryWeapon     = &cannon;
-        gunship.Cost           = 800;
-        gunship.MaxHealth      = 100.0f;
-        gunship.Air            = true;
-        gunship.primaryWeapon  = &cannon;
-        aa.Cost                = 700;
-        aa.primaryWeapon       = &flak;
-        artillery.Cost         = 600;
-        artillery.primaryWeapon = &howitzer;
-        jet.Cost               = 900;
-        jet.Air                = true;
-        jet.Jet                = true;
-        jet.primaryWeapon      = &cannon;
-        bunker.Cost            = 400;
-        bunker.Weapon          = &cannon;
-        world.playerCount      = 4;
-        world.seats[kSeat].team = 1;
-        world.seats[kAlly].team = 1;
-        world.updateAlliances();
-        world.starts[kSeat]  = {20.0f, 20.0f};
-        world.starts[kEnemy] = {236.0f, 20.0f};
-        world.tickCount      = kNow;
-        world.fog.reset({256.0f, 256.0f}, false);
-        perception.thinkTick = kNow;
+    Stage() : AiStage(128, kSeat, kEnemy) {
+        howitzer.MinRange = 10.0f;
+        howitzer.Arc      = true;
+        bunker.Weapon     = &cannon;
+        teams(4, {kSeat, kAlly});
+        starts({20.0f, 20.0f}, {236.0f, 20.0f});
+        now(kNow);
+        fog(false);
     }
 
     Entity unit(const UnitDef& def, glm::vec2 at, int32_t seat = kSeat) {
