@@ -5,6 +5,7 @@
 
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
+#include "sim/ai/ai_stage.h"
 #include "sim/ai/computer_player.h"
 #include "sim/components.h"
 #include "sim/match_world.h"
@@ -25,31 +26,13 @@ constexpr int32_t kEnemy = 0;
 constexpr uint64_t kNow  = 6000;
 
 // A 256 m world: seat 2 starts at (20, 20), seat 3 is its ally, seat 0 the enemy.
-struct Stage {
-    test::SimWorld   s{128, 128};
-    MatchWorld&      world = *s.world;
-    WeaponDef&       cannon;
-    UnitDef&         tank;
-    UnitDef&         gunship;
-    DifficultyValues difficulty;
-    PersonaValues    persona;
-    AiContext        context{world, kSeat, kEnemy, difficulty, persona};
-    ArmyState        army;
-    Perception       perception;
+struct Stage : test::AiStage {
+    WeaponDef& cannon  = weapon("Cannon");
+    UnitDef&   tank    = unitDef("Tank", {.Cost = 500, .MaxHealth = 200.0f, .weapon = &cannon});
+    UnitDef&   gunship = unitDef("Gunship", {.Cost = 800, .weapon = &cannon, .Air = true});
 
-    Stage()
-        : cannon(s.rules.weapons.findOrAdd("Cannon")), tank(test::addUnit(s.rules, "Tank")),
-          gunship(test::addUnit(s.rules, "Gunship")) {
-        tank.Cost             = 500;
-        tank.MaxHealth        = 200.0f;
-        tank.primaryWeapon    = &cannon;
-        gunship.Cost          = 800;
-        gunship.Air           = true;
-        gunship.primaryWeapon = &cannon;
-        world.playerCount     = 4;
-        world.seats[kSeat].team = 1;
-        world.seats[kAlly].team = 1;
-        world.updateAlliances();
+    Stage() : AiStage(128, kSeat, kEnemy) {
+        teams(4, {kSeat, kAlly});
         world.starts[kSeat] = {20.0f, 20.0f};
         world.tickCount     = kNow;
     }
