@@ -3,6 +3,7 @@
 #include "data/ai_settings.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
+#include "sim/ai/ai_stage.h"
 #include "sim/ai/computer_player.h"
 #include "sim/components.h"
 #include "sim/match_world.h"
@@ -20,29 +21,12 @@ namespace bkn::army_routines_test {
 constexpr int32_t kSeat = 2;
 
 // A 128 m world with armed tanks and jets of seat 2, and the context a stage gets.
-struct Stage {
-    test::SimWorld   s{64, 64};
-    MatchWorld&      world = *s.world;
-    WeaponDef&       cannon;
-    UnitDef&         tank;
-    UnitDef&         jet;
-    DifficultyValues difficulty;
-    PersonaValues    persona;
-    AiContext        context{world, kSeat, 0, difficulty, persona};
-    ArmyState        army;
+struct Stage : test::AiStage {
+    WeaponDef& cannon = weapon("Cannon");
+    UnitDef&   tank   = unitDef("Tank", {.Cost = 500, .MaxHealth = 200.0f, .weapon = &cannon});
+    UnitDef&   jet    = unitDef("Jet", {.Cost = 900, .MaxHealth = 100.0f, .weapon = &cannon, .Jet = true});
 
-    Stage()
-        : cannon(s.rules.weapons.findOrAdd("Cannon")), tank(test::addUnit(s.rules, "Tank")),
-          jet(test::addUnit(s.rules, "Jet")) {
-        tank.Cost          = 500;
-        tank.MaxHealth     = 200.0f;
-        tank.primaryWeapon = &cannon;
-        jet.Cost           = 900;
-        jet.MaxHealth      = 100.0f;
-        jet.Jet            = true;
-        jet.Air            = true;
-        jet.primaryWeapon  = &cannon;
-    }
+    Stage() : AiStage(64, kSeat, 0) {}
 
     Entity unit(const UnitDef& def, glm::vec2 at) { return world.createUnit(def, kSeat, at, 0.0f); }
 };
