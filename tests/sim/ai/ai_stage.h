@@ -38,6 +38,11 @@ struct UnitSpec {
     bool                   Jet       = false;
 };
 
+struct SeatTeam {
+    int32_t seat = 0;
+    int32_t team = 1;  // seats of one team are allies
+};
+
 struct AiStage {
     float            mapSize;  // metres a side
     SimWorld         s;
@@ -75,10 +80,10 @@ struct AiStage {
         return def;
     }
 
-    // `players` seats; those listed share team 1 and so are allies.
-    void teams(int32_t players, std::initializer_list<int32_t> allies) {
+    // `players` seats, the listed ones on their teams, the rest on none.
+    void teams(int32_t players, std::initializer_list<SeatTeam> placed) {
         world.playerCount = players;
-        for (const int32_t seat : allies) world.seats[seat].team = 1;
+        for (const SeatTeam& p : placed) world.seats[p.seat].team = p.team;
         world.updateAlliances();
     }
     void starts(glm::vec2 own, glm::vec2 enemy) {

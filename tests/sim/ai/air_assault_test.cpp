@@ -188,7 +188,7 @@ TEST(AirWingAssault, BoardingWaitsForFourThenFlies) {
         st.inPhase(1, 2000, st.centre);
         st.load(c.aboard);
         if (c.stillBoarding) st.world.registry.emplace<BoardOrder>(st.riders[0], BoardOrder{st.helicopter, 0});
-        st.at(c.late ? 2001 : 2000);
+        st.now(c.late ? 2001 : 2000);
         st.run();
         if (c.outcome == 0) {
             EXPECT_TRUE(st.world.pendingCommands.empty()) << c.name;
@@ -238,7 +238,7 @@ TEST(AirWingAssault, InFlightAntiAirAboveHalfItsCostTurnsItBack) {
             st.aa.Cost = c.antiAir;
             st.sight(st.aa, c.at + glm::vec2(0.0f, 50.0f));
         }
-        st.at(c.late ? 2001 : 2000);
+        st.now(c.late ? 2001 : 2000);
         st.run();
         if (c.outcome == 0) {
             EXPECT_TRUE(st.world.pendingCommands.empty()) << c.name;
@@ -273,7 +273,7 @@ TEST(AirWingAssault, AfterTurningBackNoAssaultFor3600Ticks) {
     const Step steps[] = {{1600, false}, {4599, false}, {4600, true}};
     for (const Step& step : steps) {
         st.world.pendingCommands.clear();
-        st.at(step.tick);
+        st.now(step.tick);
         st.run();
         EXPECT_EQ(st.commandsOf(CommandKind::Board).size(), step.boards ? 1u : 0u) << "tick " << step.tick;
     }
@@ -309,7 +309,7 @@ TEST(AirWingAssault, LandedInfantryAreHandedOnAndNoneMeansNoGroup) {
             t.z += c.moveOff.y;
             if (c.ordered) st.world.registry.emplace<MoveOrder>(e, MoveOrder{.goal = st.centre});
         }
-        st.at(c.late ? 2001 : 2000);
+        st.now(c.late ? 2001 : 2000);
         st.run();
         if (c.waits) {
             EXPECT_TRUE(st.world.pendingCommands.empty()) << c.name;

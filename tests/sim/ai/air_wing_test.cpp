@@ -42,7 +42,7 @@ TEST(AirWingOrders, JetsAreLookedAtEvery90TicksAndTheAssaultNeedsAirmobile) {
     const Step steps[] = {{1000, 1}, {1045, 0}, {1089, 0}, {1090, 1}, {1100, 0}, {1180, 1}};
     for (const Step& step : steps) {
         st.world.pendingCommands.clear();
-        st.at(step.tick);
+        st.now(step.tick);
         st.wing.think(st.context, st.perception, st.army);
         const std::vector<Command> orders = st.commandsOf(CommandKind::AttackMove);
         ASSERT_EQ(orders.size(), step.radarOrders) << "tick " << step.tick;
@@ -171,7 +171,7 @@ TEST(AirWingFighters, WithoutIntrudersTheyCoverTheLeadingGroupAtMostEvery1800Tic
     const Step steps[] = {{1000, true}, {1090, false}, {2799, false}, {2800, true}};
     for (const Step& step : steps) {
         st.world.pendingCommands.clear();
-        st.at(step.tick);
+        st.now(step.tick);
         st.wing.runJets(st.context, st.perception, st.army);
         if (!step.cover) {
             EXPECT_TRUE(st.world.pendingCommands.empty()) << "tick " << step.tick;
@@ -324,7 +324,7 @@ TEST(AirWingStrikers, WithNothingWorthItTheyPatrolTheEnemyDepotAtMostEvery2700Ti
     const Step steps[] = {{1000, true}, {1090, false}, {3699, false}, {3700, true}};
     for (const Step& step : steps) {
         st.world.pendingCommands.clear();
-        st.at(step.tick);
+        st.now(step.tick);
         st.wing.runJets(st.context, st.perception, st.army);
         if (!step.patrol) {
             EXPECT_TRUE(st.world.pendingCommands.empty()) << "tick " << step.tick;

@@ -32,7 +32,7 @@ struct Stage : test::AiStage {
     UnitDef&   gunship = unitDef("Gunship", {.Cost = 800, .weapon = &cannon, .Air = true});
 
     Stage() : AiStage(128, kSeat, kEnemy) {
-        teams(4, {kSeat, kAlly});
+        teams(4, {{kSeat, 1}, {kAlly, 1}});
         world.starts[kSeat] = {20.0f, 20.0f};
         world.tickCount     = kNow;
     }

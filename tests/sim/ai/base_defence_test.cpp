@@ -48,7 +48,7 @@ struct Stage : test::AiStage {
         truck.HarvestLoad  = 100;
         engineer.Builder   = true;
         starts({40.0f, 128.0f}, {216.0f, 128.0f});
-        teams(3, {kSeat, kAlly});
+        teams(3, {{kSeat, 1}, {kAlly, 1}});
         fog(false);
     }
 

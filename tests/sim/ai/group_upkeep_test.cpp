@@ -47,7 +47,7 @@ struct Stage : test::AiStage {
         howitzer.MinRange = 10.0f;
         howitzer.Arc      = true;
         bunker.Weapon     = &cannon;
-        teams(4, {kSeat, kAlly});
+        teams(4, {{kSeat, 1}, {kAlly, 1}});
         starts({20.0f, 20.0f}, {236.0f, 20.0f});
         now(kNow);
         fog(false);
