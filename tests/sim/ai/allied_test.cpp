@@ -3,6 +3,7 @@
 #include "data/building_def.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
+#include "sim/ai/ai_stage.h"
 #include "sim/ai/computer_player.h"
 #include "sim/components.h"
 #include "sim/match_world.h"
@@ -30,40 +31,22 @@ using Answered = std::map<std::pair<int32_t, uint64_t>, bool>;
 // A 1024 m world of three seats: the computer seat 0 starts at (100, 100), its
 // enemy 1 at (900, 900), and its human ally 2 at (100, 900) with a yard. The
 // seat's first wave is due at tick 5000; it is now tick 10000.
-struct Stage {
-    test::SimWorld   s{512, 512};
-    MatchWorld&      world = *s.world;
-    WeaponDef&       cannon;
-    UnitDef&         tank;
-    BuildingDef&     yard;
-    DifficultyValues difficulty;
-    PersonaValues    persona;
-    AiContext        context{world, kSeat, kEnemy, difficulty, persona};
-    Perception       perception;
-    ArmyState        army;
-    AllyState        allies;
+struct Stage : test::AiStage {
+    WeaponDef&   cannon = weapon("Cannon");
+    UnitDef&     tank   = unitDef("Tank", {.Cost = 500, .MaxHealth = 100.0f, .weapon = &cannon});
+    BuildingDef& yard   = buildingDef("Yard", 10.0f, 10.0f);
+    AllyState    allies;
 
-    explicit Stage(bool allied = true, bool allyStanding = true)
-        : cannon(s.rules.weapons.findOrAdd("Cannon")), tank(test::addUnit(s.rules, "Tank")),
-          yard(test::addBuilding(s.rules, "Yard", 10.0f, 10.0f)) {
-        tank.primaryWeapon       = &cannon;
-        tank.Cost                = 500;
-        tank.MaxHealth           = 100.0f;
-        world.playerCount        = 3;
-        world.starts[kSeat]      = {100.0f, 100.0f};
-        world.starts[kEnemy]     = {900.0f, 900.0f};
-        world.starts[kAlly]      = {100.0f, 900.0f};
-        world.seats[kSeat].team  = 1;
-        world.seats[kEnemy].team = 2;
-        world.seats[kAlly].team  = allied ? 1 : 3;
-        world.updateAlliances();
+    explicit Stage(bool allied = true, bool allyStanding = true) : AiStage(512, kSeat, kEnemy) {
+        starts({100.0f, 100.0f}, {900.0f, 900.0f});
+        world.starts[kAlly] = {100.0f, 900.0f};
+        teams(3, {{kSeat, 1}, {kEnemy, 2}, {kAlly, allied ? 1 : 3}});
         world.createStructure(kEnemy, yard, {900.0f, 900.0f}, true, 0);
         if (allyStanding) world.createStructure(kAlly, yard, {100.0f, 900.0f}, true, 0);
         army.firstWaveTick = 5000;
-        at(kNow);
+        now(kNow);
     }
 
-    void   at(uint64_t tick) { world.tickCount = perception.thinkTick = tick; }
     Entity unit(int32_t seat, glm::vec2 p) { return world.createUnit(tank, seat, p, 0.0f); }
     // Free tanks of the seat, 10 m apart eastward from (150, 150).
     std::vector<Entity> freeTanks(int32_t count) {
@@ -196,15 +179,15 @@ TEST(AlliedPings, APingIsConsideredOnceAndForgottenAfter900Ticks) {
     EXPECT_TRUE(st.world.pendingCommands.empty());
 
     st.freeTanks(2);  // five free now; the ping was considered already
-    st.at(kNow + 100);
+    st.now(kNow + 100);
     st.update();
     EXPECT_EQ(st.allies.answered, (Answered{{{kAlly, kNow}, false}}));
     EXPECT_TRUE(st.army.groups.empty());
 
-    st.at(kNow + 900);
+    st.now(kNow + 900);
     st.update();
     EXPECT_EQ(st.allies.answered.size(), 1u) << "900 ticks old is kept";
-    st.at(kNow + 901);
+    st.now(kNow + 901);
     st.update();
     EXPECT_TRUE(st.allies.answered.empty());
     EXPECT_TRUE(st.army.groups.empty()) << "by then the ping is too old to answer";
@@ -283,7 +266,7 @@ TEST(AlliedHelp, TheSeatCallsForHelpWhenOverrunAtMostEvery1800Ticks) {
     const Step steps[] = {{kNow, true}, {kNow + 900, false}, {kNow + 1799, false}, {kNow + 1800, true}};
     for (const Step& step : steps) {
         st.world.pendingCommands.clear();
-        st.at(step.tick);
+        st.now(step.tick);
         st.perception.lastAttackTick  = static_cast<int64_t>(step.tick - 5);
         st.perception.lastAttackPos   = where;
         st.perception.lastAttackValue = 5000.0f;
@@ -362,7 +345,7 @@ TEST(AlliedFollow, TheAlliesMovesAreLookedAtEvery450Ticks) {
     };
     const Step steps[] = {{kNow, kNow + 450}, {kNow + 449, kNow + 450}, {kNow + 450, kNow + 900}};
     for (const Step& step : steps) {
-        st.at(step.tick);
+        st.now(step.tick);
         st.update();
         EXPECT_EQ(st.allies.nextFollowCheck, step.next) << "tick " << step.tick;
     }
