@@ -26,6 +26,7 @@ struct WeaponSpec {
     std::optional<bool>  hitsGround      = std::nullopt;
     std::optional<bool>  hitsHelicopters = std::nullopt;
     std::optional<float> Range           = std::nullopt;
+    std::optional<float> MinRange        = std::nullopt;
 };
 
 // The unit fields stage tests set; an empty one keeps UnitDef's value. Jet
@@ -33,6 +34,7 @@ struct WeaponSpec {
 struct UnitSpec {
     std::optional<int32_t> Cost      = std::nullopt;
     std::optional<float>   MaxHealth = std::nullopt;
+    std::optional<float>   MaxSpeed  = std::nullopt;
     WeaponDef*             weapon    = nullptr;  // the primary weapon, when given
     bool                   Air       = false;
     bool                   Jet       = false;
@@ -63,12 +65,14 @@ struct AiStage {
         if (spec.hitsGround) def.hitsGround = *spec.hitsGround;
         if (spec.hitsHelicopters) def.hitsHelicopters = *spec.hitsHelicopters;
         if (spec.Range) def.Range = *spec.Range;
+        if (spec.MinRange) def.MinRange = *spec.MinRange;
         return def;
     }
     UnitDef& unitDef(const std::string& id, const UnitSpec& spec = {}) {
         UnitDef& def = addUnit(s.rules, id);
         if (spec.Cost) def.Cost = *spec.Cost;
         if (spec.MaxHealth) def.MaxHealth = *spec.MaxHealth;
+        if (spec.MaxSpeed) def.MaxSpeed = *spec.MaxSpeed;
         if (spec.weapon) def.primaryWeapon = spec.weapon;
         if (spec.Air || spec.Jet) def.Air = true;
         if (spec.Jet) def.Jet = true;

@@ -7,6 +7,7 @@
 #include "data/rules.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
+#include "sim/ai/ai_stage.h"
 #include "sim/ai/computer_player.h"
 #include "sim/components.h"
 #include "sim/match_world.h"
@@ -51,96 +52,58 @@ inline void flood(MatchWorld& world, Water water) {
     world.navGrid.build(world.terrain, {});
 }
 
-struct Stage {
-    test::SimWorld   s{128, 128};
-    MatchWorld&      world = *s.world;
-    WeaponDef&       cannon;   // ground, 40 m
-    WeaponDef&       flak;     // helicopters only
-    WeaponDef&       howitzer; // ground, with a least range
-    WeaponDef&       torpedo;  // ships only
-    UnitDef&         tank;     // 500, slow
-    UnitDef&         buggy;    // 300, fast
-    UnitDef&         flakTruck;
-    UnitDef&         gun;      // artillery, fast
-    UnitDef&         rifleman;
-    UnitDef&         harvester;
-    UnitDef&         ship;      // armed, shallow draught
-    UnitDef&         cruiser;   // armed, deep draught
-    UnitDef&         carrier;   // jet slots, deep draught
-    UnitDef&         sonarHelicopter;
-    UnitDef&         sonarBoat;
-    UnitDef&         hovercraft;  // 4 deck spaces, 6 seats
-    BuildingDef&     hq;          // the start structure
-    BuildingDef&     depot;
-    BuildingDef&     bunker;      // armed
-    FactionDef&      faction;
-    DifficultyValues difficulty;
-    PersonaValues    persona;
-    AiContext        context{world, kSeat, kEnemy, difficulty, persona};
-    ArmyState        army;
-    Perception       perception;
+struct Stage : test::AiStage {
+    WeaponDef&   cannon          = weapon("Cannon", {.Range = 40.0f});  // ground
+    WeaponDef&   flak            = weapon("Flak", {.hitsGround = false, .hitsHelicopters = true});
+    WeaponDef&   howitzer        = weapon("Howitzer", {.Range = 90.0f, .MinRange = 20.0f});  // ground
+    WeaponDef&   torpedo         = weapon("Torpedo", {.Range = 30.0f});  // ships only
+    UnitDef&     tank            = unitDef("Tank", armed(&cannon, 500, 8.0f));
+    UnitDef&     buggy           = unitDef("Buggy", armed(&cannon, 300, 12.0f));
+    UnitDef&     flakTruck       = unitDef("FlakTruck", armed(&flak, 300, 12.0f));
+    UnitDef&     gun             = unitDef("Gun", armed(&howitzer, 300, 12.0f));  // artillery, fast
+    UnitDef&     rifleman        = unitDef("Rifleman", armed(&cannon, 100, 4.0f));
+    UnitDef&     harvester       = unitDef("Harvester", armed(nullptr, 800, 6.0f));
+    UnitDef&     ship            = unitDef("Ship", armed(&cannon, 600, 8.0f));      // shallow draught
+    UnitDef&     cruiser         = unitDef("Cruiser", armed(&cannon, 1200, 8.0f));  // deep draught
+    UnitDef&     carrier         = unitDef("Carrier", armed(nullptr, 2000, 6.0f));  // jet slots, deep draught
+    UnitDef&     sonarHelicopter = unitDef("SonarHelicopter", armed(&torpedo, 700, 20.0f));
+    UnitDef&     sonarBoat       = unitDef("SonarBoat", armed(&torpedo, 400, 9.0f));
+    UnitDef&     hovercraft      = unitDef("Hovercraft", armed(nullptr, 900, 10.0f));  // 4 deck spaces, 6 seats
+    BuildingDef& hq              = buildingDef("Hq", 10.0f, 10.0f);  // the start structure
+    BuildingDef& depot           = buildingDef("Depot", 8.0f, 8.0f);
+    BuildingDef& bunker          = buildingDef("Bunker", 4.0f, 4.0f, 800);  // armed
+    FactionDef&  faction         = s.rules.factions.findOrAdd("Side");
 
-    explicit Stage(Water water = Water::None)
-        : cannon(s.rules.weapons.findOrAdd("Cannon")), flak(s.rules.weapons.findOrAdd("Flak")),
-          howitzer(s.rules.weapons.findOrAdd("Howitzer")), torpedo(s.rules.weapons.findOrAdd("Torpedo")),
-          tank(test::addUnit(s.rules, "Tank")), buggy(test::addUnit(s.rules, "Buggy")),
-          flakTruck(test::addUnit(s.rules, "FlakTruck")), gun(test::addUnit(s.rules, "Gun")),
-          rifleman(test::addUnit(s.rules, "Rifleman")), harvester(test::addUnit(s.rules, "Harvester")),
-          ship(test::addUnit(s.rules, "Ship")), cruiser(test::addUnit(s.rules, "Cruiser")),
-          carrier(test::addUnit(s.rules, "Carrier")), sonarHelicopter(test::addUnit(s.rules, "SonarHelicopter")),
-          sonarBoat(test::addUnit(s.rules, "SonarBoat")), hovercraft(test::addUnit(s.rules, "Hovercraft")),
-          hq(test::addBuilding(s.rules, "Hq", 10.0f, 10.0f)), depot(test::addBuilding(s.rules, "Depot", 8.0f, 8.0f)),
-          bunker(test::addBuilding(s.rules, "Bunker", 4.0f, 4.0f)), faction(s.rules.factions.findOrAdd("Side")) {
-        cannon.Range         = 40.0f;
-        flak.hitsGround      = false;
-        flak.hitsHelicopters = true;
-        howitzer.MinRange    = 20.0f;
-        howitzer.Range       = 90.0f;
-        torpedo.Range        = 30.0f;
-        torpedo.hitsShips    = true;
-        torpedo.shipsOnly    = true;
-        const auto armed     = [](UnitDef& def, WeaponDef* weapon, int32_t cost, float speed) {
-            def.primaryWeapon = weapon;
-            def.Cost          = cost;
-            def.MaxSpeed      = speed;
-            def.MaxHealth     = 100.0f;
-        };
-        armed(tank, &cannon, 500, 8.0f);
-        armed(buggy, &cannon, 300, 12.0f);
-        armed(flakTruck, &flak, 300, 12.0f);
-        armed(gun, &howitzer, 300, 12.0f);
-        armed(rifleman, &cannon, 100, 4.0f);
-        rifleman.Infantry = true;
-        armed(harvester, nullptr, 800, 6.0f);
-        harvester.HarvestLoad = 10;
-        armed(ship, &cannon, 600, 8.0f);
-        ship.Naval = true;
-        armed(cruiser, &cannon, 1200, 8.0f);
-        cruiser.Naval     = true;
-        cruiser.deepWater = true;
-        armed(carrier, nullptr, 2000, 6.0f);
-        carrier.Naval     = true;
-        carrier.deepWater = true;
-        carrier.JetSlot   = {{0.0f, 0.0f}};
-        armed(sonarHelicopter, &torpedo, 700, 20.0f);
-        sonarHelicopter.Air   = true;
-        sonarHelicopter.Sonar = 40.0f;
-        armed(sonarBoat, &torpedo, 400, 9.0f);
-        sonarBoat.Naval = true;
-        sonarBoat.Sonar = 40.0f;
-        armed(hovercraft, nullptr, 900, 10.0f);
+    // Every unit here has 100 hp.
+    static test::UnitSpec armed(WeaponDef* gun, int32_t cost, float speed) {
+        return {.Cost = cost, .MaxHealth = 100.0f, .MaxSpeed = speed, .weapon = gun};
+    }
+
+    explicit Stage(Water water = Water::None) : AiStage(128, kSeat, kEnemy) {
+        torpedo.hitsShips          = true;
+        torpedo.shipsOnly          = true;
+        rifleman.Infantry          = true;
+        harvester.HarvestLoad      = 10;
+        ship.Naval                 = true;
+        cruiser.Naval              = true;
+        cruiser.deepWater          = true;
+        carrier.Naval              = true;
+        carrier.deepWater          = true;
+        carrier.JetSlot            = {{0.0f, 0.0f}};
+        sonarHelicopter.Air        = true;
+        sonarHelicopter.Sonar      = 40.0f;
+        sonarBoat.Naval            = true;
+        sonarBoat.Sonar            = 40.0f;
         hovercraft.Hover           = true;
         hovercraft.Swims           = true;
         hovercraft.VehicleCapacity = 4;
         hovercraft.Capacity        = 6;
-        hq.SupplyDepot              = true;  // a start structure that takes deliveries too
-        depot.SupplyDepot           = true;
-        bunker.Weapon               = &cannon;
-        bunker.Cost                 = 800;
-        faction.StartBuilding       = &hq;
+        hq.SupplyDepot             = true;  // a start structure that takes deliveries too
+        depot.SupplyDepot          = true;
+        bunker.Weapon              = &cannon;
+        faction.StartBuilding      = &hq;
         world.seats[kEnemy].faction = &faction;
-        world.starts[kSeat]         = {40.0f, 40.0f};
-        world.starts[kEnemy]        = {216.0f, 216.0f};
+        starts({40.0f, 40.0f}, {216.0f, 216.0f});
         flood(world, water);
     }
 
