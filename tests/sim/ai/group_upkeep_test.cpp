@@ -34,7 +34,7 @@ constexpr uint64_t kNow   = 20000;
 struct Stage : test::AiStage {
     WeaponDef&   cannon    = weapon("Cannon", {.Range = 40.0f});
     WeaponDef&   flak      = weapon("Flak", {.hitsGround = false, .hitsHelicopters = true});
-    WeaponDef&   howitzer  = weapon("Howitzer", {.Range = 100.0f});
+    WeaponDef&   howitzer  = weapon("Howitzer", {.Range = 100.0f, .MinRange = 10.0f});
     UnitDef&     tank      = unitDef("Tank", {.Cost = 500, .MaxHealth = 200.0f, .weapon = &cannon});
     UnitDef&     gunship   = unitDef("Gunship", {.Cost = 800, .MaxHealth = 100.0f, .weapon = &cannon, .Air = true});
     UnitDef&     aa        = unitDef("AA", {.Cost = 700, .weapon = &flak});
@@ -44,9 +44,8 @@ struct Stage : test::AiStage {
     BuildingDef& depot     = buildingDef("Depot", 8.0f, 8.0f);
 
     Stage() : AiStage(128, kSeat, kEnemy) {
-        howitzer.MinRange = 10.0f;
-        howitzer.Arc      = true;
-        bunker.Weapon     = &cannon;
+        howitzer.Arc  = true;
+        bunker.Weapon = &cannon;
         teams(4, {{kSeat, 1}, {kAlly, 1}});
         starts({20.0f, 20.0f}, {236.0f, 20.0f});
         now(kNow);
