@@ -4,6 +4,7 @@
 #include "data/building_def.h"
 #include "data/unit_def.h"
 #include "data/weapon_def.h"
+#include "sim/ai/ai_stage.h"
 #include "sim/ai/computer_player.h"
 #include "sim/components.h"
 #include "sim/match_world.h"
@@ -26,52 +27,32 @@ constexpr uint64_t kNow   = 500;
 // A 256 m world: seat 0 with a workshop for vehicles (two slots), tanks with
 // four rounds in their first slot, jets, harvesters, builders and infantry;
 // seat 2 on its team. Fog off unless a test darkens it.
-struct Stage {
-    test::SimWorld   s{128, 128};
-    MatchWorld&      world = *s.world;
-    WeaponDef&       cannon;
-    UnitDef&         tank;
-    UnitDef&         jet;
-    UnitDef&         truck;
-    UnitDef&         engineer;
-    UnitDef&         rifleman;
-    BuildingDef&     workshop;
-    BuildingDef&     hangar;
-    BuildingDef&     hospital;
-    BuildingDef&     depot;
-    DifficultyValues difficulty;
-    PersonaValues    persona;
-    AiContext        context{world, kSeat, kEnemy, difficulty, persona};
-    ArmyState        army;
+struct Stage : test::AiStage {
+    WeaponDef&   cannon   = weapon("Cannon");
+    UnitDef&     tank     = unitDef("Tank", armed(false));
+    UnitDef&     jet      = unitDef("Jet", armed(true));
+    UnitDef&     truck    = unitDef("Truck", armed(false));
+    UnitDef&     engineer = unitDef("Engineer", armed(false));
+    UnitDef&     rifleman = unitDef("Rifleman", armed(false));
+    BuildingDef& workshop = buildingDef("Workshop", 8.0f, 8.0f);
+    BuildingDef& hangar   = buildingDef("Hangar", 8.0f, 8.0f);
+    BuildingDef& hospital = buildingDef("Hospital", 8.0f, 8.0f);
+    BuildingDef& depot    = buildingDef("Depot", 8.0f, 8.0f);
 
-    Stage()
-        : cannon(s.rules.weapons.findOrAdd("Cannon")), tank(test::addUnit(s.rules, "Tank")),
-          jet(test::addUnit(s.rules, "Jet")), truck(test::addUnit(s.rules, "Truck")),
-          engineer(test::addUnit(s.rules, "Engineer")), rifleman(test::addUnit(s.rules, "Rifleman")),
-          workshop(test::addBuilding(s.rules, "Workshop", 8.0f, 8.0f)),
-          hangar(test::addBuilding(s.rules, "Hangar", 8.0f, 8.0f)),
-          hospital(test::addBuilding(s.rules, "Hospital", 8.0f, 8.0f)),
-          depot(test::addBuilding(s.rules, "Depot", 8.0f, 8.0f)) {
-        for (UnitDef* def : {&tank, &jet, &truck, &engineer, &rifleman}) {
-            def->Cost          = 500;
-            def->MaxHealth     = 200.0f;
-            def->primaryWeapon = &cannon;
-        }
-        tank.magazines          = {4, 0, 0, 0};
-        jet.Jet                 = true;
-        jet.Air                 = true;
-        truck.HarvestLoad       = 100;
-        engineer.Builder        = true;
-        rifleman.Infantry       = true;
-        workshop.Repairs        = RepairsVehicles;
-        workshop.RepairSlots    = 2;
-        hangar.Repairs          = RepairsJets;
-        hospital.Repairs        = RepairsInfantry;
-        world.playerCount       = 3;
-        world.seats[kSeat].team = 1;
-        world.seats[kAlly].team = 1;
-        world.updateAlliances();
-        world.fog.reset({256.0f, 256.0f}, false);
+    // Every unit here costs 500, has 200 hp and the cannon.
+    test::UnitSpec armed(bool jetFlag) { return {.Cost = 500, .MaxHealth = 200.0f, .weapon = &cannon, .Jet = jetFlag}; }
+
+    Stage() : AiStage(128, kSeat, kEnemy) {
+        tank.magazines       = {4, 0, 0, 0};
+        truck.HarvestLoad    = 100;
+        engineer.Builder     = true;
+        rifleman.Infantry    = true;
+        workshop.Repairs     = RepairsVehicles;
+        workshop.RepairSlots = 2;
+        hangar.Repairs       = RepairsJets;
+        hospital.Repairs     = RepairsInfantry;
+        teams(3, {{kSeat, 1}, {kAlly, 1}});
+        fog(false);
         world.tickCount = kNow;
     }
 
