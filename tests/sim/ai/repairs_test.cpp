@@ -40,7 +40,9 @@ struct Stage : test::AiStage {
     BuildingDef& depot    = buildingDef("Depot", 8.0f, 8.0f);
 
     // Every unit here costs 500, has 200 hp and the cannon.
-    test::UnitSpec armed(bool jetFlag) { return {.Cost = 500, .MaxHealth = 200.0f, .weapon = &cannon, .Jet = jetFlag}; }
+    test::UnitSpec armed(bool jetFlag) {
+        return {.Cost = 500, .MaxHealth = 200.0f, .weapon = &cannon, .Jet = jetFlag};
+    }
 
     Stage() : AiStage(128, kSeat, kEnemy) {
         tank.magazines       = {4, 0, 0, 0};
