@@ -197,11 +197,16 @@ float remainingAlongPath(glm::vec2 position, const Path& path, glm::vec2 goal) {
     return length;
 }
 
+// A weapon whose magazine is empty cannot fire at what it aims at: an
+// attack-move does not halt for it, or a unit out of rounds would stand forever.
 bool engagedOnTheWay(const Registry& registry, Entity e, glm::vec2 position, const Unit& unit) {
     const Turret* turret = registry.tryGet<Turret>(e);
     if (!turret) return false;
-    if (turret->engaged && turretTargetInRange(registry, position, unit, turret->target)) return true;
-    return std::any_of(turret->extra.begin(), turret->extra.end(), [](const TurretExtra& x) { return x.engaged; });
+    if (turret->engaged && turret->magazine[0] != 0 && turretTargetInRange(registry, position, unit, turret->target))
+        return true;
+    for (size_t k = 0; k < turret->extra.size(); ++k)
+        if (turret->extra[k].engaged && turret->magazine[k + 1] != 0) return true;
+    return false;
 }
 
 int32_t movePatience(const UnitDef& def) {
@@ -477,8 +482,11 @@ float helicopterHeight(const MovementContext& context, Entity e, const Transform
     return std::max(floor, t.y + std::clamp(floor + flying - t.y, -climb, climb));
 }
 
-// A vehicle hanging over a deck's edge is pushed back onto the deck.
-glm::vec2 keepOnDeck(const Terrain& terrain, const UnitDef& def, glm::vec2 p) {
+// A vehicle hanging over a deck's edge is pushed back onto the deck, where the
+// ground a cell beyond the edge is blocked for it. Toward the ends of a ramp the
+// deck stands too little above the ground for the navigation grid to wall it
+// off: paths leave it sideways there, and a push would pin a unit on them.
+glm::vec2 keepOnDeck(const Terrain& terrain, const NavGrid& grid, const UnitDef& def, glm::vec2 p) {
     const float halfWidth = def.Width * 0.5f;
     const float distance  = terrain.deckEdgeDistanceAt(p.x, p.y);
     if (!(halfWidth > distance)) return p;
@@ -487,7 +495,10 @@ glm::vec2 keepOnDeck(const Terrain& terrain, const UnitDef& def, glm::vec2 p) {
                              terrain.deckEdgeDistanceAt(p.x, p.y + 0.5f) - terrain.deckEdgeDistanceAt(p.x, p.y - 0.5f));
     const float length = glm::length(gradient);
     if (length < 0.1f || length > 2.0f) return p;
-    return p + gradient / length * std::min(1.0f, halfWidth - distance);
+    const glm::vec2 inward = gradient / length;
+    const glm::vec2 beyond = p - inward * (std::max(distance, 0.0f) + grid.cellSize);
+    if (!grid.blockedAt(beyond, def.moveClass())) return p;
+    return p + inward * std::min(1.0f, halfWidth - distance);
 }
 
 // Off a blocked cell: back to the start's row or column where that is open, else to the start.
@@ -530,7 +541,7 @@ void finishUnit(MovementContext& context) {
     } else {
         const MoveClass      moveClass = def.moveClass();
         const PrevTransform& start     = registry.get<PrevTransform>(e);
-        if (!def.Naval) p = keepOnDeck(terrain, def, p);
+        if (!def.Naval) p = keepOnDeck(terrain, context.navGrid, def, p);
         p = slideOffBlocked(context.navGrid, moveClass, p, {start.x, start.z});
         if (def.Naval) {
             p = backOffGround(context, t, unit, moveClass, p);

@@ -397,6 +397,7 @@ TEST(MovementFinalPass, VehiclesOverADecksEdgeArePushedBackOn) {
         bool        naval;
         float       x;
         float       end;
+        bool        blockedBeyond = true;  // the ground west of the edge walled off
     };
     const Case cases[] = {
         {"half its width over the edge", 1.0f, false, 11.0f, 12.0f},
@@ -404,6 +405,8 @@ TEST(MovementFinalPass, VehiclesOverADecksEdgeArePushedBackOn) {
         {"clear of the edge", 1.0f, false, 13.0f, 13.0f},
         {"no push where the distance field is too steep", 3.0f, false, 11.0f, 11.0f},
         {"ships are not pushed", 1.0f, true, 11.0f, 11.0f},
+        // A low deck side the grid lets paths cross: a push would pin the unit there.
+        {"no push where the ground beyond is open", 1.0f, false, 11.0f, 11.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,6 +419,7 @@ TEST(MovementFinalPass, VehiclesOverADecksEdgeArePushedBackOn) {
         UnitDef& def   = w.def("Unit");
         def.Width      = 4.0f;
         def.Naval      = c.naval;
+        if (c.blockedBeyond) w.wall({4.75f, 32.0f}, {9.5f, 64.0f});
         const Entity e = w.spawn(def, {c.x, 30.0f});
         w.step();
         EXPECT_NEAR(w.pose(e).x, c.end, 1e-4f);

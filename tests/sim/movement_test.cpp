@@ -320,12 +320,17 @@ TEST(MovementMoveOrder, AnAttackMoveStandsStillWhileItsTurretFights) {
         float       targetDistance;
         bool        extraEngaged;
         bool        holds;
+        int32_t     primaryRounds = -1;  // -1: unlimited
+        int32_t     extraRounds   = -1;
     };
     const Case cases[] = {
         {"primary engaged within range", true, true, 20.0f, false, true},
         {"primary engaged out of range", true, true, 80.0f, false, false},
         {"a further weapon engaged", true, false, 80.0f, true, true},
         {"a plain move does not stop", false, true, 20.0f, false, false},
+        {"an empty primary does not stop it", true, true, 20.0f, false, false, 0},
+        {"an empty further weapon does not stop it", true, false, 80.0f, true, false, -1, 0},
+        {"one weapon with rounds still stops it", true, true, 20.0f, true, true, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,6 +346,7 @@ TEST(MovementMoveOrder, AnAttackMoveStandsStillWhileItsTurretFights) {
         turret.target       = enemy;
         turret.engaged      = c.primaryEngaged ? 1 : 0;
         turret.extra[0]     = {.target = enemy, .engaged = uint8_t(c.extraEngaged ? 1 : 0)};
+        turret.magazine     = {c.primaryRounds, c.extraRounds, -1, -1};
         w.step();
         EXPECT_EQ(w.unit(e).holding, c.holds ? 1 : 0);
         EXPECT_EQ(w.registry().get<MoveOrder>(e).stuckTicks, c.holds ? 0 : 41);

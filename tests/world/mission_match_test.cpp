@@ -217,8 +217,8 @@ int32_t missionCountAliveFromMap(const MatchWorld& world, int32_t seat, std::str
 // ---------------------------------------------------------------------------
 
 // The digests after ticks 1, 3,000 and 9,000.
-constexpr std::array<uint64_t, 3> kRiverCrossingDigests = {0x339b5a5b8d8f4271ull, 0x4b12edeb516ef5a9ull,
-                                                           0x6b6cdb5a9f80f39bull};
+constexpr std::array<uint64_t, 3> kRiverCrossingDigests = {0x339b5a5b8d8f4271ull, 0xc98ea3eab138c896ull,
+                                                           0xb06499ce50236c85ull};
 
 TEST(MissionMatch, RiverCrossing) {
     const Rules&      rules   = test::shippedRules();
@@ -303,8 +303,8 @@ const std::vector<MissionOrder>& lastStandOrders() {
 }
 
 // The digests after ticks 1, 3,000 and 9,000.
-constexpr std::array<uint64_t, 3> kLastStandDigests = {0x860f2c8580295007ull, 0x2deb03c71d6cb297ull,
-                                                       0x16900cbb108c55f7ull};
+constexpr std::array<uint64_t, 3> kLastStandDigests = {0x860f2c8580295007ull, 0x45b4b3bad13f30bcull,
+                                                       0x12f0219ae9cb9fb4ull};
 
 TEST(MissionMatch, LastStand) {
     const Rules&      rules   = test::shippedRules();

@@ -3,7 +3,7 @@
 // halfway and at the end; its attack waves and whether one reached its target;
 // and whether a second run of the match agrees at every tick.
 //
-//   bkn_ai_matches [--ticks N] [data folder]   (20,000 ticks; the shipped data)
+//   bkn_ai_matches [--ticks N] [--map Kessel|Proving] [data folder]   (20,000 ticks; both maps; the shipped data)
 
 #include "ai_match_run.h"
 
@@ -39,6 +39,7 @@ void printSeats(const MatchWorld& world, const char* map) {
 int main(int argc, char** argv) {
     uint64_t    ticks = 20000;
     std::string data  = BKN_DATA_DIR;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc) {
             const long long n = std::atoll(argv[++i]);
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ticks = static_cast<uint64_t>(n);
+        } else if (std::strcmp(argv[i], "--map") == 0 && i + 1 < argc) {
+            only = argv[++i];
         } else {
             data = argv[i];
         }
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     const Arena arenas[] = {{"Kessel", {-1, -1}}, {"Proving", {1, 1, 2, 2}}};
     int status = 0;
     for (const Arena& arena : arenas) {
+        if (!only.empty() && only != arena.map) continue;
         const uint64_t  half = ticks / 2;
         const MatchSpec spec = test::aiMatchSpec(arena.map, arena.teams);
         test::WaveWatch waves;
