@@ -134,11 +134,15 @@ GroundBakeKey groundKeyOf(const Game& game, const std::vector<uint8_t>& blocked,
                            kGroundCacheFormat);
 }
 
-// An open's ground from the cache when its file holds this very ground; an
-// edit's ground is seldom seen twice, so only an open looks.
+// An edit's ground is seldom seen twice, so only an open looks in the cache.
+bool looksInGroundCache(const Game& game) { return game.editor.showsProgress && !game.groundCache.folder.empty(); }
+
+// An open's ground from the cache when its file holds this very ground. A read
+// takes a fraction of a loading frame, so the stage draws no frame before it;
+// on a miss the bakes' own frames show the stage.
 bool groundBakesFromCache(Game& game, const std::vector<uint8_t>& blocked, const std::vector<uint8_t>& reachable,
                           bool keepWalks, GroundBakeKey& key, GroundBakes& bakes) {
-    if (!game.editor.showsProgress || game.groundCache.folder.empty()) return false;
+    if (!looksInGroundCache(game)) return false;
     const Terrain& t = game.world->terrain;
     key = groundKeyOf(game, blocked, reachable);
     const GroundCacheRead outcome = readGroundBakes(game.groundCache, key, t.width, t.depth, bakes);
@@ -152,7 +156,7 @@ bool groundBakesFromCache(Game& game, const std::vector<uint8_t>& blocked, const
 
 // Keeps an open's fresh bakes for the next open of the same ground.
 void keepGroundBakes(const Game& game, const GroundBakeKey& key, const GroundBakes& bakes) {
-    if (!game.editor.showsProgress || game.groundCache.folder.empty()) return;
+    if (!looksInGroundCache(game)) return;
     std::string error;
     if (writeGroundBakes(game.groundCache, key, bakes, error))
         SDL_Log("Ground: the ground bakes were kept in the cache");
@@ -179,7 +183,7 @@ void Game::buildScenery() {
     const MapDef*   map = sceneryMap();
     const std::vector<uint8_t>& blocked = world->navGrid.classes[0].terrainBlocked;
 
-    drawLoadingProgress(0.66f, "The lie of the land");
+    drawLoadingProgress(0.66f, "The lie of the land", !looksInGroundCache(*this));
     std::vector<uint8_t> reachable;
     world->navGrid.findCutOffPockets(reachable, world->startSpots());
     const bool  keepWalks = editor.active && std::max(sizeX, sizeZ) <= kWholeRebuildSide;

@@ -10,11 +10,13 @@
 #include "game/ground_bake_cache.h"
 
 #include "base/file_write.h"
+#include "base/parallel.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -161,23 +163,23 @@ std::string groundCacheFilePath(const std::string& folder, const GroundBakeKey& 
 
 namespace {
 
-// The sections of bakes sized by the header, in file order.
-void sizeSections(GroundBakes& bakes, GroundScalars& scalars, const GroundFileHeader& header,
-                  SectionView views[kGroundSectionCount]) {
-    const uint64_t* b = header.sectionBytes;
-    views[kSectionScalars]    = {&scalars, size_t(b[kSectionScalars]), sizeof scalars};
-    views[kSectionBaseRelief] = sizedView(bakes.baseRelief, b[kSectionBaseRelief]);
-    views[kSectionRelief]     = sizedView(bakes.relief, b[kSectionRelief]);
-    views[kSectionErosion]    = sizedView(bakes.erosion, b[kSectionErosion]);
-    views[kSectionBand]       = sizedView(bakes.band, b[kSectionBand]);
-    views[kSectionCover]      = sizedView(bakes.cover, b[kSectionCover]);
-    views[kSectionVertices]   = sizedView(bakes.mesh.vertices, b[kSectionVertices]);
-    views[kSectionIndices]    = sizedView(bakes.mesh.indices, b[kSectionIndices]);
-    views[kSectionSkirtOf]    = sizedView(bakes.mesh.skirtOf, b[kSectionSkirtOf]);
-    views[kSectionSkirtDepth] = sizedView(bakes.mesh.skirtDepth, b[kSectionSkirtDepth]);
-    views[kSectionChunks]     = sizedView(bakes.mesh.chunks, b[kSectionChunks]);
-    views[kSectionMinimap]    = sizedView(bakes.minimap, b[kSectionMinimap]);
-    views[kSectionGrassMask]  = sizedView(bakes.grassMask, b[kSectionGrassMask]);
+// The list of one section sized by the header, viewed as bytes.
+SectionView sizeSection(GroundBakes& bakes, GroundScalars& scalars, uint32_t section, uint64_t bytes) {
+    switch (section) {
+    case kSectionScalars: return {&scalars, size_t(bytes), sizeof scalars};
+    case kSectionBaseRelief: return sizedView(bakes.baseRelief, bytes);
+    case kSectionRelief: return sizedView(bakes.relief, bytes);
+    case kSectionErosion: return sizedView(bakes.erosion, bytes);
+    case kSectionBand: return sizedView(bakes.band, bytes);
+    case kSectionCover: return sizedView(bakes.cover, bytes);
+    case kSectionVertices: return sizedView(bakes.mesh.vertices, bytes);
+    case kSectionIndices: return sizedView(bakes.mesh.indices, bytes);
+    case kSectionSkirtOf: return sizedView(bakes.mesh.skirtOf, bytes);
+    case kSectionSkirtDepth: return sizedView(bakes.mesh.skirtDepth, bytes);
+    case kSectionChunks: return sizedView(bakes.mesh.chunks, bytes);
+    case kSectionMinimap: return sizedView(bakes.minimap, bytes);
+    default: return sizedView(bakes.grassMask, bytes);
+    }
 }
 
 // The header's sizes add up to the file and each is whole elements.
@@ -231,6 +233,44 @@ struct FileCloser {
     }
 };
 
+// Sizes the sections' lists and reads them on worker threads: most of a read's
+// time is the first touch of the fresh lists, which many threads share out. A
+// list is sized on one thread; its bytes are read in pieces on any.
+bool readSections(const std::string& path, const GroundFileHeader& header, GroundBakes& bakes,
+                  GroundScalars& scalars, SectionView views[kGroundSectionCount]) {
+    parallelForBands(0, int32_t(kGroundSectionCount), 1, 0, [&](int32_t first, int32_t end) {
+        for (int32_t s = first; s < end; ++s)
+            views[s] = sizeSection(bakes, scalars, uint32_t(s), header.sectionBytes[s]);
+    });
+    struct Piece {
+        char*    data   = nullptr;
+        uint64_t offset = 0;  // in the file
+        size_t   bytes  = 0;
+    };
+    // A piece this large keeps the threads' opens and seeks a small share of the read.
+    constexpr size_t   kPieceBytes = size_t(2) << 20;
+    std::vector<Piece> pieces;
+    uint64_t           offset = sizeof header;
+    for (uint32_t s = 0; s < kGroundSectionCount; ++s) {
+        const SectionView& view = views[s];
+        for (size_t at = 0; at < view.bytes; at += kPieceBytes)
+            pieces.push_back({static_cast<char*>(view.data) + at, offset + at, std::min(kPieceBytes, view.bytes - at)});
+        offset += view.bytes;
+    }
+    std::vector<uint8_t> pieceRead(pieces.size(), 0);
+    parallelForBands(0, int32_t(pieces.size()), 1, 0, [&](int32_t first, int32_t end) {
+        // Each band reads through a handle of its own, so that no two threads share a file position.
+        FileCloser in{std::fopen(path.c_str(), "rb")};
+        for (int32_t i = first; i < end && in.file != nullptr; ++i) {
+            const Piece& piece = pieces[size_t(i)];
+            pieceRead[size_t(i)] = piece.offset <= uint64_t(std::numeric_limits<long>::max()) &&
+                                   std::fseek(in.file, long(piece.offset), SEEK_SET) == 0 &&
+                                   std::fread(piece.data, 1, piece.bytes, in.file) == piece.bytes;
+        }
+    });
+    return std::all_of(pieceRead.begin(), pieceRead.end(), [](uint8_t read) { return read != 0; });
+}
+
 GroundCacheRead readFile(const std::string& path, uint64_t fileBytes, const GroundBakeKey& key, int32_t width,
                          int32_t depth, GroundBakes& bakes) {
     FileCloser in{std::fopen(path.c_str(), "rb")};
@@ -245,13 +285,9 @@ GroundCacheRead readFile(const std::string& path, uint64_t fileBytes, const Grou
 
     GroundScalars scalars;
     SectionView   views[kGroundSectionCount];
-    sizeSections(bakes, scalars, header, views);
+    if (!readSections(path, header, bakes, scalars, views)) return GroundCacheRead::Damaged;
     ByteHasher checksum(kGroundPayloadSeed);
-    for (const SectionView& view : views) {
-        if (view.bytes > 0 && std::fread(view.data, 1, view.bytes, in.file) != view.bytes)
-            return GroundCacheRead::Damaged;
-        checksum.add(view.data, view.bytes);
-    }
+    for (const SectionView& view : views) checksum.add(view.data, view.bytes);
     if (checksum.finish() != header.payloadChecksum) return GroundCacheRead::Damaged;
     if (!bakesFit(bakes, scalars, width, depth)) return GroundCacheRead::Damaged;
 
