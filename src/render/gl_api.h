@@ -49,6 +49,7 @@ namespace bkn {
     X(glActiveTexture, PFNGLACTIVETEXTUREPROC) \
     X(glTexParameteri, PFNGLTEXPARAMETERIPROC) \
     X(glPixelStorei, PFNGLPIXELSTOREIPROC) \
+    X(glGetTexImage, PFNGLGETTEXIMAGEPROC) \
     X(glGenerateMipmap, PFNGLGENERATEMIPMAPPROC) \
     X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC) \
     X(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC) \
@@ -83,6 +84,8 @@ namespace bkn {
     X(glBindBuffer, PFNGLBINDBUFFERPROC) \
     X(glBufferData, PFNGLBUFFERDATAPROC) \
     X(glBufferSubData, PFNGLBUFFERSUBDATAPROC) \
+    X(glMapBufferRange, PFNGLMAPBUFFERRANGEPROC) \
+    X(glUnmapBuffer, PFNGLUNMAPBUFFERPROC) \
     X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC) \
     X(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
     X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC) \
