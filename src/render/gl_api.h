@@ -107,7 +107,7 @@ namespace bkn {
 BKN_GL_ENTRY_POINTS(BKN_GL_DECLARE)
 #undef BKN_GL_DECLARE
 
-inline constexpr int kGlEntryPointCount = 88;
+inline constexpr int kGlEntryPointCount = 91;
 
 // Looks up a name; returns null when the context lacks it.
 using GlGetter = void* (*)(const char* name);
