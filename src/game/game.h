@@ -93,8 +93,8 @@ public:
     // The settings' installation id, made and saved on first use.
     const std::string& installId();
     const Rules& currentRules() const;  // the world's rules while there is a world, else the loaded data
-    // One loading-screen frame, or nothing.
-    void drawLoadingProgress(float fraction, const char* caption);
+    // One loading step: a loading-screen frame unless `draw` is false or nothing shows.
+    void drawLoadingProgress(float fraction, const char* caption, bool draw = true);
     // The start-up after the ground looks: the first run, the multiplayer start,
     // the start screen, what is revealed and the camera; false when a replay can't be read.
     bool startFromOptions();

@@ -462,7 +462,7 @@ const std::string& Game::installId() {
     return settings.installationId;
 }
 
-void Game::drawLoadingProgress(float fraction, const char* caption) {
+void Game::drawLoadingProgress(float fraction, const char* caption, bool draw) {
     // A multiplayer session is polled here first, so peers are not left waiting.
     if (session != nullptr) session->poll();
     // Every loading step keeps the watchdog fed, whether or not it draws.
@@ -470,7 +470,7 @@ void Game::drawLoadingProgress(float fraction, const char* caption) {
     if (loadingProbe) loadingProbe(fraction, loadingCaption);
     markStage(loadingCaption.c_str());
     frameHeartbeat();
-    if ((editor.active && !editor.showsProgress) || !options.screenshotPath.empty()) return;
+    if (!draw || (editor.active && !editor.showsProgress) || !options.screenshotPath.empty()) return;
     int32_t width = 0, height = 0;
     if (window.sdlWindow != nullptr) window.pixelSize(width, height);
     if (width <= 0 || height <= 0) return;

@@ -17,8 +17,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/file_read.h"
 #include "base/numbers.h"
 #include "data/rules.h"
+#include "game/aerial_cache.h"
 #include "game/ground_bake_cache.h"
 #include "terrain/erosion.h"
 #include "terrain/ground_maps.h"
@@ -134,14 +136,30 @@ GroundBakeKey groundKeyOf(const Game& game, const std::vector<uint8_t>& blocked,
                            kGroundCacheFormat);
 }
 
-// An open's ground from the cache when its file holds this very ground; an
-// edit's ground is seldom seen twice, so only an open looks.
+// An edit's ground is seldom seen twice, so only an open looks in the cache.
+bool looksInGroundCache(const Game& game) { return game.editor.showsProgress && !game.groundCache.folder.empty(); }
+
+// An open's ground from the cache when its file holds this very ground. A read
+// takes a fraction of a loading frame, so the stage draws no frame before it;
+// on a miss the bakes' own frames show the stage. With a context the mesh's
+// buffers are mapped once the file's sizes are known and filled by the read's
+// threads: `upload` holds them after a hit, nothing after a miss.
 bool groundBakesFromCache(Game& game, const std::vector<uint8_t>& blocked, const std::vector<uint8_t>& reachable,
-                          bool keepWalks, GroundBakeKey& key, GroundBakes& bakes) {
-    if (!game.editor.showsProgress || game.groundCache.folder.empty()) return false;
+                          bool keepWalks, GpuMesh* upload, GroundBakeKey& key, GroundBakes& bakes) {
+    if (!looksInGroundCache(game)) return false;
     const Terrain& t = game.world->terrain;
     key = groundKeyOf(game, blocked, reachable);
-    const GroundCacheRead outcome = readGroundBakes(game.groundCache, key, t.width, t.depth, bakes);
+    GroundMeshSink sink;
+    if (upload != nullptr)
+        sink = [upload](size_t vertexCount, size_t indexCount, Vertex*& vertices, uint32_t*& indices) {
+            upload->mapForUpload(vertexCount, indexCount, vertices, indices);
+        };
+    const GroundCacheRead outcome = readGroundBakes(game.groundCache, key, t.width, t.depth, bakes, sink);
+    if (upload != nullptr && upload->holdsGlObjects()) {
+        if (outcome != GroundCacheRead::Used || !upload->finishMappedUpload(bakes.mesh.vertices.data(),
+                                                                            bakes.mesh.vertices.size()))
+            upload->release();
+    }
     SDL_Log("%s", groundCacheReadText(outcome));
     if (outcome != GroundCacheRead::Used) return false;
     if (keepWalks && keptErosionOf(game.bakeCache, bakes.baseRelief, t.width, t.depth, t.cellSize,
@@ -150,9 +168,27 @@ bool groundBakesFromCache(Game& game, const std::vector<uint8_t>& blocked, const
     return true;
 }
 
+// The map's aerial picture; on an open from the cache when it holds this picture's
+// levels for this driver, else decoded and mipmapped, and kept for the next open.
+void loadAerialPicture(Game& game, const std::string& path, float metresAcross, float metresDown) {
+    std::string bytes, error;
+    if (!looksInGroundCache(game) || path.empty() || !readRegularFile(path, bytes, error)) {
+        game.renderer.loadAerialImage(path, metresAcross, metresDown);
+        return;
+    }
+    const GroundBakeKey key = aerialKeyOf(bytes, game.gpuRenderer + "\n" + game.gpuVersion);
+    AerialLevels        levels;
+    if (readAerialLevels(game.groundCache, key, levels) == GroundCacheRead::Used &&
+        game.renderer.loadAerialLevels(path, levels, metresAcross, metresDown))
+        return;
+    game.renderer.loadAerialImage(path, metresAcross, metresDown, &levels);
+    if (!levels.levels.empty() && !writeAerialLevels(game.groundCache, key, levels, error))
+        SDL_Log("Aerial %s: the levels were not kept: %s", path.c_str(), error.c_str());
+}
+
 // Keeps an open's fresh bakes for the next open of the same ground.
 void keepGroundBakes(const Game& game, const GroundBakeKey& key, const GroundBakes& bakes) {
-    if (!game.editor.showsProgress || game.groundCache.folder.empty()) return;
+    if (!looksInGroundCache(game)) return;
     std::string error;
     if (writeGroundBakes(game.groundCache, key, bakes, error))
         SDL_Log("Ground: the ground bakes were kept in the cache");
@@ -179,7 +215,7 @@ void Game::buildScenery() {
     const MapDef*   map = sceneryMap();
     const std::vector<uint8_t>& blocked = world->navGrid.classes[0].terrainBlocked;
 
-    drawLoadingProgress(0.66f, "The lie of the land");
+    drawLoadingProgress(0.66f, "The lie of the land", !looksInGroundCache(*this));
     std::vector<uint8_t> reachable;
     world->navGrid.findCutOffPockets(reachable, world->startSpots());
     const bool  keepWalks = editor.active && std::max(sizeX, sizeZ) <= kWholeRebuildSide;
@@ -188,7 +224,8 @@ void Game::buildScenery() {
     terrainMesh.clear();
     GroundBakeKey key;
     GroundBakes   bakes;
-    if (!groundBakesFromCache(*this, blocked, reachable, keepWalks, key, bakes)) {
+    GpuMesh       uploaded;  // a hit's buffers, filled as the file is read
+    if (!groundBakesFromCache(*this, blocked, reachable, keepWalks, gl ? &uploaded : nullptr, key, bakes)) {
         bakeGround(*this, blocked, reachable, keepWalks, bakes);
         keepGroundBakes(*this, key, bakes);
     }
@@ -199,7 +236,7 @@ void Game::buildScenery() {
 
     if (gl) {
         if (map != nullptr)
-            renderer.loadAerialImage(map->aerial, sizeX * map->aerialCover, sizeZ * map->aerialCover);
+            loadAerialPicture(*this, map->aerial, sizeX * map->aerialCover, sizeZ * map->aerialCover);
         else
             renderer.loadAerialImage("", 0.0f, 0.0f);
     }
@@ -210,7 +247,12 @@ void Game::buildScenery() {
     std::vector<uint8_t>      minimap = std::move(bakes.minimap);
     terrainMesh = std::move(bakes.mesh);
     grassMask = std::move(bakes.grassMask);
-    if (gl) renderer.uploadTerrainMesh(terrainMesh);
+    if (gl && uploaded.holdsGlObjects()) {
+        terrainMesh.gpu = uploaded;
+        renderer.takeUploadedTerrainMesh(terrainMesh);
+    } else if (gl) {
+        renderer.uploadTerrainMesh(terrainMesh);
+    }
 
     drawLoadingProgress(0.69f, "Ground textures");
     GroundMaps maps = bakeGroundMoisture(t, reliefLayer, cover);

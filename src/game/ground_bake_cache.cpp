@@ -10,13 +10,16 @@
 #include "game/ground_bake_cache.h"
 
 #include "base/file_write.h"
+#include "base/parallel.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 
 #if defined(__linux__)
@@ -161,23 +164,23 @@ std::string groundCacheFilePath(const std::string& folder, const GroundBakeKey& 
 
 namespace {
 
-// The sections of bakes sized by the header, in file order.
-void sizeSections(GroundBakes& bakes, GroundScalars& scalars, const GroundFileHeader& header,
-                  SectionView views[kGroundSectionCount]) {
-    const uint64_t* b = header.sectionBytes;
-    views[kSectionScalars]    = {&scalars, size_t(b[kSectionScalars]), sizeof scalars};
-    views[kSectionBaseRelief] = sizedView(bakes.baseRelief, b[kSectionBaseRelief]);
-    views[kSectionRelief]     = sizedView(bakes.relief, b[kSectionRelief]);
-    views[kSectionErosion]    = sizedView(bakes.erosion, b[kSectionErosion]);
-    views[kSectionBand]       = sizedView(bakes.band, b[kSectionBand]);
-    views[kSectionCover]      = sizedView(bakes.cover, b[kSectionCover]);
-    views[kSectionVertices]   = sizedView(bakes.mesh.vertices, b[kSectionVertices]);
-    views[kSectionIndices]    = sizedView(bakes.mesh.indices, b[kSectionIndices]);
-    views[kSectionSkirtOf]    = sizedView(bakes.mesh.skirtOf, b[kSectionSkirtOf]);
-    views[kSectionSkirtDepth] = sizedView(bakes.mesh.skirtDepth, b[kSectionSkirtDepth]);
-    views[kSectionChunks]     = sizedView(bakes.mesh.chunks, b[kSectionChunks]);
-    views[kSectionMinimap]    = sizedView(bakes.minimap, b[kSectionMinimap]);
-    views[kSectionGrassMask]  = sizedView(bakes.grassMask, b[kSectionGrassMask]);
+// The list of one section sized by the header, viewed as bytes.
+SectionView sizeSection(GroundBakes& bakes, GroundScalars& scalars, uint32_t section, uint64_t bytes) {
+    switch (section) {
+    case kSectionScalars: return {&scalars, size_t(bytes), sizeof scalars};
+    case kSectionBaseRelief: return sizedView(bakes.baseRelief, bytes);
+    case kSectionRelief: return sizedView(bakes.relief, bytes);
+    case kSectionErosion: return sizedView(bakes.erosion, bytes);
+    case kSectionBand: return sizedView(bakes.band, bytes);
+    case kSectionCover: return sizedView(bakes.cover, bytes);
+    case kSectionVertices: return sizedView(bakes.mesh.vertices, bytes);
+    case kSectionIndices: return sizedView(bakes.mesh.indices, bytes);
+    case kSectionSkirtOf: return sizedView(bakes.mesh.skirtOf, bytes);
+    case kSectionSkirtDepth: return sizedView(bakes.mesh.skirtDepth, bytes);
+    case kSectionChunks: return sizedView(bakes.mesh.chunks, bytes);
+    case kSectionMinimap: return sizedView(bakes.minimap, bytes);
+    default: return sizedView(bakes.grassMask, bytes);
+    }
 }
 
 // The header's sizes add up to the file and each is whole elements.
@@ -231,8 +234,56 @@ struct FileCloser {
     }
 };
 
+// Sizes the sections' lists on worker threads: most of a read's time is the
+// first touch of fresh memory, which many threads share out.
+void sizeSections(const GroundFileHeader& header, GroundBakes& bakes, GroundScalars& scalars,
+                  SectionView views[kGroundSectionCount]) {
+    parallelForBands(0, int32_t(kGroundSectionCount), 1, 0, [&](int32_t first, int32_t end) {
+        for (int32_t s = first; s < end; ++s)
+            views[s] = sizeSection(bakes, scalars, uint32_t(s), header.sectionBytes[s]);
+    });
+}
+
+// Reads the sized sections, and their copies where given, in pieces on worker threads.
+bool readSections(const std::string& path, const SectionView views[kGroundSectionCount],
+                  char* const copies[kGroundSectionCount]) {
+    struct Piece {
+        char*    data   = nullptr;
+        char*    copy   = nullptr;  // where the bytes go too, if anywhere
+        uint64_t offset = 0;        // in the file
+        size_t   bytes  = 0;
+    };
+    // A piece this large keeps the threads' opens and seeks a small share of the read.
+    constexpr size_t   kPieceBytes = size_t(2) << 20;
+    std::vector<Piece> pieces;
+    uint64_t           offset = sizeof(GroundFileHeader);
+    for (uint32_t s = 0; s < kGroundSectionCount; ++s) {
+        const SectionView& view = views[s];
+        for (size_t at = 0; at < view.bytes; at += kPieceBytes)
+            pieces.push_back({.data = static_cast<char*>(view.data) + at,
+                              .copy = copies[s] != nullptr ? copies[s] + at : nullptr,
+                              .offset = offset + at,
+                              .bytes = std::min(kPieceBytes, view.bytes - at)});
+        offset += view.bytes;
+    }
+    std::vector<uint8_t> pieceRead(pieces.size(), 0);
+    parallelForBands(0, int32_t(pieces.size()), 1, 0, [&](int32_t first, int32_t end) {
+        // Each band reads through a handle of its own, so that no two threads share a file position.
+        FileCloser in{std::fopen(path.c_str(), "rb")};
+        for (int32_t i = first; i < end && in.file != nullptr; ++i) {
+            const Piece& piece = pieces[size_t(i)];
+            pieceRead[size_t(i)] = piece.offset <= uint64_t(std::numeric_limits<long>::max()) &&
+                                   std::fseek(in.file, long(piece.offset), SEEK_SET) == 0 &&
+                                   std::fread(piece.data, 1, piece.bytes, in.file) == piece.bytes;
+            // Copied while the piece is still in the cache.
+            if (piece.copy != nullptr) std::memcpy(piece.copy, piece.data, piece.bytes);
+        }
+    });
+    return std::all_of(pieceRead.begin(), pieceRead.end(), [](uint8_t read) { return read != 0; });
+}
+
 GroundCacheRead readFile(const std::string& path, uint64_t fileBytes, const GroundBakeKey& key, int32_t width,
-                         int32_t depth, GroundBakes& bakes) {
+                         int32_t depth, GroundBakes& bakes, const GroundMeshSink& meshSink) {
     FileCloser in{std::fopen(path.c_str(), "rb")};
     if (in.file == nullptr) return GroundCacheRead::Missing;
     GroundFileHeader header;
@@ -245,13 +296,23 @@ GroundCacheRead readFile(const std::string& path, uint64_t fileBytes, const Grou
 
     GroundScalars scalars;
     SectionView   views[kGroundSectionCount];
-    sizeSections(bakes, scalars, header, views);
-    ByteHasher checksum(kGroundPayloadSeed);
-    for (const SectionView& view : views) {
-        if (view.bytes > 0 && std::fread(view.data, 1, view.bytes, in.file) != view.bytes)
-            return GroundCacheRead::Damaged;
-        checksum.add(view.data, view.bytes);
+    char* copies[kGroundSectionCount] = {};
+    // The lists are sized on worker threads while this thread takes the sink's
+    // storage: a driver may clear its fresh buffers, a first touch of its own.
+    std::thread sizing([&] { sizeSections(header, bakes, scalars, views); });
+    if (meshSink) {
+        const uint64_t vertexBytes = header.sectionBytes[kSectionVertices];
+        const uint64_t indexBytes = header.sectionBytes[kSectionIndices];
+        Vertex*        vertices = nullptr;
+        uint32_t*      indices = nullptr;
+        meshSink(size_t(vertexBytes / sizeof(Vertex)), size_t(indexBytes / sizeof(uint32_t)), vertices, indices);
+        copies[kSectionVertices] = reinterpret_cast<char*>(vertices);
+        copies[kSectionIndices] = reinterpret_cast<char*>(indices);
     }
+    sizing.join();
+    if (!readSections(path, views, copies)) return GroundCacheRead::Damaged;
+    ByteHasher checksum(kGroundPayloadSeed);
+    for (const SectionView& view : views) checksum.add(view.data, view.bytes);
     if (checksum.finish() != header.payloadChecksum) return GroundCacheRead::Damaged;
     if (!bakesFit(bakes, scalars, width, depth)) return GroundCacheRead::Damaged;
 
@@ -270,7 +331,7 @@ GroundCacheRead readFile(const std::string& path, uint64_t fileBytes, const Grou
 }  // namespace
 
 GroundCacheRead readGroundBakes(const GroundCacheSettings& settings, const GroundBakeKey& key, int32_t width,
-                                int32_t depth, GroundBakes& bakes) {
+                                int32_t depth, GroundBakes& bakes, const GroundMeshSink& meshSink) {
     bakes = GroundBakes{};
     if (settings.folder.empty()) return GroundCacheRead::Off;
     const std::string path = groundCacheFilePath(settings.folder, key);
@@ -280,7 +341,7 @@ GroundCacheRead readGroundBakes(const GroundCacheSettings& settings, const Groun
     if (ec) return GroundCacheRead::Missing;
     // Never read more than the bound: a hostile size could ask for any amount of memory.
     if (fileBytes > settings.byteLimit) return GroundCacheRead::TooLarge;
-    const GroundCacheRead outcome = readFile(path, fileBytes, key, width, depth, bakes);
+    const GroundCacheRead outcome = readFile(path, fileBytes, key, width, depth, bakes, meshSink);
     if (outcome != GroundCacheRead::Used) {
         bakes = GroundBakes{};
         return outcome;
@@ -378,7 +439,8 @@ void trimGroundCache(const std::string& folder, uint64_t byteLimit, const std::s
     std::error_code        ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
-        if (!endsWith(path.filename().string(), kGroundFileEnding)) continue;
+        const std::string name = path.filename().string();
+        if (!endsWith(name, kGroundFileEnding) && !endsWith(name, ".aerial")) continue;  // and aerial_cache.h's files
         std::error_code kindEc, sizeEc, timeEc;
         if (!it->is_regular_file(kindEc)) continue;
         CacheFile file{.path = path, .bytes = it->file_size(sizeEc), .time = it->last_write_time(timeEc)};

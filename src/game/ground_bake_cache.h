@@ -4,7 +4,9 @@
 // rename, read back only when its key matches and it is whole, the oldest
 // files removed first when the folder outgrows its bound.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,18 +52,25 @@ const char* groundCacheReadText(GroundCacheRead outcome);
 // The key's file in the folder: "<32 hex digits>.ground".
 std::string groundCacheFilePath(const std::string& folder, const GroundBakeKey& key);
 
+// Storage a read also copies the mesh's vertex and index lists into (a GL upload's
+// mapped buffers), asked for on the calling thread once the file's sizes are
+// known and filled on the read's threads; a null pointer takes no copy.
+using GroundMeshSink =
+    std::function<void(size_t vertexCount, size_t indexCount, Vertex*& vertices, uint32_t*& indices)>;
+
 // Reads the key's bakes of a width x depth cell map; anything but Used leaves
-// bakes empty. A used file counts as new for the bound.
+// bakes empty, and what the sink gave holds nothing to use. A used file counts
+// as new for the bound.
 GroundCacheRead readGroundBakes(const GroundCacheSettings& settings, const GroundBakeKey& key, int32_t width,
-                                int32_t depth, GroundBakes& bakes);
+                                int32_t depth, GroundBakes& bakes, const GroundMeshSink& meshSink = {});
 
 // Writes the bakes under the key through "<file>.tmp" and a rename, then trims
 // the folder to its bound; false with the reason, and no file left, on a failure.
 bool writeGroundBakes(const GroundCacheSettings& settings, const GroundBakeKey& key, const GroundBakes& bakes,
                       std::string& error);
 
-// Removes the folder's cache files, the oldest first, until they fit the bound;
-// the file `keep` stays.
+// Removes the folder's cache files (the ground's and the aerial pictures'), the
+// oldest first, until they fit the bound; the file `keep` stays.
 void trimGroundCache(const std::string& folder, uint64_t byteLimit, const std::string& keep);
 
 }  // namespace bkn

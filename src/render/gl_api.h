@@ -49,6 +49,7 @@ namespace bkn {
     X(glActiveTexture, PFNGLACTIVETEXTUREPROC) \
     X(glTexParameteri, PFNGLTEXPARAMETERIPROC) \
     X(glPixelStorei, PFNGLPIXELSTOREIPROC) \
+    X(glGetTexImage, PFNGLGETTEXIMAGEPROC) \
     X(glGenerateMipmap, PFNGLGENERATEMIPMAPPROC) \
     X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC) \
     X(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC) \
@@ -83,6 +84,8 @@ namespace bkn {
     X(glBindBuffer, PFNGLBINDBUFFERPROC) \
     X(glBufferData, PFNGLBUFFERDATAPROC) \
     X(glBufferSubData, PFNGLBUFFERSUBDATAPROC) \
+    X(glMapBufferRange, PFNGLMAPBUFFERRANGEPROC) \
+    X(glUnmapBuffer, PFNGLUNMAPBUFFERPROC) \
     X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC) \
     X(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
     X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC) \
@@ -104,7 +107,7 @@ namespace bkn {
 BKN_GL_ENTRY_POINTS(BKN_GL_DECLARE)
 #undef BKN_GL_DECLARE
 
-inline constexpr int kGlEntryPointCount = 88;
+inline constexpr int kGlEntryPointCount = 91;
 
 // Looks up a name; returns null when the context lacks it.
 using GlGetter = void* (*)(const char* name);

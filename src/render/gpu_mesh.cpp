@@ -49,6 +49,18 @@ void finishUpload(GpuMesh& mesh) {
     glBindVertexArray(0);
 }
 
+// The attributes of Vertex in the bound buffers, then the instance layout.
+void vertexLayout(GpuMesh& mesh) {
+    constexpr GLsizei stride = sizeof(Vertex);
+    floatAttribute(kPosition, 3, stride, offsetof(Vertex, pos));
+    floatAttribute(kNormal, 3, stride, offsetof(Vertex, normal));
+    floatAttribute(kColour, 4, stride, offsetof(Vertex, color));
+    floatAttribute(kUv, 2, stride, offsetof(Vertex, uv));
+    floatAttribute(kWheel, 4, stride, offsetof(Vertex, wheel));
+    mesh.packed = false;
+    finishUpload(mesh);
+}
+
 // Streams the records into freshly orphaned storage sized for twice the largest draw.
 void streamInstances(GpuMesh& mesh, const MeshInstance* instances, size_t count) {
     glBindBuffer(GL_ARRAY_BUFFER, mesh.instanceBuffer);
@@ -63,14 +75,39 @@ void streamInstances(GpuMesh& mesh, const MeshInstance* instances, size_t count)
 void GpuMesh::upload(const Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexTotal) {
     computeMeshBounds(vertexCount > 0 ? vertices[0].pos : nullptr, sizeof(Vertex), vertexCount, center, radius);
     beginUpload(*this, vertices, vertexCount * sizeof(Vertex), indices, indexTotal);
-    constexpr GLsizei stride = sizeof(Vertex);
-    floatAttribute(kPosition, 3, stride, offsetof(Vertex, pos));
-    floatAttribute(kNormal, 3, stride, offsetof(Vertex, normal));
-    floatAttribute(kColour, 4, stride, offsetof(Vertex, color));
-    floatAttribute(kUv, 2, stride, offsetof(Vertex, uv));
-    floatAttribute(kWheel, 4, stride, offsetof(Vertex, wheel));
-    packed = false;
-    finishUpload(*this);
+    vertexLayout(*this);
+}
+
+bool GpuMesh::mapForUpload(size_t vertexCount, size_t indexTotal, Vertex*& vertices, uint32_t*& indices) {
+    vertices = nullptr;
+    indices = nullptr;
+    beginUpload(*this, nullptr, vertexCount * sizeof(Vertex), nullptr, indexTotal);
+    constexpr GLbitfield kFreshWrite = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+    if (vertexCount > 0)
+        vertices = static_cast<Vertex*>(
+            glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexCount * sizeof(Vertex)), kFreshWrite));
+    if (indexTotal > 0)
+        indices = static_cast<uint32_t*>(glMapBufferRange(
+            GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexTotal * sizeof(uint32_t)), kFreshWrite));
+    glBindVertexArray(0);
+    if ((vertexCount > 0 && vertices == nullptr) || (indexTotal > 0 && indices == nullptr)) {
+        release();  // a mapped buffer goes unmapped with its name
+        vertices = nullptr;
+        indices = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool GpuMesh::finishMappedUpload(const Vertex* vertices, size_t vertexCount) {
+    computeMeshBounds(vertexCount > 0 ? vertices[0].pos : nullptr, sizeof(Vertex), vertexCount, center, radius);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    // An unmap is false when the driver lost the storage (a mode switch, say): the bytes must go up again.
+    const bool vertexKept = vertexCount == 0 || glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+    const bool indexKept = indexCount == 0 || glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) == GL_TRUE;
+    vertexLayout(*this);
+    return vertexKept && indexKept;
 }
 
 void GpuMesh::uploadPacked(const PackedVertex* vertices, size_t vertexCount, const uint32_t* indices,

@@ -451,6 +451,8 @@ public:
     void releaseWaterObjects();    // release: sea quad, lake mesh, water-level texture
     // The terrain mesh's buffers from its lists; an upload over live objects releases them first.
     void uploadTerrainMesh(TerrainMesh& mesh);
+    // The terrain mesh's buffers filled by the caller (GpuMesh's mapped upload) stand for its lists.
+    void takeUploadedTerrainMesh(TerrainMesh& mesh);
     // The vertices rewritten since the last upload, into the live buffer.
     void writeTerrainVertices(TerrainMesh& mesh);
 
@@ -522,7 +524,11 @@ public:
                            float metresDown);
     void setFieldTextures(const std::vector<uint8_t>& ids, const std::vector<uint8_t>& cover, int32_t n,
                           float metresPerTexel);
-    void loadAerialImage(const std::string& path, float metresAcross, float metresDown);
+    // With `kept`, the levels the driver made are read back into it (for a cache).
+    void loadAerialImage(const std::string& path, float metresAcross, float metresDown, AerialLevels* kept = nullptr);
+    // The aerial picture from levels a load kept: nothing decoded or generated; false, and
+    // no picture, when their sizes are not a full chain of an allowed picture.
+    bool loadAerialLevels(const std::string& path, const AerialLevels& levels, float metresAcross, float metresDown);
     void setWaterLevelTexture(const std::vector<float>& levels, int32_t width, int32_t height);
     void setOuterGround(const std::vector<float>& heights, int32_t width, int32_t height, float originX,
                         float originZ, float cellX, float cellZ);

@@ -162,6 +162,10 @@ void Renderer::bindAtmosphere(const ShaderProgram& program) {
 
 void Renderer::uploadTerrainMesh(TerrainMesh& mesh) {
     mesh.gpu.upload(mesh.vertices.data(), mesh.vertices.size(), mesh.indices.data(), mesh.indices.size());
+    takeUploadedTerrainMesh(mesh);
+}
+
+void Renderer::takeUploadedTerrainMesh(TerrainMesh& mesh) {
     groundBake.whole = true;
     mesh.pendingFirst = 0;
     mesh.pendingEnd = 0;

@@ -166,7 +166,72 @@ void Renderer::setFieldTextures(const std::vector<uint8_t>& ids, const std::vect
     world.fieldsGiven = false;
 }
 
-void Renderer::loadAerialImage(const std::string& path, float metresAcross, float metresDown) {
+int32_t aerialLevelCount(int32_t width, int32_t height) {
+    int32_t count = 1;
+    for (int32_t side = std::max(width, height); side > 1; side >>= 1) ++count;
+    return count;
+}
+
+namespace world_textures_aerial {
+
+int32_t levelSide(int32_t side, int32_t level) { return std::max(1, side >> level); }
+
+// Filtering and edges of the aerial picture's texture, bound.
+void setAerialSampling() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// The bound texture's levels as stored: an sRGB texture reads back undecoded.
+void readLevels(int32_t width, int32_t height, AerialLevels& kept) {
+    kept.width = width;
+    kept.height = height;
+    kept.levels.resize(size_t(aerialLevelCount(width, height)));
+    for (size_t level = 0; level < kept.levels.size(); ++level) {
+        const int32_t w = levelSide(width, int32_t(level)), h = levelSide(height, int32_t(level));
+        kept.levels[level].resize(size_t(w) * size_t(h) * 4);  // rows of whole texels: any pack alignment fits
+        glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_RGBA, GL_UNSIGNED_BYTE, kept.levels[level].data());
+    }
+}
+
+}  // namespace world_textures_aerial
+
+bool Renderer::loadAerialLevels(const std::string& path, const AerialLevels& levels, float metresAcross,
+                                float metresDown) {
+    world.aerialMetres[0] = 0.0f;
+    world.aerialMetres[1] = 0.0f;
+    if (levels.width < 1 || levels.height < 1 || !aerialSizeAllowed(levels.width, levels.height) ||
+        levels.levels.size() != size_t(aerialLevelCount(levels.width, levels.height)))
+        return false;
+    for (size_t level = 0; level < levels.levels.size(); ++level)
+        if (levels.levels[level].size() != size_t(world_textures_aerial::levelSide(levels.width, int32_t(level))) *
+                                               size_t(world_textures_aerial::levelSide(levels.height, int32_t(level))) * 4)
+            return false;
+    world.aerialMean = aerialMeanColour(levels.levels[0]);
+    if (world.aerial == 0) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        world.aerial = name;
+    }
+    glBindTexture(GL_TEXTURE_2D, world.aerial);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t level = 0; level < levels.levels.size(); ++level)
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_SRGB8_ALPHA8,
+                     world_textures_aerial::levelSide(levels.width, int32_t(level)),
+                     world_textures_aerial::levelSide(levels.height, int32_t(level)), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     levels.levels[level].data());
+    world_textures_aerial::setAerialSampling();
+    world.aerialMetres[0] = metresAcross;
+    world.aerialMetres[1] = metresDown;
+    groundBake.whole = true;
+    SDL_Log("Aerial %s: %dx%d over %.0f x %.0f m", path.c_str(), levels.width, levels.height,
+            static_cast<double>(metresAcross), static_cast<double>(metresDown));
+    return true;
+}
+
+void Renderer::loadAerialImage(const std::string& path, float metresAcross, float metresDown, AerialLevels* kept) {
     world.aerialMetres[0] = 0.0f;
     world.aerialMetres[1] = 0.0f;
     if (path.empty()) return;
@@ -194,10 +259,8 @@ void Renderer::loadAerialImage(const std::string& path, float metresAcross, floa
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    world_textures_aerial::setAerialSampling();
+    if (kept != nullptr) world_textures_aerial::readLevels(image.width, image.height, *kept);
     world.aerialMetres[0] = metresAcross;
     world.aerialMetres[1] = metresDown;
     groundBake.whole = true;

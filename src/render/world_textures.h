@@ -23,6 +23,17 @@ struct CropLook {
     float     passShade = 0.0f;
 };
 
+// The aerial picture's texture as the driver holds it: every level down to 1 x 1,
+// the base first, level i being max(1, width >> i) x max(1, height >> i) sRGB RGBA8 texels.
+struct AerialLevels {
+    int32_t                           width = 0;
+    int32_t                           height = 0;
+    std::vector<std::vector<uint8_t>> levels;
+};
+
+// Levels of a full chain of a width x height texture.
+int32_t aerialLevelCount(int32_t width, int32_t height);
+
 struct WorldTextures {
     uint32_t height = 0;            // R32F metres, vertex grid
     int32_t  heightTexels[2] = {0, 0};

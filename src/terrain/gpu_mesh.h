@@ -54,6 +54,11 @@ struct GpuMesh {
     // releases them first, so a re-upload never leaks.
     void upload(const Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexTotal);
     void uploadPacked(const PackedVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexTotal);
+    // An upload in two halves for lists filled off the GL thread: both buffers sized and
+    // mapped for writing (false, holding nothing, where the driver maps none), then
+    // unmapped and laid out; false when the driver lost the mapped bytes.
+    bool mapForUpload(size_t vertexCount, size_t indexTotal, Vertex*& vertices, uint32_t*& indices);
+    bool finishMappedUpload(const Vertex* vertices, size_t vertexCount);
     void bindInstanceLayout();
     void release();
     void drawInstanced(const MeshInstance* instances, size_t count);

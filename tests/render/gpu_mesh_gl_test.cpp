@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace bkn::gpu_mesh_gl_test {
@@ -92,6 +93,55 @@ TEST_F(GpuMeshGl, RewriteClearsTheRadiusOnlyWithABuffer) {
     EXPECT_EQ(mesh.radius, -1.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     mesh.release();
+}
+
+// The bytes of a buffer, mapped for reading.
+std::vector<uint8_t> bufferBytes(GLenum target, uint32_t buffer, size_t bytes) {
+    std::vector<uint8_t> out(bytes);
+    glBindBuffer(target, buffer);
+    if (const void* mapped = glMapBufferRange(target, 0, GLsizeiptr(bytes), GL_MAP_READ_BIT)) {
+        std::memcpy(out.data(), mapped, bytes);
+        glUnmapBuffer(target);
+    }
+    return out;
+}
+
+// Filled through its mapped storage, a mesh holds what a plain upload of the same
+// lists holds; one released while mapped leaves nothing behind.
+TEST_F(GpuMeshGl, MappedUploadHoldsWhatAPlainUploadHolds) {
+    std::vector<Vertex>   vertices;
+    std::vector<uint32_t> indices;
+    buildBoxMesh(vertices, indices);
+    GpuMesh plain, mapped;
+    plain.upload(vertices.data(), vertices.size(), indices.data(), indices.size());
+    Vertex*   vertexStorage = nullptr;
+    uint32_t* indexStorage = nullptr;
+    ASSERT_TRUE(mapped.mapForUpload(vertices.size(), indices.size(), vertexStorage, indexStorage));
+    ASSERT_NE(vertexStorage, nullptr);
+    ASSERT_NE(indexStorage, nullptr);
+    std::memcpy(vertexStorage, vertices.data(), vertices.size() * sizeof(Vertex));
+    std::memcpy(indexStorage, indices.data(), indices.size() * sizeof(uint32_t));
+    ASSERT_TRUE(mapped.finishMappedUpload(vertices.data(), vertices.size()));
+    EXPECT_EQ(test::liveObjects().size(), 8u);
+    EXPECT_EQ(mapped.indexCount, plain.indexCount);
+    EXPECT_EQ(mapped.radius, plain.radius);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(mapped.center[k], plain.center[k]);
+    const size_t vertexBytes = vertices.size() * sizeof(Vertex), indexBytes = indices.size() * sizeof(uint32_t);
+    glBindVertexArray(0);
+    EXPECT_EQ(bufferBytes(GL_ARRAY_BUFFER, mapped.vertexBuffer, vertexBytes),
+              bufferBytes(GL_ARRAY_BUFFER, plain.vertexBuffer, vertexBytes));
+    EXPECT_EQ(bufferBytes(GL_ELEMENT_ARRAY_BUFFER, mapped.indexBuffer, indexBytes),
+              bufferBytes(GL_ELEMENT_ARRAY_BUFFER, plain.indexBuffer, indexBytes));
+    const MeshInstance one;
+    mapped.drawInstanced(&one, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    mapped.release();
+    plain.release();
+
+    ASSERT_TRUE(mapped.mapForUpload(vertices.size(), indices.size(), vertexStorage, indexStorage));
+    mapped.release();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(test::liveObjects().empty());
 }
 
 using GpuTimersGl = GlTest;

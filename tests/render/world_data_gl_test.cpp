@@ -158,4 +158,44 @@ TEST_F(WorldDataGl, AerialPictures) {
     EXPECT_EQ(gLog[0].rfind("Aerial ", 0), 0u);
 }
 
+// The levels a load keeps are the driver's own, the base the picture's bytes:
+// loaded again they make the very texture, and the ground the same picture.
+TEST_F(WorldDataGl, AerialLevelsLoadTheTextureTheyCameFrom) {
+    const test::TempDir  dir;
+    const std::string    path = (dir.path() / "aerial.png").string();
+    constexpr int32_t    kWidth = 37, kHeight = 20;  // levels 37 x 20 down to 1 x 1
+    std::vector<uint8_t> rgba(size_t(kWidth) * size_t(kHeight) * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 29u + 7u);
+    ASSERT_NE(stbi_write_png(path.c_str(), kWidth, kHeight, 4, rgba.data(), kWidth * 4), 0);
+
+    AerialLevels kept;
+    renderer.loadAerialImage(path, 300.0f, 200.0f, &kept);
+    const glm::vec3 mean = renderer.world.aerialMean;
+    ASSERT_EQ(kept.width, kWidth);
+    ASSERT_EQ(kept.height, kHeight);
+    ASSERT_EQ(kept.levels.size(), 6u);
+    EXPECT_EQ(kept.levels[0], rgba);
+    EXPECT_EQ(kept.levels[5].size(), 4u);
+
+    renderer.releaseWorld();
+    ASSERT_TRUE(renderer.loadAerialLevels(path, kept, 300.0f, 200.0f));
+    ASSERT_EQ(gLog.size(), 2u);
+    EXPECT_EQ(gLog[1], gLog[0]);
+    EXPECT_EQ(renderer.world.aerialMetres[0], 300.0f);
+    EXPECT_EQ(renderer.world.aerialMetres[1], 200.0f);
+    EXPECT_EQ(renderer.world.aerialMean, mean);
+    glBindTexture(GL_TEXTURE_2D, renderer.world.aerial);
+    for (size_t level = 0; level < kept.levels.size(); ++level) {
+        std::vector<uint8_t> texels(kept.levels[level].size());
+        glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        EXPECT_EQ(texels, kept.levels[level]) << level;
+    }
+
+    // A chain short of a level is refused and leaves the ground without a picture.
+    AerialLevels shortChain = kept;
+    shortChain.levels.pop_back();
+    EXPECT_FALSE(renderer.loadAerialLevels(path, shortChain, 300.0f, 200.0f));
+    EXPECT_EQ(renderer.world.aerialMetres[0], 0.0f);
+}
+
 }  // namespace bkn::world_data_gl_test
