@@ -227,7 +227,7 @@ private:
         w.speedCap  = a.def->MaxSpeed;
         const float halfWidth = r.radius + 2.6f;
         visitNeighbours(w, at, at + w.forward * (w.lookAhead + extentE), halfWidth);
-        for (size_t c = scratch_.firstCache; c < records.size(); ++c) weighObstacle(w, records[c]);
+        weighCaches(w, records, scratch_.firstCache);
         ++out.askers;
         if (w.best < 1e30f) out.bestSum += w.best;
         out.capSum += w.speedCap;
@@ -242,8 +242,8 @@ private:
         const std::vector<MovementRecord>& records = scratch_.records;
         for (const Asker& a : askers_)
             lookAhead(a, e, out, [&](ObstacleWeighing& w, glm::vec2 from, glm::vec2 to, float halfWidth) {
-                grid.forEachAlongSegment(from, to, halfWidth, static_cast<uint32_t>(a.record),
-                                         [&](uint32_t o) { weighObstacle(w, records[o]); });
+                grid.forEachInCorridor(from, to, halfWidth, static_cast<uint32_t>(a.record),
+                                       [&](uint32_t o) { weighObstacle(w, records[o]); });
             });
     }
 

@@ -3,6 +3,8 @@
 
 #include "sim/uniform_grid.h"
 
+#include <glm/common.hpp>
+
 namespace bkn {
 
 void UniformGrid::reset(float mapSize, float size) {
@@ -50,6 +52,8 @@ void UniformGrid::finalize() {
     // Runs of one key are the occupied cells.
     cellCol_.clear();
     cellStart_.clear();
+    cellLow_.clear();
+    cellHigh_.clear();
     items_.resize(entries_.size());
     itemAt_.resize(entries_.size());
     int32_t row = 0;
@@ -60,6 +64,11 @@ void UniformGrid::finalize() {
             for (; row < r; ++row) rowStart_[static_cast<size_t>(row) + 1] = static_cast<uint32_t>(cellCol_.size());
             cellCol_.push_back(colOf(e));
             cellStart_.push_back(static_cast<uint32_t>(i));
+            cellLow_.push_back(e.at);
+            cellHigh_.push_back(e.at);
+        } else {
+            cellLow_.back()  = glm::min(cellLow_.back(), e.at);
+            cellHigh_.back() = glm::max(cellHigh_.back(), e.at);
         }
         items_[i]  = e.item;
         itemAt_[i] = e.at;
@@ -72,7 +81,8 @@ size_t UniformGrid::bytes() const {
     return entries_.capacity() * sizeof(Entry) + sorted_.capacity() * sizeof(Entry) +
            counts_.capacity() * sizeof(uint32_t) + rowStart_.capacity() * sizeof(uint32_t) +
            cellCol_.capacity() * sizeof(int32_t) + cellStart_.capacity() * sizeof(uint32_t) +
-           items_.capacity() * sizeof(uint32_t) + itemAt_.capacity() * sizeof(glm::vec2);
+           items_.capacity() * sizeof(uint32_t) + itemAt_.capacity() * sizeof(glm::vec2) +
+           (cellLow_.capacity() + cellHigh_.capacity()) * sizeof(glm::vec2);
 }
 
 }  // namespace bkn
