@@ -192,14 +192,15 @@ void weighObstacleInReach(ObstacleWeighing& w, const MovementRecord& o) {
 void weighCaches(ObstacleWeighing& w, const std::vector<MovementRecord>& records, size_t firstCache) {
     // In reach: 0 < ahead <= reach + lookAhead and |lateral| < sideReach, so the distance is
     // under their sum, which is under this bound; the metre on top outweighs any rounding.
-    const float base = w.lookAhead + w.self->radius + 1.6f;
-    for (size_t i = firstCache; i < records.size(); ++i) {
-        const MovementRecord& o     = records[i];
-        const float           dx    = o.x - w.position.x;
-        const float           dz    = o.z - w.position.y;
-        const float           bound = base + 2.0f * (o.halfSegment + o.radius);
+    const float           base = w.lookAhead + w.self->radius + 1.6f;
+    const glm::vec2       at   = w.position;
+    const MovementRecord* end  = records.data() + records.size();
+    for (const MovementRecord* o = records.data() + firstCache; o < end; ++o) {
+        const float dx    = o->x - at.x;
+        const float dz    = o->z - at.y;
+        const float bound = base + 2.0f * (o->halfSegment + o->radius);
         if (dx * dx + dz * dz > bound * bound) continue;
-        weighObstacle(w, o);
+        weighObstacle(w, *o);
     }
 }
 
