@@ -18,6 +18,7 @@
 #include "benches.h"
 #include "bench_support.h"
 #include "battle_grid_bytes.h"
+#include "battle_neighbours.h"
 #include "generated_map.h"
 
 #include <algorithm>
@@ -254,240 +255,6 @@ bool groupStill(const Registry& registry, const Group& group) {
     }
     return alive;
 }
-
-// ---------------------------------------------------------------------------
-// Neighbour searches: the grid beside all pairs
-// ---------------------------------------------------------------------------
-
-struct NeighbourResult {
-    int64_t  pairs     = 0;   // separation: bodies in contact
-    uint64_t pairSum   = 0;   // of the pairs' numbers, whatever the order they were met in
-    int64_t  askers    = 0;   // look-ahead: units that looked
-    double   bestSum   = 0.0; // of the nearest obstacles' distances ahead
-    double   capSum    = 0.0; // of the speed caps
-    int64_t  giveUps   = 0;
-    bool operator==(const NeighbourResult&) const = default;
-};
-
-struct NeighbourTimes {
-    double  gridSeparation = 0.0, plainSeparation = 0.0;
-    double  gridLookAhead = 0.0, plainLookAhead = 0.0;
-    int32_t samples   = 0;
-    bool    same      = true;
-    int64_t pairs     = 0;
-    int64_t askers    = 0;
-    size_t  bodyBytes = 0, lookAheadBytes = 0;
-};
-
-// One unit's look-ahead as the movement phase sets it up: toward its path point or goal.
-struct Asker {
-    size_t                record = 0;
-    const UnitDef*        def    = nullptr;
-    glm::vec2             point  = glm::vec2(0.0f);
-    glm::vec2             goal   = glm::vec2(0.0f);
-};
-
-class NeighbourBench {
-public:
-    NeighbourBench(MatchWorld& world) : world_(world) {
-        mapSize_ = world.terrain.longestSide();
-    }
-
-    // The records the next tick's movement phase starts from, searched both ways.
-    void sample(NeighbourTimes& times) {
-        tick_ = world_.tickCount + 1;
-        MovementContext context{world_.registry, world_.terrain, world_.navGrid, world_.rules.game, scratch_,
-                                kTickSeconds, tick_, mapSize_, 0};
-        buildMovementRecords(context);
-        makeBodies();
-        makeAskers();
-        NeighbourResult grid, plain;
-        // Taken in turns, so that neither side always meets warm caches.
-        const bool gridFirst = times.samples % 2 == 0;
-        for (int side = 0; side < 2; ++side) {
-            if ((side == 0) == gridFirst) {
-                double start = bench::threadCpuSeconds();
-                separationByGrid(grid);
-                times.gridSeparation += bench::threadCpuSeconds() - start;
-                start = bench::threadCpuSeconds();
-                lookAheadByGrid(grid);
-                times.gridLookAhead += bench::threadCpuSeconds() - start;
-            } else {
-                double start = bench::threadCpuSeconds();
-                separationByAllPairs(plain);
-                times.plainSeparation += bench::threadCpuSeconds() - start;
-                start = bench::threadCpuSeconds();
-                lookAheadByAllPairs(plain);
-                times.plainLookAhead += bench::threadCpuSeconds() - start;
-            }
-        }
-        ++times.samples;
-        times.same           = times.same && grid == plain;
-        times.pairs         += grid.pairs;
-        times.askers        += grid.askers;
-        times.bodyBytes      = std::max(times.bodyBytes, bodyGrid_.bytes());
-        times.lookAheadBytes = std::max(times.lookAheadBytes, scratch_.lookAheadGrid.bytes());
-    }
-
-private:
-    MatchWorld&             world_;
-    float                   mapSize_ = 0.0f;
-    uint64_t                tick_    = 0;  // of the movement phase the records are for
-    MovementScratch         scratch_;
-    std::vector<BodyRecord> bodies_;
-    std::vector<Asker>      askers_;
-    UniformGrid             bodyGrid_;
-
-    void makeBodies() {
-        bodies_.clear();
-        const std::vector<MovementRecord>& records = scratch_.records;
-        for (size_t i = 0; i < scratch_.firstCache && i < records.size(); ++i) {
-            const MovementRecord& r = records[i];
-            if (r.jet) continue;
-            BodyRecord b;
-            b.transform   = r.transform;
-            b.x           = r.x;
-            b.z           = r.z;
-            b.sin         = r.sin;
-            b.cos         = r.cos;
-            b.halfSegment = r.halfSegment;
-            b.radius      = r.radius;
-            b.airborne    = r.airborne;
-            b.parked      = r.parked;
-            b.afloat      = r.afloat;
-            b.height      = r.height;
-            b.mass        = r.radius * (r.radius + r.halfSegment) * (r.parked ? 4.0f : 1.0f);
-            bodies_.push_back(b);
-        }
-    }
-
-    void makeAskers() {
-        askers_.clear();
-        const Registry& registry = world_.registry;
-        for (size_t i = 0; i < scratch_.firstCache && i < scratch_.records.size(); ++i) {
-            const MovementRecord& r = scratch_.records[i];
-            if (r.airborne || !registry.valid(r.entity)) continue;
-            const MoveOrder* order = registry.tryGet<MoveOrder>(r.entity);
-            if (!order || registry.allOf<AttackOrder>(r.entity)) continue;
-            Asker a{i, registry.get<Unit>(r.entity).def, order->goal, order->goal};
-            if (const Path* path = registry.tryGet<Path>(r.entity); path && path->next < path->points.size())
-                a.point = path->points[path->next];
-            askers_.push_back(a);
-        }
-    }
-
-    static Capsule capsuleOf(const BodyRecord& b) {
-        return Capsule{.centre = {b.x, b.z}, .sin = b.sin, .cos = b.cos, .halfSegment = b.halfSegment, .radius = b.radius};
-    }
-
-    // The tests of one pair of bodies, i before j.
-    void testPair(size_t i, size_t j, NeighbourResult& out) const {
-        const BodyRecord& a = bodies_[i];
-        const BodyRecord& b = bodies_[j];
-        if (a.airborne != b.airborne) return;
-        if (!a.airborne && (a.afloat != b.afloat || std::abs(a.height - b.height) >= 4.0f)) return;
-        if (a.parked && b.parked && tick_ % 4 != 0) return;
-        const float L  = a.radius + b.radius;
-        const float dx = a.x - b.x, dz = a.z - b.z;
-        const float K  = dx * dx + dz * dz;
-        const float reach = L + a.halfSegment + b.halfSegment;
-        if (K >= reach * reach) return;
-        const SegmentPoints p = closestPointsOfSegments(capsuleOf(a), capsuleOf(b));
-        const glm::vec2     d = p.onA - p.onB;
-        if (std::sqrt(d.x * d.x + d.y * d.y) >= L) return;
-        ++out.pairs;
-        out.pairSum += static_cast<uint64_t>(i) * 1000003u + static_cast<uint64_t>(j);
-    }
-
-    float largestExtent(bool unitsOnGround) const {
-        float e = 0.0f;
-        for (size_t i = 0; i < scratch_.firstCache && i < scratch_.records.size(); ++i) {
-            const MovementRecord& r = scratch_.records[i];
-            if (unitsOnGround ? r.airborne : r.jet) continue;
-            e = std::max(e, r.radius + r.halfSegment);
-        }
-        return e;
-    }
-
-    void separationByGrid(NeighbourResult& out) {
-        const float e = largestExtent(false);
-        bodyGrid_.reset(mapSize_, std::max(1.0f, 2.0f * e));
-        for (size_t i = 0; i < bodies_.size(); ++i) bodyGrid_.insert({bodies_[i].x, bodies_[i].z}, static_cast<uint32_t>(i));
-        bodyGrid_.finalize();
-        for (size_t i = 0; i < bodies_.size(); ++i) {
-            const BodyRecord& b = bodies_[i];
-            bodyGrid_.forEachInDisc({b.x, b.z}, e + b.halfSegment + b.radius, [&](uint32_t j) {
-                if (j > i) testPair(i, j, out);
-            });
-        }
-    }
-
-    void separationByAllPairs(NeighbourResult& out) const {
-        for (size_t i = 0; i < bodies_.size(); ++i)
-            for (size_t j = i + 1; j < bodies_.size(); ++j) testPair(i, j, out);
-    }
-
-    // The look-ahead of one unit; `visitNeighbours` offers every neighbour the corridor may hold.
-    template <class VisitNeighbours>
-    void lookAhead(const Asker& a, float extentE, NeighbourResult& out, VisitNeighbours&& visitNeighbours) const {
-        const std::vector<MovementRecord>& records = scratch_.records;
-        const MovementRecord&              r       = records[a.record];
-        const GameRulesSettings&           game    = world_.rules.game;
-        const glm::vec2                    at(r.x, r.z);
-        const glm::vec2                    toPoint = a.point - at;
-        const float                        length  = std::sqrt(toPoint.x * toPoint.x + toPoint.y * toPoint.y);
-        if (length < 0.1f) return;
-        ObstacleWeighing w;
-        w.self      = &r;
-        w.position  = at;
-        w.forward   = toPoint / length;
-        w.side      = {w.forward.y, -w.forward.x};
-        w.goal      = a.goal;
-        w.distance  = length;
-        w.extent    = r.halfSegment + r.radius;
-        w.maxSpeed  = a.def->MaxSpeed;
-        w.followGap = game.FollowGap;
-        w.lookAhead = game.GiveWayTime * a.def->MaxSpeed + w.extent + game.FollowGap;
-        w.speedCap  = a.def->MaxSpeed;
-        const float halfWidth = r.radius + 2.6f;
-        visitNeighbours(w, at, at + w.forward * (w.lookAhead + extentE), halfWidth);
-        for (size_t c = scratch_.firstCache; c < records.size(); ++c) weighObstacle(w, records[c]);
-        ++out.askers;
-        if (w.best < 1e30f) out.bestSum += w.best;
-        out.capSum += w.speedCap;
-        out.giveUps += w.giveUp ? 1 : 0;
-    }
-
-    // The grid built as the movement phase builds it.
-    void lookAheadByGrid(NeighbourResult& out) {
-        const float e = largestExtent(true);
-        buildLookAheadGrid(scratch_, mapSize_);
-        const UniformGrid&                 grid    = scratch_.lookAheadGrid;
-        const std::vector<MovementRecord>& records = scratch_.records;
-        for (const Asker& a : askers_)
-            lookAhead(a, e, out, [&](ObstacleWeighing& w, glm::vec2 from, glm::vec2 to, float halfWidth) {
-                grid.forEachAlongSegment(from, to, halfWidth, static_cast<uint32_t>(a.record),
-                                         [&](uint32_t o) { weighObstacle(w, records[o]); });
-            });
-    }
-
-    void lookAheadByAllPairs(NeighbourResult& out) const {
-        const float                        e       = largestExtent(true);
-        const std::vector<MovementRecord>& records = scratch_.records;
-        const size_t                       units   = std::min(scratch_.firstCache, records.size());
-        for (const Asker& a : askers_)
-            lookAhead(a, e, out, [&](ObstacleWeighing& w, glm::vec2 from, glm::vec2 to, float halfWidth) {
-                const glm::vec2 ab  = to - from;
-                const float     len = std::sqrt(std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f));
-                const glm::vec2 dir = ab / len;
-                for (size_t o = 0; o < units; ++o) {
-                    if (o == a.record || records[o].airborne) continue;
-                    const glm::vec2 rel(records[o].x - from.x, records[o].z - from.y);
-                    if (std::abs(rel.x * dir.y - rel.y * dir.x) <= halfWidth) weighObstacle(w, records[o]);
-                }
-            });
-    }
-};
 
 // ---------------------------------------------------------------------------
 // Target search: the target grid beside a plain loop over every entity
@@ -844,21 +611,30 @@ int battle_bench::run(int argc, char** argv) {
                 kSearchBudget, static_cast<long long>(orders), static_cast<long long>(trips));
 
     const double n = std::max(near.samples, 1);
-    std::printf("\nNeighbour searches on %d ticks (every %dth): ms of CPU time per tick, the uniform grid beside a "
-                "plain loop over all pairs of the same records\n",
-                near.samples, kNeighbourPeriod);
-    std::printf("%-34s %10s %10s %8s\n", "", "grid", "all pairs", "ratio");
-    const auto rowOf = [&](const char* name, double grid, double plain) {
-        std::printf("%-34s %10.3f %10.3f %8.1f\n", name, grid * 1e3 / n, plain * 1e3 / n, plain / std::max(grid, 1e-12));
+    std::printf("\nNeighbour searches on %d ticks (every %dth), each side's fastest of %d rounds in turns: ms of CPU "
+                "time per tick, the uniform grid beside a plain loop over all pairs of the same records; the ratio of "
+                "the sums, and tick by tick its median (quartiles)\n",
+                near.samples, kNeighbourPeriod, kNeighbourRounds);
+    std::printf("%-34s %10s %10s %8s %18s\n", "", "grid", "all pairs", "ratio", "per tick");
+    const auto rowOf = [&](const char* name, double grid, double plain, const bench::PairedFigures& f) {
+        std::printf("%-34s %10.3f %10.3f %8.1f %8.1f (%.1f-%.1f)\n", name, grid * 1e3 / n, plain * 1e3 / n,
+                    plain / std::max(grid, 1e-12), f.ratio, f.ratioLow, f.ratioHigh);
     };
-    rowOf("separation (a disc per body)", near.gridSeparation, near.plainSeparation);
-    rowOf("look-ahead (a segment per mover)", near.gridLookAhead, near.plainLookAhead);
+    std::vector<double> gridBothTicks, plainBothTicks;
+    for (size_t i = 0; i < near.perSample[0].size(); ++i) {
+        gridBothTicks.push_back(near.perSample[0][i] + near.perSample[2][i]);
+        plainBothTicks.push_back(near.perSample[1][i] + near.perSample[3][i]);
+    }
+    const bench::PairedFigures lookAheadTicks = bench::pairedFigures(near.perSample[3], near.perSample[2]);
+    rowOf("separation (a disc per body)", near.gridSeparation, near.plainSeparation,
+          bench::pairedFigures(near.perSample[1], near.perSample[0]));
+    rowOf("look-ahead (a segment per mover)", near.gridLookAhead, near.plainLookAhead, lookAheadTicks);
     const double gridBoth = near.gridSeparation + near.gridLookAhead;
     const double plainBoth = near.plainSeparation + near.plainLookAhead;
-    rowOf("both", gridBoth, plainBoth);
-    std::printf("goal: the grid at least 5 times the plain loop, both searches together: %s, the look-ahead alone: "
-                "%s; bodies in contact per tick %.1f, units looking ahead per tick %.1f; the same results both ways: "
-                "%s\n",
+    rowOf("both", gridBoth, plainBoth, bench::pairedFigures(plainBothTicks, gridBothTicks));
+    std::printf("goal (ratio of the sums): the grid at least 5 times the plain loop, both searches together: %s, the "
+                "look-ahead alone: %s; bodies in contact per tick %.1f, units looking ahead per tick %.1f; the same "
+                "results both ways: %s\n",
                 bench::goalText(plainBoth >= 5.0 * gridBoth),
                 bench::goalText(near.samples > 0 && near.plainLookAhead >= 5.0 * near.gridLookAhead), near.pairs / n,
                 near.askers / n, near.same ? "yes" : "NO");

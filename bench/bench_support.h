@@ -15,6 +15,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace bkn::bench {
 
@@ -70,6 +71,57 @@ inline double threadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A share of a sorted list, 0 the least, 1 the greatest, the nearest element below.
+inline double sortedShare(const std::vector<double>& sorted, double share) {
+    if (sorted.empty()) return 0.0;
+    return sorted[static_cast<size_t>(share * static_cast<double>(sorted.size() - 1))];
+}
+
+// Figures of two pieces of work timed side by side over many rounds: the median time of each,
+// and the median and quartiles of their ratio round by round (first over second), so that a
+// stretch in which a neighbour held the core moves both sides of one round together.
+struct PairedFigures {
+    int    rounds      = 0;
+    double first       = 0.0;  // median seconds
+    double second      = 0.0;
+    double ratio       = 0.0;  // median of first / second
+    double ratioLow    = 0.0;  // lower quartile
+    double ratioHigh   = 0.0;  // upper quartile
+};
+
+inline PairedFigures pairedFigures(std::vector<double> first, std::vector<double> second) {
+    PairedFigures f;
+    f.rounds = static_cast<int>(std::min(first.size(), second.size()));
+    std::vector<double> ratios;
+    for (int i = 0; i < f.rounds; ++i)
+        if (second[static_cast<size_t>(i)] > 0.0) ratios.push_back(first[static_cast<size_t>(i)] / second[static_cast<size_t>(i)]);
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    std::sort(ratios.begin(), ratios.end());
+    f.first     = sortedShare(first, 0.5);
+    f.second    = sortedShare(second, 0.5);
+    f.ratio     = sortedShare(ratios, 0.5);
+    f.ratioLow  = sortedShare(ratios, 0.25);
+    f.ratioHigh = sortedShare(ratios, 0.75);
+    return f;
+}
+
+// Runs first() and second() `rounds` times each in the calling thread's CPU time, taking turns
+// and swapping which goes first every round, so neither always meets the caches the other left.
+template <class First, class Second>
+PairedFigures pairedRuns(int rounds, First&& first, Second&& second) {
+    std::vector<double> a, b;
+    for (int round = 0; round < rounds; ++round)
+        for (int side = 0; side < 2; ++side) {
+            const bool   firstNow = (side == 0) == (round % 2 == 0);
+            const double start    = threadCpuSeconds();
+            if (firstNow) first();
+            else second();
+            (firstNow ? a : b).push_back(threadCpuSeconds() - start);
+        }
+    return pairedFigures(std::move(a), std::move(b));
 }
 
 // One moment on both clocks.

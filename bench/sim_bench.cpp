@@ -4,6 +4,7 @@
 // their poses, and placement tests on a busy 2048 m map against a bare cell scan.
 
 #include "benches.h"
+#include "bench_support.h"
 
 #include "data/rules.h"
 #include "ecs/registry.h"
@@ -62,14 +63,10 @@ struct Velocity {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-// Best of several runs of each, taken in turns, so that both meet the same heap and the same neighbours.
-std::pair<double, double> bestOfInTurns(int runs, const std::function<void()>& first, const std::function<void()>& second) {
-    double a = 1e30, b = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        a = std::min(a, bestOf(1, first));
-        b = std::min(b, bestOf(1, second));
-    }
-    return {a, b};
+// A row of two sides timed in turns: the medians, and the ratio's median with its quartiles.
+void pairedRow(const char* name, const bench::PairedFigures& f, const char* baselineName) {
+    std::printf("%-44s %10.3f ms   %-34s %10.3f ms   ratio %6.2f  (%.2f-%.2f)\n", name, f.first * 1e3, baselineName,
+                f.second * 1e3, f.ratio, f.ratioLow, f.ratioHigh);
 }
 
 // Plain bookkeeping of the same entities, written as loops over local state and checking no
@@ -134,6 +131,39 @@ void churnPlainFreeStack(PlainFreeStack& plain, std::vector<uint32_t>& made, uin
     }
 }
 
+// The free stack with the registry's promises kept: create marks the index live with the whole
+// id, and destroy leaves alone an id that is not live; a freed index holds an index no id has,
+// beside the version its next id will carry. The registry's own work less its class.
+struct PlainCheckedStack {
+    static constexpr uint32_t kFreed = kEntityIndexMask;
+    std::vector<uint32_t>     ids, freed;
+};
+
+void churnPlainCheckedStack(PlainCheckedStack& plain, std::vector<uint32_t>& made, uint32_t count) {
+    std::vector<uint32_t>& ids   = plain.ids;
+    std::vector<uint32_t>& freed = plain.freed;
+    made.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!freed.empty()) {
+            const uint32_t index = freed.back();
+            freed.pop_back();
+            const uint32_t id = index | (ids[index] & ~kEntityIndexMask);
+            ids[index]        = id;
+            made.push_back(id);
+        } else {
+            const uint32_t id = static_cast<uint32_t>(ids.size());
+            ids.push_back(id);
+            made.push_back(id);
+        }
+    }
+    for (const uint32_t id : made) {
+        const uint32_t index = id & kEntityIndexMask;
+        if (index >= ids.size() || ids[index] != id) continue;
+        ids[index] = PlainCheckedStack::kFreed | ((id & ~kEntityIndexMask) + (1u << kEntityIndexBits));
+        freed.push_back(index);
+    }
+}
+
 void churnRegistry(Registry& r, std::vector<Entity>& made, uint32_t count) {
     made.clear();
     for (uint32_t i = 0; i < count; ++i) made.push_back(r.create());
@@ -141,11 +171,16 @@ void churnRegistry(Registry& r, std::vector<Entity>& made, uint32_t count) {
 }
 
 void benchEntityChurn() {
-    constexpr uint32_t kCount = 1000000;
-    constexpr int      kRuns  = 15;
+    constexpr uint32_t kCount       = 1000000;
+    constexpr int      kFreshRounds = 15;  // a fresh round faults in new pages: 20 times a recycled one
+    constexpr int      kRounds      = 61;
+    std::printf("Entity churn: %u entities made, then destroyed in the order made; CPU time of this thread, the "
+                "two sides in turns, the first swapped each round: median ms of each, the ratio round by round: "
+                "median (quartiles); load %s\n",
+                kCount, bench::loadAverageText().c_str());
     // Fresh: every index is new; most of the time goes to the pages the arrays touch first.
-    const auto [fresh, plainFresh] = bestOfInTurns(
-        kRuns,
+    const bench::PairedFigures fresh = bench::pairedRuns(
+        kFreshRounds,
         [] {
             Registry            r;
             std::vector<Entity> made;
@@ -160,21 +195,29 @@ void benchEntityChurn() {
             churnPlainFreeList(plain, made, kCount);
             gSink = gSink + static_cast<float>(plain.freeHead);
         });
-    row("create + destroy 1,000,000 entities", fresh, "plain ids with an implicit free list", plainFresh);
+    pairedRow("create + destroy, fresh", fresh, "plain ids with an implicit free list");
 
     // Recycled: every index comes off the free list and no memory is new.
     Registry              r;
     PlainFreeStack        plain;
+    PlainCheckedStack     checked;
     std::vector<Entity>   made;
     std::vector<uint32_t> plainMade;
     made.reserve(kCount);
     plainMade.reserve(kCount);
     churnRegistry(r, made, kCount);
     churnPlainFreeStack(plain, plainMade, kCount);
-    const auto [recycled, plainRecycled] = bestOfInTurns(
-        kRuns, [&] { churnRegistry(r, made, kCount); }, [&] { churnPlainFreeStack(plain, plainMade, kCount); });
-    gSink = gSink + static_cast<float>(r.aliveCount() + plain.freed.size());
-    row("create + destroy 1,000,000 recycled entities", recycled, "plain versions and a free stack", plainRecycled);
+    churnPlainCheckedStack(checked, plainMade, kCount);
+    const bench::PairedFigures recycled = bench::pairedRuns(
+        kRounds, [&] { churnRegistry(r, made, kCount); }, [&] { churnPlainFreeStack(plain, plainMade, kCount); });
+    pairedRow("create + destroy, recycled", recycled, "plain versions and a free stack");
+    const bench::PairedFigures checks = bench::pairedRuns(
+        kRounds, [&] { churnPlainCheckedStack(checked, plainMade, kCount); },
+        [&] { churnPlainFreeStack(plain, plainMade, kCount); });
+    pairedRow("  plain, with the registry's handle checks", checks, "plain versions and a free stack");
+    gSink = gSink + static_cast<float>(r.aliveCount() + plain.freed.size() + checked.freed.size());
+    std::printf("goal: recycled churn within 1.05 times the plain free stack (median ratio): %s\n",
+                bench::goalText(recycled.ratio <= 1.05));
 }
 
 void benchView() {
@@ -298,7 +341,7 @@ void benchTickAndPlacement() {
 }  // namespace sim_bench
 
 int sim_bench::run(int argc, char** argv) {
-    std::printf("Simulation core timings (best of several runs)\n");
+    std::printf("Simulation core timings (the churn as medians of paired rounds, the rest best of several runs)\n");
     benchEntityChurn();
     benchView();
     benchTickAndPlacement();

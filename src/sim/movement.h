@@ -12,6 +12,7 @@
 #include "sim/components.h"
 #include "sim/uniform_grid.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -124,7 +125,27 @@ struct ObstacleWeighing {
     bool                  giveUp     = false;
     bool                  following  = false;
 };
-void weighObstacle(ObstacleWeighing& weighing, const MovementRecord& other);
+// Whether the other lies where it can weigh on the course at all: most neighbours and caches
+// do not, which a unit learns here inline, without a call.
+inline bool obstacleInReach(const ObstacleWeighing& w, const MovementRecord& o) {
+    const MovementRecord& self = *w.self;
+    if (o.afloat != self.afloat || !(std::abs(o.height - self.height) < 4.0f)) return false;
+    const glm::vec2 rel   = glm::vec2(o.x, o.z) - w.position;
+    const float     ahead = w.forward.x * rel.x + w.forward.y * rel.y;
+    if (!(ahead > 0.0f)) return false;
+    const float reach = std::abs(w.forward.x * o.sin + w.forward.y * o.cos) * o.halfSegment + o.radius;
+    if (ahead > reach + w.lookAhead) return false;
+    const float sideReach = std::abs(w.side.x * o.sin + w.side.y * o.cos) * o.halfSegment + o.radius + self.radius + 0.6f;
+    return std::abs(w.side.x * rel.x + w.side.y * rel.y) < sideReach;
+}
+// The weighing of one in reach.
+void weighObstacleInReach(ObstacleWeighing& weighing, const MovementRecord& other);
+inline void weighObstacle(ObstacleWeighing& weighing, const MovementRecord& other) {
+    if (obstacleInReach(weighing, other)) weighObstacleInReach(weighing, other);
+}
+// Weighs the supply caches (the records from firstCache on) in order. A cache is rarely near a
+// unit's course, so each is first held against a distance no cache in reach exceeds.
+void weighCaches(ObstacleWeighing& weighing, const std::vector<MovementRecord>& records, size_t firstCache);
 glm::vec2 avoidanceDetour(const std::vector<MovementRecord>& records, size_t firstCache, const UniformGrid& lookAhead,
                           float largestExtent, size_t self, const UnitDef& def, const GameRulesSettings& settings,
                           glm::vec2 point, glm::vec2 goal, float& speedCap, bool& giveUp, bool& following);

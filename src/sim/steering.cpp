@@ -131,20 +131,15 @@ void buildLookAheadGrid(MovementScratch& scratch, float mapSize) {
 // ---------------------------------------------------------------------------
 // [SECTION] Detour
 
-void weighObstacle(ObstacleWeighing& w, const MovementRecord& o) {
+// obstacleInReach has passed: ahead, within reach of the look-ahead, and beside the course.
+void weighObstacleInReach(ObstacleWeighing& w, const MovementRecord& o) {
     const MovementRecord& self = *w.self;
-    if (o.afloat != self.afloat || !(std::abs(o.height - self.height) < 4.0f)) return;
-
-    const glm::vec2 rel = glm::vec2(o.x, o.z) - w.position;
-    const float     ahead = steerDot(w.forward, rel);
-    if (!(ahead > 0.0f)) return;
-    const glm::vec2 axis(o.sin, o.cos);
-    const float     reach = std::abs(steerDot(w.forward, axis)) * o.halfSegment + o.radius;  // eo
-    if (ahead > reach + w.lookAhead) return;
-
-    const float sideReach = std::abs(steerDot(w.side, axis)) * o.halfSegment + o.radius + self.radius + 0.6f;
-    const float lateral   = steerDot(w.side, rel);
-    if (!(std::abs(lateral) < sideReach)) return;
+    const glm::vec2       rel   = glm::vec2(o.x, o.z) - w.position;
+    const float           ahead = steerDot(w.forward, rel);
+    const glm::vec2       axis(o.sin, o.cos);
+    const float           reach     = std::abs(steerDot(w.forward, axis)) * o.halfSegment + o.radius;  // eo
+    const float           sideReach = std::abs(steerDot(w.side, axis)) * o.halfSegment + o.radius + self.radius + 0.6f;
+    const float           lateral   = steerDot(w.side, rel);
 
     const float gap = ahead - (reach + w.extent);
 
@@ -194,6 +189,21 @@ void weighObstacle(ObstacleWeighing& w, const MovementRecord& o) {
     }
 }
 
+void weighCaches(ObstacleWeighing& w, const std::vector<MovementRecord>& records, size_t firstCache) {
+    // In reach: 0 < ahead <= reach + lookAhead and |lateral| < sideReach, so the distance is
+    // under their sum, which is under this bound; the metre on top outweighs any rounding.
+    const float           base = w.lookAhead + w.self->radius + 1.6f;
+    const glm::vec2       at   = w.position;
+    const MovementRecord* end  = records.data() + records.size();
+    for (const MovementRecord* o = records.data() + firstCache; o < end; ++o) {
+        const float dx    = o->x - at.x;
+        const float dz    = o->z - at.y;
+        const float bound = base + 2.0f * (o->halfSegment + o->radius);
+        if (dx * dx + dz * dz > bound * bound) continue;
+        weighObstacle(w, *o);
+    }
+}
+
 glm::vec2 avoidanceDetour(const std::vector<MovementRecord>& records, size_t firstCache, const UniformGrid& lookAhead,
                           float largestExtent, size_t self, const UnitDef& def, const GameRulesSettings& settings,
                           glm::vec2 point, glm::vec2 goal, float& speedCap, bool& giveUp, bool& following) {
@@ -220,10 +230,11 @@ glm::vec2 avoidanceDetour(const std::vector<MovementRecord>& records, size_t fir
     w.speedCap  = speedCap;
 
     const float halfWidth = r.radius + 2.6f;
-    lookAhead.forEachAlongSegment(position, position + w.forward * (w.lookAhead + largestExtent), halfWidth,
-                                  static_cast<uint32_t>(self),
-                                  [&](uint32_t item) { weighObstacle(w, records[item]); });
-    for (size_t i = firstCache; i < records.size(); ++i) weighObstacle(w, records[i]);
+    // No unit weighs on the course unless it lies between the unit and the look-ahead's end
+    // (its extent, at most largestExtent, on top): the corridor holds every one that does.
+    lookAhead.forEachInCorridor(position, position + w.forward * (w.lookAhead + largestExtent), halfWidth,
+                                static_cast<uint32_t>(self), [&](uint32_t item) { weighObstacle(w, records[item]); });
+    weighCaches(w, records, firstCache);
 
     speedCap  = w.speedCap;
     giveUp    = w.giveUp;

@@ -87,6 +87,12 @@ public:
     // line, in the cells near the segment a..b.
     template <class Visit>
     void forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth, uint32_t asking, Visit&& visit) const;
+    // Every item other than `asking` that lies within halfWidth of the segment's line
+    // and between its ends (give or take kCorridorSlack), in the same order: runs of a
+    // cell's items that all lie off that corridor are passed over whole. a and b lie apart.
+    static constexpr float kCorridorSlack = 0.01f;  // metres: more than the rounding of any caller's own along
+    template <class Visit>
+    void forEachInCorridor(glm::vec2 a, glm::vec2 b, float halfWidth, uint32_t asking, Visit&& visit) const;
 
     int32_t cellOf(float v) const;       // floor(v / cellSize) held to 0..lastCell; NaN gives 0
     size_t  itemCount() const { return items_.size(); }
@@ -113,6 +119,12 @@ private:
     std::vector<uint32_t>  cellStart_; // per occupied cell, its first item; cells + 1
     std::vector<uint32_t>  items_;     // item numbers ordered by cell
     std::vector<glm::vec2> itemAt_;    // their inserted points
+    // A cell's items in runs of kChunkItems, each with the box of its points: a group's
+    // members, made one after another, lie near each other, so a run is passed over whole.
+    static constexpr uint32_t kChunkItems = 4;
+    std::vector<uint32_t>  cellChunk_;  // per occupied cell, its first run; cells + 1
+    std::vector<glm::vec2> chunkLow_;   // per run, the least x and z of its points
+    std::vector<glm::vec2> chunkHigh_;  // and the greatest
 
     // The first occupied cell of local row r at local column c or beyond.
     uint32_t firstCellFrom(int32_t r, int32_t c) const {
@@ -193,6 +205,46 @@ void UniformGrid::forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth,
                                 const glm::vec2 rel    = itemAt_[i] - a;
                                 const float     across = rel.x * dir.y - rel.y * dir.x;
                                 if (std::abs(across) <= halfWidth) visit(items_[i]);
+                            }
+                        });
+}
+
+template <class Visit>
+void UniformGrid::forEachInCorridor(glm::vec2 a, glm::vec2 b, float halfWidth, uint32_t asking, Visit&& visit) const {
+    const glm::vec2 ab    = b - a;
+    const float     lenSq = std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f);
+    const float     len   = std::sqrt(lenSq);
+    const glm::vec2 dir   = ab / len;
+    // A run is passed over only when its box lies off the corridor by more than the
+    // rounding of the box's projections, which grows with the coordinates.
+    const float slack = kCorridorSlack + 1e-5f * (std::abs(a.x) + std::abs(a.y) + len);
+    const float pad   = halfWidth + kCorridorSlack;
+    forEachOccupiedCell(cellOf(std::min(a.x, b.x) - pad), cellOf(std::min(a.y, b.y) - pad),
+                        cellOf(std::max(a.x, b.x) + pad), cellOf(std::max(a.y, b.y) + pad),
+                        [&](uint32_t cell, int32_t, int32_t) {
+                            const uint32_t cellEnd = cellStart_[cell + 1];
+                            for (uint32_t chunk = cellChunk_[cell]; chunk < cellChunk_[cell + 1]; ++chunk) {
+                                const glm::vec2 half = (chunkHigh_[chunk] - chunkLow_[chunk]) * 0.5f;
+                                const glm::vec2 rel  = chunkLow_[chunk] + half - a;
+                                const float     across     = rel.x * dir.y - rel.y * dir.x;
+                                const float     along      = rel.x * dir.x + rel.y * dir.y;
+                                const float     spanAcross = std::abs(half.x * dir.y) + std::abs(half.y * dir.x) + slack;
+                                const float     spanAlong  = std::abs(half.x * dir.x) + std::abs(half.y * dir.y) + slack;
+                                if (std::abs(across) > halfWidth + spanAcross || along < -kCorridorSlack - spanAlong ||
+                                    along > len + kCorridorSlack + spanAlong)
+                                    continue;
+                                const uint32_t first = cellStart_[cell] + (chunk - cellChunk_[cell]) * kChunkItems;
+                                const uint32_t last  = std::min(first + kChunkItems, cellEnd);
+                                for (uint32_t i = first; i < last; ++i) {
+                                    const glm::vec2 at         = itemAt_[i] - a;
+                                    const float     itemAcross = at.x * dir.y - at.y * dir.x;
+                                    const float     itemAlong  = at.x * dir.x + at.y * dir.y;
+                                    // Taken whole rather than in turn: each test goes either way.
+                                    const bool inside = (std::abs(itemAcross) <= halfWidth) &
+                                                        (itemAlong >= -kCorridorSlack) &
+                                                        (itemAlong <= len + kCorridorSlack);
+                                    if (inside && items_[i] != asking) visit(items_[i]);
+                                }
                             }
                         });
 }

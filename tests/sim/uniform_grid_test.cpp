@@ -292,6 +292,68 @@ TEST(UniformGrid, SegmentFindsItemsAcrossItsLineExceptTheAskingOne) {
     EXPECT_EQ(gridTestSegment(g, {10.0f, 10.0f}, {30.0f, 10.0f}, 1.0f, 3), (std::vector<uint32_t>{1, 4}));
 }
 
+TEST(UniformGrid, CorridorFindsItemsBetweenTheSegmentsEndsAcrossItsLine) {
+    UniformGrid g;
+    g.reset(100.0f, 4.0f);
+    g.insert({20.0f, 10.9f}, 1);  // 0.9 m across: found
+    g.insert({20.0f, 11.1f}, 2);  // 1.1 m across: not
+    g.insert({15.0f, 10.0f}, 3);  // the asking unit
+    g.insert({31.0f, 10.0f}, 4);  // past the end: not
+    g.insert({9.0f, 10.5f}, 5);   // behind the start: not
+    g.insert({30.0f, 9.5f}, 6);   // at the end: found
+    g.insert({10.0f, 10.0f}, 7);  // at the start: found
+    g.finalize();
+    std::vector<uint32_t> found;
+    g.forEachInCorridor({10.0f, 10.0f}, {30.0f, 10.0f}, 1.0f, 3, [&](uint32_t item) { found.push_back(item); });
+    EXPECT_EQ(found, (std::vector<uint32_t>{7, 1, 6}));  // one row of cells, by column
+}
+
+// Against every item of the grid in its visiting order, kept by the corridor's own test.
+TEST(UniformGrid, CorridorVisitsInGridOrderEveryItemItsTestKeepsOnRandomWorlds) {
+    const float cellSizes[] = {0.5f, 3.0f, 12.0f, 48.0f, 200.0f};
+    UniformGrid grid;
+    int32_t     visits = 0;
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        GridTestRandom  rng{seed * 104729u};
+        const float     cell   = cellSizes[seed % std::size(cellSizes)];
+        const float     map    = seed % 7 == 0 ? 8192.0f : 4096.0f;
+        const glm::vec2 centre(rng.range(0.0f, map), rng.range(0.0f, map));
+        std::vector<glm::vec2> points;
+        for (int32_t i = 0; i < 1 + rng.below(300); ++i) {
+            const float spread = cell * 6.0f * rng.unit();
+            points.push_back(centre + glm::vec2(rng.range(-spread, spread), rng.range(-spread, spread)));
+        }
+        grid.reset(map, cell);
+        for (size_t i = 0; i < points.size(); ++i) grid.insert(points[i], static_cast<uint32_t>(i));
+        grid.finalize();
+        const std::vector<uint32_t> all = gridTestCells(grid, 0, 0, grid.lastCell, grid.lastCell);
+        for (int32_t q = 0; q < 30; ++q) {
+            SCOPED_TRACE("world " + std::to_string(seed) + " query " + std::to_string(q));
+            const glm::vec2 a      = points[static_cast<size_t>(rng.below(static_cast<int32_t>(points.size())))];
+            const glm::vec2 b      = a + glm::vec2(rng.range(-3.0f, 3.0f), rng.range(-3.0f, 3.0f)) * cell;
+            const float     w      = rng.range(0.0f, cell);
+            const uint32_t  asking = static_cast<uint32_t>(rng.below(static_cast<int32_t>(points.size())));
+            const glm::vec2 ab     = b - a;
+            const float     len    = std::sqrt(std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f));
+            const glm::vec2 dir    = ab / len;
+            if (len < 0.01f) continue;  // a segment has a direction
+            std::vector<uint32_t> expected, found;
+            for (const uint32_t item : all) {
+                const glm::vec2 at     = points[item] - a;
+                const float     across = at.x * dir.y - at.y * dir.x;
+                const float     along  = at.x * dir.x + at.y * dir.y;
+                if (item != asking && std::abs(across) <= w && along >= -UniformGrid::kCorridorSlack &&
+                    along <= len + UniformGrid::kCorridorSlack)
+                    expected.push_back(item);
+            }
+            grid.forEachInCorridor(a, b, w, asking, [&](uint32_t item) { found.push_back(item); });
+            ASSERT_EQ(found, expected);
+            visits += static_cast<int32_t>(found.size());
+        }
+    }
+    EXPECT_GT(visits, 1000);  // the worlds are dense enough to find things
+}
+
 TEST(UniformGrid, CellsPerSideStayWithinTheLimit) {
     struct Case {
         float   mapSize;
