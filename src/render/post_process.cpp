@@ -169,6 +169,30 @@ void Renderer::blurBloomLevel(int32_t level) {
     drawFullScreen();
 }
 
+void Renderer::presentPlain(uint32_t picture, float sharpen) {
+    const int32_t w = aaSize[0];
+    const int32_t h = aaSize[1];
+    // The history target stands idle without the temporal pass.
+    if (sharpen > 0.0f) {
+        glBindFramebuffer(GL_FRAMEBUFFER, historyFramebuffers[0]);
+        glViewport(0, 0, w, h);
+        sharpenProgram.use();
+        bindUnit(0, picture);
+        sharpenProgram.setInt("u_image", 0);
+        sharpenProgram.setFloat("u_sharpen", sharpen);
+        drawFullScreen();
+        picture = historyTextures[0];
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screenWidth, screenHeight);
+    upscaleProgram.use();
+    bindUnit(0, picture);
+    upscaleProgram.setInt("u_image", 0);
+    upscaleProgram.setFloat("u_vignette", vignette);
+    upscaleProgram.setVec2("u_texel", 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+    drawFullScreen();
+}
+
 void Renderer::postProcess() {
     if (!drawingToAaTarget) return;
     drawingToAaTarget = false;
@@ -244,24 +268,28 @@ void Renderer::postProcess() {
         blurBloomLevel(1);
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, screenWidth, screenHeight);
-    presentProgram.use();
-    bindUnit(2, bloomActive ? bloomTextures[2] : whiteTexture);
-    bindUnit(1, bloomActive ? bloomTextures[0] : whiteTexture);
-    bindUnit(0, picture);
-    presentProgram.setInt("u_image", 0);
-    presentProgram.setInt("u_bloom", 1);
-    presentProgram.setInt("u_bloomWide", 2);
-    presentProgram.setFloat("u_bloomAmount", bloomActive ? bloomAmount : 0.0f);
-    presentProgram.setFloat("u_vignette", vignette);
-    presentProgram.setVec2("u_texel", texelX, texelY);
     const bool sharpeningOn = (featureOff & (1u << kFeatureSharpening)) == 0;
     float sharpen = 0.0f;
     if (taaActive && sharpeningOn) sharpen = still ? 0.6f : 0.35f;
     if ((w != screenWidth || h != screenHeight) && sharpeningOn) sharpen = std::max(sharpen, 0.4f);
-    presentProgram.setFloat("u_sharpen", sharpen);
-    drawFullScreen();
+    if (plainPost) {
+        presentPlain(picture, sharpen);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, screenWidth, screenHeight);
+        presentProgram.use();
+        bindUnit(2, bloomActive ? bloomTextures[2] : whiteTexture);
+        bindUnit(1, bloomActive ? bloomTextures[0] : whiteTexture);
+        bindUnit(0, picture);
+        presentProgram.setInt("u_image", 0);
+        presentProgram.setInt("u_bloom", 1);
+        presentProgram.setInt("u_bloomWide", 2);
+        presentProgram.setFloat("u_bloomAmount", bloomActive ? bloomAmount : 0.0f);
+        presentProgram.setFloat("u_vignette", vignette);
+        presentProgram.setVec2("u_texel", texelX, texelY);
+        presentProgram.setFloat("u_sharpen", sharpen);
+        drawFullScreen();
+    }
 
     glBindVertexArray(0);
     bindUnit(2, 0);

@@ -111,6 +111,8 @@ bool Renderer::init() {
     if (!compileProgram(ssaoBlurProgram, t.fullScreenVertex, t.ssaoBlurFragment, "ssao blur")) return false;
     if (!compileProgram(taaProgram, t.fullScreenVertex, t.taaFragment, "taa")) return false;
     if (!compileProgram(presentProgram, t.fullScreenVertex, t.presentFragment, "present")) return false;
+    if (!compileProgram(sharpenProgram, t.fullScreenVertex, t.sharpenFragment, "sharpen")) return false;
+    if (!compileProgram(upscaleProgram, t.fullScreenVertex, t.upscaleFragment, "upscale")) return false;
     if (!compileProgram(bloomBrightProgram, t.fullScreenVertex, t.bloomBrightFragment, "bloom bright")) return false;
     if (!compileProgram(bloomBlurProgram, t.fullScreenVertex, t.bloomBlurFragment, "bloom blur")) return false;
 
@@ -242,6 +244,8 @@ void Renderer::releaseWorld() {
     bloomBrightProgram.release();
     bloomBlurProgram.release();
     presentProgram.release();
+    sharpenProgram.release();
+    upscaleProgram.release();
     deleteTexture(cloudNoise);
     cloudNoise = 0;
     releaseSpriteObjects();

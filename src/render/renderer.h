@@ -124,6 +124,8 @@ struct ShaderTexts {
     const char* ssaoBlurFragment = kSsaoBlurFragmentSource;
     const char* taaFragment = kTaaFragmentSource;
     const char* presentFragment = kPresentFragmentSource;
+    const char* sharpenFragment = kSharpenFragmentSource;
+    const char* upscaleFragment = kUpscaleFragmentSource;
     const char* bloomBrightFragment = kBloomBrightFragmentSource;
     const char* bloomBlurFragment = kBloomBlurFragmentSource;
 };
@@ -216,6 +218,8 @@ public:
     ShaderProgram ssaoBlurProgram;
     ShaderProgram taaProgram;
     ShaderProgram presentProgram;
+    ShaderProgram sharpenProgram;  // the lowest preset's frame: sharpened at its own size,
+    ShaderProgram upscaleProgram;  // then scaled to the window with one lookup a pixel
     ShaderProgram bloomBrightProgram;
     ShaderProgram bloomBlurProgram;
 
@@ -255,6 +259,7 @@ public:
     // Frame flags.
     bool taaActive = false;
     bool bloomActive = false;
+    bool plainPost = false;          // the lowest preset's frame: no bloom, one lookup a window pixel
     bool aaTargetActive = false;     // this frame draws into the renderer's multisample target
     bool drawingToAaTarget = false;  // the target still has to be post-processed
     bool historyValid = false;       // the TAA history holds a usable picture
@@ -315,6 +320,8 @@ public:
     void postProcess();
     // Separable blur of bloom level 0 or 1.
     void blurBloomLevel(int32_t level);
+    // The lowest preset's composite: the picture sharpened at its size, then scaled onto the window.
+    void presentPlain(uint32_t picture, float sharpen);
 
     uint32_t  msaaFramebuffer = 0;
     uint32_t  msaaColour = 0;  // renderbuffers

@@ -104,6 +104,11 @@ void Renderer::openFrame(int32_t width, int32_t height, const glm::mat4& viewPro
         aaTargetActive = false;
         taaWanted = bloomWanted = false;
     }
+    // The lowest preset's frame (no detail, shadows or samples, drawn smaller than
+    // the window) goes without bloom, whose glow its ground never reaches, and
+    // scales up with one lookup a window pixel.
+    plainPost = aaTargetActive && scaled && !taaWanted && !detail && !shadowsWanted && msaaSamples <= 0;
+    if (plainPost) bloomWanted = false;
     taaActive = taaWanted;
     bloomActive = bloomWanted;
     if (!taaActive) historyValid = false;

@@ -18,6 +18,8 @@ extern const char* const kMinimapVertexSource;
 extern const char* const kMinimapFragmentSource;
 extern const char* const kTaaFragmentSource;
 extern const char* const kPresentFragmentSource;
+extern const char* const kSharpenFragmentSource;
+extern const char* const kUpscaleFragmentSource;
 extern const char* const kBloomBrightFragmentSource;
 extern const char* const kBloomBlurFragmentSource;
 
