@@ -193,6 +193,21 @@ void Renderer::presentPlain(uint32_t picture, float sharpen) {
     drawFullScreen();
 }
 
+void Renderer::drawSkySmall() {
+    // Bloom's first target stands idle in these frames; it has no depth to test.
+    glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffers[0]);
+    glViewport(0, 0, bloomWidth(aaSize[0], 0), bloomWidth(aaSize[1], 0));
+    drawFullScreen();
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
+    glViewport(0, 0, renderWidth, renderHeight);
+    skyStretchProgram.use();
+    bindUnit(0, bloomTextures[0]);
+    skyStretchProgram.setInt("u_image", 0);
+    skyStretchProgram.setVec2("u_texel", 1.0f / static_cast<float>(renderWidth), 1.0f / static_cast<float>(renderHeight));
+    drawFullScreen();
+    bindUnit(0, whiteTexture);  // no later program reads the small sky while the next frame draws it
+}
+
 void Renderer::postProcess() {
     if (!drawingToAaTarget) return;
     drawingToAaTarget = false;

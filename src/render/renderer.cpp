@@ -100,6 +100,7 @@ bool Renderer::init() {
     const std::string skyFragment = withChunks(t.skyFragment, t.atmosphereChunk, nullptr);
     if (!compileProgram(skyProgram, t.skyVertex, skyFragment.c_str(), "sky")) return false;
     skyVariants.setSources(t.skyVertex, skyFragment, "sky");
+    if (!compileProgram(skyStretchProgram, t.skyVertex, t.skyStretchFragment, "sky stretch")) return false;
     const std::string outerFragment = withChunks(t.outerFragment, t.atmosphereChunk, nullptr);
     if (!compileProgram(outerProgram, t.outerVertex, outerFragment.c_str(), "outer")) return false;
     outerVariants.setSources(t.outerVertex, outerFragment, "outer");
@@ -230,6 +231,7 @@ void Renderer::releaseWorld() {
     shadowProgram.release();
     grassProgram.release();
     skyProgram.release();
+    skyStretchProgram.release();
     outerProgram.release();
     precipitationProgram.release();
     releaseOutsideMask();

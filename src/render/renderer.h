@@ -116,6 +116,7 @@ struct ShaderTexts {
     const char* waterFragment = kWaterFragmentSource;
     const char* skyVertex = kSkyVertexSource;
     const char* skyFragment = kSkyFragmentSource;
+    const char* skyStretchFragment = kSkyStretchFragmentSource;
     const char* outerVertex = kOuterVertexSource;
     const char* outerFragment = kOuterFragmentSource;
     const char* precipitationVertex = kPrecipitationVertexSource;
@@ -210,6 +211,7 @@ public:
     ShaderProgram grassProgram;
     ShaderProgram waterProgram;
     ShaderProgram skyProgram;
+    ShaderProgram skyStretchProgram;  // the lowest preset's sky, drawn small, over the frame
     ShaderProgram outerProgram;
     // The world programs again, with the code a frame cannot use left out.
     ProgramVariants terrainVariants, terrainTessVariants, grassVariants, waterVariants, skyVariants, outerVariants;
@@ -322,6 +324,8 @@ public:
     void blurBloomLevel(int32_t level);
     // The lowest preset's composite: the picture sharpened at its size, then scaled onto the window.
     void presentPlain(uint32_t picture, float sharpen);
+    // The lowest preset's sky: the bound sky program at a quarter of the frame's size, stretched behind the world.
+    void drawSkySmall();
 
     uint32_t  msaaFramebuffer = 0;
     uint32_t  msaaColour = 0;  // renderbuffers

@@ -221,7 +221,11 @@ void Renderer::drawWorld() {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (plainPost) {
+            drawSkySmall();
+        } else {
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
     }

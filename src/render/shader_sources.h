@@ -37,6 +37,7 @@ extern const char* const kWaterVertexSource;
 extern const char* const kWaterFragmentSource;
 extern const char* const kSkyVertexSource;
 extern const char* const kSkyFragmentSource;
+extern const char* const kSkyStretchFragmentSource;
 extern const char* const kOuterVertexSource;
 extern const char* const kOuterFragmentSource;
 extern const char* const kPrecipitationVertexSource;
