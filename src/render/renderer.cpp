@@ -72,8 +72,10 @@ bool Renderer::init() {
     if (!compileProgram(overlayProgram, t.overlayVertex, t.overlayFragment, "overlay")) return false;
     if (!compileProgram(minimapProgram, t.minimapVertex, t.minimapFragment, "minimap")) return false;
     const std::string terrainFragment = withChunks(t.terrainFragment, t.atmosphereChunk, t.pointLightsChunk);
-    if (!compileProgram(terrainProgram, t.terrainVertex, terrainFragment.c_str(), "terrain")) return false;
-    terrainVariants.setSources(t.terrainVertex, terrainFragment, "terrain");
+    // The vertices of the baked ground's variant carry the clouds' shadow.
+    const std::string terrainVertex = withChunks(t.terrainVertex, t.atmosphereChunk, nullptr);
+    if (!compileProgram(terrainProgram, terrainVertex.c_str(), terrainFragment.c_str(), "terrain")) return false;
+    terrainVariants.setSources(terrainVertex, terrainFragment, "terrain");
 
     // Tessellation needs the patch entry point and a 4.0 context or the extension.
     GLint major = 0;
