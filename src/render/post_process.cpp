@@ -102,6 +102,15 @@ void Renderer::makeAaTargets(int32_t width, int32_t height) {
         makeColourTarget(bloomFramebuffers[i], bloomTextures[i], bloomWidth(width, level), bloomWidth(height, level));
         checkComplete(complete);
     }
+    // Eight bits a channel: the window's upscale reads it faster than half floats.
+    glGenTextures(1, &sharpenedColour);
+    glBindTexture(GL_TEXTURE_2D, sharpenedColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    linearClampTexture(sharpenedColour);
+    glGenFramebuffers(1, &sharpenedFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, sharpenedFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sharpenedColour, 0);
+    checkComplete(complete);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (complete) {
@@ -139,6 +148,8 @@ void Renderer::releaseAaTargets() {
         dropFramebuffer(bloomFramebuffers[i]);
         dropTexture(bloomTextures[i]);
     }
+    dropFramebuffer(sharpenedFramebuffer);
+    dropTexture(sharpenedColour);
     aaSize[0] = aaSize[1] = 0;
     historyValid = false;
 }
@@ -172,16 +183,15 @@ void Renderer::blurBloomLevel(int32_t level) {
 void Renderer::presentPlain(uint32_t picture, float sharpen) {
     const int32_t w = aaSize[0];
     const int32_t h = aaSize[1];
-    // The history target stands idle without the temporal pass.
     if (sharpen > 0.0f) {
-        glBindFramebuffer(GL_FRAMEBUFFER, historyFramebuffers[0]);
+        glBindFramebuffer(GL_FRAMEBUFFER, sharpenedFramebuffer);
         glViewport(0, 0, w, h);
         sharpenProgram.use();
         bindUnit(0, picture);
         sharpenProgram.setInt("u_image", 0);
         sharpenProgram.setFloat("u_sharpen", sharpen);
         drawFullScreen();
-        picture = historyTextures[0];
+        picture = sharpenedColour;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenWidth, screenHeight);

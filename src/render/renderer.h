@@ -337,6 +337,8 @@ public:
     uint32_t  historyTextures[2] = {0, 0};
     uint32_t  bloomFramebuffers[4] = {0, 0, 0, 0};  // level 0 twice, then level 1 twice
     uint32_t  bloomTextures[4] = {0, 0, 0, 0};
+    uint32_t  sharpenedFramebuffer = 0;  // the lowest preset's sharpened picture, 8 bits a channel
+    uint32_t  sharpenedColour = 0;
     int32_t   aaSize[2] = {0, 0};  // size the targets were made for; 0 x 0 when none
     int32_t   historyIndex = 0;    // history texture holding the last result
     uint32_t  jitterCounter = 0;
