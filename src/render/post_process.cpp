@@ -102,6 +102,15 @@ void Renderer::makeAaTargets(int32_t width, int32_t height) {
         makeColourTarget(bloomFramebuffers[i], bloomTextures[i], bloomWidth(width, level), bloomWidth(height, level));
         checkComplete(complete);
     }
+    // Eight bits a channel: the window's upscale reads it faster than half floats.
+    glGenTextures(1, &sharpenedColour);
+    glBindTexture(GL_TEXTURE_2D, sharpenedColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    linearClampTexture(sharpenedColour);
+    glGenFramebuffers(1, &sharpenedFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, sharpenedFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sharpenedColour, 0);
+    checkComplete(complete);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (complete) {
@@ -139,6 +148,8 @@ void Renderer::releaseAaTargets() {
         dropFramebuffer(bloomFramebuffers[i]);
         dropTexture(bloomTextures[i]);
     }
+    dropFramebuffer(sharpenedFramebuffer);
+    dropTexture(sharpenedColour);
     aaSize[0] = aaSize[1] = 0;
     historyValid = false;
 }
@@ -167,6 +178,44 @@ void Renderer::blurBloomLevel(int32_t level) {
     bindUnit(0, bloomTextures[2 * level + 1]);
     bloomBlurProgram.setVec2("u_dir", 0.0f, 1.0f / static_cast<float>(height));
     drawFullScreen();
+}
+
+void Renderer::presentPlain(uint32_t picture, float sharpen) {
+    const int32_t w = aaSize[0];
+    const int32_t h = aaSize[1];
+    if (sharpen > 0.0f) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sharpenedFramebuffer);
+        glViewport(0, 0, w, h);
+        sharpenProgram.use();
+        bindUnit(0, picture);
+        sharpenProgram.setInt("u_image", 0);
+        sharpenProgram.setFloat("u_sharpen", sharpen);
+        drawFullScreen();
+        picture = sharpenedColour;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screenWidth, screenHeight);
+    upscaleProgram.use();
+    bindUnit(0, picture);
+    upscaleProgram.setInt("u_image", 0);
+    upscaleProgram.setFloat("u_vignette", vignette);
+    upscaleProgram.setVec2("u_texel", 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+    drawFullScreen();
+}
+
+void Renderer::drawSkySmall() {
+    // Bloom's first target stands idle in these frames; it has no depth to test.
+    glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffers[0]);
+    glViewport(0, 0, bloomWidth(aaSize[0], 0), bloomWidth(aaSize[1], 0));
+    drawFullScreen();
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
+    glViewport(0, 0, renderWidth, renderHeight);
+    skyStretchProgram.use();
+    bindUnit(0, bloomTextures[0]);
+    skyStretchProgram.setInt("u_image", 0);
+    skyStretchProgram.setVec2("u_texel", 1.0f / static_cast<float>(renderWidth), 1.0f / static_cast<float>(renderHeight));
+    drawFullScreen();
+    bindUnit(0, whiteTexture);  // no later program reads the small sky while the next frame draws it
 }
 
 void Renderer::postProcess() {
@@ -244,24 +293,28 @@ void Renderer::postProcess() {
         blurBloomLevel(1);
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, screenWidth, screenHeight);
-    presentProgram.use();
-    bindUnit(2, bloomActive ? bloomTextures[2] : whiteTexture);
-    bindUnit(1, bloomActive ? bloomTextures[0] : whiteTexture);
-    bindUnit(0, picture);
-    presentProgram.setInt("u_image", 0);
-    presentProgram.setInt("u_bloom", 1);
-    presentProgram.setInt("u_bloomWide", 2);
-    presentProgram.setFloat("u_bloomAmount", bloomActive ? bloomAmount : 0.0f);
-    presentProgram.setFloat("u_vignette", vignette);
-    presentProgram.setVec2("u_texel", texelX, texelY);
     const bool sharpeningOn = (featureOff & (1u << kFeatureSharpening)) == 0;
     float sharpen = 0.0f;
     if (taaActive && sharpeningOn) sharpen = still ? 0.6f : 0.35f;
     if ((w != screenWidth || h != screenHeight) && sharpeningOn) sharpen = std::max(sharpen, 0.4f);
-    presentProgram.setFloat("u_sharpen", sharpen);
-    drawFullScreen();
+    if (plainPost) {
+        presentPlain(picture, sharpen);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, screenWidth, screenHeight);
+        presentProgram.use();
+        bindUnit(2, bloomActive ? bloomTextures[2] : whiteTexture);
+        bindUnit(1, bloomActive ? bloomTextures[0] : whiteTexture);
+        bindUnit(0, picture);
+        presentProgram.setInt("u_image", 0);
+        presentProgram.setInt("u_bloom", 1);
+        presentProgram.setInt("u_bloomWide", 2);
+        presentProgram.setFloat("u_bloomAmount", bloomActive ? bloomAmount : 0.0f);
+        presentProgram.setFloat("u_vignette", vignette);
+        presentProgram.setVec2("u_texel", texelX, texelY);
+        presentProgram.setFloat("u_sharpen", sharpen);
+        drawFullScreen();
+    }
 
     glBindVertexArray(0);
     bindUnit(2, 0);

@@ -72,8 +72,10 @@ bool Renderer::init() {
     if (!compileProgram(overlayProgram, t.overlayVertex, t.overlayFragment, "overlay")) return false;
     if (!compileProgram(minimapProgram, t.minimapVertex, t.minimapFragment, "minimap")) return false;
     const std::string terrainFragment = withChunks(t.terrainFragment, t.atmosphereChunk, t.pointLightsChunk);
-    if (!compileProgram(terrainProgram, t.terrainVertex, terrainFragment.c_str(), "terrain")) return false;
-    terrainVariants.setSources(t.terrainVertex, terrainFragment, "terrain");
+    // The vertices of the baked ground's variant carry the clouds' shadow.
+    const std::string terrainVertex = withChunks(t.terrainVertex, t.atmosphereChunk, nullptr);
+    if (!compileProgram(terrainProgram, terrainVertex.c_str(), terrainFragment.c_str(), "terrain")) return false;
+    terrainVariants.setSources(terrainVertex, terrainFragment, "terrain");
 
     // Tessellation needs the patch entry point and a 4.0 context or the extension.
     GLint major = 0;
@@ -100,6 +102,7 @@ bool Renderer::init() {
     const std::string skyFragment = withChunks(t.skyFragment, t.atmosphereChunk, nullptr);
     if (!compileProgram(skyProgram, t.skyVertex, skyFragment.c_str(), "sky")) return false;
     skyVariants.setSources(t.skyVertex, skyFragment, "sky");
+    if (!compileProgram(skyStretchProgram, t.skyVertex, t.skyStretchFragment, "sky stretch")) return false;
     const std::string outerFragment = withChunks(t.outerFragment, t.atmosphereChunk, nullptr);
     if (!compileProgram(outerProgram, t.outerVertex, outerFragment.c_str(), "outer")) return false;
     outerVariants.setSources(t.outerVertex, outerFragment, "outer");
@@ -111,6 +114,8 @@ bool Renderer::init() {
     if (!compileProgram(ssaoBlurProgram, t.fullScreenVertex, t.ssaoBlurFragment, "ssao blur")) return false;
     if (!compileProgram(taaProgram, t.fullScreenVertex, t.taaFragment, "taa")) return false;
     if (!compileProgram(presentProgram, t.fullScreenVertex, t.presentFragment, "present")) return false;
+    if (!compileProgram(sharpenProgram, t.fullScreenVertex, t.sharpenFragment, "sharpen")) return false;
+    if (!compileProgram(upscaleProgram, t.fullScreenVertex, t.upscaleFragment, "upscale")) return false;
     if (!compileProgram(bloomBrightProgram, t.fullScreenVertex, t.bloomBrightFragment, "bloom bright")) return false;
     if (!compileProgram(bloomBlurProgram, t.fullScreenVertex, t.bloomBlurFragment, "bloom blur")) return false;
 
@@ -228,6 +233,7 @@ void Renderer::releaseWorld() {
     shadowProgram.release();
     grassProgram.release();
     skyProgram.release();
+    skyStretchProgram.release();
     outerProgram.release();
     precipitationProgram.release();
     releaseOutsideMask();
@@ -242,6 +248,8 @@ void Renderer::releaseWorld() {
     bloomBrightProgram.release();
     bloomBlurProgram.release();
     presentProgram.release();
+    sharpenProgram.release();
+    upscaleProgram.release();
     deleteTexture(cloudNoise);
     cloudNoise = 0;
     releaseSpriteObjects();

@@ -116,6 +116,7 @@ struct ShaderTexts {
     const char* waterFragment = kWaterFragmentSource;
     const char* skyVertex = kSkyVertexSource;
     const char* skyFragment = kSkyFragmentSource;
+    const char* skyStretchFragment = kSkyStretchFragmentSource;
     const char* outerVertex = kOuterVertexSource;
     const char* outerFragment = kOuterFragmentSource;
     const char* precipitationVertex = kPrecipitationVertexSource;
@@ -124,6 +125,8 @@ struct ShaderTexts {
     const char* ssaoBlurFragment = kSsaoBlurFragmentSource;
     const char* taaFragment = kTaaFragmentSource;
     const char* presentFragment = kPresentFragmentSource;
+    const char* sharpenFragment = kSharpenFragmentSource;
+    const char* upscaleFragment = kUpscaleFragmentSource;
     const char* bloomBrightFragment = kBloomBrightFragmentSource;
     const char* bloomBlurFragment = kBloomBlurFragmentSource;
 };
@@ -208,6 +211,7 @@ public:
     ShaderProgram grassProgram;
     ShaderProgram waterProgram;
     ShaderProgram skyProgram;
+    ShaderProgram skyStretchProgram;  // the lowest preset's sky, drawn small, over the frame
     ShaderProgram outerProgram;
     // The world programs again, with the code a frame cannot use left out.
     ProgramVariants terrainVariants, terrainTessVariants, grassVariants, waterVariants, skyVariants, outerVariants;
@@ -216,6 +220,8 @@ public:
     ShaderProgram ssaoBlurProgram;
     ShaderProgram taaProgram;
     ShaderProgram presentProgram;
+    ShaderProgram sharpenProgram;  // the lowest preset's frame: sharpened at its own size,
+    ShaderProgram upscaleProgram;  // then scaled to the window with one lookup a pixel
     ShaderProgram bloomBrightProgram;
     ShaderProgram bloomBlurProgram;
 
@@ -255,6 +261,7 @@ public:
     // Frame flags.
     bool taaActive = false;
     bool bloomActive = false;
+    bool plainPost = false;          // the lowest preset's frame: no bloom, one lookup a window pixel
     bool aaTargetActive = false;     // this frame draws into the renderer's multisample target
     bool drawingToAaTarget = false;  // the target still has to be post-processed
     bool historyValid = false;       // the TAA history holds a usable picture
@@ -315,6 +322,10 @@ public:
     void postProcess();
     // Separable blur of bloom level 0 or 1.
     void blurBloomLevel(int32_t level);
+    // The lowest preset's composite: the picture sharpened at its size, then scaled onto the window.
+    void presentPlain(uint32_t picture, float sharpen);
+    // The lowest preset's sky: the bound sky program at a quarter of the frame's size, stretched behind the world.
+    void drawSkySmall();
 
     uint32_t  msaaFramebuffer = 0;
     uint32_t  msaaColour = 0;  // renderbuffers
@@ -326,6 +337,8 @@ public:
     uint32_t  historyTextures[2] = {0, 0};
     uint32_t  bloomFramebuffers[4] = {0, 0, 0, 0};  // level 0 twice, then level 1 twice
     uint32_t  bloomTextures[4] = {0, 0, 0, 0};
+    uint32_t  sharpenedFramebuffer = 0;  // the lowest preset's sharpened picture, 8 bits a channel
+    uint32_t  sharpenedColour = 0;
     int32_t   aaSize[2] = {0, 0};  // size the targets were made for; 0 x 0 when none
     int32_t   historyIndex = 0;    // history texture holding the last result
     uint32_t  jitterCounter = 0;

@@ -104,6 +104,11 @@ void Renderer::openFrame(int32_t width, int32_t height, const glm::mat4& viewPro
         aaTargetActive = false;
         taaWanted = bloomWanted = false;
     }
+    // The lowest preset's frame (no detail, shadows or samples, drawn smaller than
+    // the window) goes without bloom, whose glow its ground never reaches, and
+    // scales up with one lookup a window pixel.
+    plainPost = aaTargetActive && scaled && !taaWanted && !detail && !shadowsWanted && msaaSamples <= 0;
+    if (plainPost) bloomWanted = false;
     taaActive = taaWanted;
     bloomActive = bloomWanted;
     if (!taaActive) historyValid = false;
@@ -216,7 +221,11 @@ void Renderer::drawWorld() {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (plainPost) {
+            drawSkySmall();
+        } else {
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
     }

@@ -18,6 +18,8 @@ extern const char* const kMinimapVertexSource;
 extern const char* const kMinimapFragmentSource;
 extern const char* const kTaaFragmentSource;
 extern const char* const kPresentFragmentSource;
+extern const char* const kSharpenFragmentSource;
+extern const char* const kUpscaleFragmentSource;
 extern const char* const kBloomBrightFragmentSource;
 extern const char* const kBloomBlurFragmentSource;
 
@@ -35,6 +37,7 @@ extern const char* const kWaterVertexSource;
 extern const char* const kWaterFragmentSource;
 extern const char* const kSkyVertexSource;
 extern const char* const kSkyFragmentSource;
+extern const char* const kSkyStretchFragmentSource;
 extern const char* const kOuterVertexSource;
 extern const char* const kOuterFragmentSource;
 extern const char* const kPrecipitationVertexSource;

@@ -414,4 +414,38 @@ void main() {
 }
 )";
 
+// The present's sharpening at the picture's own size, where the cross of
+// neighbours falls on texel centres: a window pixel then costs one lookup. The
+// upscale's filtering commutes with it but for the clamp.
+const char* const kSharpenFragmentSource = R"(#version 330 core
+uniform sampler2D u_image;
+uniform float u_sharpen;
+out vec4 o_color;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_image, 0) - 1;
+    vec3 c = texelFetch(u_image, p, 0).rgb;
+    vec3 blur = (texelFetch(u_image, ivec2(min(p.x + 1, last.x), p.y), 0).rgb +
+                 texelFetch(u_image, ivec2(max(p.x - 1, 0), p.y), 0).rgb +
+                 texelFetch(u_image, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb +
+                 texelFetch(u_image, ivec2(p.x, max(p.y - 1, 0)), 0).rgb) * 0.25;
+    o_color = vec4(clamp(c + (c - blur) * u_sharpen, 0.0, 1.0), 1.0);
+}
+)";
+
+// The picture scaled to the window with the present's vignette.
+const char* const kUpscaleFragmentSource = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_image;
+uniform float u_vignette;
+uniform vec2 u_texel;
+out vec4 o_color;
+void main() {
+    vec3 c = texture(u_image, v_uv).rgb;
+    vec2 off = (v_uv - 0.5) * vec2(u_texel.y / u_texel.x, 1.0);
+    c *= 1.0 - u_vignette * smoothstep(0.35, 1.05, 1.4 * length(off));
+    o_color = vec4(c, 1.0);
+}
+)";
+
 }  // namespace bkn

@@ -16,6 +16,9 @@ namespace bkn {
 
 constexpr auto kTerrainVertexText = joinGlsl("#version 330 core\n", kTerrainAttributesChunk, kTerrainVaryingsChunk, R"GLSL(
 uniform mat4 u_viewProj;
+#ifdef BKN_BAKED_GROUND
+out float v_cloudLight;
+#endif
 void main() {
     v_world = a_pos;
     v_normal = a_normal;
@@ -23,6 +26,10 @@ void main() {
     v_extra = a_extra;
     v_outside = a_outside.x;
     v_dent = 0.0;
+#ifdef BKN_BAKED_GROUND
+    // The clouds' shadow changes over hundreds of metres: a vertex's serves its triangles.
+    v_cloudLight = cloudShadow(a_pos);
+#endif
     gl_Position = u_viewProj * vec4(a_pos, 1.0);
 }
 )GLSL");
@@ -79,6 +86,9 @@ in vec2 v_extra;
 in float v_outside;
 in float v_dent;
 layout(location = 0) out vec4 o_color;
+#ifdef BKN_BAKED_GROUND
+in float v_cloudLight;
+#endif
 #ifdef BKN_GROUND_BAKE
 layout(location = 1) out vec4 o_bakedShade;
 layout(location = 2) out vec4 o_bakedLook;
@@ -463,7 +473,11 @@ void main() {
 #endif
     m.albedo = mix(m.albedo, vec3(0.85, 0.88, 0.92), snow);
     m.rough = mix(m.rough, 0.6, snow);
+#ifdef BKN_BAKED_GROUND
+    float shadow = sunShadow(p, n) * v_cloudLight;
+#else
     float shadow = sunShadow(p, n) * cloudShadow(p);
+#endif
     float nl = max(dot(bent, u_sunDir), 0.0);
     vec3 diffuse = ambientLight(bent) * m.ao * screenAO(gl_FragCoord.xy) * hollowShade
                  + u_sunColor * nl * shadow + pointLights(p, bent);

@@ -260,6 +260,14 @@ void main() {
 }
 )GLSL";
 
+// The lowest preset's sky, drawn small, stretched over the frame behind the world.
+const char* const kSkyStretchFragmentSource = R"GLSL(#version 330 core
+uniform sampler2D u_image;
+uniform vec2 u_texel;  // of the frame
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_image, gl_FragCoord.xy * u_texel).rgb, 1.0); }
+)GLSL";
+
 //-----------------------------------------------------------------------------
 // [SECTION] Outskirts
 //-----------------------------------------------------------------------------

@@ -212,6 +212,39 @@ TEST_F(Frame, BloomLevelsAreAQuarterAndAnEighthAtLeastOneTexel) {
     EXPECT_FALSE(renderer.historyValid);
 }
 
+// The lowest preset's frame (no detail, shadows or samples, at half size) draws
+// its sky small and sharpens before scaling up, without bloom: the sky reaches
+// the window as the full chain draws it.
+TEST_F(Frame, TheLowestPresetsCheapChainShowsTheSkyAsTheFullOne) {
+    renderer.featureOff = 0;
+    renderer.renderScale = 0.5f;
+    renderer.msaaSamples = 0;
+    renderer.setShadowMapSize(0);
+    renderer.bloomAmount = 0.35f;
+    const auto picture = [&](bool lowest) {
+        renderer.detail = !lowest;
+        // The full chain's bloom would brighten the sky: compared without it.
+        renderer.bloomAmount = lowest ? 0.35f : 0.0f;
+        frame();
+        std::vector<uint8_t> pixels(size_t(test::kGlWidth) * test::kGlHeight * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, test::kGlWidth, test::kGlHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const std::vector<uint8_t> cheap = picture(true);
+    EXPECT_TRUE(renderer.plainPost);
+    EXPECT_FALSE(renderer.bloomActive);
+    const std::vector<uint8_t> full = picture(false);
+    EXPECT_FALSE(renderer.plainPost);
+    double sum = 0.0;
+    for (size_t i = 0; i < cheap.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c) sum += std::abs(int(cheap[i + c]) - int(full[i + c]));
+    const double meanDifference = sum / double(cheap.size() / 4 * 3);
+    EXPECT_LE(meanDifference, 2.0);
+    EXPECT_GT(meanDifference, 0.0);  // the cheap chain did draw
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(Frame, MinimapQuadLandsInItsRectangle) {
     renderer.setMinimapTerrainTexture({255, 0, 0, 255}, 1, 1);
     renderer.minimapWanted = true;
