@@ -22,6 +22,21 @@
 
 namespace bkn {
 
+namespace world_textures_upload {
+
+// Makes the texture on first use and binds it for tightly packed uploads.
+void bindForUpload(uint32_t& texture) {
+    if (texture == 0) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        texture = name;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+}  // namespace world_textures_upload
+
 //-----------------------------------------------------------------------------
 // [SECTION] Ground
 //-----------------------------------------------------------------------------
@@ -104,13 +119,7 @@ void Renderer::setPavingTexture(const std::vector<uint8_t>& paving, int32_t widt
         groundBake.whole = true;
     }
     const uint8_t none[4] = {0, 0, 0, 0};
-    if (world.pave == 0) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        world.pave = name;
-    }
-    glBindTexture(GL_TEXTURE_2D, world.pave);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    world_textures_upload::bindForUpload(world.pave);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fits ? width : 1, fits ? height : 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  fits ? paving.data() : none);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -210,13 +219,7 @@ bool Renderer::loadAerialLevels(const std::string& path, const AerialLevels& lev
                                                size_t(world_textures_aerial::levelSide(levels.height, int32_t(level))) * 4)
             return false;
     world.aerialMean = aerialMeanColour(levels.levels[0]);
-    if (world.aerial == 0) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        world.aerial = name;
-    }
-    glBindTexture(GL_TEXTURE_2D, world.aerial);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    world_textures_upload::bindForUpload(world.aerial);
     for (size_t level = 0; level < levels.levels.size(); ++level)
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_SRGB8_ALPHA8,
                      world_textures_aerial::levelSide(levels.width, int32_t(level)),
@@ -249,13 +252,7 @@ void Renderer::loadAerialImage(const std::string& path, float metresAcross, floa
         return;
     }
     world.aerialMean = aerialMeanColour(image.pixels);
-    if (world.aerial == 0) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        world.aerial = name;
-    }
-    glBindTexture(GL_TEXTURE_2D, world.aerial);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    world_textures_upload::bindForUpload(world.aerial);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
@@ -360,13 +357,7 @@ void Renderer::updateFogOfWarRect(const std::vector<uint8_t>& bytes, int32_t wid
 
 void Renderer::setGrassMaskTexture(const std::vector<uint8_t>& bytes, int32_t width, int32_t height) {
     if (!texelsMatch(width, height, bytes.size())) return;  // the old mask stays
-    if (world.grassMask == 0) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        world.grassMask = name;
-    }
-    glBindTexture(GL_TEXTURE_2D, world.grassMask);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    world_textures_upload::bindForUpload(world.grassMask);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
