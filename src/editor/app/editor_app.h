@@ -93,6 +93,7 @@ public:
         bool        dedupeRoads     = false;  // batch mode
         bool        buildShowcase   = false;  // batch mode
         bool        selftest        = false;  // batch mode
+        std::string selftestPart;             // one part of the self-test; empty: all of it
         bool        mouseSet        = false;
         bool        noMapNamed      = false;  // mapName still empty after parsing: the start screen
         PointerXY   mousePos;                 // window pixels

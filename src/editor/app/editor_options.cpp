@@ -141,6 +141,12 @@ constexpr OptionRule kOptionRules[] = {
      "metres", "snap to a grid of this spacing"},
     {"--selftest", "", [](Options& o, const OptionValues&) { o.selftest = true; },
      "", "run the editor self-test, then exit (0 when every step passes)"},
+    {"--selftest-part", "t",
+     [](Options& o, const OptionValues& v) {
+         o.selftest = true;
+         o.selftestPart = v.text[0];
+     },
+     "part", "run one part of the self-test (ground, town, paint or units), then exit"},
     {"--dedupe-roads", "", [](Options& o, const OptionValues&) { o.dedupeRoads = true; },
      "", "take stacked roads off the map and save it, then exit"},
     {"--build-showcase", "",

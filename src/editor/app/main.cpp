@@ -97,7 +97,7 @@ int editorMain(int argc, char** argv) {
     if (options.buildShowcase)
         exitCode = buildShowcaseMap(*app) ? 0 : 1;
     else if (options.selftest)
-        exitCode = runEditorSelftest(*app) ? 0 : 1;
+        exitCode = runEditorSelftest(*app, options.selftestPart) ? 0 : 1;
     else {
         app->run();
         exitCode = app->scriptFailed ? 1 : 0;

@@ -97,6 +97,18 @@ void saveStep(SelftestRun& run) {
     removeScratch(folder);
 }
 
+// The parts a run can be cut into, so that scripts may run them side by side.
+struct Part {
+    std::string_view           name;
+    std::vector<SelftestSteps> groups;
+};
+const Part kParts[] = {
+    {"ground", {groundAndMapSteps}},
+    {"town", {townAndRoadSteps}},
+    {"paint", {paintAndLotSteps}},
+    {"units", {unitAndMissionSteps}},
+};
+
 }  // namespace selftest_runner
 
 void SelftestRun::refreshWorld() { world = game.world.get(); }
@@ -169,8 +181,13 @@ bool runSelftestSteps(MapEditorApp& app, const std::vector<SelftestSteps>& group
     return run.failures == 0;
 }
 
-bool runEditorSelftest(MapEditorApp& app) {
-    return runSelftestSteps(app, {groundAndMapSteps, townAndRoadSteps, paintAndLotSteps, unitAndMissionSteps});
+bool runEditorSelftest(MapEditorApp& app, std::string_view part) {
+    if (part.empty())
+        return runSelftestSteps(app, {groundAndMapSteps, townAndRoadSteps, paintAndLotSteps, unitAndMissionSteps});
+    for (const selftest_runner::Part& named : selftest_runner::kParts)
+        if (named.name == part) return runSelftestSteps(app, named.groups);
+    SDL_Log("Editor selftest: no part named '%.*s' (ground, town, paint, units)", int(part.size()), part.data());
+    return false;
 }
 
 // ---- shared queries

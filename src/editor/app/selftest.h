@@ -55,8 +55,9 @@ struct SelftestRun {
 // selftestResultLine (conditional steps may print none).
 using SelftestSteps = std::function<void(SelftestRun&)>;
 
-// The whole self-test on the initialised application; true when no step failed.
-bool runEditorSelftest(MapEditorApp& app);
+// The self-test on the initialised application, all of it or one part (an empty
+// part: all); true when no step failed. An unknown part fails with its name logged.
+bool runEditorSelftest(MapEditorApp& app, std::string_view part = {});
 // The runner over the given feature steps, then "undo it all", the save step
 // and the summary. Tests hand it a short list of their own.
 bool runSelftestSteps(MapEditorApp& app, const std::vector<SelftestSteps>& groups);

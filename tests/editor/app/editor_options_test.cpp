@@ -100,6 +100,7 @@ std::string changedFields(const Options& o) {
     BKN_FIELD(dedupeRoads);
     BKN_FIELD(buildShowcase);
     BKN_FIELD(selftest);
+    BKN_FIELD(selftestPart);
     BKN_FIELD(mouseSet);
     BKN_FIELD(noMapNamed);
     BKN_FIELD(mousePos);
@@ -158,6 +159,7 @@ TEST(EditorOptions, CommandLines) {
         {{"--mirror", "2"}, "mirrorMode=2"},
         {{"--grid", "8"}, "gridSpacing=8"},
         {{"--selftest"}, "selftest=1"},
+        {{"--selftest-part", "town"}, "selftest=1 selftestPart=town"},
         {{"--dedupe-roads"}, "dedupeRoads=1"},
         {{"--build-showcase"}, "mapName=new newMapSize=1024 buildShowcase=1"},
         {{"--farm", "1", "2", "30"}, "farmCentre=(1,2) farmRadius=30"},
@@ -246,6 +248,7 @@ TEST(EditorOptions, BatchModesTakeTheFirstMap) {
         {{"--dedupe-roads"}, "alps", "mapName=alps dedupeRoads=1"},
         {{"--selftest"}, "", "selftest=1 noMapNamed=1"},
         {{"--selftest", "bay"}, "alps", "mapName=bay selftest=1"},
+        {{"--selftest-part", "units"}, "alps", "mapName=alps selftest=1 selftestPart=units"},
         {{"--build-showcase"}, "alps", "mapName=new newMapSize=1024 buildShowcase=1"},
     };
     for (const Case& c : cases) {
@@ -260,7 +263,7 @@ TEST(EditorOptions, BatchModesTakeTheFirstMap) {
 // reads: the line's words, numbers standing for its values, parse without a complaint.
 TEST(EditorOptions, HelpNamesEveryOptionWithItsWords) {
     const std::vector<std::string> lines = editorHelpLines();
-    ASSERT_EQ(lines.size(), 39u);  // 37 options, "new [size]" and "map id"
+    ASSERT_EQ(lines.size(), 40u);  // 38 options, "new [size]" and "map id"
     struct Case {
         size_t      line;
         std::string text;
@@ -270,9 +273,9 @@ TEST(EditorOptions, HelpNamesEveryOptionWithItsWords) {
         {2, "--look x z distance heading           camera on the point (x, z) from that distance and heading"},
         {9, "--river x z x z ...                   lay a river through these points (two or more)"},
         {18, "--brush-line tool x1 z1 x2 z2 radius  draw a tool's brush along a line"},
-        {36, "--click x y seconds                   click at this window point at that time; repeatable"},
-        {37, "new [size]                            open a new map, size metres a side (default 512)"},
-        {38, "map id                                open the map of this id"},
+        {37, "--click x y seconds                   click at this window point at that time; repeatable"},
+        {38, "new [size]                            open a new map, size metres a side (default 512)"},
+        {39, "map id                                open the map of this id"},
     };
     for (const Case& c : cases) EXPECT_EQ(lines[c.line], c.text);
 

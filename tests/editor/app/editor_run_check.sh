@@ -627,7 +627,7 @@ for word in --help -h; do
   (cd "$work" && "${nodisplay[@]}" BKN_DATA="$work/empty-data" "$editor" "$word" >help.out 2>help.err)
   code=$?
   [ "$code" -eq 0 ] || fail "$word exited $code: $(tail -3 "$work/help.err")"
-  [ "$(wc -l <"$work/help.out")" -eq 39 ] || fail "$word printed $(wc -l <"$work/help.out") lines, not 39"
+  [ "$(wc -l <"$work/help.out")" -eq 40 ] || fail "$word printed $(wc -l <"$work/help.out") lines, not 40"
   for line in "--screenshot file " "--river x z x z ... " "--build-showcase " "--click x y seconds " \
               "new [size] " "map id "; do
     grep -qF -- "$line" "$work/help.out" || fail "$word: no '$line' line"

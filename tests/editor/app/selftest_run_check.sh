@@ -2,10 +2,16 @@
 # Runs the editor's self-test as a script would (under the Xvfb the caller
 # started) and checks its exit code, its lines and that it leaves the data, the
 # user and the temporary folder as it found them.
-# Usage: selftest_run_check.sh <quillmoor-editor> [map words ...]
+# Usage: selftest_run_check.sh <quillmoor-editor> [--part name] [map words ...]
+# With a part, only that part of the self-test runs (it closes the same way).
 set -uo pipefail
 editor="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 shift
+selftest=(--selftest)
+if [ "${1:-}" = --part ]; then
+  selftest=(--selftest-part "$2")
+  shift 2
+fi
 here="$(cd "$(dirname "$0")" && pwd)"
 data="$(cd "$here/../../../data" && pwd)"
 work="$(mktemp -d)"
@@ -24,9 +30,9 @@ before_tmp="$(listing "$work/tmp")"
 
 start=$(date +%s)
 (cd "$work/cwd" && BKN_DATA="$data" BKN_USERDIR="$work/user" TMPDIR="$work/tmp" XDG_DATA_HOME="$work/xdg" \
-   "$editor" "$@" --selftest --window 1280 720 >"$work/out.txt" 2>"$work/err.txt")
+   "$editor" "$@" "${selftest[@]}" --window 1280 720 >"$work/out.txt" 2>"$work/err.txt")
 code=$?
-echo "the self-test ($*) took $(($(date +%s) - start)) s"
+echo "the self-test (${selftest[*]} $*) took $(($(date +%s) - start)) s"
 log="$work/log.txt"
 cat "$work/out.txt" "$work/err.txt" >"$log"
 
@@ -80,5 +86,5 @@ if [ "$failures" -ne 0 ]; then
   echo "---- the run's last lines"
   tail -20 "$log"
 fi
-[ "$failures" -eq 0 ] && echo "self-test run ($*): all passed, $(printf '%s\n' "$results" | grep -c .) result lines"
+[ "$failures" -eq 0 ] && echo "self-test run (${selftest[*]} $*): all passed, $(printf '%s\n' "$results" | grep -c .) result lines"
 exit $((failures > 0))

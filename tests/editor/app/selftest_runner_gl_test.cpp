@@ -159,6 +159,13 @@ TEST_F(SelftestRunner, FailuresAreCountedOnePerFailLine) {
     EXPECT_EQ(seen, 2);
 }
 
+// A part the self-test has not: refused by name, no step run, the run fails.
+TEST_F(SelftestRunner, AnUnknownPartIsRefusedWithoutAStep) {
+    LogCapture log;
+    EXPECT_FALSE(runEditorSelftest(*app, "roofs"));
+    EXPECT_EQ(log.results(), std::vector<std::string>{"Editor selftest: no part named 'roofs' (ground, town, paint, units)"});
+}
+
 TEST_F(SelftestRunner, UndoItAllOverATrimmedHistoryLogsBothLinesAndPasses) {
     Game& game = app->game;
     size_t roadsAtStart = 0;
