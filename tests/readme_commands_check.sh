@@ -41,6 +41,7 @@ bash scripts/run-editor.sh new 512 --window 1280 720 --screenshot s.png --after 
 --help	not run: the editor_runs startup entry runs it
 --mission <id>	run mission
 --selftest	run batch_modes
+--selftest-part ground|town|paint|units	not run: the gl.editor_selftest.proving.* entries run each group
 --dedupe-roads	run batch_modes
 --build-showcase	not run: gl.editor_runs.showcase runs it
 bash scripts/test.sh	not run: the whole test command, which runs this check
