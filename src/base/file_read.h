@@ -2,6 +2,7 @@
 // Reading a whole regular file into memory, bounded, without ever blocking.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace bkn {
@@ -20,5 +21,13 @@ bool readRegularFile(const std::string& path, std::string& bytes, std::string& e
 
 // The same, but a longer file gives its first maxBytes bytes.
 bool readRegularFilePrefix(const std::string& path, std::string& bytes, std::string& error, size_t maxBytes);
+
+// Closes a file opened with fopen when it goes out of scope.
+struct FileCloser {
+    std::FILE* file = nullptr;
+    ~FileCloser() {
+        if (file != nullptr) std::fclose(file);
+    }
+};
 
 }  // namespace bkn

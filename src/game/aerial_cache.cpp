@@ -55,13 +55,6 @@ std::vector<size_t> levelBytesOf(int32_t width, int32_t height) {
     return bytes;
 }
 
-struct FileCloser {
-    std::FILE* file = nullptr;
-    ~FileCloser() {
-        if (file != nullptr) std::fclose(file);
-    }
-};
-
 }  // namespace aerial_cache_layout
 
 GroundBakeKey aerialKeyOf(const std::string& pictureBytes, const std::string& driver) {

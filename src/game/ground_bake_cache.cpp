@@ -9,6 +9,7 @@
 
 #include "game/ground_bake_cache.h"
 
+#include "base/file_read.h"
 #include "base/file_write.h"
 #include "base/parallel.h"
 
@@ -226,13 +227,6 @@ bool bakesFit(const GroundBakes& bakes, const GroundScalars& scalars, int32_t wi
                 return false;
     return true;
 }
-
-struct FileCloser {
-    std::FILE* file = nullptr;
-    ~FileCloser() {
-        if (file != nullptr) std::fclose(file);
-    }
-};
 
 // Sizes the sections' lists on worker threads: most of a read's time is the
 // first touch of fresh memory, which many threads share out.

@@ -32,11 +32,12 @@ void linearClampTexture(uint32_t texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-// A framebuffer with one half-float colour texture.
-void makeColourTarget(uint32_t& framebuffer, uint32_t& texture, int32_t width, int32_t height) {
+// A framebuffer with one colour texture, half floats unless told otherwise.
+void makeColourTarget(uint32_t& framebuffer, uint32_t& texture, int32_t width, int32_t height,
+                      GLenum format = GL_RGBA16F, GLenum type = GL_HALF_FLOAT) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_RGBA, type, nullptr);
     linearClampTexture(texture);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -103,13 +104,7 @@ void Renderer::makeAaTargets(int32_t width, int32_t height) {
         checkComplete(complete);
     }
     // Eight bits a channel: the window's upscale reads it faster than half floats.
-    glGenTextures(1, &sharpenedColour);
-    glBindTexture(GL_TEXTURE_2D, sharpenedColour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    linearClampTexture(sharpenedColour);
-    glGenFramebuffers(1, &sharpenedFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, sharpenedFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sharpenedColour, 0);
+    makeColourTarget(sharpenedFramebuffer, sharpenedColour, width, height, GL_RGBA8, GL_UNSIGNED_BYTE);
     checkComplete(complete);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
