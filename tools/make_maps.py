@@ -355,7 +355,7 @@ def proving_lines(lake_level):
     add("Outer", "maps/proving/outer.ini  ; the real country beyond the edge")
     for s in [(90, 470), (300, 270), (760, 700), (640, 900)]:
         add("Start", pts([s]))
-    for c in [(120, 440, 30000), (330, 250, 30000), (730, 680, 30000), (610, 870, 30000), (512, 600, 50000),
+    for c in [(120, 440, 30000), (330, 250, 30000), (730, 680, 30000), (610, 870, 30000), (512, 600, 35000),
               (420, 120, 1500), (560, 700, 1500)]:
         add("Cache", "%s %d" % (pts([c[:2]]), c[2]))
     add("Town", "250 760 140 150 Aldbury")
@@ -496,8 +496,10 @@ def kessel_lines():
     add("Paint", "maps/kessel/paint.png")
     add("Start", "384 100")
     add("Start", "384 930")
-    for c in [(330, 130, 2000), (440, 140, 4000), (330, 900, 2000), (440, 890, 4000), (150, 520, 6000),
-              (600, 600, 8000)]:
+    # Small caches by the bases; further out one rich cache on each side of the river, each
+    # nearer its own start, so neither seat's first expansion lands on the other's.
+    for c in [(330, 130, 2000), (440, 140, 4000), (330, 900, 2000), (440, 890, 4000), (150, 420, 10000),
+              (600, 610, 10000)]:
         add("Cache", "%s %d" % (pts([c[:2]]), c[2]))
     add("Town", "200 700 120 150 Kesseldorf")
     add("Town", "560 300 90 120 Oberau")

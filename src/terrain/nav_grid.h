@@ -139,6 +139,9 @@ struct NavGrid {
     // Each call is counted on the calling thread (navQueryCounts).
     glm::vec2 nearestPassable(glm::vec2 point, MoveClass moveClass) const;
     bool      canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass);
+    // canReach on the bare terrain: footprints, barriers and the clearance margin left out;
+    // both points must lie closer than the snap distance to open ground.
+    bool      canReachOverTerrain(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass) const;
     void      travelCostsFrom(std::vector<int32_t>& costs, glm::vec2 point, MoveClass moveClass) const;
     void      reachableMask(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points, MoveClass moveClass) const;
     void      findCutOffPockets(std::vector<uint8_t>& mask, const std::vector<glm::vec2>& points) const;

@@ -16,8 +16,10 @@ namespace bkn {
 
 namespace {
 
-// Marks every cell reachable from the seeded stack (cells already marked).
-void floodFrom(const NavGrid& grid, const NavClassGrid& g, std::vector<uint8_t>& mask, std::vector<NavCell>& stack) {
+// Marks every cell reachable from the seeded stack (cells already marked) over
+// cells where open(col, row) holds; a diagonal step needs both its sides open.
+template <class Open>
+void floodOver(const NavGrid& grid, std::vector<uint8_t>& mask, std::vector<NavCell>& stack, const Open& open) {
     while (!stack.empty()) {
         const NavCell cell = stack.back();
         stack.pop_back();
@@ -25,9 +27,8 @@ void floodFrom(const NavGrid& grid, const NavClassGrid& g, std::vector<uint8_t>&
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 if (dx == 0 && dy == 0) continue;
                 const int32_t nc = cell.col + dx, nr = cell.row + dy;
-                if (!grid.passable(g, nc, nr)) continue;
-                if (dx != 0 && dy != 0 &&
-                    (!grid.passable(g, cell.col + dx, cell.row) || !grid.passable(g, cell.col, cell.row + dy)))
+                if (!open(nc, nr)) continue;
+                if (dx != 0 && dy != 0 && (!open(cell.col + dx, cell.row) || !open(cell.col, cell.row + dy)))
                     continue;
                 uint8_t& mark = mask[static_cast<size_t>(nr) * grid.width + nc];
                 if (mark) continue;
@@ -36,6 +37,35 @@ void floodFrom(const NavGrid& grid, const NavClassGrid& g, std::vector<uint8_t>&
             }
         }
     }
+}
+
+void floodFrom(const NavGrid& grid, const NavClassGrid& g, std::vector<uint8_t>& mask, std::vector<NavCell>& stack) {
+    floodOver(grid, mask, stack, [&](int32_t col, int32_t row) { return grid.passable(g, col, row); });
+}
+
+// The open cell whose centre lies nearest the point and closer than the distance.
+template <class Open>
+bool nearestOpenCell(const NavGrid& grid, glm::vec2 point, float distance, const Open& open, NavCell& found) {
+    if (!(distance > 0.0f)) return false;
+    const NavCell centre = grid.cellOf(point);
+    const float   cells  = std::ceil(std::min(distance, 1.0e6f) / grid.cellSize);
+    const int32_t reach  = static_cast<int32_t>(std::min(cells, static_cast<float>(std::max(grid.width, grid.depth))));
+    float         best   = distance;
+    bool          any    = false;
+    for (int32_t row = std::max(0, centre.row - reach); row <= std::min(grid.depth - 1, centre.row + reach); ++row) {
+        for (int32_t col = std::max(0, centre.col - reach); col <= std::min(grid.width - 1, centre.col + reach);
+             ++col) {
+            if (!open(col, row)) continue;
+            const glm::vec2 c = grid.cellCentre({col, row});
+            const float     d = std::sqrt((c.x - point.x) * (c.x - point.x) + (c.y - point.y) * (c.y - point.y));
+            if (d < best) {
+                best  = d;
+                found = {col, row};
+                any   = true;
+            }
+        }
+    }
+    return any;
 }
 
 }  // namespace
@@ -101,6 +131,22 @@ bool NavGrid::canReach(glm::vec2 from, glm::vec2 to, float snapDistance, MoveCla
     if (ra < 0 || rb < 0) return false;
     updateComponents(g);
     return g.componentOfFlat[flatOf(g, ra)] == g.componentOfFlat[flatOf(g, rb)];
+}
+
+bool NavGrid::canReachOverTerrain(glm::vec2 from, glm::vec2 to, float snapDistance, MoveClass moveClass) const {
+    if (width <= 0 || depth <= 0) return false;
+    const NavClassGrid& g    = classGrid(moveClass);
+    const auto          open = [&](int32_t col, int32_t row) {
+        return inGrid(col, row) && !g.terrainBlocked[static_cast<size_t>(row) * width + col];
+    };
+    NavCell a{}, b{};
+    if (!nearestOpenCell(*this, from, snapDistance, open, a) || !nearestOpenCell(*this, to, snapDistance, open, b))
+        return false;
+    std::vector<uint8_t> mask(static_cast<size_t>(width) * static_cast<size_t>(depth), 0);
+    std::vector<NavCell> stack{a};
+    mask[static_cast<size_t>(a.row) * width + a.col] = 1;
+    floodOver(*this, mask, stack, open);
+    return mask[static_cast<size_t>(b.row) * width + b.col] != 0;
 }
 
 // ---------------------------------------------------------------------------

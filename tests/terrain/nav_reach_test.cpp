@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,44 @@ TEST(NavReach, CanReachNeedsTheGoalWithinTheSnapDistance) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(grid.canReach(c.from, c.to, c.snap, c.moveClass), c.expected) << c.snap << " class " << int{c.moveClass};
+}
+
+// Structures round a point push its nearest passable cell away but do not part the land;
+// water does, and so does a point too far out in it.
+TEST(NavReach, OverTheBareTerrainOnlyWaterParts) {
+    struct Case {
+        const char* name;
+        bool        channel;     // deep water right across x = 60..68 m
+        glm::vec2   to;
+        float       snap;
+        bool        canReach;    // with the structures
+        bool        overTerrain;
+    };
+    const float     nan    = std::numeric_limits<float>::quiet_NaN();
+    const glm::vec2 ringed = {100.0f, 100.0f};  // in a 64 m square of footprints
+    const Case      cases[] = {
+        {"open ground", false, {100.0f, 20.0f}, 30.0f, true, true},
+        {"ringed by structures", false, ringed, 30.0f, false, true},
+        {"ringed, beyond the water", true, ringed, 30.0f, false, false},
+        {"open, beyond the water", true, {100.0f, 20.0f}, 30.0f, false, false},
+        {"a snap of nothing", false, ringed, nan, false, false},
+        {"a snap of zero", false, {100.0f, 20.0f}, 0.0f, false, false},
+        {"off the map, within the snap", false, {-10.0f, 20.0f}, 30.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        Terrain terrain = flatTerrain(64, 64);
+        if (c.channel) {
+            setGround(terrain, 30, 0, 34, 64, -4.0f);
+            setWater(terrain, 29, 0, 35, 64, 0.0f);
+        }
+        NavGrid grid;
+        grid.build(terrain, {});
+        grid.addOccupancyRect(ringed, {64.0f, 64.0f}, 1);
+        const glm::vec2 from{20.0f, 20.0f};
+        EXPECT_EQ(grid.canReach(from, c.to, c.snap, MoveGround), c.canReach) << c.name;
+        EXPECT_EQ(grid.canReachOverTerrain(from, c.to, c.snap, MoveGround), c.overTerrain) << c.name;
+        EXPECT_EQ(grid.canReachOverTerrain(c.to, from, c.snap, MoveGround), c.overTerrain) << c.name << ", reversed";
+    }
 }
 
 TEST(NavReach, NoCornerCuttingInMasksCostsAndComponents) {

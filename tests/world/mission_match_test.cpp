@@ -303,8 +303,8 @@ const std::vector<MissionOrder>& lastStandOrders() {
 }
 
 // The digests after ticks 1, 3,000 and 9,000.
-constexpr std::array<uint64_t, 3> kLastStandDigests = {0x860f2c8580295007ull, 0x45b4b3bad13f30bcull,
-                                                       0x12f0219ae9cb9fb4ull};
+constexpr std::array<uint64_t, 3> kLastStandDigests = {0xeea28de1e721ff21ull, 0x3ebea792f596a542ull,
+                                                       0x0856399e0f1b4ae4ull};
 
 TEST(MissionMatch, LastStand) {
     const Rules&      rules   = test::shippedRules();

@@ -174,7 +174,11 @@ bool ArmyState::enemyAcrossWater(AiContext& context) {
         if (!seatInRange(context.seat) || !seatInRange(context.enemy)) return false;
         const glm::vec2 ownStart   = world.starts[static_cast<size_t>(context.seat)];
         const glm::vec2 enemyStart = world.starts[static_cast<size_t>(context.enemy)];
-        noGroundRoute              = world.navGrid.canReach(ownStart, enemyStart, 30.0f, MoveGround) ? 0 : 1;
+        // The enemy's structures on its start can push the nearest passable cell past the
+        // snap; they do not part the land, so the bare terrain is asked before giving up.
+        const bool reached = world.navGrid.canReach(ownStart, enemyStart, 30.0f, MoveGround) ||
+                             world.navGrid.canReachOverTerrain(ownStart, enemyStart, 30.0f, MoveGround);
+        noGroundRoute      = reached ? 0 : 1;
     }
     return noGroundRoute == 1;
 }

@@ -306,20 +306,24 @@ TEST(ArmyMeasuresWater, ShipWaterNear) {
     EXPECT_FALSE(dry.world.hasShipWaterNear({60.0f, 60.0f}, 200.0f));
 }
 
-// Worked out once: a seat that found a ground route keeps it.
+// Worked out once: a seat that found a ground route keeps it. Structures on the
+// enemy start do not put it across water.
 TEST(ArmyMeasuresWater, EnemyAcrossWaterOnce) {
     struct Case {
         const char* name;
         bool        channel;  // deep water right across x = 140..160 m, between the starts
+        bool        ringed;   // the enemy's structures cover 80 m round its start
         int32_t     known;    // noGroundRoute before
         bool        across;
         int32_t     after;
     };
     const Case cases[] = {
-        {"both on one land", false, -1, false, 0},
-        {"the enemy beyond the water", true, -1, true, 1},
-        {"known to be reachable", true, 0, false, 0},
-        {"known to be across", false, 1, true, 1},
+        {"both on one land", false, false, -1, false, 0},
+        {"the enemy beyond the water", true, false, -1, true, 1},
+        {"known to be reachable", true, false, 0, false, 0},
+        {"known to be across", false, false, 1, true, 1},
+        {"the enemy start built over", false, true, -1, false, 0},
+        {"built over and beyond the water", true, true, -1, true, 1},
     };
     for (const Case& c : cases) {
         ArmyStage st(128, {40.0f, 100.0f}, {200.0f, 100.0f});
@@ -330,6 +334,7 @@ TEST(ArmyMeasuresWater, EnemyAcrossWaterOnce) {
             st.world.terrain = t;
             st.world.navGrid.build(st.world.terrain, {});
         }
+        if (c.ringed) st.world.navGrid.addOccupancyRect({200.0f, 100.0f}, {80.0f, 80.0f}, 1);
         st.army.noGroundRoute = c.known;
         EXPECT_EQ(st.army.enemyAcrossWater(st.context), c.across) << c.name;
         EXPECT_EQ(st.army.noGroundRoute, c.after) << c.name;
