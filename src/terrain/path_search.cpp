@@ -435,7 +435,8 @@ void beginSearch(NavGrid& grid) {
 
 // An unreachable goal becomes the cell of the start's component nearest (octile) to it:
 // regions in flat order, cells row by row, the first of equals kept. Sectors that
-// cannot hold a nearer cell are skipped.
+// cannot hold a nearer cell are skipped. The component's own list of regions is read
+// when the scratch holds one for these components; otherwise every region is passed over.
 void replaceUnreachableGoal(const NavGrid& grid, const NavClassGrid& g, int32_t startRegion, PathGoal& goal) {
     const int32_t component = g.componentOfFlat[static_cast<size_t>(grid.flatOf(g, startRegion))];
     if (g.componentOfFlat[static_cast<size_t>(grid.flatOf(g, goal.region))] == component) return;
@@ -443,7 +444,13 @@ void replaceUnreachableGoal(const NavGrid& grid, const NavClassGrid& g, int32_t 
     const NavCell target = goal.cell;
     float         best   = 0.0f;
     bool          found  = false;
-    for (size_t flat = 0; flat < g.componentOfFlat.size(); ++flat) {
+    const NavClassScratch& scratch = grid.searchScratch->classes[g.moveClass];
+    const size_t           regions = g.componentOfFlat.size();
+    const bool             listed  = scratch.componentFirst.size() == regions + 1 && scratch.componentFlats.size() == regions;
+    const size_t           first   = listed ? static_cast<size_t>(scratch.componentFirst[static_cast<size_t>(component)]) : 0;
+    const size_t           last    = listed ? static_cast<size_t>(scratch.componentFirst[static_cast<size_t>(component) + 1]) : regions;
+    for (size_t at = first; at < last; ++at) {
+        const size_t flat = listed ? static_cast<size_t>(scratch.componentFlats[at]) : at;
         if (g.componentOfFlat[flat] != component) continue;
         const int32_t id     = g.regionOfFlat[flat];
         const int32_t sector = id >> 8;
