@@ -125,8 +125,11 @@ void buildTargetGrid(TargetGrid& grid, const Registry& registry, const Rules& ru
         [&](Entity e, const Transform& t, const Health& health, const Owner& owner) {
             if (health.hp <= 0.0f) return;
             grid.grid.insert({t.x, t.z}, static_cast<uint32_t>(grid.entries.size()));
+            const Unit* unit     = registry.tryGet<Unit>(e);
+            const bool  pictured = registry.allOf<Building>(e) ||
+                                  (unit && unit->def && unit->def->Naval && !unit->def->Submarine);
             grid.entries.push_back({.entity = e, .x = t.x, .y = t.y, .z = t.z, .owner = owner.seat,
-                                    .cls = targetClass(registry, e)});
+                                    .cls = targetClass(registry, e), .pictured = pictured});
         });
     grid.grid.finalize();
 }
@@ -181,7 +184,7 @@ void buildSolidGrid(SolidGrid& grid, const Registry& registry, const NavGrid& na
 }
 
 void TargetGrid::gatherCandidates(std::vector<ScoredTarget>& out, glm::vec2 centre, float range,
-                                  const WeaponMount& mount, int32_t owner) const {
+                                  const WeaponMount& mount, int32_t owner, const VisibilityGrids* fog) const {
     out.clear();
     if (!mount.weapon || !registry || !rules) return;
     const WeaponDef& weapon    = *mount.weapon;
@@ -191,6 +194,10 @@ void TargetGrid::gatherCandidates(std::vector<ScoredTarget>& out, glm::vec2 cent
         if (!alliances.hostile(owner, entry.owner)) return;
         const float distance = searchHorizontalDistance(centre.x, centre.y, entry.x, entry.z);
         if (!(distance <= range) || !weapon.canHit(entry.cls)) return;
+        // canEngage's own refusal, met before any lookup: the entry stands where the
+        // target's aim point does, since nothing moves in the turrets phase.
+        if (fog && entry.cls == TargetClass::Ground && !entry.pictured && !fog->isVisibleAt(owner, {entry.x, entry.z}))
+            return;
         const float score = searchScoreAt(*registry, *rules, weapon, distance, entry.entity);
         if (score > 0.0f) out.push_back({.score = score, .entity = entry.entity});
     });
@@ -342,7 +349,7 @@ TargetChoice chooseTarget(const Registry& registry, const Terrain& terrain, cons
     if (!mount.weapon) return {};
     thread_local std::vector<ScoredTarget> candidates;
     const float reach = mount.rangeFactor * mount.weapon->Range;
-    targets.gatherCandidates(candidates, {at.x, at.z}, reach, mount, owner);
+    targets.gatherCandidates(candidates, {at.x, at.z}, reach, mount, owner, &fog);
     searchSortByScore(candidates);
     for (const ScoredTarget& c : candidates)
         if (canEngage(registry, terrain, solids, fog, owner, shooter, at, mount, c.entity))
