@@ -60,8 +60,10 @@ bool searchDiscsHold(const std::vector<CoverageDisc>& discs, const Alliances& al
 // The navigation cell under p when it lies on the grid and carries occupancy, else -1.
 int64_t searchOccupiedNavCell(const NavGrid* nav, glm::vec3 p) {
     if (!nav || !(nav->cellSize > 0.0f)) return -1;
-    const float col = std::floor(p.x / nav->cellSize);
-    const float row = std::floor(p.z / nav->cellSize);
+    // The floor of a quotient lies in [0, width) exactly when the quotient does, and there
+    // truncation is the floor: no floor call, which without SSE4.1 is a call into libm.
+    const float col = p.x / nav->cellSize;
+    const float row = p.z / nav->cellSize;
     // NaN fails both tests, so a point nowhere is off the grid.
     if (!(col >= 0.0f && col < static_cast<float>(nav->width))) return -1;
     if (!(row >= 0.0f && row < static_cast<float>(nav->depth))) return -1;
