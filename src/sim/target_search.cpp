@@ -39,6 +39,8 @@ constexpr float kSolidMinHalf = 0.1f;
 constexpr float kTargetEndFree = 1.5f;
 // A line of fire must pass this far above the ground.
 constexpr float kGroundClearance = 0.2f;
+// Samples (metres) between the first tries along a line of fire.
+constexpr int32_t kLineStride = 8;
 
 float searchHorizontalDistance(float ax, float az, float bx, float bz) {
     const float dx = bx - ax, dz = bz - az;
@@ -245,14 +247,21 @@ bool lineOfFireClear(const Terrain& terrain, const SolidGrid& solids, glm::vec3 
     if (!std::isfinite(length)) return false;
     const int32_t n = truncateToInt(length);
     if (n <= 1) return true;
-    for (int32_t i = 1; i < n; ++i) {
+    // Sample i of the n - 1 between the ends is under the ground or in a structure.
+    const auto blocked = [&](int32_t i) {
         const float     t = static_cast<float>(i) / static_cast<float>(n);
         const glm::vec3 p = from + d * t;
-        if (terrain.heightAt(p.x, p.z) + kGroundClearance > p.y) return false;
-        if (!((1.0f - t) * length > kTargetEndFree)) continue;
+        if (terrain.heightAt(p.x, p.z) + kGroundClearance > p.y) return true;
+        if (!((1.0f - t) * length > kTargetEndFree)) return false;
         const int64_t cell = searchOccupiedNavCell(solids.navGrid, p);
-        if (cell >= 0 && searchSolidAt(solids, cell, p, shooter, target, ignoredTownBuilding)) return false;
-    }
+        return cell >= 0 && searchSolidAt(solids, cell, p, shooter, target, ignoredTownBuilding);
+    };
+    // A hill or a structure blocks a run of samples, so every kLineStride-th is tried first:
+    // most blocked lines end there, and a clear one still tries every sample once.
+    for (int32_t i = kLineStride; i < n; i += kLineStride)
+        if (blocked(i)) return false;
+    for (int32_t i = 1; i < n; ++i)
+        if (i % kLineStride != 0 && blocked(i)) return false;
     return true;
 }
 
