@@ -34,6 +34,8 @@ constexpr uint32_t kGenerationLimit = 2147483392u;
 constexpr size_t   kPartialRegions  = 24;
 // Longest straightened leg in cell steps: bounds the lines tested from each anchor.
 constexpr int32_t  kStraightenSpan  = 48;
+// Samples between the first tries along a straight line: 2.8 cells.
+constexpr int32_t  kLineStride      = 8;
 
 // Open-list key: least f first, then the smaller index. f is never negative, so its
 // bits order like the float itself and one 64-bit compare does both.
@@ -242,9 +244,23 @@ bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) c
         if (f >= static_cast<float>(count - 1)) return std::max(0, count - 1);
         return static_cast<int32_t>(f);
     };
+    const auto cellAt = [&](int32_t i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        return NavCell{axis(a.x + (b.x - a.x) * t, width), axis(a.y + (b.y - a.y) * t, depth)};
+    };
+    // An obstacle covers a run of samples, so every kLineStride-th is tried first (with the
+    // corner it turns from the sample before): most blocked lines end there. The answer is
+    // whether any sample fails, which the order of the tries does not change.
+    for (int32_t i = kLineStride; i <= n; i += kLineStride) {
+        const NavCell cell = cellAt(i), before = cellAt(i - 1);
+        if (blocked[static_cast<size_t>(cell.row) * width + cell.col]) return false;
+        if (cell.col != before.col && cell.row != before.row &&
+            (blocked[static_cast<size_t>(before.row) * width + cell.col] |
+             blocked[static_cast<size_t>(cell.row) * width + before.col]))
+            return false;
+    }
     for (int32_t i = 0; i <= n; ++i) {
-        const float   t    = static_cast<float>(i) / static_cast<float>(n);
-        const NavCell cell = {axis(a.x + (b.x - a.x) * t, width), axis(a.y + (b.y - a.y) * t, depth)};
+        const NavCell cell = cellAt(i);
         // A sample in the same cell as the last answers the same; testing it again costs
         // less than a branch on whether the cell changed, which the line's slope decides.
         const size_t idx = static_cast<size_t>(cell.row) * width + cell.col;
