@@ -311,6 +311,22 @@ TEST(LineOfFire, WalkOverGroundSitesAndTownBuildings) {
 
 // ---------------------------------------------------------------------------
 
+TEST(LineOfFire, ThinStructureBlocksWhereverItFallsAmongTheSamples) {
+    SearchWorld w;
+    w.structure(w.wall, 1, 40.0f, 64.0f);  // 2 m thick along the line, Cover 6 on ground 1 m high
+    w.rebuild();
+    // Each start shifts the samples that land in the wall; above its cover every line passes.
+    for (int32_t k = 0; k < 16; ++k) {
+        const float x = 20.0f + 0.3f * static_cast<float>(k);
+        EXPECT_FALSE(lineOfFireClear(w.world.terrain, w.solids, {x, 3.0f, 64.0f}, {70.0f, 3.0f, 64.0f}, kNullEntity,
+                                     kNullEntity, -1))
+            << x;
+        EXPECT_TRUE(lineOfFireClear(w.world.terrain, w.solids, {x, 7.5f, 64.0f}, {70.0f, 7.5f, 64.0f}, kNullEntity,
+                                    kNullEntity, -1))
+            << x;
+    }
+}
+
 TEST(SolidGrid, BoxesFollowFootprintCoverAndFoundation) {
     SearchWorld  w;
     BuildingDef& block = test::addBuilding(w.sim.rules, "Block", 8.0f, 4.0f);
@@ -437,7 +453,9 @@ TEST(TargetGrid, FogLeavesOutHiddenGroundTargetsNoPictureShows) {
         std::vector<ScoredTarget> found;
         w.targets.gatherCandidates(found, centre, 40.0f, searchMount(w.gun), 0, &w.world.fog);
         ASSERT_EQ(found.size(), c.gathered ? 1u : 0u) << c.name;
-        if (c.gathered) EXPECT_EQ(found[0].entity, target) << c.name;
+        if (c.gathered) {
+            EXPECT_EQ(found[0].entity, target) << c.name;
+        }
         w.targets.gatherCandidates(found, centre, 40.0f, searchMount(w.gun), 0);
         EXPECT_EQ(found.size(), 1u) << c.name << ": without the fog";
     }
