@@ -45,6 +45,7 @@
 #include "sim/match_world.h"
 #include "sim/group_move.h"
 #include "sim/movement.h"
+#include "sim/state_digest.h"
 #include "sim/target_search.h"
 #include "sim/targets.h"
 #include "sim/uniform_grid.h"
@@ -595,8 +596,10 @@ int battle_bench::run(int argc, char** argv) {
     std::printf("\n");
     const double fightRate = fightTicks / std::max(fighting, 1e-12);
     row("fighting", fighting, fightingCpu, std::max(fightTicks, 1));
-    std::printf("   over the %d ticks with shots; goal: at least 300 ticks/s on one core while fighting: %s\n",
-                fightTicks, bench::goalText(fightTicks > 0 && fightRate >= 300.0));
+    std::printf("   over the %d ticks with shots; goal: at least 600 ticks/s on one core while fighting: %s\n",
+                fightTicks, bench::goalText(fightTicks > 0 && fightRate >= 600.0));
+    // A change that only speeds the tick leaves this as it was.
+    std::printf("state digest after the last tick: %016llx\n", static_cast<unsigned long long>(stateDigest(*world)));
     int32_t left[2] = {};
     world->registry.view<Unit, Owner>().each([&](Entity, Unit&, Owner& o) {
         if (o.seat >= 0 && o.seat < kSeats) ++left[o.seat % 2];

@@ -39,6 +39,8 @@ constexpr float kSolidMinHalf = 0.1f;
 constexpr float kTargetEndFree = 1.5f;
 // A line of fire must pass this far above the ground.
 constexpr float kGroundClearance = 0.2f;
+// Samples (metres) between the first tries along a line of fire.
+constexpr int32_t kLineStride = 8;
 
 float searchHorizontalDistance(float ax, float az, float bx, float bz) {
     const float dx = bx - ax, dz = bz - az;
@@ -60,8 +62,10 @@ bool searchDiscsHold(const std::vector<CoverageDisc>& discs, const Alliances& al
 // The navigation cell under p when it lies on the grid and carries occupancy, else -1.
 int64_t searchOccupiedNavCell(const NavGrid* nav, glm::vec3 p) {
     if (!nav || !(nav->cellSize > 0.0f)) return -1;
-    const float col = std::floor(p.x / nav->cellSize);
-    const float row = std::floor(p.z / nav->cellSize);
+    // The floor of a quotient lies in [0, width) exactly when the quotient does, and there
+    // truncation is the floor: no floor call, which without SSE4.1 is a call into libm.
+    const float col = p.x / nav->cellSize;
+    const float row = p.z / nav->cellSize;
     // NaN fails both tests, so a point nowhere is off the grid.
     if (!(col >= 0.0f && col < static_cast<float>(nav->width))) return -1;
     if (!(row >= 0.0f && row < static_cast<float>(nav->depth))) return -1;
@@ -125,8 +129,11 @@ void buildTargetGrid(TargetGrid& grid, const Registry& registry, const Rules& ru
         [&](Entity e, const Transform& t, const Health& health, const Owner& owner) {
             if (health.hp <= 0.0f) return;
             grid.grid.insert({t.x, t.z}, static_cast<uint32_t>(grid.entries.size()));
+            const Unit* unit     = registry.tryGet<Unit>(e);
+            const bool  pictured = registry.allOf<Building>(e) ||
+                                  (unit && unit->def && unit->def->Naval && !unit->def->Submarine);
             grid.entries.push_back({.entity = e, .x = t.x, .y = t.y, .z = t.z, .owner = owner.seat,
-                                    .cls = targetClass(registry, e)});
+                                    .cls = targetClass(registry, e), .pictured = pictured});
         });
     grid.grid.finalize();
 }
@@ -181,7 +188,7 @@ void buildSolidGrid(SolidGrid& grid, const Registry& registry, const NavGrid& na
 }
 
 void TargetGrid::gatherCandidates(std::vector<ScoredTarget>& out, glm::vec2 centre, float range,
-                                  const WeaponMount& mount, int32_t owner) const {
+                                  const WeaponMount& mount, int32_t owner, const VisibilityGrids* fog) const {
     out.clear();
     if (!mount.weapon || !registry || !rules) return;
     const WeaponDef& weapon    = *mount.weapon;
@@ -191,6 +198,10 @@ void TargetGrid::gatherCandidates(std::vector<ScoredTarget>& out, glm::vec2 cent
         if (!alliances.hostile(owner, entry.owner)) return;
         const float distance = searchHorizontalDistance(centre.x, centre.y, entry.x, entry.z);
         if (!(distance <= range) || !weapon.canHit(entry.cls)) return;
+        // canEngage's own refusal, met before any lookup: the entry stands where the
+        // target's aim point does, since nothing moves in the turrets phase.
+        if (fog && entry.cls == TargetClass::Ground && !entry.pictured && !fog->isVisibleAt(owner, {entry.x, entry.z}))
+            return;
         const float score = searchScoreAt(*registry, *rules, weapon, distance, entry.entity);
         if (score > 0.0f) out.push_back({.score = score, .entity = entry.entity});
     });
@@ -236,14 +247,21 @@ bool lineOfFireClear(const Terrain& terrain, const SolidGrid& solids, glm::vec3 
     if (!std::isfinite(length)) return false;
     const int32_t n = truncateToInt(length);
     if (n <= 1) return true;
-    for (int32_t i = 1; i < n; ++i) {
+    // Sample i of the n - 1 between the ends is under the ground or in a structure.
+    const auto blocked = [&](int32_t i) {
         const float     t = static_cast<float>(i) / static_cast<float>(n);
         const glm::vec3 p = from + d * t;
-        if (terrain.heightAt(p.x, p.z) + kGroundClearance > p.y) return false;
-        if (!((1.0f - t) * length > kTargetEndFree)) continue;
+        if (terrain.heightAt(p.x, p.z) + kGroundClearance > p.y) return true;
+        if (!((1.0f - t) * length > kTargetEndFree)) return false;
         const int64_t cell = searchOccupiedNavCell(solids.navGrid, p);
-        if (cell >= 0 && searchSolidAt(solids, cell, p, shooter, target, ignoredTownBuilding)) return false;
-    }
+        return cell >= 0 && searchSolidAt(solids, cell, p, shooter, target, ignoredTownBuilding);
+    };
+    // A hill or a structure blocks a run of samples, so every kLineStride-th is tried first:
+    // most blocked lines end there, and a clear one still tries every sample once.
+    for (int32_t i = kLineStride; i < n; i += kLineStride)
+        if (blocked(i)) return false;
+    for (int32_t i = 1; i < n; ++i)
+        if (i % kLineStride != 0 && blocked(i)) return false;
     return true;
 }
 
@@ -342,7 +360,7 @@ TargetChoice chooseTarget(const Registry& registry, const Terrain& terrain, cons
     if (!mount.weapon) return {};
     thread_local std::vector<ScoredTarget> candidates;
     const float reach = mount.rangeFactor * mount.weapon->Range;
-    targets.gatherCandidates(candidates, {at.x, at.z}, reach, mount, owner);
+    targets.gatherCandidates(candidates, {at.x, at.z}, reach, mount, owner, &fog);
     searchSortByScore(candidates);
     for (const ScoredTarget& c : candidates)
         if (canEngage(registry, terrain, solids, fog, owner, shooter, at, mount, c.entity))

@@ -42,6 +42,7 @@ struct TargetEntry {
     float       x = 0.0f, y = 0.0f, z = 0.0f;
     int32_t     owner  = -1;
     TargetClass cls    = TargetClass::Ground;
+    bool        pictured = false;  // a structure or surface ship: a surface picture may show it in the fog
 };
 
 struct ScoredTarget {
@@ -64,8 +65,9 @@ public:
 
     // The hostile entries within range of the centre that the mount's weapon can
     // hit and that score above 0, in cell order (rows, then columns, then insertion).
+    // Given the fog, ground entries hidden in it and shown by no picture are left out.
     void gatherCandidates(std::vector<ScoredTarget>& out, glm::vec2 centre, float range, const WeaponMount& mount,
-                          int32_t owner) const;
+                          int32_t owner, const VisibilityGrids* fog = nullptr) const;
 };
 
 // A standing structure's cover: its box up to its (built share of) Cover.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace bkn {
 
@@ -82,17 +83,23 @@ void VisibilityGrids::revealDisc(int32_t seat, glm::vec2 centre, float radius) {
     const int64_t cz  = truncateToInt(centre.y / kFogCellSize);
     const int64_t r0  = std::max<int64_t>(cz - b, 0), r1 = std::min<int64_t>(cz + b, height - 1);
     const int64_t c0  = std::max<int64_t>(cx - b, 0), c1 = std::min<int64_t>(cx + b, width - 1);
-    auto&         now = visibleNow[static_cast<size_t>(team)];
+    auto&         now  = visibleNow[static_cast<size_t>(team)];
     auto&         ever = explored[static_cast<size_t>(team)];
+    // The distance to a cell centre only falls and then rises along a row (each rounding
+    // step keeps the order), so the cells within reach are one run: trim both ends to it.
     for (int64_t row = r0; row <= r1; ++row) {
-        for (int64_t col = c0; col <= c1; ++col) {
+        const float dz      = (static_cast<float>(row) + 0.5f) * kFogCellSize - centre.y;
+        const auto  reaches = [&](int64_t col) {
             const float dx = (static_cast<float>(col) + 0.5f) * kFogCellSize - centre.x;
-            const float dz = (static_cast<float>(row) + 0.5f) * kFogCellSize - centre.y;
-            if (!(std::sqrt(dx * dx + dz * dz) <= radius)) continue;
-            const size_t i = static_cast<size_t>(col + row * width);
-            now[i]         = 1;
-            ever[i]        = 1;
-        }
+            return std::sqrt(dx * dx + dz * dz) <= radius;
+        };
+        int64_t first = c0, last = c1;
+        while (first <= last && !reaches(first)) ++first;
+        while (last > first && !reaches(last)) --last;
+        if (first > last) continue;
+        const size_t at = static_cast<size_t>(first + row * width), count = static_cast<size_t>(last - first + 1);
+        std::fill_n(now.begin() + static_cast<std::ptrdiff_t>(at), count, uint8_t(1));
+        std::fill_n(ever.begin() + static_cast<std::ptrdiff_t>(at), count, uint8_t(1));
     }
 }
 

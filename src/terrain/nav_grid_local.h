@@ -33,8 +33,10 @@ struct NavRegionGraph {
 
 struct NavClassScratch {
     NavRegionGraph          graph;
-    std::vector<SearchNode> regionSearch;  // per flat region
-    std::vector<uint32_t>   corridorMark;  // per flat region: the search that took it into its corridor
+    std::vector<SearchNode> regionSearch;     // per flat region
+    std::vector<uint32_t>   corridorMark;     // per flat region: the search that took it into its corridor
+    std::vector<int32_t>    componentFirst;   // per component label (its first flat), plus one
+    std::vector<int32_t>    componentFlats;   // the flats of each component in flat order, from componentFirst
 };
 
 // One open-list key waiting in a later bucket, chained to the bucket's previous one.

@@ -226,6 +226,15 @@ void NavGrid::updateComponents(NavClassGrid& g) {
     NavClassScratch& scratch = searchScratch->classes[g.moveClass];
     if (scratch.regionSearch.size() < count) scratch.regionSearch.resize(count, SearchNode{});
     if (scratch.corridorMark.size() < count) scratch.corridorMark.resize(count, 0u);
+    // Members by component, so that a search of one component need not pass over all.
+    scratch.componentFirst.assign(count + 1, 0);
+    for (size_t i = 0; i < count; ++i) ++scratch.componentFirst[static_cast<size_t>(g.componentOfFlat[i]) + 1];
+    for (size_t i = 0; i < count; ++i) scratch.componentFirst[i + 1] += scratch.componentFirst[i];
+    scratch.componentFlats.resize(count);
+    std::vector<int32_t> next(scratch.componentFirst.begin(), scratch.componentFirst.end() - 1);
+    for (size_t i = 0; i < count; ++i)
+        scratch.componentFlats[static_cast<size_t>(next[static_cast<size_t>(g.componentOfFlat[i])]++)] =
+            static_cast<int32_t>(i);
     buildRegionGraph(*this, g, scratch.graph);
 }
 

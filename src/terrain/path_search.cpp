@@ -34,6 +34,8 @@ constexpr uint32_t kGenerationLimit = 2147483392u;
 constexpr size_t   kPartialRegions  = 24;
 // Longest straightened leg in cell steps: bounds the lines tested from each anchor.
 constexpr int32_t  kStraightenSpan  = 48;
+// Samples between the first tries along a straight line: 2.8 cells.
+constexpr int32_t  kLineStride      = 8;
 
 // Open-list key: least f first, then the smaller index. f is never negative, so its
 // bits order like the float itself and one 64-bit compare does both.
@@ -242,9 +244,23 @@ bool NavGrid::straightLineClear(glm::vec2 a, glm::vec2 b, MoveClass moveClass) c
         if (f >= static_cast<float>(count - 1)) return std::max(0, count - 1);
         return static_cast<int32_t>(f);
     };
+    const auto cellAt = [&](int32_t i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        return NavCell{axis(a.x + (b.x - a.x) * t, width), axis(a.y + (b.y - a.y) * t, depth)};
+    };
+    // An obstacle covers a run of samples, so every kLineStride-th is tried first (with the
+    // corner it turns from the sample before): most blocked lines end there. The answer is
+    // whether any sample fails, which the order of the tries does not change.
+    for (int32_t i = kLineStride; i <= n; i += kLineStride) {
+        const NavCell cell = cellAt(i), before = cellAt(i - 1);
+        if (blocked[static_cast<size_t>(cell.row) * width + cell.col]) return false;
+        if (cell.col != before.col && cell.row != before.row &&
+            (blocked[static_cast<size_t>(before.row) * width + cell.col] |
+             blocked[static_cast<size_t>(cell.row) * width + before.col]))
+            return false;
+    }
     for (int32_t i = 0; i <= n; ++i) {
-        const float   t    = static_cast<float>(i) / static_cast<float>(n);
-        const NavCell cell = {axis(a.x + (b.x - a.x) * t, width), axis(a.y + (b.y - a.y) * t, depth)};
+        const NavCell cell = cellAt(i);
         // A sample in the same cell as the last answers the same; testing it again costs
         // less than a branch on whether the cell changed, which the line's slope decides.
         const size_t idx = static_cast<size_t>(cell.row) * width + cell.col;
@@ -435,7 +451,8 @@ void beginSearch(NavGrid& grid) {
 
 // An unreachable goal becomes the cell of the start's component nearest (octile) to it:
 // regions in flat order, cells row by row, the first of equals kept. Sectors that
-// cannot hold a nearer cell are skipped.
+// cannot hold a nearer cell are skipped. The component's own list of regions is read
+// when the scratch holds one for these components; otherwise every region is passed over.
 void replaceUnreachableGoal(const NavGrid& grid, const NavClassGrid& g, int32_t startRegion, PathGoal& goal) {
     const int32_t component = g.componentOfFlat[static_cast<size_t>(grid.flatOf(g, startRegion))];
     if (g.componentOfFlat[static_cast<size_t>(grid.flatOf(g, goal.region))] == component) return;
@@ -443,7 +460,13 @@ void replaceUnreachableGoal(const NavGrid& grid, const NavClassGrid& g, int32_t 
     const NavCell target = goal.cell;
     float         best   = 0.0f;
     bool          found  = false;
-    for (size_t flat = 0; flat < g.componentOfFlat.size(); ++flat) {
+    const NavClassScratch& scratch = grid.searchScratch->classes[g.moveClass];
+    const size_t           regions = g.componentOfFlat.size();
+    const bool             listed  = scratch.componentFirst.size() == regions + 1 && scratch.componentFlats.size() == regions;
+    const size_t           first   = listed ? static_cast<size_t>(scratch.componentFirst[static_cast<size_t>(component)]) : 0;
+    const size_t           last    = listed ? static_cast<size_t>(scratch.componentFirst[static_cast<size_t>(component) + 1]) : regions;
+    for (size_t at = first; at < last; ++at) {
+        const size_t flat = listed ? static_cast<size_t>(scratch.componentFlats[at]) : at;
         if (g.componentOfFlat[flat] != component) continue;
         const int32_t id     = g.regionOfFlat[flat];
         const int32_t sector = id >> 8;

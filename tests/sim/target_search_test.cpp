@@ -311,6 +311,22 @@ TEST(LineOfFire, WalkOverGroundSitesAndTownBuildings) {
 
 // ---------------------------------------------------------------------------
 
+TEST(LineOfFire, ThinStructureBlocksWhereverItFallsAmongTheSamples) {
+    SearchWorld w;
+    w.structure(w.wall, 1, 40.0f, 64.0f);  // 2 m thick along the line, Cover 6 on ground 1 m high
+    w.rebuild();
+    // Each start shifts the samples that land in the wall; above its cover every line passes.
+    for (int32_t k = 0; k < 16; ++k) {
+        const float x = 20.0f + 0.3f * static_cast<float>(k);
+        EXPECT_FALSE(lineOfFireClear(w.world.terrain, w.solids, {x, 3.0f, 64.0f}, {70.0f, 3.0f, 64.0f}, kNullEntity,
+                                     kNullEntity, -1))
+            << x;
+        EXPECT_TRUE(lineOfFireClear(w.world.terrain, w.solids, {x, 7.5f, 64.0f}, {70.0f, 7.5f, 64.0f}, kNullEntity,
+                                    kNullEntity, -1))
+            << x;
+    }
+}
+
 TEST(SolidGrid, BoxesFollowFootprintCoverAndFoundation) {
     SearchWorld  w;
     BuildingDef& block = test::addBuilding(w.sim.rules, "Block", 8.0f, 4.0f);
@@ -391,6 +407,57 @@ TEST(TargetGrid, HoldsLiveOwnedEntitiesWithTheirClasses) {
         EXPECT_EQ(e.cls, heliEntry ? TargetClass::Helicopter : TargetClass::Ground);
         EXPECT_EQ(e.owner, heliEntry ? -1 : 1);
         EXPECT_EQ(e.y, heliEntry ? 30.0f : 1.0f);
+    }
+}
+
+TEST(TargetGrid, FogLeavesOutHiddenGroundTargetsNoPictureShows) {
+    // Seat 0 sees only round (40, 60); every target stands 20 m from the centre searched.
+    enum Kind { Tank, Structure, Ship, Sub, Heli };
+    struct Case {
+        const char* name;
+        Kind        kind;
+        bool        seen;
+        bool        gathered;  // with the fog given; without it every one is
+    };
+    const Case cases[] = {
+        {"a vehicle in sight", Tank, true, true},
+        {"a vehicle in the fog", Tank, false, false},
+        {"a structure in the fog", Structure, false, true},
+        {"a ship in the fog", Ship, false, true},
+        {"a submarine in the fog", Sub, false, true},
+        {"a helicopter in the fog", Heli, false, true},
+    };
+    for (const Case& c : cases) {
+        SearchWorld w;
+        w.world.fog.reset({128.0f, 128.0f}, true);
+        w.gun.hitsHelicopters = true;
+        w.gun.hitsShips       = true;
+        UnitDef& heli         = test::addUnit(w.sim.rules, "Heli");
+        heli.Air              = true;
+        UnitDef& boat         = test::addUnit(w.sim.rules, "Boat");
+        boat.Naval            = true;
+        UnitDef& sub          = test::addUnit(w.sim.rules, "Sub");
+        sub.Naval = sub.Submarine = true;
+        const glm::vec2 at        = c.seen ? glm::vec2(40.0f, 60.0f) : glm::vec2(80.0f, 60.0f);
+        Entity          target    = kNullEntity;
+        switch (c.kind) {
+            case Tank: target = w.unit(w.tank, 1, at.x, at.y); break;
+            case Structure: target = w.structure(w.wall, 1, at.x, at.y); break;
+            case Ship: target = w.unit(boat, 1, at.x, at.y); break;
+            case Sub: target = w.unit(sub, 1, at.x, at.y); break;
+            case Heli: target = w.unit(heli, 1, at.x, at.y, 10.0f); break;
+        }
+        w.world.fog.revealDisc(0, {40.0f, 60.0f}, 8.0f);
+        w.rebuild();
+        const glm::vec2           centre = {at.x, at.y - 20.0f};
+        std::vector<ScoredTarget> found;
+        w.targets.gatherCandidates(found, centre, 40.0f, searchMount(w.gun), 0, &w.world.fog);
+        ASSERT_EQ(found.size(), c.gathered ? 1u : 0u) << c.name;
+        if (c.gathered) {
+            EXPECT_EQ(found[0].entity, target) << c.name;
+        }
+        w.targets.gatherCandidates(found, centre, 40.0f, searchMount(w.gun), 0);
+        EXPECT_EQ(found.size(), 1u) << c.name << ": without the fog";
     }
 }
 
@@ -507,6 +574,8 @@ TEST(Engagement, FoggedTargetsSeenOnlyThroughTheSeatsPictures) {
                 .push_back(disc);
         }
         EXPECT_EQ(w.engage(shooter, searchMount(w.gun), target), c.expected) << c.name;
+        // The search, which leaves some fogged targets out before it tests any, agrees.
+        EXPECT_EQ(w.choose(shooter, searchMount(w.gun)).entity, c.expected ? target : kNullEntity) << c.name;
     }
 }
 

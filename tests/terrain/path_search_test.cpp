@@ -356,6 +356,18 @@ TEST(PathSearch, StraightLine) {
     for (const Case& c : cases) EXPECT_EQ(grid.straightLineClear(c.a, c.b, MoveGround), c.clear) << c.a.y << " " << c.b.x;
 }
 
+TEST(PathSearch, StraightLineMeetsOneBlockedCellWhereverItFallsAmongTheSamples) {
+    NavGrid grid = gridFromPicture(openPicture(40, 40));
+    grid.addOccupancyRect({40.0f, 40.0f}, {2.0f, 2.0f}, 1);  // cell (20, 20)
+    // Each start shifts the samples that land in the cell; the lines a row above pass.
+    for (int32_t k = 0; k < 16; ++k) {
+        const float x = 10.0f + 0.3f * static_cast<float>(k);
+        EXPECT_FALSE(grid.straightLineClear({x, 41.0f}, {70.0f, 41.0f}, MoveGround)) << x;
+        EXPECT_FALSE(grid.straightLineClear({70.0f, 41.0f}, {x, 41.0f}, MoveGround)) << x;
+        EXPECT_TRUE(grid.straightLineClear({x, 43.0f}, {70.0f, 43.0f}, MoveGround)) << x;
+    }
+}
+
 TEST(PathSearch, ARebuiltGridSearchesAsAFreshOne) {
     // Searches before the rebuild leave stamps behind; the counter starts again at the
     // rebuild, so those stamps must go with it or they read as closed regions.
