@@ -410,6 +410,27 @@ TEST(TargetGrid, HoldsLiveOwnedEntitiesWithTheirClasses) {
     }
 }
 
+// A world all in fog, a gun that hits helicopters and ships, and a helicopter,
+// a boat and a submarine to place.
+struct FoggedKinds {
+    UnitDef* heli;
+    UnitDef* boat;
+    UnitDef* sub;
+};
+
+FoggedKinds setUpFog(SearchWorld& w) {
+    w.world.fog.reset({128.0f, 128.0f}, true);
+    w.gun.hitsHelicopters = true;
+    w.gun.hitsShips       = true;
+    UnitDef& heli         = test::addUnit(w.sim.rules, "Heli");
+    heli.Air              = true;
+    UnitDef& boat         = test::addUnit(w.sim.rules, "Boat");
+    boat.Naval            = true;
+    UnitDef& sub          = test::addUnit(w.sim.rules, "Sub");
+    sub.Naval = sub.Submarine = true;
+    return {&heli, &boat, &sub};
+}
+
 TEST(TargetGrid, FogLeavesOutHiddenGroundTargetsNoPictureShows) {
     // Seat 0 sees only round (40, 60); every target stands 20 m from the centre searched.
     enum Kind { Tank, Structure, Ship, Sub, Heli };
@@ -429,15 +450,8 @@ TEST(TargetGrid, FogLeavesOutHiddenGroundTargetsNoPictureShows) {
     };
     for (const Case& c : cases) {
         SearchWorld w;
-        w.world.fog.reset({128.0f, 128.0f}, true);
-        w.gun.hitsHelicopters = true;
-        w.gun.hitsShips       = true;
-        UnitDef& heli         = test::addUnit(w.sim.rules, "Heli");
-        heli.Air              = true;
-        UnitDef& boat         = test::addUnit(w.sim.rules, "Boat");
-        boat.Naval            = true;
-        UnitDef& sub          = test::addUnit(w.sim.rules, "Sub");
-        sub.Naval = sub.Submarine = true;
+        const FoggedKinds kinds = setUpFog(w);
+        UnitDef &heli = *kinds.heli, &boat = *kinds.boat, &sub = *kinds.sub;
         const glm::vec2 at        = c.seen ? glm::vec2(40.0f, 60.0f) : glm::vec2(80.0f, 60.0f);
         Entity          target    = kNullEntity;
         switch (c.kind) {
@@ -549,15 +563,8 @@ TEST(Engagement, FoggedTargetsSeenOnlyThroughTheSeatsPictures) {
     };
     for (const Case& c : cases) {
         SearchWorld w;
-        w.world.fog.reset({128.0f, 128.0f}, true);
-        w.gun.hitsHelicopters = true;
-        w.gun.hitsShips       = true;
-        UnitDef& heli         = test::addUnit(w.sim.rules, "Heli");
-        heli.Air              = true;
-        UnitDef& boat         = test::addUnit(w.sim.rules, "Boat");
-        boat.Naval            = true;
-        UnitDef& sub          = test::addUnit(w.sim.rules, "Sub");
-        sub.Naval = sub.Submarine = true;
+        const FoggedKinds kinds = setUpFog(w);
+        UnitDef &heli = *kinds.heli, &boat = *kinds.boat, &sub = *kinds.sub;
         const Entity shooter      = w.unit(w.tank, 0, 20.0f, 64.0f);
         Entity       target       = kNullEntity;
         switch (c.kind) {
