@@ -59,6 +59,13 @@ bool searchDiscsHold(const std::vector<CoverageDisc>& discs, const Alliances& al
     return false;
 }
 
+// A structure or a surface ship: what a surface picture can show in the fog.
+bool searchSurfacePicturable(const Registry& registry, Entity e) {
+    if (registry.allOf<Building>(e)) return true;
+    const Unit* unit = registry.tryGet<Unit>(e);
+    return unit && unit->def && unit->def->Naval && !unit->def->Submarine;
+}
+
 // The navigation cell under p when it lies on the grid and carries occupancy, else -1.
 int64_t searchOccupiedNavCell(const NavGrid* nav, glm::vec3 p) {
     if (!nav || !(nav->cellSize > 0.0f)) return -1;
@@ -129,11 +136,8 @@ void buildTargetGrid(TargetGrid& grid, const Registry& registry, const Rules& ru
         [&](Entity e, const Transform& t, const Health& health, const Owner& owner) {
             if (health.hp <= 0.0f) return;
             grid.grid.insert({t.x, t.z}, static_cast<uint32_t>(grid.entries.size()));
-            const Unit* unit     = registry.tryGet<Unit>(e);
-            const bool  pictured = registry.allOf<Building>(e) ||
-                                  (unit && unit->def && unit->def->Naval && !unit->def->Submarine);
             grid.entries.push_back({.entity = e, .x = t.x, .y = t.y, .z = t.z, .owner = owner.seat,
-                                    .cls = targetClass(registry, e), .pictured = pictured});
+                                    .cls = targetClass(registry, e), .pictured = searchSurfacePicturable(registry, e)});
         });
     grid.grid.finalize();
 }
@@ -302,9 +306,7 @@ bool surfacePictureSees(const Registry& registry, int32_t seat, Entity target, g
     if (!picture) return false;
     const Alliances alliances = alliancesOf(registry);
     if (registry.allOf<Building>(target)) return searchDiscsHold(picture->surfaceDiscs, alliances, seat, aim.x, aim.z);
-    const Unit* unit = registry.tryGet<Unit>(target);
-    if (unit && unit->def && unit->def->Naval && !unit->def->Submarine)
-        return picture->teamSeesSea(alliances.group, seat, aim.x, aim.z);
+    if (searchSurfacePicturable(registry, target)) return picture->teamSeesSea(alliances.group, seat, aim.x, aim.z);
     return false;
 }
 
