@@ -426,8 +426,8 @@ int nav_bench::run(int argc, char** argv) {
                 kRepeats);
     std::printf("load %s\n", bench::loadAverageText().c_str());
     WorstRatios small, large;
-    if (only == 0 || only == 2048) small = benchMap(1024, 60, 3000, 300, kRepeats, 0x4605573fu);
-    if (only == 0 || only == 8000) large = benchMap(4000, 12, 40000, 4000, kRepeats, 0x58a993c2u);
+    if (only == 0 || only == 2048) small = benchMap(1024, 60, 3000, 300, kRepeats, 0x67c3acc1u);
+    if (only == 0 || only == 8000) large = benchMap(4000, 12, 40000, 4000, kRepeats, 0x86377124u);
     std::printf("\nload %s\n", bench::loadAverageText().c_str());
     if (only == 0 || only == 2048) printGoal("2048 m", small);
     if (only == 0 || only == 8000) printGoal("8000 m", large);
