@@ -256,8 +256,10 @@ void moveGroup(Registry& registry, NavGrid& navGrid, std::span<const Entity> uni
         const glm::vec2 routeGoal = navGrid.nearestPassable(target, MoveGround);
         const bool      first     = routes.waiting.empty();
         if (first) {
+            const int32_t before = navGrid.expandedNodes;
             routes.search.begin(navGrid, live[pick].position, routeGoal, MoveGround, 3.0f);
             if (routes.search.advance(navGrid, routes.budget)) route = routes.search.waypoints();
+            routes.routeNodes += navGrid.expandedNodes - before;
             routeStart = navGrid.nearestPassable(live[pick].position, MoveGround);
         }
         if (!first || !routes.search.done()) {
@@ -384,7 +386,10 @@ void advanceGroupRoutes(Registry& registry, NavGrid& navGrid) {
             routes->search.begin(navGrid, head.routeStart, head.routeGoal, MoveGround, 3.0f);
             head.begun = true;
         }
-        if (!routes->search.advance(navGrid, routes->budget)) return;
+        const int32_t before = navGrid.expandedNodes;
+        const bool    found  = routes->search.advance(navGrid, routes->budget);
+        routes->routeNodes += navGrid.expandedNodes - before;
+        if (!found) return;
         const WaitingGroupMove move = std::move(head);
         routes->waiting.pop_front();
         moveGroup(registry, navGrid, members, move.target, move.attackMove, move.kind, &routes->search.waypoints(),

@@ -47,6 +47,7 @@ struct GroupRoutes {
     uint32_t                     nextTicket = 1;
     std::deque<WaitingGroupMove> waiting;  // in the order the orders came
     RouteSearch                  search;   // the first waiting order's, kept from tick to tick
+    int64_t                      routeNodes = 0;  // expanded by the shared routes' searches, all told
 };
 
 // Slots as rows of (x, z) offsets: x to the right of the facing, z behind the target.
