@@ -454,10 +454,12 @@ void followSharedRoute(Registry& registry, NavGrid& navGrid, Entity unit, const 
     // The route's first leg starts where its search did: a member goes there first, in a
     // line when it sees the spot, else by a short search of its own while the budget lasts,
     // and follows the route on from it.
-    if (points.empty() && count >= 2 && joinAt && p != *joinAt && group_route_walk::joinRatherThanSearch(registry, navGrid)) {
+    if (points.empty() && count >= 2 && joinAt && p != *joinAt &&
+        group_route_walk::joinRatherThanSearch(registry, navGrid)) {
         if (navGrid.straightLineClear(p, *joinAt, MoveGround)) {
             points.push_back(*joinAt);
-        } else if (navGrid.expandedNodes < groupSearchBudget(registry) && navGrid.canReach(p, *joinAt, 3.0f, MoveGround)) {
+        } else if (navGrid.expandedNodes < groupSearchBudget(registry) &&
+                   navGrid.canReach(p, *joinAt, 3.0f, MoveGround)) {
             bool joinPartial = false;
             navGrid.findPath(points, p, *joinAt, MoveGround, &joinPartial, 3.0f);
             if (joinPartial || points.empty() || points.back() != *joinAt) points.clear();

@@ -20,6 +20,7 @@
 #include <functional>
 
 namespace bkn {
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -58,8 +59,8 @@ constexpr int32_t kRouteMaxBuckets     = 1 << 16;
 void RouteSearch::cellOpenPush(float f, int32_t index) {
     const uint64_t key = routeOpenKey(f, index);
     const float    x   = (f - bucketBase_) * kRouteBucketsPerCost;
-    const int32_t  bucket =
-        !(x < static_cast<float>(kRouteMaxBuckets - 1)) ? kRouteMaxBuckets - 1 : (x > 0.0f ? static_cast<int32_t>(x) : 0);
+    int32_t        bucket = kRouteMaxBuckets - 1;
+    if (x < static_cast<float>(kRouteMaxBuckets - 1)) bucket = x > 0.0f ? static_cast<int32_t>(x) : 0;
     if (bucket <= bucketCurrent_) {
         open_.push_back(key);
         std::push_heap(open_.begin(), open_.end(), std::greater<>());
@@ -234,16 +235,18 @@ bool RouteSearch::stepRegions(NavGrid& grid, int32_t budget) {
 
 void RouteSearch::startCells(NavGrid& grid) {
     const int32_t tilesX = (grid.width + kRoutePageSide - 1) / kRoutePageSide;
-    const size_t  tiles  = static_cast<size_t>(tilesX) * static_cast<size_t>((grid.depth + kRoutePageSide - 1) / kRoutePageSide);
+    const int32_t tilesY = (grid.depth + kRoutePageSide - 1) / kRoutePageSide;
+    const size_t  tiles  = static_cast<size_t>(tilesX) * static_cast<size_t>(tilesY);
     if (tilesX != tilesX_ || tileStamp_.size() != tiles) {
         tilesX_ = tilesX;
         tileStamp_.assign(tiles, 0u);
         tilePage_.assign(tiles, nullptr);
     }
-    pagesTaken_  = 0;
-    tilesWidth_  = grid.width;
+    pagesTaken_ = 0;
+    tilesWidth_ = grid.width;
     open_.clear();
-    std::fill(bucketHead_.begin(), bucketHead_.begin() + std::min<size_t>(bucketHead_.size(), static_cast<size_t>(bucketHighest_) + 1), -1);
+    const size_t written = std::min<size_t>(bucketHead_.size(), static_cast<size_t>(bucketHighest_) + 1);
+    std::fill(bucketHead_.begin(), bucketHead_.begin() + static_cast<std::ptrdiff_t>(written), -1);
     bucketEntries_.clear();
     bucketCurrent_ = bucketHighest_ = 0;
     bucketWaiting_ = 0;
@@ -295,7 +298,8 @@ bool RouteSearch::stepCells(NavGrid& grid, int32_t budget) {
         // is ruled out with the closed stamp.
         const auto visit = [&](int32_t dx, int32_t dy) __attribute__((always_inline)) {
             const int32_t    n    = node + dy * w + dx;
-            RouteSearchNode& next = page ? page[(inRow + dy) * kRoutePageSide + inCol + dx] : cellRecord(col + dx, row + dy);
+            RouteSearchNode& next =
+                page ? page[(inRow + dy) * kRoutePageSide + inCol + dx] : cellRecord(col + dx, row + dy);
             const uint32_t   seen = next.stamp;
             if (seen == closed) return;
             if (seen != open) {
