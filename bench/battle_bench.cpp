@@ -442,6 +442,7 @@ void runManyOrders(const Rules& data, const MapDef& map) {
     std::vector<double> cpu, wall;
     std::vector<int32_t> nodes;
     int32_t onWay = -1;  // the tick (1 = the order's) after which every unit had its order
+    int32_t pathless = 0;  // of them, units still without a path then (they plan as the budget allows)
     PhaseClock phases;
     world->profiler = &phases;
     for (int32_t t = 1; t <= kTicks; ++t) {
@@ -463,8 +464,14 @@ void runManyOrders(const Rules& data, const MapDef& map) {
         for (const std::vector<Entity>& units : groups)
             for (const Entity e : units)
                 all = all && (!world->registry.valid(e) || world->registry.allOf<MoveOrder>(e));
-        if (all) onWay = t;
+        if (!all) continue;
+        onWay = t;
+        for (const std::vector<Entity>& units : groups)
+            for (const Entity e : units)
+                pathless += world->registry.valid(e) && !world->registry.allOf<Path>(e) ? 1 : 0;
     }
+    const GroupRoutes* routes     = world->registry.ctx().find<GroupRoutes>();
+    const int64_t      routeNodes = routes ? routes->routeNodes : 0;
     const double cpuMedian = medianOf(cpu), wallMedian = medianOf(wall);
     const double cpuMax = *std::max_element(cpu.begin(), cpu.end()), wallMax = *std::max_element(wall.begin(), wall.end());
     int64_t total = 0;
@@ -475,12 +482,19 @@ void runManyOrders(const Rules& data, const MapDef& map) {
     std::printf("  route searches %llu, expanded nodes %lld, the most in one tick %d (budget %d)\n",
                 static_cast<unsigned long long>(world->navGrid.pathSearches - searches0), static_cast<long long>(total),
                 *std::max_element(nodes.begin(), nodes.end()), kSearchBudget);
+    // The shared routes alone, searched back to back at the budget, take this many ticks:
+    // no order of the work brings the last group's orders sooner.
+    std::printf("  the 50 shared routes expanded %lld nodes: %lld ticks of the budget at the least; units ordered but "
+                "without a path yet when the last group set off: %d\n",
+                static_cast<long long>(routeNodes),
+                static_cast<long long>((routeNodes + kSearchBudget - 1) / kSearchBudget), pathless);
     std::printf("  first ticks (ms CPU / nodes):");
     for (size_t i = 0; i < std::min<size_t>(16, cpu.size()); ++i) std::printf(" %.1f/%d", cpu[i] * 1e3, nodes[i]);
-    std::printf("\n  CPU ms per tick: median %.3f, max %.3f (%.1f x the median); wall ms: median %.3f, max %.3f "
-                "(%.1f x)\n",
-                cpuMedian * 1e3, cpuMax * 1e3, cpuMax / std::max(cpuMedian, 1e-12), wallMedian * 1e3, wallMax * 1e3,
-                wallMax / std::max(wallMedian, 1e-12));
+    const size_t slowest = static_cast<size_t>(std::max_element(cpu.begin(), cpu.end()) - cpu.begin());
+    std::printf("\n  CPU ms per tick: median %.3f, max %.3f (%.1f x the median; tick %zu, %d nodes); wall ms: median "
+                "%.3f, max %.3f (%.1f x)\n",
+                cpuMedian * 1e3, cpuMax * 1e3, cpuMax / std::max(cpuMedian, 1e-12), slowest + 1, nodes[slowest],
+                wallMedian * 1e3, wallMax * 1e3, wallMax / std::max(wallMedian, 1e-12));
     std::printf("  goal: no tick above 3 times the median tick (CPU): %s; every group on its way within 10 ticks: "
                 "%s (after %d ticks)\n",
                 cpuMax <= 3.0 * cpuMedian ? "met" : "not met", onWay >= 1 && onWay <= 10 ? "met" : "not met", onWay);

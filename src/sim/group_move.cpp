@@ -189,7 +189,7 @@ void holdForRoute(Registry& registry, std::span<const GroupMember> live, uint32_
 
 // The group order; `givenRoute`, when set, is the shared route found for it while it waited.
 void moveGroup(Registry& registry, NavGrid& navGrid, std::span<const Entity> units, glm::vec2 target, bool attackMove,
-               FormationKind kind, const std::vector<glm::vec2>* givenRoute) {
+               FormationKind kind, const std::vector<glm::vec2>* givenRoute, glm::vec2 givenStart) {
     if (!std::isfinite(target.x) || !std::isfinite(target.y)) return;
 
     thread_local std::vector<GroupMember> live;
@@ -245,8 +245,10 @@ void moveGroup(Registry& registry, NavGrid& navGrid, std::span<const Entity> uni
     thread_local std::vector<glm::vec2> route;
     route.clear();
     const bool shared = candidates >= 8;
+    glm::vec2  routeStart(0.0f);  // where the route's search began, on passable ground
     if (shared && givenRoute) {
-        route = *givenRoute;
+        route      = *givenRoute;
+        routeStart = navGrid.nearestPassable(givenStart, MoveGround);
     } else if (shared) {
         // The route is searched at once unless earlier orders wait; one that does not
         // fit in the tick's budget holds the group until its search is done.
@@ -254,8 +256,11 @@ void moveGroup(Registry& registry, NavGrid& navGrid, std::span<const Entity> uni
         const glm::vec2 routeGoal = navGrid.nearestPassable(target, MoveGround);
         const bool      first     = routes.waiting.empty();
         if (first) {
+            const int32_t before = navGrid.expandedNodes;
             routes.search.begin(navGrid, live[pick].position, routeGoal, MoveGround, 3.0f);
             if (routes.search.advance(navGrid, routes.budget)) route = routes.search.waypoints();
+            routes.routeNodes += navGrid.expandedNodes - before;
+            routeStart = navGrid.nearestPassable(live[pick].position, MoveGround);
         }
         if (!first || !routes.search.done()) {
             const uint32_t ticket = routes.nextTicket++;
@@ -340,7 +345,8 @@ void moveGroup(Registry& registry, NavGrid& navGrid, std::span<const Entity> uni
         if (def.Air)
             registry.remove<Path>(m.entity);
         else if (shared && groupFollowsGroundRoute(navGrid, def))
-            followSharedRoute(registry, navGrid, m.entity, route, goal, slot - target, keeping ? route.size() : 6);
+            followSharedRoute(registry, navGrid, m.entity, route, goal, slot - target, keeping ? route.size() : 6,
+                              &routeStart);
         else if (navGrid.expandedNodes < groupSearchBudget(registry))
             planUnitPath(registry, navGrid, m.entity, goal);
         else
@@ -352,7 +358,7 @@ void moveGroup(Registry& registry, NavGrid& navGrid, std::span<const Entity> uni
 
 void issueGroupMove(Registry& registry, NavGrid& navGrid, std::span<const Entity> units, glm::vec2 target,
                     bool attackMove, FormationKind kind) {
-    moveGroup(registry, navGrid, units, target, attackMove, kind, nullptr);
+    moveGroup(registry, navGrid, units, target, attackMove, kind, nullptr, glm::vec2(0.0f));
 }
 
 // ---------------------------------------------------------------------------
@@ -380,10 +386,14 @@ void advanceGroupRoutes(Registry& registry, NavGrid& navGrid) {
             routes->search.begin(navGrid, head.routeStart, head.routeGoal, MoveGround, 3.0f);
             head.begun = true;
         }
-        if (!routes->search.advance(navGrid, routes->budget)) return;
+        const int32_t before = navGrid.expandedNodes;
+        const bool    found  = routes->search.advance(navGrid, routes->budget);
+        routes->routeNodes += navGrid.expandedNodes - before;
+        if (!found) return;
         const WaitingGroupMove move = std::move(head);
         routes->waiting.pop_front();
-        moveGroup(registry, navGrid, members, move.target, move.attackMove, move.kind, &routes->search.waypoints());
+        moveGroup(registry, navGrid, members, move.target, move.attackMove, move.kind, &routes->search.waypoints(),
+                  move.routeStart);
     }
 }
 
@@ -391,14 +401,12 @@ void advanceGroupRoutes(Registry& registry, NavGrid& navGrid) {
 // [SECTION] Shared route
 // ---------------------------------------------------------------------------
 
-void followSharedRoute(Registry& registry, NavGrid& navGrid, Entity unit, const std::vector<glm::vec2>& route,
-                       glm::vec2 goal, glm::vec2 offset, size_t limit) {
-    if (!registry.valid(unit) || !registry.allOf<Transform>(unit)) return;
-    const Transform& t = registry.get<Transform>(unit);
-    glm::vec2        p(t.x, t.z);
-    std::vector<glm::vec2> points;
-    bool                   broken = false;
+namespace group_route_walk {
 
+// Follows the route from `p` as far as the legs are clear, appending the points; true
+// when a leg was blocked.
+bool walkRoute(const NavGrid& navGrid, const std::vector<glm::vec2>& route, glm::vec2 offset, size_t limit,
+               glm::vec2& p, std::vector<glm::vec2>& points) {
     const size_t count = route.size();
     for (size_t i = 0; i + 1 < count; ++i) {
         const glm::vec2 w = route[i];
@@ -410,21 +418,56 @@ void followSharedRoute(Registry& registry, NavGrid& navGrid, Entity unit, const 
             else if (navGrid.straightLineClear(p, w, MoveGround))
                 next = w;
             else
-                broken = true;
+                return true;
         } else if (i == limit) {
-            if (navGrid.straightLineClear(p, w, MoveGround))
-                next = w;
-            else
-                broken = true;
+            if (!navGrid.straightLineClear(p, w, MoveGround)) return true;
+            next = w;
         } else if (p == route[i - 1] || navGrid.straightLineClear(p, w, MoveGround)) {
             // Already on the raw route: its next leg needs no test.
             next = w;
         } else {
-            broken = true;
+            return true;
         }
-        if (broken) break;
         points.push_back(next);
         p = next;
+    }
+    return false;
+}
+
+// A member's own search would take nodes that waiting routes need, or that the tick has not got.
+bool joinRatherThanSearch(const Registry& registry, const NavGrid& navGrid) {
+    const GroupRoutes* routes = registry.ctx().find<GroupRoutes>();
+    return (routes && !routes->waiting.empty()) || navGrid.expandedNodes >= groupSearchBudget(registry);
+}
+
+}  // namespace group_route_walk
+
+void followSharedRoute(Registry& registry, NavGrid& navGrid, Entity unit, const std::vector<glm::vec2>& route,
+                       glm::vec2 goal, glm::vec2 offset, size_t limit, const glm::vec2* joinAt) {
+    if (!registry.valid(unit) || !registry.allOf<Transform>(unit)) return;
+    const Transform& t = registry.get<Transform>(unit);
+    glm::vec2        p(t.x, t.z);
+    std::vector<glm::vec2> points;
+    const size_t           count  = route.size();
+    bool                   broken = group_route_walk::walkRoute(navGrid, route, offset, limit, p, points);
+
+    // The route's first leg starts where its search did: a member goes there first, in a
+    // line when it sees the spot, else by a short search of its own while the budget lasts,
+    // and follows the route on from it.
+    if (points.empty() && count >= 2 && joinAt && p != *joinAt &&
+        group_route_walk::joinRatherThanSearch(registry, navGrid)) {
+        if (navGrid.straightLineClear(p, *joinAt, MoveGround)) {
+            points.push_back(*joinAt);
+        } else if (navGrid.expandedNodes < groupSearchBudget(registry) &&
+                   navGrid.canReach(p, *joinAt, 3.0f, MoveGround)) {
+            bool joinPartial = false;
+            navGrid.findPath(points, p, *joinAt, MoveGround, &joinPartial, 3.0f);
+            if (joinPartial || points.empty() || points.back() != *joinAt) points.clear();
+        }
+        if (!points.empty()) {
+            p      = points.back();
+            broken = group_route_walk::walkRoute(navGrid, route, offset, limit, p, points);
+        }
     }
 
     if (points.empty() && count >= 2) {

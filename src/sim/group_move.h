@@ -47,6 +47,7 @@ struct GroupRoutes {
     uint32_t                     nextTicket = 1;
     std::deque<WaitingGroupMove> waiting;  // in the order the orders came
     RouteSearch                  search;   // the first waiting order's, kept from tick to tick
+    int64_t                      routeNodes = 0;  // expanded by the shared routes' searches, all told
 };
 
 // Slots as rows of (x, z) offsets: x to the right of the facing, z behind the target.
@@ -60,8 +61,11 @@ void advanceGroupRoutes(Registry& registry, NavGrid& navGrid);
 FormationRows formationSlots(FormationKind kind, int32_t count, float spacing, float rowGap);
 // Appends rows of up to `width` slots until `count` slots are laid out.
 void layOutFormationRows(FormationRows& rows, int32_t count, int32_t width, float spacing, float rowGap);
+// `joinAt`, when given, is the route's start: while other groups wait for their routes
+// (or the budget is spent), a member that cannot see the route's first point joins it there
+// instead of searching a path of its own.
 void followSharedRoute(Registry& registry, NavGrid& navGrid, Entity unit, const std::vector<glm::vec2>& route,
-                       glm::vec2 goal, glm::vec2 offset, size_t limit);
+                       glm::vec2 goal, glm::vec2 offset, size_t limit, const glm::vec2* joinAt = nullptr);
 void planUnitPath(Registry& registry, NavGrid& navGrid, Entity unit, glm::vec2 goal);
 bool inImpassableWater(const NavGrid& navGrid, glm::vec2 point);
 

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <type_traits>
 
 namespace bkn {
 
@@ -51,17 +50,69 @@ int32_t routeOpenPop(std::vector<uint64_t>& open) {
     return static_cast<int32_t>(key & 0xFFFFFFFFu);
 }
 
+// Buckets of the cell stage's open list: 1/16 of a step of cost each, far keys in the last.
+constexpr float   kRouteBucketsPerCost = 16.0f;
+constexpr int32_t kRouteMaxBuckets     = 1 << 16;
+
 }  // namespace
 
-static_assert(std::is_trivially_copyable_v<RouteSearchNode>, "the cell records come zeroed from calloc");
+void RouteSearch::cellOpenPush(float f, int32_t index) {
+    const uint64_t key = routeOpenKey(f, index);
+    const float    x   = (f - bucketBase_) * kRouteBucketsPerCost;
+    int32_t        bucket = kRouteMaxBuckets - 1;
+    if (x < static_cast<float>(kRouteMaxBuckets - 1)) bucket = x > 0.0f ? static_cast<int32_t>(x) : 0;
+    if (bucket <= bucketCurrent_) {
+        open_.push_back(key);
+        std::push_heap(open_.begin(), open_.end(), std::greater<>());
+        return;
+    }
+    if (static_cast<size_t>(bucket) >= bucketHead_.size()) bucketHead_.resize(static_cast<size_t>(bucket) + 1, -1);
+    int32_t& head = bucketHead_[static_cast<size_t>(bucket)];
+    bucketEntries_.push_back({key, head});
+    head           = static_cast<int32_t>(bucketEntries_.size()) - 1;
+    bucketHighest_ = std::max(bucketHighest_, bucket);
+    ++bucketWaiting_;
+}
+
+int32_t RouteSearch::cellOpenPop() {
+    const uint32_t closed = generation_ * 2u + 1u;
+    while (open_.empty()) {
+        if (bucketWaiting_ == 0) return -1;
+        const int32_t head = bucketHead_[static_cast<size_t>(++bucketCurrent_)];
+        // Keys of nodes closed meanwhile would only be popped and passed over.
+        for (int32_t e = head; e >= 0; e = bucketEntries_[static_cast<size_t>(e)].next) {
+            --bucketWaiting_;
+            const uint64_t key  = bucketEntries_[static_cast<size_t>(e)].key;
+            const int32_t  node = static_cast<int32_t>(key & 0xFFFFFFFFu);
+            if (cellRecord(node % tilesWidth_, node / tilesWidth_).stamp != closed) open_.push_back(key);
+        }
+        std::make_heap(open_.begin(), open_.end(), std::greater<>());
+    }
+    return routeOpenPop(open_);
+}
 
 void RouteSearch::nextGeneration() {
     ++generation_;
     if (generation_ < kRouteGenerationLimit) return;
     for (RouteSearchNode& node : regionNodes_) node.stamp = 0;
-    for (size_t i = 0; i < cellCount_; ++i) cellNodes_[i].stamp = 0;
+    for (const std::unique_ptr<RouteSearchNode[]>& page : pages_)
+        for (int32_t i = 0; i < kRoutePageCells; ++i) page[i].stamp = 0;
     std::fill(corridor_.begin(), corridor_.end(), 0u);
+    std::fill(tileStamp_.begin(), tileStamp_.end(), 0u);
     generation_ = 1;
+}
+
+// The record of a cell; the first look at a tile in this search gives it a page, whose
+// stamps from earlier searches read as never seen.
+RouteSearchNode& RouteSearch::cellRecord(int32_t col, int32_t row) {
+    const uint32_t c = static_cast<uint32_t>(col), r = static_cast<uint32_t>(row);  // never negative
+    const size_t   tile = static_cast<size_t>(r / kRoutePageSide) * static_cast<size_t>(tilesX_) + c / kRoutePageSide;
+    if (tileStamp_[tile] != generation_) {
+        if (pagesTaken_ == pages_.size()) pages_.push_back(std::make_unique<RouteSearchNode[]>(kRoutePageCells));
+        tileStamp_[tile] = generation_;
+        tilePage_[tile]  = pages_[pagesTaken_++].get();
+    }
+    return tilePage_[tile][(r % kRoutePageSide) * kRoutePageSide + c % kRoutePageSide];
 }
 
 // ---------------------------------------------------------------------------
@@ -183,26 +234,31 @@ bool RouteSearch::stepRegions(NavGrid& grid, int32_t budget) {
 // ---------------------------------------------------------------------------
 
 void RouteSearch::startCells(NavGrid& grid) {
-    const size_t cells = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.depth);
-    if (cellCount_ != cells) {
-        cellNodes_.reset(static_cast<RouteSearchNode*>(std::calloc(cells, sizeof(RouteSearchNode))));
-        cellCount_ = cellNodes_ ? cells : 0;
+    const int32_t tilesX = (grid.width + kRoutePageSide - 1) / kRoutePageSide;
+    const int32_t tilesY = (grid.depth + kRoutePageSide - 1) / kRoutePageSide;
+    const size_t  tiles  = static_cast<size_t>(tilesX) * static_cast<size_t>(tilesY);
+    if (tilesX != tilesX_ || tileStamp_.size() != tiles) {
+        tilesX_ = tilesX;
+        tileStamp_.assign(tiles, 0u);
+        tilePage_.assign(tiles, nullptr);
     }
+    pagesTaken_ = 0;
+    tilesWidth_ = grid.width;
     open_.clear();
-    if (!cellNodes_) {
-        // No memory for the records: the route is the goal itself, as for a goal out of reach.
-        finishCells(grid, false);
-        return;
-    }
-    cellNodes_[static_cast<size_t>(startCell_)] = {0.0f, -1, generation_ * 2u};
+    const size_t written = std::min<size_t>(bucketHead_.size(), static_cast<size_t>(bucketHighest_) + 1);
+    std::fill(bucketHead_.begin(), bucketHead_.begin() + static_cast<std::ptrdiff_t>(written), -1);
+    bucketEntries_.clear();
+    bucketCurrent_ = bucketHighest_ = 0;
+    bucketWaiting_ = 0;
     const int32_t w = grid.width;
-    routeOpenPush(open_, octileSteps(startCell_ % w - goalCol_, startCell_ / w - goalRow_), startCell_);
+    bucketBase_     = octileSteps(startCell_ % w - goalCol_, startCell_ / w - goalRow_);
+    cellRecord(startCell_ % w, startCell_ / w) = {0.0f, -1, generation_ * 2u};
+    cellOpenPush(bucketBase_, startCell_);
     stage_ = Stage::Cells;
 }
 
 bool RouteSearch::stepCells(NavGrid& grid, int32_t budget) {
     const NavClassGrid& g          = grid.classes[class_];
-    RouteSearchNode*    nodes      = cellNodes_.get();
     const uint32_t      open       = generation_ * 2u;
     const uint32_t      closed     = open + 1u;
     const uint32_t      gen        = generation_;
@@ -218,10 +274,13 @@ bool RouteSearch::stepCells(NavGrid& grid, int32_t budget) {
     const int32_t       depth      = grid.depth;
     const float         waterCost  = waterCost_;
     bool                reached    = false;
-    while (!open_.empty()) {
+    while (!open_.empty() || bucketWaiting_ != 0) {
         if (grid.expandedNodes >= budget) return false;
-        const int32_t    node    = routeOpenPop(open_);
-        RouteSearchNode& current = nodes[node];
+        const int32_t node = cellOpenPop();
+        if (node < 0) break;
+        const int32_t    row     = node / w;
+        const int32_t    col     = node - row * w;
+        RouteSearchNode& current = cellRecord(col, row);
         if (current.stamp == closed) continue;
         current.stamp = closed;
         ++grid.expandedNodes;
@@ -229,14 +288,18 @@ bool RouteSearch::stepCells(NavGrid& grid, int32_t budget) {
             reached = true;
             break;
         }
-        const int32_t row  = node / w;
-        const int32_t col  = node - row * w;
-        const float   base = current.cost;
+        const float base = current.cost;
+        // Off its tile's rim a cell's eight neighbours lie on its own page.
+        const int32_t    inCol = col % kRoutePageSide, inRow = row % kRoutePageSide;
+        RouteSearchNode* page  = inCol >= 1 && inCol < kRoutePageSide - 1 && inRow >= 1 && inRow < kRoutePageSide - 1
+                                     ? &current - (inRow * kRoutePageSide + inCol)
+                                     : nullptr;
         // As findPath's cell search: a cell first seen blocked or outside the corridor
         // is ruled out with the closed stamp.
-        const auto visit = [&](int32_t dx, int32_t dy) {
+        const auto visit = [&](int32_t dx, int32_t dy) __attribute__((always_inline)) {
             const int32_t    n    = node + dy * w + dx;
-            RouteSearchNode& next = nodes[n];
+            RouteSearchNode& next =
+                page ? page[(inRow + dy) * kRoutePageSide + inCol + dx] : cellRecord(col + dx, row + dy);
             const uint32_t   seen = next.stamp;
             if (seen == closed) return;
             if (seen != open) {
@@ -252,7 +315,7 @@ bool RouteSearch::stepCells(NavGrid& grid, int32_t budget) {
             const float cost   = base + (diagonal ? kDiagonalStep : 1.0f) * factor;
             if (seen != open || cost < next.cost) {
                 next = {cost, node, open};
-                routeOpenPush(open_, cost + octileSteps(col + dx - goalCol_, row + dy - goalRow_), n);
+                cellOpenPush(cost + octileSteps(col + dx - goalCol_, row + dy - goalRow_), n);
             }
         };
         const bool up = row >= 1, down = row < depth - 1, left = col >= 1, right = col < w - 1;
@@ -273,7 +336,7 @@ void RouteSearch::finishCells(NavGrid& grid, bool reached) {
     const int32_t w = grid.width;
     cellPath_.clear();
     if (reached)
-        for (int32_t node = goalCell_; node != -1; node = cellNodes_[static_cast<size_t>(node)].parent)
+        for (int32_t node = goalCell_; node != -1; node = cellRecord(node % w, node / w).parent)
             cellPath_.push_back(grid.cellCentre({node % w, node / w}));
     std::reverse(cellPath_.begin(), cellPath_.end());
     stage_ = Stage::Done;

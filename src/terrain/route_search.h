@@ -8,7 +8,6 @@
 #include "data/move_class.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,16 +17,16 @@ namespace bkn {
 
 struct NavGrid;
 
-// All zero bits are a node never seen, so the per-cell records can come from calloc.
+// A stamp of an earlier search reads as a node never seen, so records need no clearing.
 struct RouteSearchNode {
     float    cost   = 0.0f;
     int32_t  parent = 0;  // read only once the node is stamped
     uint32_t stamp  = 0;  // 2g open, 2g + 1 closed (or ruled out) in search g
 };
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
+// Cell records come in pages of 16 x 16 cells.
+constexpr int32_t kRoutePageSide  = 16;
+constexpr int32_t kRoutePageCells = kRoutePageSide * kRoutePageSide;
 
 class RouteSearch {
 public:
@@ -50,6 +49,9 @@ private:
     bool stepCells(NavGrid& grid, int32_t budget);
     void finishCells(NavGrid& grid, bool reached);
     void nextGeneration();
+    RouteSearchNode& cellRecord(int32_t col, int32_t row);
+    void             cellOpenPush(float f, int32_t index);
+    int32_t          cellOpenPop();  // -1 once the list is empty
 
     Stage                        stage_ = Stage::Idle;
     glm::vec2                    start_{0.0f}, goal_{0.0f};
@@ -65,11 +67,27 @@ private:
     uint32_t                     generation_  = 0;
     std::vector<RouteSearchNode> regionNodes_;      // per flat region
     std::vector<uint32_t>        corridor_;         // per flat region: the generation that took it in
-    // Per cell, zeroed pages from calloc: the whole map's records would cost a page
-    // fault each if written at once, and a search touches only its corridor's.
-    std::unique_ptr<RouteSearchNode[], FreeDeleter> cellNodes_;
-    size_t                                          cellCount_ = 0;
+    // Per cell, in pages handed to the tiles a search touches: a record per map cell would
+    // fault in fresh memory wherever each new route goes, where the pages are used again.
+    std::vector<std::unique_ptr<RouteSearchNode[]>> pages_;         // at fixed addresses while in use
+    size_t                                          pagesTaken_ = 0;  // by the current search
+    int32_t                                         tilesX_     = 0;
+    int32_t                                         tilesWidth_ = 0;  // the grid's width in cells
+    std::vector<uint32_t>                           tileStamp_;     // the generation that gave the tile its page
+    std::vector<RouteSearchNode*>                   tilePage_;
     std::vector<uint64_t>        open_;             // min-heap of (f, index) keys
+    // The cell stage keeps in open_ only the keys of its lowest bucket of f; later ones wait
+    // in lists per 1/16 of a step, so the heap stays small and keys leave in the same order.
+    struct BucketEntry {
+        uint64_t key  = 0;
+        int32_t  next = -1;
+    };
+    std::vector<BucketEntry>     bucketEntries_;
+    std::vector<int32_t>         bucketHead_;       // first entry per bucket, or -1
+    float                        bucketBase_    = 0.0f;  // f of the start
+    int32_t                      bucketCurrent_ = 0;     // the bucket whose keys are in open_
+    int32_t                      bucketHighest_ = 0;
+    size_t                       bucketWaiting_ = 0;     // entries in later buckets
     std::vector<int32_t>         regionPath_;
     std::vector<glm::vec2>       cellPath_;
     std::vector<glm::vec2>       waypoints_;

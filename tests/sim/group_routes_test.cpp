@@ -156,6 +156,125 @@ TEST(GroupRoutes, ManyOrdersInOneTickKeepToTheBudget) {
 }
 
 // ---------------------------------------------------------------------------
+// Members cut off from their route's first point by a short wall
+
+// The walled grid with a wall along row 30 from the west edge to column 21: each group
+// stands across it, five members north (the searcher among them), three south.
+namespace group_routes_split {
+
+struct SplitRun {
+    std::vector<int32_t>   nodesPerTick;
+    int32_t                allOrderedTick = -1;  // the first tick after which every unit had its order
+    int32_t                southJoined    = 0;   // southern members whose path runs through their searcher's spot
+    int32_t                southAlone     = 0;   // southern members with a path of their own to the goal
+    int32_t                withoutPath    = 0;   // ordered in a tick whose budget was spent: they plan later
+    std::vector<UnitOrder> orders;
+};
+
+SplitRun runSplitGroups(int32_t budget) {
+    constexpr int32_t        kGroups = 10;
+    std::vector<std::string> picture = test::openPicture(100, 60);
+    const int32_t            walls[] = {25, 50, 75};
+    for (const int32_t c : walls)
+        for (int32_t r = 0; r < 60; ++r) picture[r][c] = '#';
+    for (int32_t r = 2; r <= 5; ++r) picture[r][25] = picture[r][75] = '.';
+    for (int32_t r = 54; r <= 57; ++r) picture[r][50] = '.';
+    for (int32_t c = 0; c <= 21; ++c) picture[30][c] = '#';
+    Registry            registry;
+    NavGrid             grid = test::gridFromPicture(picture);
+    std::deque<UnitDef> defs;
+    UnitDef&            tank = defs.emplace_back();
+    registry.ctx().emplace<GroupRoutes>().budget = budget;
+
+    std::vector<std::vector<Entity>> groups(kGroups);
+    std::vector<glm::vec2>           searchers;  // the member nearest each group's centroid
+    for (int32_t g = 0; g < kGroups; ++g) {
+        const float x0 = 4.0f + 8.0f * float(g % 5);
+        for (int32_t i = 0; i < kRouteGroupSize; ++i) {
+            const bool      north = i < 5;
+            const Transform t{.x = x0 + 2.0f * float(north ? i : i - 5), .z = north ? 58.0f : 64.0f};
+            const Entity    e = registry.create();
+            registry.emplace<Transform>(e, t);
+            registry.emplace<Unit>(e, Unit{.def = &tank});
+            groups[static_cast<size_t>(g)].push_back(e);
+        }
+        searchers.emplace_back(x0 + 4.0f, 58.0f);
+    }
+
+    SplitRun run;
+    for (int32_t tick = 1; tick <= 100 && run.allOrderedTick < 0; ++tick) {
+        grid.expandedNodes = 0;
+        advanceGroupRoutes(registry, grid);
+        if (tick == 1)
+            for (int32_t g = 0; g < kGroups; ++g)
+                issueGroupMove(registry, grid, groups[static_cast<size_t>(g)],
+                               {160.0f + 7.0f * float(g % 5), 6.0f + 10.0f * float(g / 5)}, true,
+                               FormationKind::Block);
+        run.nodesPerTick.push_back(grid.expandedNodes);
+        bool all = true;
+        for (const std::vector<Entity>& group : groups)
+            for (const Entity e : group) all = all && registry.allOf<MoveOrder>(e);
+        if (all) run.allOrderedTick = tick;
+    }
+    for (const std::vector<Entity>& group : groups)
+        for (const Entity e : group) run.withoutPath += registry.allOf<Path>(e) ? 0 : 1;
+
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (size_t i = 0; i < groups[g].size(); ++i) {
+            const Entity e = groups[g][i];
+            UnitOrder    order;
+            if (const MoveOrder* m = registry.tryGet<MoveOrder>(e)) order.goal = m->goal;
+            if (const Path* p = registry.tryGet<Path>(e)) {
+                order.points  = p->points;
+                order.partial = p->partial;
+                const bool joined = std::find(p->points.begin(), p->points.end(), searchers[g]) != p->points.end();
+                if (i >= 5) ++(joined ? run.southJoined : run.southAlone);
+            }
+            run.orders.push_back(order);
+        }
+    return run;
+}
+
+}  // namespace group_routes_split
+
+TEST(GroupRoutes, CutOffMembersJoinTheirRouteWhileOthersWait) {
+    using group_routes_split::runSplitGroups;
+    using group_routes_split::SplitRun;
+    // Without a budget nothing waits, and the southern members search alone, as ever.
+    const SplitRun whole = runSplitGroups(std::numeric_limits<int32_t>::max());
+    ASSERT_EQ(whole.allOrderedTick, 1);
+    EXPECT_EQ(whole.southJoined, 0);
+    EXPECT_EQ(whole.withoutPath, 0);
+    const int32_t alone = whole.nodesPerTick[0];
+
+    const int32_t  budget = 3000;
+    const SplitRun run    = runSplitGroups(budget);
+    ASSERT_GT(run.allOrderedTick, 2);
+    int32_t spent = 0;
+    for (size_t t = 0; t < run.nodesPerTick.size(); ++t) {
+        spent += run.nodesPerTick[t];
+        // A route stops at the budget; a member's own search begun below it runs on.
+        EXPECT_LT(run.nodesPerTick[t], 2 * budget + budget / 2) << "tick " << t + 1;
+        // Every tick but the last spends the budget: nothing stands idle while routes wait.
+        if (static_cast<int32_t>(t) + 1 < run.allOrderedTick) {
+            EXPECT_GE(run.nodesPerTick[t], budget) << "tick " << t + 1;
+        }
+    }
+    // The southern members of groups found while others waited go round the wall to their
+    // searcher's spot and follow the route from there, or, where the tick's budget was gone,
+    // have their orders and plan later; they do not search alone to the goal.
+    EXPECT_EQ(whole.southAlone, 3 * 10);
+    EXPECT_LE(run.southAlone, 3 * 2);  // the first and last groups, found while nothing else waited
+    EXPECT_GE(run.southJoined, 3 * 6);
+    EXPECT_LE(run.withoutPath, 3 * 4);
+    EXPECT_LT(3 * spent, alone) << "joining costs far less than searching alone";
+
+    const SplitRun again = runSplitGroups(budget);
+    EXPECT_EQ(again.nodesPerTick, run.nodesPerTick);
+    EXPECT_TRUE(again.orders == run.orders);
+}
+
+// ---------------------------------------------------------------------------
 // In a match: held in place, taken over by a later order, replayed alike
 
 // A world with a wall across most of it (x 60..64 m, z 0..100 m): the way east goes
