@@ -441,6 +441,11 @@ int render_bench::run(int argc, char** argv) {
         printRow("  and full scale: no target", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
         r.timers.enabled = false;
         printRow("  and no pass timers", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        // The game times its passes only for the render panel and its benchmark run.
+        applyPreset(r, false);
+        r.featureOff = 0;
+        r.bloomAmount = 0.35f;
+        printRow("lowest preset, no pass timers", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
         printRow("window filled by one flat pass", runFlatWindow(window), lowestEmpty, peer0.empty);
         printGoal("lowest preset's empty frame / peer's empty frame", lowestEmpty, peer0.empty, 2.0);
         return 0;
