@@ -13,7 +13,8 @@
 //       [--lowest] [--pictures folder | --pictures-only folder] [--high-picture w h]
 //
 // --lowest measures only the lowest preset's rows and their peer, and writes only its picture.
-// --empty measures only the lowest preset's empty frame beside the peer's, for profiling it.
+// --empty measures only the lowest preset's empty frame beside the peer's, for profiling it,
+// and a frame of one flat pass over the window: the least a frame that fills it pays.
 // --others measures only the multisampled frame without the terrain's own pass, whole and
 // with each further feature off: what the passes besides the ground cost.
 //
@@ -47,6 +48,7 @@
 #include "render/gl_api.h"
 #include "render/gpu_timers.h"
 #include "render/renderer.h"
+#include "render/shader_program.h"
 #include "terrain/erosion.h"
 #include "terrain/ground_cover.h"
 #include "terrain/ground_maps.h"
@@ -181,6 +183,49 @@ Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const g
     r.hasWater = water;
     const double settled = 1.0 - std::pow(0.95, gWarmFrames + gMeasuredFrames - 1);
     for (int p = 0; p < bkn::kGpuPassCount; ++p) out.passMs[p] = float(r.timers.passMs[p] / settled);
+    return out;
+}
+
+// The least a frame pays that fills the window with a program: the window cleared,
+// one flat full-screen triangle, the pixel read back. The lowest preset's frame
+// must fill the window from its half-size picture, with at least this pass.
+Result runFlatWindow(SDL_Window* window) {
+    bkn::ShaderProgram flat;
+    const char* vertex = "#version 330 core\n"
+                         "void main() {\n"
+                         "    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;\n"
+                         "    gl_Position = vec4(p, 0.0, 1.0);\n"
+                         "}\n";
+    const char* fragment = "#version 330 core\nout vec4 o_color;\nvoid main() { o_color = vec4(0.5, 0.6, 0.7, 1.0); }\n";
+    Result out;
+    if (!bkn::compileProgram(flat, vertex, fragment, "flat window")) return out;
+    uint32_t vao = 0;
+    bkn::glGenVertexArrays(1, &vao);
+    bkn::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    bkn::glViewport(0, 0, kWidth, kHeight);
+    bkn::glDisable(GL_DEPTH_TEST);
+    bkn::glDisable(GL_BLEND);
+    for (int f = 0; f < gWarmFrames + gMeasuredFrames; ++f) {
+        const Clock::time_point start = Clock::now();
+        const double            cpuStart = processCpuMs();
+        bkn::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        flat.use();
+        bkn::glBindVertexArray(vao);
+        bkn::glDrawArrays(GL_TRIANGLES, 0, 3);
+        uint8_t pixel[4];
+        bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        SDL_GL_SwapWindow(window);
+        if (f >= gWarmFrames) {
+            out.frameMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            out.cpuMs += processCpuMs() - cpuStart;
+        }
+    }
+    out.frameMs /= gMeasuredFrames;
+    out.cpuMs /= gMeasuredFrames;
+    bkn::glBindVertexArray(0);
+    bkn::glDeleteVertexArrays(1, &vao);
+    bkn::glEnable(GL_DEPTH_TEST);
+    flat.release();
     return out;
 }
 
@@ -396,6 +441,12 @@ int render_bench::run(int argc, char** argv) {
         printRow("  and full scale: no target", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
         r.timers.enabled = false;
         printRow("  and no pass timers", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        // The game times its passes only for the render panel and its benchmark run.
+        applyPreset(r, false);
+        r.featureOff = 0;
+        r.bloomAmount = 0.35f;
+        printRow("lowest preset, no pass timers", run(r, window, nullptr, mapSize, false), lowestEmpty, peer0.empty);
+        printRow("window filled by one flat pass", runFlatWindow(window), lowestEmpty, peer0.empty);
         printGoal("lowest preset's empty frame / peer's empty frame", lowestEmpty, peer0.empty, 2.0);
         return 0;
     }

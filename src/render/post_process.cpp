@@ -205,11 +205,14 @@ void Renderer::drawSkySmall() {
     drawFullScreen();
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
     glViewport(0, 0, renderWidth, renderHeight);
+    // Drawn before the world: every pixel takes the sky, and no depth is read.
+    glDisable(GL_DEPTH_TEST);
     skyStretchProgram.use();
     bindUnit(0, bloomTextures[0]);
     skyStretchProgram.setInt("u_image", 0);
     skyStretchProgram.setVec2("u_texel", 1.0f / static_cast<float>(renderWidth), 1.0f / static_cast<float>(renderHeight));
     drawFullScreen();
+    glEnable(GL_DEPTH_TEST);
     bindUnit(0, whiteTexture);  // no later program reads the small sky while the next frame draws it
 }
 

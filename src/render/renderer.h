@@ -324,7 +324,7 @@ public:
     void blurBloomLevel(int32_t level);
     // The lowest preset's composite: the picture sharpened at its size, then scaled onto the window.
     void presentPlain(uint32_t picture, float sharpen);
-    // The lowest preset's sky: the bound sky program at a quarter of the frame's size, stretched behind the world.
+    // The lowest preset's sky: the bound sky program at a quarter of the frame's size, stretched under the world.
     void drawSkySmall();
 
     uint32_t  msaaFramebuffer = 0;

@@ -181,6 +181,33 @@ void Renderer::drawWorld() {
         ssaoPass();
     }
 
+    // The sky fills what the opaque world leaves uncovered. The lowest preset's
+    // frame draws it first, stretched over the whole frame with no depth to test,
+    // and the opaque world covers it; other frames draw it after the opaque world,
+    // tested against its depth. Either leaves the same picture.
+    const bool skyOn = !offscreen && featureOn(kFeatureSkyDome) && skyProgram.program != 0;
+    const auto drawSky = [this] {
+        timers.beginPass(GpuPass::Sky);
+        const ShaderProgram& sky = skyVariants.get(atmosphereTraits(), skyProgram);
+        sky.use();
+        const glm::mat4 inverse = glm::inverse(viewProj);
+        sky.setMat4("u_invViewProj", glm::value_ptr(inverse));
+        bindAtmosphere(sky);
+        sky.setVec3("u_cloudColor", glm::value_ptr(cloudColor));
+        sky.setFloat("u_sunDisc", sunDisc);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(emptyVao);
+        if (plainPost) {
+            drawSkySmall();
+        } else {
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+    };
+    if (skyOn && plainPost) drawSky();
+
     if (terrainMesh != nullptr && !offscreen) {
         timers.beginPass(GpuPass::Terrain);
         if (featureOn(kFeatureTerrain)) drawTerrain(*terrainMesh);
@@ -207,28 +234,7 @@ void Renderer::drawWorld() {
     drawCategory(0, drawModelsNow);
     if (offscreen) return;
 
-    // The sky after the opaque world, tested against its depth: it fills only the
-    // pixels nothing covers, the picture it would leave if drawn first.
-    timers.beginPass(GpuPass::Sky);
-    if (featureOn(kFeatureSkyDome) && skyProgram.program != 0) {
-        const ShaderProgram& sky = skyVariants.get(atmosphereTraits(), skyProgram);
-        sky.use();
-        const glm::mat4 inverse = glm::inverse(viewProj);
-        sky.setMat4("u_invViewProj", glm::value_ptr(inverse));
-        bindAtmosphere(sky);
-        sky.setVec3("u_cloudColor", glm::value_ptr(cloudColor));
-        sky.setFloat("u_sunDisc", sunDisc);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glBindVertexArray(emptyVao);
-        if (plainPost) {
-            drawSkySmall();
-        } else {
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
-        glBindVertexArray(0);
-        glDepthMask(GL_TRUE);
-    }
+    if (skyOn && !plainPost) drawSky();
 
     timers.beginPass(GpuPass::DecalsWater);
     if (featureOn(kFeatureDecals)) {

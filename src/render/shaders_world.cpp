@@ -260,7 +260,7 @@ void main() {
 }
 )GLSL";
 
-// The lowest preset's sky, drawn small, stretched over the frame behind the world.
+// The lowest preset's sky, drawn small, stretched over the whole frame before the world.
 const char* const kSkyStretchFragmentSource = R"GLSL(#version 330 core
 uniform sampler2D u_image;
 uniform vec2 u_texel;  // of the frame

@@ -213,35 +213,51 @@ TEST_F(Frame, BloomLevelsAreAQuarterAndAnEighthAtLeastOneTexel) {
 }
 
 // The lowest preset's frame (no detail, shadows or samples, at half size) draws
-// its sky small and sharpens before scaling up, without bloom: the sky reaches
-// the window as the full chain draws it.
+// its sky small, under the world, and sharpens before scaling up, without bloom:
+// the sky and the world in front of it reach the window as the full chain draws them.
 TEST_F(Frame, TheLowestPresetsCheapChainShowsTheSkyAsTheFullOne) {
-    renderer.featureOff = 0;
-    renderer.renderScale = 0.5f;
-    renderer.msaaSamples = 0;
-    renderer.setShadowMapSize(0);
-    renderer.bloomAmount = 0.35f;
-    const auto picture = [&](bool lowest) {
-        renderer.detail = !lowest;
-        // The full chain's bloom would brighten the sky: compared without it.
-        renderer.bloomAmount = lowest ? 0.35f : 0.0f;
-        frame();
-        std::vector<uint8_t> pixels(size_t(test::kGlWidth) * test::kGlHeight * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadPixels(0, 0, test::kGlWidth, test::kGlHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+    struct Case {
+        const char* name;
+        bool        box;  // an opaque box in the middle, drawn over the sky
     };
-    const std::vector<uint8_t> cheap = picture(true);
-    EXPECT_TRUE(renderer.plainPost);
-    EXPECT_FALSE(renderer.bloomActive);
-    const std::vector<uint8_t> full = picture(false);
-    EXPECT_FALSE(renderer.plainPost);
-    double sum = 0.0;
-    for (size_t i = 0; i < cheap.size(); i += 4)
-        for (size_t c = 0; c < 3; ++c) sum += std::abs(int(cheap[i + c]) - int(full[i + c]));
-    const double meanDifference = sum / double(cheap.size() / 4 * 3);
-    EXPECT_LE(meanDifference, 2.0);
-    EXPECT_GT(meanDifference, 0.0);  // the cheap chain did draw
+    const Case cases[] = {{"sky alone", false}, {"a box before the sky", true}};
+    std::vector<uint8_t> skyMiddle;  // the window's middle in the sky alone
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.featureOff = 0;
+        renderer.renderScale = 0.5f;
+        renderer.msaaSamples = 0;
+        renderer.setShadowMapSize(0);
+        const auto picture = [&](bool lowest) {
+            renderer.detail = !lowest;
+            // The full chain's bloom would brighten the sky: compared without it.
+            renderer.bloomAmount = lowest ? 0.35f : 0.0f;
+            if (c.box) queueBox();
+            frame();
+            std::vector<uint8_t> pixels(size_t(test::kGlWidth) * test::kGlHeight * 4);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glReadPixels(0, 0, test::kGlWidth, test::kGlHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            return pixels;
+        };
+        const std::vector<uint8_t> cheap = picture(true);
+        EXPECT_TRUE(renderer.plainPost);
+        EXPECT_FALSE(renderer.bloomActive);
+        const std::vector<uint8_t> middle = pixel(test::kGlWidth / 2, test::kGlHeight / 2);
+        const std::vector<uint8_t> full = picture(false);
+        EXPECT_FALSE(renderer.plainPost);
+        double sum = 0.0;
+        for (size_t i = 0; i < cheap.size(); i += 4)
+            for (size_t k = 0; k < 3; ++k) sum += std::abs(int(cheap[i + k]) - int(full[i + k]));
+        const double meanDifference = sum / double(cheap.size() / 4 * 3);
+        EXPECT_LE(meanDifference, 2.0);
+        EXPECT_GT(meanDifference, 0.0);  // the cheap chain did draw
+        EXPECT_TRUE(near(middle, pixel(test::kGlWidth / 2, test::kGlHeight / 2), 3));
+        // The box covers the sky in the middle.
+        if (c.box) {
+            EXPECT_FALSE(near(middle, skyMiddle, 12));
+        }
+        skyMiddle = middle;
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
