@@ -3,8 +3,6 @@
 
 #include "sim/uniform_grid.h"
 
-#include <glm/common.hpp>
-
 namespace bkn {
 
 void UniformGrid::reset(float mapSize, float size) {
@@ -52,11 +50,9 @@ void UniformGrid::finalize() {
     // Runs of one key are the occupied cells.
     cellCol_.clear();
     cellStart_.clear();
-    cellChunk_.clear();
-    chunkLow_.clear();
-    chunkHigh_.clear();
     items_.resize(entries_.size());
-    itemAt_.resize(entries_.size());
+    itemX_.assign(entries_.size() + kLanes - 1, 0.0f);
+    itemZ_.assign(entries_.size() + kLanes - 1, 0.0f);
     int32_t row = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
@@ -65,29 +61,20 @@ void UniformGrid::finalize() {
             for (; row < r; ++row) rowStart_[static_cast<size_t>(row) + 1] = static_cast<uint32_t>(cellCol_.size());
             cellCol_.push_back(colOf(e));
             cellStart_.push_back(static_cast<uint32_t>(i));
-            cellChunk_.push_back(static_cast<uint32_t>(chunkLow_.size()));
         }
-        if ((i - cellStart_.back()) % kChunkItems == 0) {
-            chunkLow_.push_back(e.at);
-            chunkHigh_.push_back(e.at);
-        } else {
-            chunkLow_.back()  = glm::min(chunkLow_.back(), e.at);
-            chunkHigh_.back() = glm::max(chunkHigh_.back(), e.at);
-        }
-        items_[i]  = e.item;
-        itemAt_[i] = e.at;
+        items_[i] = e.item;
+        itemX_[i] = e.at.x;
+        itemZ_[i] = e.at.y;
     }
     for (; row < rows; ++row) rowStart_[static_cast<size_t>(row) + 1] = static_cast<uint32_t>(cellCol_.size());
     cellStart_.push_back(static_cast<uint32_t>(entries_.size()));
-    cellChunk_.push_back(static_cast<uint32_t>(chunkLow_.size()));
 }
 
 size_t UniformGrid::bytes() const {
     return entries_.capacity() * sizeof(Entry) + sorted_.capacity() * sizeof(Entry) +
            counts_.capacity() * sizeof(uint32_t) + rowStart_.capacity() * sizeof(uint32_t) +
            cellCol_.capacity() * sizeof(int32_t) + cellStart_.capacity() * sizeof(uint32_t) +
-           items_.capacity() * sizeof(uint32_t) + itemAt_.capacity() * sizeof(glm::vec2) +
-           cellChunk_.capacity() * sizeof(uint32_t) + (chunkLow_.capacity() + chunkHigh_.capacity()) * sizeof(glm::vec2);
+           items_.capacity() * sizeof(uint32_t) + (itemX_.capacity() + itemZ_.capacity()) * sizeof(float);
 }
 
 }  // namespace bkn
