@@ -1,5 +1,6 @@
-// The bucket grid's build: bounds while inserting, then a stable counting sort
-// by column and then by row, which leaves each cell's items in insertion order.
+// The bucket grid's build: cells and bounds in one pass over the inserted points, then a
+// stable counting sort by column and then by row, which leaves each cell's items in
+// insertion order.
 
 #include "sim/uniform_grid.h"
 
@@ -13,22 +14,25 @@ void UniformGrid::reset(float mapSize, float size) {
     lastCell = side - 1;
     entries_.clear();
     items_.clear();  // nothing is found until the next finalize
-    minCol = minRow = lastCell;
-    maxCol = maxRow = 0;
-}
-
-void UniformGrid::insert(glm::vec2 point, uint32_t item) {
-    const int32_t col = cellOf(point.x);
-    const int32_t row = cellOf(point.y);
-    minCol            = std::min(minCol, col);
-    maxCol            = std::max(maxCol, col);
-    minRow            = std::min(minRow, row);
-    maxRow            = std::max(maxRow, row);
-    entries_.push_back({static_cast<uint32_t>(col) + static_cast<uint32_t>(row) * 65536u, item, point});
 }
 
 void UniformGrid::finalize() {
-    if (entries_.empty()) minCol = minRow = maxCol = maxRow = 0;
+    // In locals, which the stores of the keys leave alone.
+    int32_t lowCol = lastCell, lowRow = lastCell, highCol = 0, highRow = 0;
+    for (Entry& e : entries_) {
+        const int32_t col = cellOf(e.at.x);
+        const int32_t row = cellOf(e.at.y);
+        lowCol            = std::min(lowCol, col);
+        highCol           = std::max(highCol, col);
+        lowRow            = std::min(lowRow, row);
+        highRow           = std::max(highRow, row);
+        e.key             = static_cast<uint32_t>(col) + static_cast<uint32_t>(row) * 65536u;
+    }
+    if (entries_.empty()) lowCol = lowRow = highCol = highRow = 0;
+    minCol = lowCol;
+    minRow = lowRow;
+    maxCol = highCol;
+    maxRow = highRow;
     cols = maxCol - minCol + 1;
     rows = maxRow - minRow + 1;
     const auto colOf = [&](const Entry& e) { return static_cast<int32_t>(e.key & 0xFFFFu) - minCol; };

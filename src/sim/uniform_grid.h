@@ -72,12 +72,13 @@ public:
 
     float   cellSize = 1.0f;
     int32_t lastCell = 0;  // cells per side minus 1
-    int32_t minCol = 0, minRow = 0, maxCol = 0, maxRow = 0;  // bounds of the occupied cells
+    int32_t minCol = 0, minRow = 0, maxCol = 0, maxRow = 0;  // bounds of the occupied cells, by finalize
     int32_t cols = 1, rows = 1;                              // set by finalize
 
     // Empties the grid for a square map of mapSize metres.
     void reset(float mapSize, float cellSize);
-    void insert(glm::vec2 point, uint32_t item);
+    // Its cell is found by finalize, with the bounds.
+    void insert(glm::vec2 point, uint32_t item) { entries_.push_back({0, item, point}); }
     // Sorts the inserted items into their cells (a stable counting sort).
     void finalize();
 
@@ -112,7 +113,7 @@ public:
 
 private:
     struct Entry {
-        uint32_t  key  = 0;  // col + row * 65536 while inserting
+        uint32_t  key  = 0;  // col + row * 65536, set by finalize
         uint32_t  item = 0;
         glm::vec2 at   = glm::vec2(0.0f);
     };
