@@ -6,6 +6,7 @@
 // [SECTION] Registry
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -82,7 +83,9 @@ void StorageBase::swapPopEntity(Entity e) {
 // [SECTION] Registry
 // ---------------------------------------------------------------------------
 
-void Registry::destroyWithComponents(Entity e) {
+void Registry::destroyChecked(Entity e) {
+    if (!valid(e)) return;
+    // The registry has pools, or destroy would have released the entity itself.
     // By position: a listener may make the first storage of a type, which grows poolOrder.
     for (size_t i = 0; i < poolOrder.size(); ++i) {
         StorageBase& pool = *pools[poolOrder[i]];
@@ -100,15 +103,24 @@ Entity Registry::createFresh() {
     if (slots.size() == slots.capacity()) growSlots();
     const Entity e = makeEntity(index, 0);
     slots.push_back(e);
+    if (poolOrder.empty()) bareSlots = static_cast<uint32_t>(slots.size());
     return e;
 }
 
 void Registry::growSlots() {
     slots.reserve(std::max<size_t>(64, 2 * slots.capacity()));
-    // Not value-initialised: pages of the stack are touched only as indices are freed.
-    std::unique_ptr<uint32_t[]> stack = std::make_unique_for_overwrite<uint32_t[]>(slots.capacity());
-    std::copy(freeIndices.get(), freeIndices.get() + freeCount, stack.get());
-    freeIndices = std::move(stack);
+    // A load and an earlier store whose addresses share the low 12 bits wait on each other.
+    // Stack and slots walk in step (a run of creates pops the stack as it fills the slots), so
+    // the stack starts half a page off the slots' start. Not value-initialised: pages of the
+    // stack are touched only as indices are freed.
+    constexpr size_t          kPage = 4096 / sizeof(Entity);
+    std::unique_ptr<Entity[]> block = std::make_unique_for_overwrite<Entity[]>(slots.capacity() + kPage);
+    const size_t slotsAt = (reinterpret_cast<uintptr_t>(slots.data()) / sizeof(Entity)) % kPage;
+    const size_t blockAt = (reinterpret_cast<uintptr_t>(block.get()) / sizeof(Entity)) % kPage;
+    Entity* const stack  = block.get() + (slotsAt + kPage / 2 + kPage - blockAt) % kPage;
+    std::copy(freeEntities, freeEntities + freeCount, stack);
+    freeEntities = stack;
+    freeBlock    = std::move(block);
 }
 
 }  // namespace bkn

@@ -275,6 +275,7 @@ public:
         if (!pools[id]) {
             pools[id] = std::make_unique<Storage<T>>();
             poolOrder.push_back(id);
+            bareSlots = 0;
         }
         return static_cast<Storage<T>&>(*pools[id]);
     }
@@ -368,17 +369,22 @@ private:
     // however often the version has wrapped.
     static constexpr uint32_t kFreedIndex = kEntityIndexMask;
 
-    void   destroyWithComponents(Entity e);  // removes them from the pools that have any, then releases
-    void   release(Entity e);                // frees a valid entity's index
-    Entity createFresh();                    // at a new index: out of line, so that create stays small
-    void   growSlots();                      // room for more slots, and as much on the free stack
+    void   destroyChecked(Entity e);  // any entity: checks it, removes its components, then releases
+    void   release(Entity e);         // frees a valid entity's index
+    Entity createFresh();             // at a new index: out of line, so that create stays small
+    void   growSlots();               // room for more slots, and as much on the free stack
 
     // Per index: the live entity; once freed, kFreedIndex and the version its next entity will carry.
     std::vector<Entity>                        slots;
-    // Freed indices, the last freed on top: reused first. It holds as many as the slots can,
-    // so that a destroy pushes without a test.
-    std::unique_ptr<uint32_t[]>                freeIndices;
+    // The entities the freed indices will next carry, the last freed on top: reused first, and
+    // made without a read of their slot. It holds as many as the slots can, so that a destroy
+    // pushes without a test. It lies in freeBlock half a page off the slots (see growSlots).
+    std::unique_ptr<Entity[]>                  freeBlock;
+    Entity*                                    freeEntities = nullptr;
     uint32_t                                   freeCount = 0;
+    // The slot count while no storage exists, else 0: below it a destroy that finds its entity
+    // live has no pool to walk, so one test stands for both.
+    uint32_t                                   bareSlots = 0;
     std::vector<std::unique_ptr<StorageBase>>  pools;     // by type slot
     std::vector<uint32_t>                      poolOrder; // type slots in order of first use
     Context                                    context;
@@ -388,29 +394,27 @@ private:
 // before, as it would on a list threaded through the slots.
 inline Entity Registry::create() {
     if (freeCount == 0) return createFresh();
-    const uint32_t index = freeIndices[--freeCount];
-    const Entity   e{index | (entityBits(slots[index]) & ~kEntityIndexMask)};
-    slots[index] = e;
+    const Entity e = freeEntities[--freeCount];
+    slots[entityIndex(e)] = e;
     return e;
 }
 
 inline void Registry::destroy(Entity e) {
-    if (!valid(e)) [[unlikely]]
-        return;
-    // The walk over the pools is out of line, so that the bare path keeps nothing across a
-    // call, and laid out of the way, as beside the walk the jump costs nothing.
-    if (poolOrder.empty()) [[likely]]
+    // The checks and the walk over the pools are out of line, so that the bare path keeps
+    // nothing across a call.
+    const uint32_t index = entityIndex(e);
+    if (index < bareSlots && slots[index] == e) [[likely]]
         release(e);
     else
-        destroyWithComponents(e);
+        destroyChecked(e);
 }
 
 inline void Registry::release(Entity e) {
-    const uint32_t index = entityIndex(e);
-    // The freed slot keeps the version its next entity will carry: one up, wrapping within
-    // 12 bits as the sum overflows the top of the word.
-    slots[index] = Entity{kFreedIndex | ((entityBits(e) & ~kEntityIndexMask) + (1u << kEntityIndexBits))};
-    freeIndices[freeCount++] = index;
+    // The entity its index will next carry: the version one up, wrapping within 12 bits as
+    // the sum overflows the top of the word. The freed slot keeps that version.
+    const Entity next{entityBits(e) + (1u << kEntityIndexBits)};
+    slots[entityIndex(e)]     = Entity{entityBits(next) | kFreedIndex};
+    freeEntities[freeCount++] = next;
 }
 
 inline bool Registry::valid(Entity e) const {

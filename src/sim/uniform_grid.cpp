@@ -1,9 +1,8 @@
-// The bucket grid's build: bounds while inserting, then a stable counting sort
-// by column and then by row, which leaves each cell's items in insertion order.
+// The bucket grid's build: cells and bounds in one pass over the inserted points, then a
+// stable counting sort by column and then by row, which leaves each cell's items in
+// insertion order.
 
 #include "sim/uniform_grid.h"
-
-#include <glm/common.hpp>
 
 namespace bkn {
 
@@ -15,22 +14,25 @@ void UniformGrid::reset(float mapSize, float size) {
     lastCell = side - 1;
     entries_.clear();
     items_.clear();  // nothing is found until the next finalize
-    minCol = minRow = lastCell;
-    maxCol = maxRow = 0;
-}
-
-void UniformGrid::insert(glm::vec2 point, uint32_t item) {
-    const int32_t col = cellOf(point.x);
-    const int32_t row = cellOf(point.y);
-    minCol            = std::min(minCol, col);
-    maxCol            = std::max(maxCol, col);
-    minRow            = std::min(minRow, row);
-    maxRow            = std::max(maxRow, row);
-    entries_.push_back({static_cast<uint32_t>(col) + static_cast<uint32_t>(row) * 65536u, item, point});
 }
 
 void UniformGrid::finalize() {
-    if (entries_.empty()) minCol = minRow = maxCol = maxRow = 0;
+    // In locals, which the stores of the keys leave alone.
+    int32_t lowCol = lastCell, lowRow = lastCell, highCol = 0, highRow = 0;
+    for (Entry& e : entries_) {
+        const int32_t col = cellOf(e.at.x);
+        const int32_t row = cellOf(e.at.y);
+        lowCol            = std::min(lowCol, col);
+        highCol           = std::max(highCol, col);
+        lowRow            = std::min(lowRow, row);
+        highRow           = std::max(highRow, row);
+        e.key             = static_cast<uint32_t>(col) + static_cast<uint32_t>(row) * 65536u;
+    }
+    if (entries_.empty()) lowCol = lowRow = highCol = highRow = 0;
+    minCol = lowCol;
+    minRow = lowRow;
+    maxCol = highCol;
+    maxRow = highRow;
     cols = maxCol - minCol + 1;
     rows = maxRow - minRow + 1;
     const auto colOf = [&](const Entry& e) { return static_cast<int32_t>(e.key & 0xFFFFu) - minCol; };
@@ -52,11 +54,9 @@ void UniformGrid::finalize() {
     // Runs of one key are the occupied cells.
     cellCol_.clear();
     cellStart_.clear();
-    cellChunk_.clear();
-    chunkLow_.clear();
-    chunkHigh_.clear();
     items_.resize(entries_.size());
-    itemAt_.resize(entries_.size());
+    itemX_.assign(entries_.size() + kLanes - 1, 0.0f);
+    itemZ_.assign(entries_.size() + kLanes - 1, 0.0f);
     int32_t row = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
@@ -65,29 +65,20 @@ void UniformGrid::finalize() {
             for (; row < r; ++row) rowStart_[static_cast<size_t>(row) + 1] = static_cast<uint32_t>(cellCol_.size());
             cellCol_.push_back(colOf(e));
             cellStart_.push_back(static_cast<uint32_t>(i));
-            cellChunk_.push_back(static_cast<uint32_t>(chunkLow_.size()));
         }
-        if ((i - cellStart_.back()) % kChunkItems == 0) {
-            chunkLow_.push_back(e.at);
-            chunkHigh_.push_back(e.at);
-        } else {
-            chunkLow_.back()  = glm::min(chunkLow_.back(), e.at);
-            chunkHigh_.back() = glm::max(chunkHigh_.back(), e.at);
-        }
-        items_[i]  = e.item;
-        itemAt_[i] = e.at;
+        items_[i] = e.item;
+        itemX_[i] = e.at.x;
+        itemZ_[i] = e.at.y;
     }
     for (; row < rows; ++row) rowStart_[static_cast<size_t>(row) + 1] = static_cast<uint32_t>(cellCol_.size());
     cellStart_.push_back(static_cast<uint32_t>(entries_.size()));
-    cellChunk_.push_back(static_cast<uint32_t>(chunkLow_.size()));
 }
 
 size_t UniformGrid::bytes() const {
     return entries_.capacity() * sizeof(Entry) + sorted_.capacity() * sizeof(Entry) +
            counts_.capacity() * sizeof(uint32_t) + rowStart_.capacity() * sizeof(uint32_t) +
            cellCol_.capacity() * sizeof(int32_t) + cellStart_.capacity() * sizeof(uint32_t) +
-           items_.capacity() * sizeof(uint32_t) + itemAt_.capacity() * sizeof(glm::vec2) +
-           cellChunk_.capacity() * sizeof(uint32_t) + (chunkLow_.capacity() + chunkHigh_.capacity()) * sizeof(glm::vec2);
+           items_.capacity() * sizeof(uint32_t) + (itemX_.capacity() + itemZ_.capacity()) * sizeof(float);
 }
 
 }  // namespace bkn

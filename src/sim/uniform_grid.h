@@ -13,11 +13,16 @@
 #include "ecs/registry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include <glm/vec2.hpp>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bkn {
 
@@ -67,12 +72,13 @@ public:
 
     float   cellSize = 1.0f;
     int32_t lastCell = 0;  // cells per side minus 1
-    int32_t minCol = 0, minRow = 0, maxCol = 0, maxRow = 0;  // bounds of the occupied cells
+    int32_t minCol = 0, minRow = 0, maxCol = 0, maxRow = 0;  // bounds of the occupied cells, by finalize
     int32_t cols = 1, rows = 1;                              // set by finalize
 
     // Empties the grid for a square map of mapSize metres.
     void reset(float mapSize, float cellSize);
-    void insert(glm::vec2 point, uint32_t item);
+    // Its cell is found by finalize, with the bounds.
+    void insert(glm::vec2 point, uint32_t item) { entries_.push_back({0, item, point}); }
     // Sorts the inserted items into their cells (a stable counting sort).
     void finalize();
 
@@ -88,8 +94,8 @@ public:
     template <class Visit>
     void forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth, uint32_t asking, Visit&& visit) const;
     // Every item other than `asking` that lies within halfWidth of the segment's line
-    // and between its ends (give or take kCorridorSlack), in the same order: runs of a
-    // cell's items that all lie off that corridor are passed over whole. a and b lie apart.
+    // and between its ends (give or take kCorridorSlack), in the same order; a cell's items
+    // are tested four at a time. a and b lie apart.
     static constexpr float kCorridorSlack = 0.01f;  // metres: more than the rounding of any caller's own along
     template <class Visit>
     void forEachInCorridor(glm::vec2 a, glm::vec2 b, float halfWidth, uint32_t asking, Visit&& visit) const;
@@ -107,7 +113,7 @@ public:
 
 private:
     struct Entry {
-        uint32_t  key  = 0;  // col + row * 65536 while inserting
+        uint32_t  key  = 0;  // col + row * 65536, set by finalize
         uint32_t  item = 0;
         glm::vec2 at   = glm::vec2(0.0f);
     };
@@ -118,13 +124,22 @@ private:
     std::vector<int32_t>   cellCol_;   // per occupied cell, its local column
     std::vector<uint32_t>  cellStart_; // per occupied cell, its first item; cells + 1
     std::vector<uint32_t>  items_;     // item numbers ordered by cell
-    std::vector<glm::vec2> itemAt_;    // their inserted points
-    // A cell's items in runs of kChunkItems, each with the box of its points: a group's
-    // members, made one after another, lie near each other, so a run is passed over whole.
-    static constexpr uint32_t kChunkItems = 4;
-    std::vector<uint32_t>  cellChunk_;  // per occupied cell, its first run; cells + 1
-    std::vector<glm::vec2> chunkLow_;   // per run, the least x and z of its points
-    std::vector<glm::vec2> chunkHigh_;  // and the greatest
+    // Their inserted points, x and z apart so that four load at once; kLanes - 1 zeros
+    // follow the last, so the four from any item on lie in the array.
+    static constexpr uint32_t kLanes = 4;
+    std::vector<float>     itemX_;
+    std::vector<float>     itemZ_;
+
+    // The corridor test of forEachInCorridor, set up once per query.
+    struct Corridor {
+        glm::vec2 a         = glm::vec2(0.0f);
+        glm::vec2 dir       = glm::vec2(0.0f);
+        float     halfWidth = 0.0f;
+        float     alongMax  = 0.0f;  // len + kCorridorSlack
+    };
+    // Bit k set when item first + k lies in the corridor (k < kLanes; lanes past the
+    // cell's end are the caller's to drop).
+    uint32_t corridorLanes(const Corridor& c, uint32_t first) const;
 
     // The first occupied cell of local row r at local column c or beyond.
     uint32_t firstCellFrom(int32_t r, int32_t c) const {
@@ -202,11 +217,38 @@ void UniformGrid::forEachAlongSegment(glm::vec2 a, glm::vec2 b, float halfWidth,
                             if (d.x * d.x + d.y * d.y > reachSq) return;
                             for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
                                 if (items_[i] == asking) continue;
-                                const glm::vec2 rel    = itemAt_[i] - a;
+                                const glm::vec2 rel    = glm::vec2(itemX_[i], itemZ_[i]) - a;
                                 const float     across = rel.x * dir.y - rel.y * dir.x;
                                 if (std::abs(across) <= halfWidth) visit(items_[i]);
                             }
                         });
+}
+
+inline uint32_t UniformGrid::corridorLanes(const Corridor& c, uint32_t first) const {
+    // The same operations in the same order as one item at a time, so the same bits.
+#if defined(__SSE2__)
+    const __m128 atX    = _mm_sub_ps(_mm_loadu_ps(itemX_.data() + first), _mm_set1_ps(c.a.x));
+    const __m128 atZ    = _mm_sub_ps(_mm_loadu_ps(itemZ_.data() + first), _mm_set1_ps(c.a.y));
+    const __m128 dirX   = _mm_set1_ps(c.dir.x);
+    const __m128 dirZ   = _mm_set1_ps(c.dir.y);
+    const __m128 across = _mm_sub_ps(_mm_mul_ps(atX, dirZ), _mm_mul_ps(atZ, dirX));
+    const __m128 along  = _mm_add_ps(_mm_mul_ps(atX, dirX), _mm_mul_ps(atZ, dirZ));
+    const __m128 absAcross = _mm_andnot_ps(_mm_set1_ps(-0.0f), across);
+    const __m128 inside    = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(absAcross, _mm_set1_ps(c.halfWidth)),
+                                                   _mm_cmpge_ps(along, _mm_set1_ps(-kCorridorSlack))),
+                                        _mm_cmple_ps(along, _mm_set1_ps(c.alongMax)));
+    return static_cast<uint32_t>(_mm_movemask_ps(inside));
+#else
+    uint32_t lanes = 0;
+    for (uint32_t k = 0; k < kLanes; ++k) {
+        const float atX    = itemX_[first + k] - c.a.x;
+        const float atZ    = itemZ_[first + k] - c.a.y;
+        const float across = atX * c.dir.y - atZ * c.dir.x;
+        const float along  = atX * c.dir.x + atZ * c.dir.y;
+        if (std::abs(across) <= c.halfWidth && along >= -kCorridorSlack && along <= c.alongMax) lanes |= 1u << k;
+    }
+    return lanes;
+#endif
 }
 
 template <class Visit>
@@ -214,36 +256,18 @@ void UniformGrid::forEachInCorridor(glm::vec2 a, glm::vec2 b, float halfWidth, u
     const glm::vec2 ab    = b - a;
     const float     lenSq = std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f);
     const float     len   = std::sqrt(lenSq);
-    const glm::vec2 dir   = ab / len;
-    // A run is passed over only when its box lies off the corridor by more than the
-    // rounding of the box's projections, which grows with the coordinates.
-    const float slack = kCorridorSlack + 1e-5f * (std::abs(a.x) + std::abs(a.y) + len);
-    const float pad   = halfWidth + kCorridorSlack;
+    const Corridor  corridor{.a = a, .dir = ab / len, .halfWidth = halfWidth, .alongMax = len + kCorridorSlack};
+    const float     pad = halfWidth + kCorridorSlack;
     forEachOccupiedCell(cellOf(std::min(a.x, b.x) - pad), cellOf(std::min(a.y, b.y) - pad),
                         cellOf(std::max(a.x, b.x) + pad), cellOf(std::max(a.y, b.y) + pad),
                         [&](uint32_t cell, int32_t, int32_t) {
-                            const uint32_t cellEnd = cellStart_[cell + 1];
-                            for (uint32_t chunk = cellChunk_[cell]; chunk < cellChunk_[cell + 1]; ++chunk) {
-                                const glm::vec2 half = (chunkHigh_[chunk] - chunkLow_[chunk]) * 0.5f;
-                                const glm::vec2 rel  = chunkLow_[chunk] + half - a;
-                                const float     across     = rel.x * dir.y - rel.y * dir.x;
-                                const float     along      = rel.x * dir.x + rel.y * dir.y;
-                                const float     spanAcross = std::abs(half.x * dir.y) + std::abs(half.y * dir.x) + slack;
-                                const float     spanAlong  = std::abs(half.x * dir.x) + std::abs(half.y * dir.y) + slack;
-                                if (std::abs(across) > halfWidth + spanAcross || along < -kCorridorSlack - spanAlong ||
-                                    along > len + kCorridorSlack + spanAlong)
-                                    continue;
-                                const uint32_t first = cellStart_[cell] + (chunk - cellChunk_[cell]) * kChunkItems;
-                                const uint32_t last  = std::min(first + kChunkItems, cellEnd);
-                                for (uint32_t i = first; i < last; ++i) {
-                                    const glm::vec2 at         = itemAt_[i] - a;
-                                    const float     itemAcross = at.x * dir.y - at.y * dir.x;
-                                    const float     itemAlong  = at.x * dir.x + at.y * dir.y;
-                                    // Taken whole rather than in turn: each test goes either way.
-                                    const bool inside = (std::abs(itemAcross) <= halfWidth) &
-                                                        (itemAlong >= -kCorridorSlack) &
-                                                        (itemAlong <= len + kCorridorSlack);
-                                    if (inside && items_[i] != asking) visit(items_[i]);
+                            const uint32_t end = cellStart_[cell + 1];
+                            for (uint32_t first = cellStart_[cell]; first < end; first += kLanes) {
+                                uint32_t lanes = corridorLanes(corridor, first);
+                                if (end - first < kLanes) lanes &= (1u << (end - first)) - 1u;
+                                for (; lanes != 0; lanes &= lanes - 1u) {
+                                    const uint32_t item = items_[first + static_cast<uint32_t>(std::countr_zero(lanes))];
+                                    if (item != asking) visit(item);
                                 }
                             }
                         });
