@@ -64,12 +64,27 @@ fi
 
 here="$(cd "$(dirname "$0")" && pwd)"
 
+# A run that several groups compare against is made by one group and handed to the
+# others of the same test run through BKN_RUNS_SHARED (ctest starts them after it):
+# its folder in the work folder, with its log.
+shared="${BKN_RUNS_SHARED:-}"
+share_clear() { [ -z "$shared" ] || rm -rf "${shared:?}/$1"; }
+share_out() {  # name
+  [ -n "$shared" ] && [ -d "$work/$1" ] || return 0
+  mkdir -p "$shared/$1.new" && cp -r "$work/$1" "$work/$1.out" "$work/$1.err" "$shared/$1.new/" &&
+    mv "$shared/$1.new" "$shared/$1"
+}
+share_in() {  # name; fails when no group has made it
+  [ -n "$shared" ] && [ -d "$shared/$1/$1" ] && cp -r "$shared/$1/." "$work/"
+}
+
 # Scripted edits saved into the user folder: each run has a user folder of its own,
 # and each saved picture differs from the flat map's only where the edit went.
 # The smallest new map holds every edit checked here.
 scripted_save() {  # name, then the editor's words after "new 256"
   local name="$1"; shift
   [ -d "$work/$name" ] && return  # made already by another group of this run
+  share_in "$name" && return
   mkdir -p "$work/$name"
   (cd "$work" && BKN_USERDIR="$work/$name" "$editor" new 256 "$@" --save --window 640 480 \
      --screenshot "$name.png" --after 0 >"$name.out" 2>"$name.err")
@@ -89,7 +104,9 @@ changed_within() {  # name, picture, x0 y0 x1 y1 (vertices)
 }
 
 if runs brushes; then
+share_clear flat
 scripted_save flat
+share_out flat
 scripted_save mud --brush Mud 100 100 20
 scripted_save track --brush-line Track 40 40 200 40 10
 if command -v python3 >/dev/null; then
@@ -358,10 +375,12 @@ land_run() {  # name, then the words left out of the full line
 }
 land_ini="$work/land/maps/custom/map.ini"
 # The full run, once a run of the script.
-land_once() { [ -d "$work/land" ] || land_run land; }
+land_once() { [ -d "$work/land" ] || share_in land || land_run land; }
 
 if runs land; then
+share_clear land
 land_once
+share_out land
 ini="$land_ini"
 if [ ! -f "$ini" ]; then
   fail "the land run saved no map.ini"
