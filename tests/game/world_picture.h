@@ -5,13 +5,11 @@
 // Game queues it, read back.
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "game/game.h"
 #include "render/flat_looks.h"
 #include "render/gl_api.h"
-#include "render/texture_cache.h"
 
 namespace bkn::test {
 
@@ -23,9 +21,6 @@ inline bool openPictureWindow(Game& game, const char* title, int32_t width, int3
     r.grassOn = false;
     r.detail = false;  // software rasterising of the anisotropic ground is slow
     loadFlatLooks(r);
-    // The build's folder of compressed textures (BKN_TEST_TEXCACHE): the programs
-    // after the first read the same blocks instead of compressing them again.
-    if (const char* folder = std::getenv("BKN_TEST_TEXCACHE")) setTextureCacheDir("", folder);
     return true;
 }
 
