@@ -301,10 +301,11 @@ if runs placing; then
 # A supply cache placed with a click on the 3-D view, looking straight down at
 # (300, 300) of a map that holds the view (its size is not what is checked), then saved with clicks on File and Save; the log names the ground
 # point under the click. Each click waits for the frames after the one before it,
-# and the shot for the frames after the last, when the save is done.
+# and the shot for the frames after the last, when the save is done. A small window
+# draws those frames cheaply.
 mkdir -p "$work/cache-user"
-(cd "$work" && BKN_USERDIR="$work/cache-user" "$editor" new 512 --window 1280 720 --look 300 300 120 0 --tilt 60 \
-   --tool "Supply cache" --click 640 300 0 --click 18 10 0 --click 26 77 0 --screenshot cache.png --after 0 \
+(cd "$work" && BKN_USERDIR="$work/cache-user" "$editor" new 512 --window 640 480 --look 300 300 120 0 --tilt 60 \
+   --tool "Supply cache" --click 320 200 0 --click 18 10 0 --click 26 77 0 --screenshot cache.png --after 0 \
    >cache.out 2>cache.err)
 code=$?
 [ "$code" -eq 0 ] || fail "the supply cache run exited $code: $(tail -3 "$work/cache.err")"
