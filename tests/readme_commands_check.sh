@@ -25,6 +25,12 @@ export BKN_USERDIR="$work/user"
 # SDL's preference folder goes here too, never into the tester's home.
 export XDG_DATA_HOME="$work/xdg"
 mkdir -p "$BKN_USERDIR" "$XDG_DATA_HOME" "$work/empty-data" "$work/none"
+# The caches of the shipped maps' first opens, filled once per build (see
+# editor/app/editor_prefs_fill.sh): the mission runs open Kessel without baking it again.
+if [ "$part" != table ] && [ "$part" != shots ] && [ -f "${BKN_PREFS_CACHES:-}/filled" ]; then
+  mkdir -p "$XDG_DATA_HOME/Brackenfell/Brackenfell"
+  for cache in "$BKN_PREFS_CACHES"/*/; do cp -r "$cache" "$XDG_DATA_HOME/Brackenfell/Brackenfell/"; done
+fi
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 here="$(cd "$(dirname "$0")" && pwd)"

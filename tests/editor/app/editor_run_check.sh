@@ -17,6 +17,15 @@ export BKN_USERDIR="$work/user"
 # SDL's preference folder goes here too, never into the tester's home.
 export XDG_DATA_HOME="$work/xdg"
 mkdir -p "$BKN_USERDIR" "$XDG_DATA_HOME" "$work/empty-data"
+# The caches of the shipped maps' first opens, filled once per build (BKN_PREFS_CACHES,
+# see editor_prefs_fill.sh): a group that checks what an open shows, not the first
+# open itself, then opens them without baking them again.
+warm_prefs() {
+  [ -f "${BKN_PREFS_CACHES:-}/filled" ] || return 0
+  mkdir -p "$XDG_DATA_HOME/Brackenfell/Brackenfell"
+  local cache
+  for cache in "$BKN_PREFS_CACHES"/*/; do cp -r "$cache" "$XDG_DATA_HOME/Brackenfell/Brackenfell/"; done
+}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -25,7 +34,7 @@ png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%d x %d", $1*16777216+$2
 
 if runs shots; then
 # A screenshot of a new map (the smallest: its size is not what is checked).
-(cd "$work" && "$editor" new 256 --window 1280 720 --screenshot s.png --after 1 >out.txt 2>err.txt)
+(cd "$work" && "$editor" new 256 --window 1280 720 --screenshot s.png --after 0 >out.txt 2>err.txt)
 code=$?
 [ "$code" -eq 0 ] || fail "new map screenshot exited $code: $(tail -5 "$work/err.txt")"
 grep -q "Screenshot s.png: saved" "$work/out.txt" "$work/err.txt" || fail "no 'Screenshot s.png: saved' line"
@@ -35,7 +44,7 @@ grep -q "Screenshot s.png: saved" "$work/out.txt" "$work/err.txt" || fail "no 'S
 [ -n "$(find "$work" -name editor_layout.ini)" ] && fail "screenshot mode wrote the layout file"
 
 # With no map named, the start screen comes up over a new map; a named map gets none.
-(cd "$work" && "$editor" --window 640 480 --screenshot start.png --after 0.5 >out7.txt 2>err7.txt)
+(cd "$work" && "$editor" --window 640 480 --screenshot start.png --after 0 >out7.txt 2>err7.txt)
 code=$?
 [ "$code" -eq 0 ] || fail "a run without a map exited $code"
 grep -q "Map editor: the start screen is open" "$work/out7.txt" "$work/err7.txt" || fail "no start screen without a map"
@@ -43,9 +52,10 @@ grep -q "the start screen is open" "$work/out.txt" "$work/err.txt" && fail "the 
 fi
 
 if runs shots-shipped; then
+warm_prefs
 # A shipped map gives another picture than a new map.
-[ -f "$work/s.png" ] || (cd "$work" && "$editor" new 256 --window 1280 720 --screenshot s.png --after 1 >out.txt 2>err.txt)
-(cd "$work" && "$editor" proving --window 1280 720 --screenshot p.png --after 1 >out5.txt 2>err5.txt)
+[ -f "$work/s.png" ] || (cd "$work" && "$editor" new 256 --window 1280 720 --screenshot s.png --after 0 >out.txt 2>err.txt)
+(cd "$work" && "$editor" proving --window 1280 720 --screenshot p.png --after 0 >out5.txt 2>err5.txt)
 code=$?
 [ "$code" -eq 0 ] || fail "shipped map screenshot exited $code"
 [ -f "$work/p.png" ] || fail "no p.png"
@@ -54,12 +64,27 @@ fi
 
 here="$(cd "$(dirname "$0")" && pwd)"
 
+# A run that several groups compare against is made by one group and handed to the
+# others of the same test run through BKN_RUNS_SHARED (ctest starts them after it):
+# its folder in the work folder, with its log.
+shared="${BKN_RUNS_SHARED:-}"
+share_clear() { [ -z "$shared" ] || rm -rf "${shared:?}/$1"; }
+share_out() {  # name
+  [ -n "$shared" ] && [ -d "$work/$1" ] || return 0
+  mkdir -p "$shared/$1.new" && cp -r "$work/$1" "$work/$1.out" "$work/$1.err" "$shared/$1.new/" &&
+    mv "$shared/$1.new" "$shared/$1"
+}
+share_in() {  # name; fails when no group has made it
+  [ -n "$shared" ] && [ -d "$shared/$1/$1" ] && cp -r "$shared/$1/." "$work/"
+}
+
 # Scripted edits saved into the user folder: each run has a user folder of its own,
 # and each saved picture differs from the flat map's only where the edit went.
 # The smallest new map holds every edit checked here.
 scripted_save() {  # name, then the editor's words after "new 256"
   local name="$1"; shift
   [ -d "$work/$name" ] && return  # made already by another group of this run
+  share_in "$name" && return
   mkdir -p "$work/$name"
   (cd "$work" && BKN_USERDIR="$work/$name" "$editor" new 256 "$@" --save --window 640 480 \
      --screenshot "$name.png" --after 0 >"$name.out" 2>"$name.err")
@@ -79,7 +104,9 @@ changed_within() {  # name, picture, x0 y0 x1 y1 (vertices)
 }
 
 if runs brushes; then
+share_clear flat
 scripted_save flat
+share_out flat
 scripted_save mud --brush Mud 100 100 20
 scripted_save track --brush-line Track 40 40 200 40 10
 if command -v python3 >/dev/null; then
@@ -191,9 +218,10 @@ fi
 fi
 
 if runs view-river; then
+warm_prefs
 # The shipped map's river where a railway embankment runs beside it: with --nav
 # the water turns plainly blue and the embankment's steep sides red.
-river=(proving --look 318 200 200 0 --window 640 480 --after 1)
+river=(proving --look 318 200 200 0 --window 640 480 --after 0)
 (cd "$work" && "$editor" "${river[@]}" --screenshot river-plain.png >river-plain.out 2>river-plain.err)
 code=$?
 [ "$code" -eq 0 ] || fail "proving without --nav exited $code: $(tail -3 "$work/river-plain.err")"
@@ -238,10 +266,10 @@ fi
 # Test play from the File menu: clicks on File, Test play and "You against the AI"
 # (the default font's places). Without a game beside the editor the start fails
 # and says why; with one it gets the map and the options.
-# A replayed click comes at its time but never before the frames after the one
-# before it have shown what that one opened, and the screenshot waits for the last.
+# Replayed clicks count frames, not seconds: each comes once the frames after the
+# one before it have shown what that one opened, and the screenshot waits for the last.
 # The menus sit at the window's top left: a small window draws them cheaply.
-test_play_clicks=(--click 18 10 0.5 --click 40 136 1.8 --click 300 136 3.1 --screenshot tp.png --after 4.4)
+test_play_clicks=(--click 18 10 0 --click 40 136 0 --click 300 136 0 --screenshot tp.png --after 0)
 if runs test-play; then
 mkdir -p "$work/tp-user"
 (cd "$work" && BKN_USERDIR="$work/tp-user" "$editor" new 256 --window 640 480 "${test_play_clicks[@]}" \
@@ -272,11 +300,12 @@ fi
 if runs placing; then
 # A supply cache placed with a click on the 3-D view, looking straight down at
 # (300, 300) of a map that holds the view (its size is not what is checked), then saved with clicks on File and Save; the log names the ground
-# point under the click. Clicks 1.3 s apart never overlap (five frames of at
-# most a quarter second each); the shot comes 1.7 s after the last, when it is done.
+# point under the click. Each click waits for the frames after the one before it,
+# and the shot for the frames after the last, when the save is done. A small window
+# draws those frames cheaply.
 mkdir -p "$work/cache-user"
-(cd "$work" && BKN_USERDIR="$work/cache-user" "$editor" new 512 --window 1280 720 --look 300 300 120 0 --tilt 60 \
-   --tool "Supply cache" --click 640 300 0.2 --click 18 10 1.5 --click 26 77 2.8 --screenshot cache.png --after 4.5 \
+(cd "$work" && BKN_USERDIR="$work/cache-user" "$editor" new 512 --window 640 480 --look 300 300 120 0 --tilt 60 \
+   --tool "Supply cache" --click 320 200 0 --click 18 10 0 --click 26 77 0 --screenshot cache.png --after 0 \
    >cache.out 2>cache.err)
 code=$?
 [ "$code" -eq 0 ] || fail "the supply cache run exited $code: $(tail -3 "$work/cache.err")"
@@ -307,7 +336,7 @@ fi
 if runs measure; then
 # The Measure tool's line, rings and dots show in the picture (on the smallest
 # map that holds the measured line).
-look=(new 512 --look 250 100 300 0 --tilt 60 --window 1280 720 --after 1)
+look=(new 512 --look 250 100 300 0 --tilt 60 --window 1280 720 --after 0)
 (cd "$work" && "$editor" "${look[@]}" --screenshot unmeasured.png >m0.out 2>m0.err)
 code=$?
 [ "$code" -eq 0 ] || fail "the run without --measure exited $code"
@@ -347,10 +376,12 @@ land_run() {  # name, then the words left out of the full line
 }
 land_ini="$work/land/maps/custom/map.ini"
 # The full run, once a run of the script.
-land_once() { [ -d "$work/land" ] || land_run land; }
+land_once() { [ -d "$work/land" ] || share_in land || land_run land; }
 
 if runs land; then
+share_clear land
 land_once
+share_out land
 ini="$land_ini"
 if [ ! -f "$ini" ]; then
   fail "the land run saved no map.ini"
@@ -464,6 +495,7 @@ fi
 fi
 
 if runs status; then
+warm_prefs
 # A refused edit's status line in the default layout: Kessel is not square, so
 # turning its quarters onto each other is refused; the refusal's orange-red
 # text stands once, centred near the top of the picture, over the view with no
@@ -490,13 +522,14 @@ fi
 fi
 
 if runs mission; then
+warm_prefs
 # A mission in the user folder opened from the command line: the Triggers tab
 # brought to the front gives another picture than the Setup tab.
 mkdir -p "$work/mission-user/missions"
 cp "$here/../../../data/missions/laststand.ini" "$work/mission-user/missions/"
 for tab in 4 0; do
   (cd "$work" && BKN_USERDIR="$work/mission-user" "$editor" Kessel --mission LastStand --mission-tab "$tab" \
-     --window 640 480 --screenshot "m$tab.png" --after 0.5 >"m$tab.out" 2>"m$tab.err")
+     --window 640 480 --screenshot "m$tab.png" --after 0 >"m$tab.out" 2>"m$tab.err")
   code=$?
   [ "$code" -eq 0 ] || fail "--mission LastStand --mission-tab $tab exited $code: $(tail -3 "$work/m$tab.err")"
   [ -f "$work/m$tab.png" ] || fail "--mission-tab $tab gave no screenshot"
@@ -514,7 +547,7 @@ if runs texcache; then
 cache_home="$work/texcache-xdg"
 mkdir -p "$cache_home"
 texcache="$cache_home/Brackenfell/Brackenfell/texcache"
-(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --window 640 480 --screenshot tc1.png --after 1 >tc1.out 2>tc1.err)
+(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --window 640 480 --screenshot tc1.png --after 0 >tc1.out 2>tc1.err)
 code=$?
 [ "$code" -eq 0 ] || fail "kessel with a fresh cache exited $code: $(tail -3 "$work/tc1.err")"
 for picture in m1a2.png m1a2_nor.png m1a2_arm.png; do
@@ -525,7 +558,7 @@ for kind in m1a2-c- m1a2_nor-n- m1a2_arm-d-; do
   [ "$found" -eq 1 ] || fail "$found cache files $kind*.dds in $texcache"
 done
 before="$(cd "$texcache" 2>/dev/null && find . -type f -exec md5sum {} + | sort)"
-(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --window 640 480 --screenshot tc2.png --after 1 >tc2.out 2>tc2.err)
+(cd "$work" && XDG_DATA_HOME="$cache_home" "$editor" kessel --window 640 480 --screenshot tc2.png --after 0 >tc2.out 2>tc2.err)
 code=$?
 [ "$code" -eq 0 ] || fail "kessel with a filled cache exited $code: $(tail -3 "$work/tc2.err")"
 grep -q "compressed in" "$work/tc2.out" "$work/tc2.err" && fail "the second run compressed again: $(grep -h 'compressed in' "$work/tc2.out" "$work/tc2.err" | head -3)"
@@ -612,7 +645,7 @@ fi
 # (a read-only folder is tried by the writer's own test, which can give up root).
 # Clicks: File, then Exit. The old layout names a window the editor doesn't have,
 # which the UI keeps: a layout written after reading the old one names it too.
-exit_clicks=(--click 18 10 0.2 --click 40 160 0.4)
+exit_clicks=(--click 18 10 0 --click 40 160 0)
 prefs="$XDG_DATA_HOME/Brackenfell/Brackenfell"
 layout="$prefs/editor_layout.ini"
 old_layout() { mkdir -p "$prefs"; printf '[Window][Old layout]\nPos=1,1\nSize=10,10\n' >"$layout"; cp "$layout" "$work/layout-old"; }
