@@ -142,6 +142,28 @@ struct Result {
     float  passMs[bkn::kGpuPassCount] = {};
 };
 
+// Frames drawn by draw, each read back at one pixel and swapped: the mean wall and CPU
+// time of the measured ones, after the warm ones.
+template <class Draw>
+Result timeFrames(SDL_Window* window, Draw&& draw) {
+    Result out;
+    for (int f = 0; f < gWarmFrames + gMeasuredFrames; ++f) {
+        const Clock::time_point start    = Clock::now();
+        const double            cpuStart = processCpuMs();
+        draw();
+        uint8_t pixel[4];
+        bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        SDL_GL_SwapWindow(window);
+        if (f >= gWarmFrames) {
+            out.frameMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            out.cpuMs += processCpuMs() - cpuStart;
+        }
+    }
+    out.frameMs /= gMeasuredFrames;
+    out.cpuMs /= gMeasuredFrames;
+    return out;
+}
+
 // Frames from a typical play camera: 160 m from the map's middle, 55 degrees down.
 Result run(bkn::Renderer& r, SDL_Window* window, bkn::TerrainMesh* mesh, const glm::vec2& mapSize, bool still,
            int32_t width = kWidth, int32_t height = kHeight) {
@@ -197,31 +219,19 @@ Result runFlatWindow(SDL_Window* window) {
                          "    gl_Position = vec4(p, 0.0, 1.0);\n"
                          "}\n";
     const char* fragment = "#version 330 core\nout vec4 o_color;\nvoid main() { o_color = vec4(0.5, 0.6, 0.7, 1.0); }\n";
-    Result out;
-    if (!bkn::compileProgram(flat, vertex, fragment, "flat window")) return out;
+    if (!bkn::compileProgram(flat, vertex, fragment, "flat window")) return Result{};
     uint32_t vao = 0;
     bkn::glGenVertexArrays(1, &vao);
     bkn::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     bkn::glViewport(0, 0, kWidth, kHeight);
     bkn::glDisable(GL_DEPTH_TEST);
     bkn::glDisable(GL_BLEND);
-    for (int f = 0; f < gWarmFrames + gMeasuredFrames; ++f) {
-        const Clock::time_point start = Clock::now();
-        const double            cpuStart = processCpuMs();
+    const Result out = timeFrames(window, [&] {
         bkn::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         flat.use();
         bkn::glBindVertexArray(vao);
         bkn::glDrawArrays(GL_TRIANGLES, 0, 3);
-        uint8_t pixel[4];
-        bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        SDL_GL_SwapWindow(window);
-        if (f >= gWarmFrames) {
-            out.frameMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            out.cpuMs += processCpuMs() - cpuStart;
-        }
-    }
-    out.frameMs /= gMeasuredFrames;
-    out.cpuMs /= gMeasuredFrames;
+    });
     bkn::glBindVertexArray(0);
     bkn::glDeleteVertexArrays(1, &vao);
     bkn::glEnable(GL_DEPTH_TEST);
@@ -263,22 +273,7 @@ PeerResult runPeer(bkn::bench::HeightfieldPeer& peer, SDL_Window* window, const 
     }
     bkn::glEnable(GL_MULTISAMPLE);
     const auto measure = [&](bool grid, bool cull) {
-        Result out;
-        for (int f = 0; f < gWarmFrames + gMeasuredFrames; ++f) {
-            const Clock::time_point start = Clock::now();
-            const double            cpuStart = processCpuMs();
-            peer.drawFrame(kWidth, kHeight, vp, grid, cull);
-            uint8_t pixel[4];
-            bkn::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-            SDL_GL_SwapWindow(window);
-            if (f >= gWarmFrames) {
-                out.frameMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                out.cpuMs += processCpuMs() - cpuStart;
-            }
-        }
-        out.frameMs /= gMeasuredFrames;
-        out.cpuMs /= gMeasuredFrames;
-        return out;
+        return timeFrames(window, [&] { peer.drawFrame(kWidth, kHeight, vp, grid, cull); });
     };
     out.empty = measure(false, false);
     out.grid = measure(true, false);

@@ -52,6 +52,18 @@ struct RoutesRun {
     bool                   heldInPlace = true;  // every waiting unit without order, path or move
 };
 
+// One tick of the searches, the budget afresh and the waiting routes first; in tick 1 every
+// group is ordered to its spot in the east band. The tick's expanded nodes.
+int32_t tickOfOrders(Registry& registry, NavGrid& grid, const std::vector<std::vector<Entity>>& groups, int32_t tick) {
+    grid.expandedNodes = 0;
+    advanceGroupRoutes(registry, grid);
+    if (tick == 1)
+        for (size_t g = 0; g < groups.size(); ++g)
+            issueGroupMove(registry, grid, groups[g], {160.0f + 7.0f * float(g % 5), 6.0f + 10.0f * float(g / 5)},
+                           true, FormationKind::Block);
+    return grid.expandedNodes;
+}
+
 // 50 groups of 8 in the west band ordered in tick 1 to the east band; ticks run (each
 // starting the budget afresh, the waiting routes first) until every route is found.
 RoutesRun runManyOrders(int32_t budget) {
@@ -78,14 +90,7 @@ RoutesRun runManyOrders(int32_t budget) {
     RoutesRun      run;
     const uint64_t searches = grid.pathSearches;
     for (int32_t tick = 1; tick <= 400 && run.allOrderedTick < 0; ++tick) {
-        grid.expandedNodes = 0;
-        advanceGroupRoutes(registry, grid);
-        if (tick == 1)
-            for (int32_t g = 0; g < kRouteGroups; ++g)
-                issueGroupMove(registry, grid, groups[static_cast<size_t>(g)],
-                               {160.0f + 7.0f * float(g % 5), 6.0f + 10.0f * float(g / 5)}, true,
-                               FormationKind::Block);
-        run.nodesPerTick.push_back(grid.expandedNodes);
+        run.nodesPerTick.push_back(tickOfOrders(registry, grid, groups, tick));
         bool all = true;
         for (size_t g = 0; g < groups.size(); ++g) {
             const bool waiting = registry.allOf<RouteWait>(groups[g][0]);
@@ -203,14 +208,7 @@ SplitRun runSplitGroups(int32_t budget) {
 
     SplitRun run;
     for (int32_t tick = 1; tick <= 100 && run.allOrderedTick < 0; ++tick) {
-        grid.expandedNodes = 0;
-        advanceGroupRoutes(registry, grid);
-        if (tick == 1)
-            for (int32_t g = 0; g < kGroups; ++g)
-                issueGroupMove(registry, grid, groups[static_cast<size_t>(g)],
-                               {160.0f + 7.0f * float(g % 5), 6.0f + 10.0f * float(g / 5)}, true,
-                               FormationKind::Block);
-        run.nodesPerTick.push_back(grid.expandedNodes);
+        run.nodesPerTick.push_back(tickOfOrders(registry, grid, groups, tick));
         bool all = true;
         for (const std::vector<Entity>& group : groups)
             for (const Entity e : group) all = all && registry.allOf<MoveOrder>(e);
