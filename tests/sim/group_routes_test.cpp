@@ -25,15 +25,17 @@ constexpr int32_t kRouteGroupSize = 8;  // the least group that shares a route
 
 // Three walls across the ground, their gaps at alternate ends: every route from the
 // west band to the east band winds through them.
-NavGrid routesGrid() {
+std::vector<std::string> routesPicture() {
     std::vector<std::string> picture = test::openPicture(100, 60);
     const int32_t            walls[] = {25, 50, 75};
     for (const int32_t c : walls)
         for (int32_t r = 0; r < 60; ++r) picture[r][c] = '#';
     for (int32_t r = 2; r <= 5; ++r) picture[r][25] = picture[r][75] = '.';
     for (int32_t r = 54; r <= 57; ++r) picture[r][50] = '.';
-    return test::gridFromPicture(picture);
+    return picture;
 }
+
+NavGrid routesGrid() { return test::gridFromPicture(routesPicture()); }
 
 // What each unit was given, in the order the units were made.
 struct UnitOrder {
@@ -178,12 +180,7 @@ struct SplitRun {
 
 SplitRun runSplitGroups(int32_t budget) {
     constexpr int32_t        kGroups = 10;
-    std::vector<std::string> picture = test::openPicture(100, 60);
-    const int32_t            walls[] = {25, 50, 75};
-    for (const int32_t c : walls)
-        for (int32_t r = 0; r < 60; ++r) picture[r][c] = '#';
-    for (int32_t r = 2; r <= 5; ++r) picture[r][25] = picture[r][75] = '.';
-    for (int32_t r = 54; r <= 57; ++r) picture[r][50] = '.';
+    std::vector<std::string> picture = routesPicture();
     for (int32_t c = 0; c <= 21; ++c) picture[30][c] = '#';
     Registry            registry;
     NavGrid             grid = test::gridFromPicture(picture);
