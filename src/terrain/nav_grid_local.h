@@ -4,6 +4,7 @@
 // search, the corridor marks and the reused heap and path buffers.
 
 #include "terrain/nav_grid.h"
+#include "terrain/open_list.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,19 +40,10 @@ struct NavClassScratch {
     std::vector<int32_t>    componentFlats;   // the flats of each component in flat order, from componentFirst
 };
 
-// One open-list key waiting in a later bucket, chained to the bucket's previous one.
-struct OpenEntry {
-    uint64_t key;
-    int32_t  next;  // index in the entries, or -1
-};
-
 struct NavSearchScratch {
     NavClassScratch         classes[kMoveClassCount];
     std::vector<SearchNode> cellSearch;  // per cell, sized on first use
-    std::vector<uint64_t>   heap;        // open list of the running search: its lowest bucket
-    std::vector<int32_t>    bucketHead;  // its later buckets, by f: the last entry put in each, or -1
-    std::vector<OpenEntry>  entries;     // every entry of those buckets, in the order they came
-    int32_t                 highestBucket = 0;   // highest bucket the last search wrote
+    OpenBuckets             open;        // open list of the running search
     std::vector<int32_t>    regionPath;
     std::vector<glm::vec2>  cellPath;
 };

@@ -4,7 +4,7 @@
 // budget before each expansion.
 //
 // Index
-// [SECTION] Open list
+// [SECTION] Records
 // [SECTION] Begin
 // [SECTION] Region stage
 // [SECTION] Cell stage
@@ -16,80 +16,19 @@
 #include "terrain/nav_grid_local.h"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
 
 namespace bkn {
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// [SECTION] Open list
+// [SECTION] Records
 // ---------------------------------------------------------------------------
 
 // Stamps count in steps of two; the wrap clears every stamp once, as findPath's do.
 constexpr uint32_t kRouteGenerationLimit = 2147483392u;
 
-// Least f first, then the smaller index: the key findPath's open list orders by. Any
-// exact heap over these keys pops the same sequence.
-uint64_t routeOpenKey(float f, int32_t index) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    return (static_cast<uint64_t>(bits) << 32) | static_cast<uint32_t>(index);
-}
-
-void routeOpenPush(std::vector<uint64_t>& open, float f, int32_t index) {
-    open.push_back(routeOpenKey(f, index));
-    std::push_heap(open.begin(), open.end(), std::greater<>());
-}
-
-int32_t routeOpenPop(std::vector<uint64_t>& open) {
-    std::pop_heap(open.begin(), open.end(), std::greater<>());
-    const uint64_t key = open.back();
-    open.pop_back();
-    return static_cast<int32_t>(key & 0xFFFFFFFFu);
-}
-
-// Buckets of the cell stage's open list: 1/16 of a step of cost each, far keys in the last.
-constexpr float   kRouteBucketsPerCost = 16.0f;
-constexpr int32_t kRouteMaxBuckets     = 1 << 16;
-
 }  // namespace
-
-void RouteSearch::cellOpenPush(float f, int32_t index) {
-    const uint64_t key = routeOpenKey(f, index);
-    const float    x   = (f - bucketBase_) * kRouteBucketsPerCost;
-    int32_t        bucket = kRouteMaxBuckets - 1;
-    if (x < static_cast<float>(kRouteMaxBuckets - 1)) bucket = x > 0.0f ? static_cast<int32_t>(x) : 0;
-    if (bucket <= bucketCurrent_) {
-        open_.push_back(key);
-        std::push_heap(open_.begin(), open_.end(), std::greater<>());
-        return;
-    }
-    if (static_cast<size_t>(bucket) >= bucketHead_.size()) bucketHead_.resize(static_cast<size_t>(bucket) + 1, -1);
-    int32_t& head = bucketHead_[static_cast<size_t>(bucket)];
-    bucketEntries_.push_back({key, head});
-    head           = static_cast<int32_t>(bucketEntries_.size()) - 1;
-    bucketHighest_ = std::max(bucketHighest_, bucket);
-    ++bucketWaiting_;
-}
-
-int32_t RouteSearch::cellOpenPop() {
-    const uint32_t closed = generation_ * 2u + 1u;
-    while (open_.empty()) {
-        if (bucketWaiting_ == 0) return -1;
-        const int32_t head = bucketHead_[static_cast<size_t>(++bucketCurrent_)];
-        // Keys of nodes closed meanwhile would only be popped and passed over.
-        for (int32_t e = head; e >= 0; e = bucketEntries_[static_cast<size_t>(e)].next) {
-            --bucketWaiting_;
-            const uint64_t key  = bucketEntries_[static_cast<size_t>(e)].key;
-            const int32_t  node = static_cast<int32_t>(key & 0xFFFFFFFFu);
-            if (cellRecord(node % tilesWidth_, node / tilesWidth_).stamp != closed) open_.push_back(key);
-        }
-        std::make_heap(open_.begin(), open_.end(), std::greater<>());
-    }
-    return routeOpenPop(open_);
-}
 
 void RouteSearch::nextGeneration() {
     ++generation_;
@@ -174,9 +113,10 @@ void RouteSearch::startRegions(NavGrid& grid) {
     const int32_t start   = grid.flatOf(g, startRegion_);
     const NavCell rep     = graph.rep[static_cast<size_t>(start)];
     const NavCell goalRep = graph.rep[static_cast<size_t>(grid.flatOf(g, goalRegion_))];
-    open_.clear();
+    const float firstF = octileSteps(rep.col - goalRep.col, rep.row - goalRep.row);
+    open_.begin(firstF);
     regionNodes_[static_cast<size_t>(start)] = {0.0f, -1, generation_ * 2u};
-    routeOpenPush(open_, octileSteps(rep.col - goalRep.col, rep.row - goalRep.row), start);
+    open_.push(firstF, start);
     stage_ = Stage::Regions;
 }
 
@@ -192,7 +132,8 @@ bool RouteSearch::stepRegions(NavGrid& grid, int32_t budget) {
     bool                  reached   = false;
     while (!open_.empty()) {
         if (grid.expandedNodes >= budget) return false;
-        const int32_t    node    = routeOpenPop(open_);
+        const int32_t node = open_.pop([&](int32_t n) { return nodes[n].stamp == closed; });
+        if (node < 0) break;
         RouteSearchNode& current = nodes[node];
         if (current.stamp == closed) continue;
         current.stamp = closed;
@@ -210,7 +151,7 @@ bool RouteSearch::stepRegions(NavGrid& grid, int32_t budget) {
             if (next.stamp != open || cost < next.cost) {
                 next = {cost, node, open};
                 const NavCell rep = graph.rep[static_cast<size_t>(n)];
-                routeOpenPush(open_, cost + octileSteps(rep.col - goalRep.col, rep.row - goalRep.row), n);
+                open_.push(cost + octileSteps(rep.col - goalRep.col, rep.row - goalRep.row), n);
             }
         }
     }
@@ -243,17 +184,11 @@ void RouteSearch::startCells(NavGrid& grid) {
         tilePage_.assign(tiles, nullptr);
     }
     pagesTaken_ = 0;
-    tilesWidth_ = grid.width;
-    open_.clear();
-    const size_t written = std::min<size_t>(bucketHead_.size(), static_cast<size_t>(bucketHighest_) + 1);
-    std::fill(bucketHead_.begin(), bucketHead_.begin() + static_cast<std::ptrdiff_t>(written), -1);
-    bucketEntries_.clear();
-    bucketCurrent_ = bucketHighest_ = 0;
-    bucketWaiting_ = 0;
     const int32_t w = grid.width;
-    bucketBase_     = octileSteps(startCell_ % w - goalCol_, startCell_ / w - goalRow_);
+    const float   firstF = octileSteps(startCell_ % w - goalCol_, startCell_ / w - goalRow_);
+    open_.begin(firstF);
     cellRecord(startCell_ % w, startCell_ / w) = {0.0f, -1, generation_ * 2u};
-    cellOpenPush(bucketBase_, startCell_);
+    open_.push(firstF, startCell_);
     stage_ = Stage::Cells;
 }
 
@@ -274,9 +209,9 @@ bool RouteSearch::stepCells(NavGrid& grid, int32_t budget) {
     const int32_t       depth      = grid.depth;
     const float         waterCost  = waterCost_;
     bool                reached    = false;
-    while (!open_.empty() || bucketWaiting_ != 0) {
+    while (!open_.empty()) {
         if (grid.expandedNodes >= budget) return false;
-        const int32_t node = cellOpenPop();
+        const int32_t node = open_.pop([&](int32_t n) { return cellRecord(n % w, n / w).stamp == closed; });
         if (node < 0) break;
         const int32_t    row     = node / w;
         const int32_t    col     = node - row * w;
@@ -315,7 +250,7 @@ bool RouteSearch::stepCells(NavGrid& grid, int32_t budget) {
             const float cost   = base + (diagonal ? kDiagonalStep : 1.0f) * factor;
             if (seen != open || cost < next.cost) {
                 next = {cost, node, open};
-                cellOpenPush(cost + octileSteps(col + dx - goalCol_, row + dy - goalRow_), n);
+                open_.push(cost + octileSteps(col + dx - goalCol_, row + dy - goalRow_), n);
             }
         };
         const bool up = row >= 1, down = row < depth - 1, left = col >= 1, right = col < w - 1;

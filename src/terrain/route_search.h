@@ -6,6 +6,7 @@
 // Its working memory is its own, so other searches may run between two steps.
 
 #include "data/move_class.h"
+#include "terrain/open_list.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,8 +51,6 @@ private:
     void finishCells(NavGrid& grid, bool reached);
     void nextGeneration();
     RouteSearchNode& cellRecord(int32_t col, int32_t row);
-    void             cellOpenPush(float f, int32_t index);
-    int32_t          cellOpenPop();  // -1 once the list is empty
 
     Stage                        stage_ = Stage::Idle;
     glm::vec2                    start_{0.0f}, goal_{0.0f};
@@ -72,22 +71,9 @@ private:
     std::vector<std::unique_ptr<RouteSearchNode[]>> pages_;         // at fixed addresses while in use
     size_t                                          pagesTaken_ = 0;  // by the current search
     int32_t                                         tilesX_     = 0;
-    int32_t                                         tilesWidth_ = 0;  // the grid's width in cells
     std::vector<uint32_t>                           tileStamp_;     // the generation that gave the tile its page
     std::vector<RouteSearchNode*>                   tilePage_;
-    std::vector<uint64_t>        open_;             // min-heap of (f, index) keys
-    // The cell stage keeps in open_ only the keys of its lowest bucket of f; later ones wait
-    // in lists per 1/16 of a step, so the heap stays small and keys leave in the same order.
-    struct BucketEntry {
-        uint64_t key  = 0;
-        int32_t  next = -1;
-    };
-    std::vector<BucketEntry>     bucketEntries_;
-    std::vector<int32_t>         bucketHead_;       // first entry per bucket, or -1
-    float                        bucketBase_    = 0.0f;  // f of the start
-    int32_t                      bucketCurrent_ = 0;     // the bucket whose keys are in open_
-    int32_t                      bucketHighest_ = 0;
-    size_t                       bucketWaiting_ = 0;     // entries in later buckets
+    OpenBuckets                  open_;             // of the running stage
     std::vector<int32_t>         regionPath_;
     std::vector<glm::vec2>       cellPath_;
     std::vector<glm::vec2>       waypoints_;
